@@ -1,0 +1,40 @@
+#pragma once
+
+#include "models/BrowserKind.h"
+#include "models/LinkCheck.h"
+#include "models/URL.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+
+// One library entry.
+struct Bookmark {
+    QUuid id = QUuid::createUuid();
+    QString title;
+    URL url;
+    BrowserKindSet sources;
+    QStringList originalPath;          // folder names in the source, outermost first
+    std::optional<QDateTime> dateAdded;
+    std::optional<QUuid> categoryID;   // none: unsorted
+    bool isManuallyPlaced = false;     // organize runs leave it where it is
+    bool isFavorite = false;
+    std::optional<QDateTime> lastOpened;
+    qint64 openCount = 0;
+    std::optional<LinkCheck> linkCheck;
+    std::optional<QStringList> tags;   // none: never tagged
+
+    // The lower-cased host without a leading "www.", or the whole address when it has no host.
+    QString host() const;
+    // The trimmed title, or the host when the title is blank.
+    QString displayTitle() const;
+
+    friend bool operator==(const Bookmark&, const Bookmark&) = default;
+};
+
+size_t qHash(const Bookmark& bookmark, size_t seed = 0);
+
+// Bookmark::host() of an address.
+QString hostForDisplay(const URL& url);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "models/LibrarySnapshot.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+// The library file: one compact JSON document holding a LibrarySnapshot.
+// Reading is all or nothing: one value of the wrong form anywhere makes the whole document unreadable.
+struct LibraryFile {
+    static std::optional<LibrarySnapshot> decode(const QByteArray& bytes);
+
+    // Only the number of bookmarks of a document that parses as JSON with a "bookmarks" array;
+    // none otherwise. Says nothing about whether the rest of the document decodes.
+    static std::optional<qsizetype> bookmarkCount(const QByteArray& bytes);
+
+    // Never fails. Dates are written in whole seconds; an optional date the reader would refuse
+    // (outside 1970-01-01T00:00:01Z to 9999-12-31T23:59:59Z) is left out, a required one is clamped.
+    static QByteArray encode(const LibrarySnapshot& snapshot);
+};

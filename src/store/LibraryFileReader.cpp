@@ -1,0 +1,407 @@
+#include "store/LibraryFile.h"
+
+#include "models/Dates.h"
+
+#include <simdjson.h>
+
+#include <cmath>
+
+namespace {
+
+using simdjson::dom::array;
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+using simdjson::dom::object;
+
+// Unwinds the whole decode at the first value of the wrong form.
+struct Malformed {};
+
+[[noreturn]] void fail()
+{
+    throw Malformed{};
+}
+
+bool isNull(element value)
+{
+    return value.type() == element_type::NULL_VALUE;
+}
+
+std::string_view text(element value)
+{
+    std::string_view view;
+    if (value.get_string().get(view) != simdjson::SUCCESS)
+        fail();
+    return view;
+}
+
+QString string(element value)
+{
+    const std::string_view view = text(value);
+    return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
+}
+
+bool boolean(element value)
+{
+    bool result = false;
+    if (value.get_bool().get(result) != simdjson::SUCCESS)
+        fail();
+    return result;
+}
+
+qint64 integer(element value)
+{
+    switch (value.type()) {
+    case element_type::INT64: {
+        int64_t result = 0;
+        if (value.get_int64().get(result) != simdjson::SUCCESS)
+            fail();
+        return result;
+    }
+    case element_type::DOUBLE: {
+        // "1e3" is a whole number written with an exponent; a fraction is not an integer.
+        double result = 0;
+        if (value.get_double().get(result) != simdjson::SUCCESS)
+            fail();
+        if (!std::isfinite(result) || result != std::trunc(result) || result < -9223372036854775808.0 ||
+            result >= 9223372036854775808.0)
+            fail();
+        return static_cast<qint64>(result);
+    }
+    default: // UINT64 only holds values beyond the signed range
+        fail();
+    }
+}
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+QUuid uuid(element value)
+{
+    const std::string_view view = text(value);
+    if (view.size() != 36)
+        fail();
+    for (size_t i = 0; i < view.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? view[i] != '-' : !isHexDigit(view[i]))
+            fail();
+    }
+    const QUuid result = QUuid::fromString(QLatin1StringView(view.data(), static_cast<qsizetype>(view.size())));
+    if (result.isNull() && view != "00000000-0000-0000-0000-000000000000")
+        fail();
+    return result;
+}
+
+QDateTime date(element value)
+{
+    std::optional<QDateTime> result = Dates::fromLibraryText(text(value));
+    if (!result)
+        fail();
+    return *result;
+}
+
+URL url(element value)
+{
+    std::optional<URL> result = URL::fromString(string(value));
+    if (!result)
+        fail();
+    return *result;
+}
+
+array arrayOf(element value)
+{
+    array result;
+    if (value.get_array().get(result) != simdjson::SUCCESS)
+        fail();
+    return result;
+}
+
+object objectOf(element value)
+{
+    object result;
+    if (value.get_object().get(result) != simdjson::SUCCESS)
+        fail();
+    return result;
+}
+
+QStringList strings(element value)
+{
+    const array items = arrayOf(value);
+    QStringList result;
+    result.reserve(static_cast<qsizetype>(items.size()));
+    for (element item : items)
+        result.append(string(item));
+    return result;
+}
+
+QSet<QUuid> uuidSet(element value)
+{
+    QSet<QUuid> result;
+    for (element item : arrayOf(value))
+        result.insert(uuid(item));
+    return result;
+}
+
+// A required member: present and not null.
+element required(element value)
+{
+    if (isNull(value))
+        fail();
+    return value;
+}
+
+template <typename T, typename Read> void optionalMember(element value, std::optional<T>& slot, Read read)
+{
+    if (isNull(value))
+        slot.reset();
+    else
+        slot = read(value);
+}
+
+void requireAll(std::initializer_list<bool> present)
+{
+    for (bool p : present)
+        if (!p)
+            fail();
+}
+
+LinkCheck linkCheck(element value)
+{
+    LinkCheck check;
+    bool hasChecked = false, hasBroken = false;
+    for (auto field : objectOf(value)) {
+        const std::string_view key = field.key;
+        if (key == "checked") {
+            check.checked = date(required(field.value));
+            hasChecked = true;
+        } else if (key == "broken") {
+            check.broken = boolean(required(field.value));
+            hasBroken = true;
+        } else if (key == "reason") {
+            optionalMember(field.value, check.reason, string);
+        }
+    }
+    requireAll({hasChecked, hasBroken});
+    return check;
+}
+
+Bookmark bookmark(element value)
+{
+    static const Bookmark blank; // copying it avoids minting a random id that is replaced at once
+    Bookmark b = blank;
+    bool hasId = false, hasTitle = false, hasURL = false, hasSources = false, hasPath = false, hasPlaced = false,
+         hasFavorite = false, hasOpenCount = false;
+    for (auto field : objectOf(value)) {
+        const std::string_view key = field.key;
+        const element v = field.value;
+        if (key == "id") {
+            b.id = uuid(required(v));
+            hasId = true;
+        } else if (key == "title") {
+            b.title = string(required(v));
+            hasTitle = true;
+        } else if (key == "url") {
+            b.url = url(required(v));
+            hasURL = true;
+        } else if (key == "sources") {
+            BrowserKindSet sources;
+            for (element item : arrayOf(required(v))) {
+                const std::optional<BrowserKind> kind = BrowserKind::fromRawValue(string(item));
+                if (!kind)
+                    fail();
+                sources.insert(*kind);
+            }
+            b.sources = sources;
+            hasSources = true;
+        } else if (key == "originalPath") {
+            b.originalPath = strings(required(v));
+            hasPath = true;
+        } else if (key == "dateAdded") {
+            optionalMember(v, b.dateAdded, date);
+        } else if (key == "categoryID") {
+            optionalMember(v, b.categoryID, uuid);
+        } else if (key == "isManuallyPlaced") {
+            b.isManuallyPlaced = boolean(required(v));
+            hasPlaced = true;
+        } else if (key == "isFavorite") {
+            b.isFavorite = boolean(required(v));
+            hasFavorite = true;
+        } else if (key == "lastOpened") {
+            optionalMember(v, b.lastOpened, date);
+        } else if (key == "openCount") {
+            b.openCount = integer(required(v));
+            hasOpenCount = true;
+        } else if (key == "linkCheck") {
+            optionalMember(v, b.linkCheck, linkCheck);
+        } else if (key == "tags") {
+            optionalMember(v, b.tags, strings);
+        }
+    }
+    requireAll({hasId, hasTitle, hasURL, hasSources, hasPath, hasPlaced, hasFavorite, hasOpenCount});
+    return b;
+}
+
+BookmarkCategory category(element value)
+{
+    static const BookmarkCategory blank;
+    BookmarkCategory c = blank;
+    bool hasId = false, hasName = false, hasSymbol = false, hasColor = false, hasSummary = false;
+    for (auto field : objectOf(value)) {
+        const std::string_view key = field.key;
+        const element v = field.value;
+        if (key == "id") {
+            c.id = uuid(required(v));
+            hasId = true;
+        } else if (key == "name") {
+            c.name = string(required(v));
+            hasName = true;
+        } else if (key == "symbol") {
+            c.symbol = string(required(v));
+            hasSymbol = true;
+        } else if (key == "colorIndex") {
+            c.colorIndex = integer(required(v));
+            hasColor = true;
+        } else if (key == "summary") {
+            c.summary = string(required(v));
+            hasSummary = true;
+        }
+    }
+    requireAll({hasId, hasName, hasSymbol, hasColor, hasSummary});
+    return c;
+}
+
+QList<BookmarkCategory> categories(element value)
+{
+    const array items = arrayOf(value);
+    QList<BookmarkCategory> result;
+    result.reserve(static_cast<qsizetype>(items.size()));
+    for (element item : items)
+        result.append(category(item));
+    return result;
+}
+
+Arrangement arrangement(element value)
+{
+    Arrangement a;
+    bool hasCategories = false, hasPlacements = false, hasManual = false, hasSavedAt = false;
+    for (auto field : objectOf(value)) {
+        const std::string_view key = field.key;
+        const element v = field.value;
+        if (key == "categories") {
+            a.categories = categories(required(v));
+            hasCategories = true;
+        } else if (key == "placements") {
+            // One flat array alternating bookmark id and category id.
+            a.placements.clear();
+            std::optional<QUuid> bookmarkID;
+            for (element item : arrayOf(required(v))) {
+                if (bookmarkID) {
+                    a.placements.insert(*bookmarkID, uuid(item));
+                    bookmarkID.reset();
+                } else {
+                    bookmarkID = uuid(item);
+                }
+            }
+            if (bookmarkID)
+                fail();
+            hasPlacements = true;
+        } else if (key == "manual") {
+            a.manual = uuidSet(required(v));
+            hasManual = true;
+        } else if (key == "members") {
+            optionalMember(v, a.members, uuidSet);
+        } else if (key == "lastOrganized") {
+            optionalMember(v, a.lastOrganized, date);
+        } else if (key == "organizedBy") {
+            optionalMember(v, a.organizedBy, string);
+        } else if (key == "savedAt") {
+            a.savedAt = date(required(v));
+            hasSavedAt = true;
+        }
+    }
+    requireAll({hasCategories, hasPlacements, hasManual, hasSavedAt});
+    return a;
+}
+
+QMap<QString, QDateTime> datesByPath(element value)
+{
+    QMap<QString, QDateTime> result;
+    for (auto field : objectOf(value)) {
+        const std::string_view key = field.key;
+        result.insert(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())), date(required(field.value)));
+    }
+    return result;
+}
+
+LibrarySnapshot snapshot(element root)
+{
+    LibrarySnapshot s;
+    bool hasVersion = false, hasBookmarks = false, hasCategories = false;
+    for (auto field : objectOf(root)) {
+        const std::string_view key = field.key;
+        const element v = field.value;
+        if (key == "version") {
+            s.version = integer(required(v));
+            hasVersion = true;
+        } else if (key == "bookmarks") {
+            const array items = arrayOf(required(v));
+            s.bookmarks.clear();
+            s.bookmarks.reserve(static_cast<qsizetype>(items.size()));
+            for (element item : items)
+                s.bookmarks.append(bookmark(item));
+            hasBookmarks = true;
+        } else if (key == "categories") {
+            s.categories = categories(required(v));
+            hasCategories = true;
+        } else if (key == "lastOrganized") {
+            optionalMember(v, s.lastOrganized, date);
+        } else if (key == "lastImported") {
+            optionalMember(v, s.lastImported, date);
+        } else if (key == "organizedBy") {
+            optionalMember(v, s.organizedBy, string);
+        } else if (key == "deletedKeys") {
+            optionalMember(v, s.deletedKeys, strings);
+        } else if (key == "syncedSources") {
+            optionalMember(v, s.syncedSources, datesByPath);
+        } else if (key == "previousArrangement") {
+            optionalMember(v, s.previousArrangement, arrangement);
+        } else if (key == "syncBlockedKeys") {
+            optionalMember(v, s.syncBlockedKeys, strings);
+        }
+    }
+    requireAll({hasVersion, hasBookmarks, hasCategories});
+    return s;
+}
+
+} // namespace
+
+std::optional<LibrarySnapshot> LibraryFile::decode(const QByteArray& bytes)
+{
+    simdjson::dom::parser parser;
+    element root;
+    if (parser.parse(bytes.constData(), static_cast<size_t>(bytes.size()), true).get(root) != simdjson::SUCCESS)
+        return std::nullopt;
+    if (root.type() != element_type::OBJECT)
+        return std::nullopt;
+    try {
+        return snapshot(root);
+    } catch (const Malformed&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<qsizetype> LibraryFile::bookmarkCount(const QByteArray& bytes)
+{
+    simdjson::dom::parser parser;
+    element root;
+    if (parser.parse(bytes.constData(), static_cast<size_t>(bytes.size()), true).get(root) != simdjson::SUCCESS)
+        return std::nullopt;
+    array items;
+    if (root["bookmarks"].get_array().get(items) != simdjson::SUCCESS)
+        return std::nullopt;
+    qsizetype count = 0; // array::size() saturates for very long arrays
+    for ([[maybe_unused]] element item : items)
+        ++count;
+    return count;
+}

@@ -1,0 +1,288 @@
+#include "store/LibraryFile.h"
+
+#include "models/Dates.h"
+
+namespace {
+
+// Builds the compact document by hand: the library is written whole at every save,
+// and a direct writer is several times faster than going through a JSON tree.
+class Writer {
+public:
+    explicit Writer(qsizetype expectedSize) { m_out.reserve(expectedSize); }
+
+    QByteArray take() { return std::move(m_out); }
+
+    void begin(char c) { m_out.append(c); m_first = true; }
+    void end(char c) { m_out.append(c); m_first = false; }
+
+    void key(const char* name)
+    {
+        separator();
+        m_out.append('"');
+        m_out.append(name);
+        m_out.append("\":");
+        m_first = true; // the value that follows needs no comma
+    }
+
+    void string(QStringView value)
+    {
+        separator();
+        appendString(value);
+    }
+
+    void rawKey(QStringView name)
+    {
+        separator();
+        appendString(name);
+        m_out.append(':');
+        m_first = true;
+    }
+
+    void boolean(bool value)
+    {
+        separator();
+        m_out.append(value ? "true" : "false");
+    }
+
+    void integer(qint64 value)
+    {
+        separator();
+        m_out.append(QByteArray::number(value));
+    }
+
+    void date(const QDateTime& value)
+    {
+        separator();
+        m_out.append('"');
+        m_out.append(Dates::toLibraryText(value));
+        m_out.append('"');
+    }
+
+    void uuid(const QUuid& value)
+    {
+        separator();
+        m_out.append('"');
+        m_out.append(value.toByteArray(QUuid::WithoutBraces).toUpper());
+        m_out.append('"');
+    }
+
+    void strings(const QStringList& values)
+    {
+        begin('[');
+        for (const QString& value : values)
+            string(value);
+        end(']');
+    }
+
+    // Marks the start of a nested value so the next element starts without a comma.
+    void valueStarts() { separator(); m_first = true; }
+
+private:
+    void separator()
+    {
+        if (!m_first)
+            m_out.append(',');
+        m_first = false;
+    }
+
+    void appendString(QStringView value)
+    {
+        static constexpr char hex[] = "0123456789abcdef";
+        // Lone surrogates become U+FFFD here, so the document is always valid UTF-8.
+        const QByteArray utf8 = value.toUtf8();
+        m_out.append('"');
+        qsizetype runStart = 0;
+        for (qsizetype i = 0; i < utf8.size(); ++i) {
+            const auto c = static_cast<unsigned char>(utf8[i]);
+            if (c >= 0x20 && c != '"' && c != '\\')
+                continue;
+            m_out.append(utf8.constData() + runStart, i - runStart);
+            runStart = i + 1;
+            switch (c) {
+            case '"': m_out.append("\\\""); break;
+            case '\\': m_out.append("\\\\"); break;
+            case '\n': m_out.append("\\n"); break;
+            case '\r': m_out.append("\\r"); break;
+            case '\t': m_out.append("\\t"); break;
+            case '\b': m_out.append("\\b"); break;
+            case '\f': m_out.append("\\f"); break;
+            default: {
+                const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+                m_out.append(escape, sizeof escape);
+            }
+            }
+        }
+        m_out.append(utf8.constData() + runStart, utf8.size() - runStart);
+        m_out.append('"');
+    }
+
+    QByteArray m_out;
+    bool m_first = true;
+};
+
+void writeOptionalDate(Writer& w, const char* name, const std::optional<QDateTime>& value)
+{
+    // A date the reader would refuse is left out rather than making the whole file unreadable.
+    if (value && Dates::isStorable(*value)) {
+        w.key(name);
+        w.date(*value);
+    }
+}
+
+void writeCategory(Writer& w, const BookmarkCategory& c)
+{
+    w.valueStarts();
+    w.begin('{');
+    w.key("id");
+    w.uuid(c.id);
+    w.key("name");
+    w.string(c.name);
+    w.key("symbol");
+    w.string(c.symbol);
+    w.key("colorIndex");
+    w.integer(c.colorIndex);
+    w.key("summary");
+    w.string(c.summary);
+    w.end('}');
+}
+
+void writeCategories(Writer& w, const QList<BookmarkCategory>& categories)
+{
+    w.begin('[');
+    for (const BookmarkCategory& c : categories)
+        writeCategory(w, c);
+    w.end(']');
+}
+
+void writeUuids(Writer& w, const QSet<QUuid>& ids)
+{
+    w.begin('[');
+    for (const QUuid& id : ids)
+        w.uuid(id);
+    w.end(']');
+}
+
+void writeBookmark(Writer& w, const Bookmark& b)
+{
+    w.valueStarts();
+    w.begin('{');
+    w.key("id");
+    w.uuid(b.id);
+    w.key("title");
+    w.string(b.title);
+    w.key("url");
+    w.string(b.url.absoluteString());
+    w.key("sources");
+    w.begin('[');
+    b.sources.forEach([&](BrowserKind kind) { w.string(kind.rawValue()); });
+    w.end(']');
+    w.key("originalPath");
+    w.strings(b.originalPath);
+    writeOptionalDate(w, "dateAdded", b.dateAdded);
+    if (b.categoryID) {
+        w.key("categoryID");
+        w.uuid(*b.categoryID);
+    }
+    w.key("isManuallyPlaced");
+    w.boolean(b.isManuallyPlaced);
+    w.key("isFavorite");
+    w.boolean(b.isFavorite);
+    writeOptionalDate(w, "lastOpened", b.lastOpened);
+    w.key("openCount");
+    w.integer(b.openCount);
+    if (b.linkCheck) {
+        w.key("linkCheck");
+        w.begin('{');
+        w.key("checked");
+        w.date(b.linkCheck->checked);
+        w.key("broken");
+        w.boolean(b.linkCheck->broken);
+        if (b.linkCheck->reason) {
+            w.key("reason");
+            w.string(*b.linkCheck->reason);
+        }
+        w.end('}');
+    }
+    if (b.tags) {
+        w.key("tags");
+        w.strings(*b.tags);
+    }
+    w.end('}');
+}
+
+void writeArrangement(Writer& w, const Arrangement& a)
+{
+    w.begin('{');
+    w.key("categories");
+    writeCategories(w, a.categories);
+    w.key("placements");
+    w.begin('[');
+    for (auto it = a.placements.cbegin(); it != a.placements.cend(); ++it) {
+        w.uuid(it.key());
+        w.uuid(it.value());
+    }
+    w.end(']');
+    w.key("manual");
+    writeUuids(w, a.manual);
+    if (a.members) {
+        w.key("members");
+        writeUuids(w, *a.members);
+    }
+    writeOptionalDate(w, "lastOrganized", a.lastOrganized);
+    if (a.organizedBy) {
+        w.key("organizedBy");
+        w.string(*a.organizedBy);
+    }
+    w.key("savedAt");
+    w.date(a.savedAt);
+    w.end('}');
+}
+
+} // namespace
+
+QByteArray LibraryFile::encode(const LibrarySnapshot& s)
+{
+    Writer w(512 + s.bookmarks.size() * 400);
+    w.begin('{');
+    w.key("version");
+    w.integer(s.version);
+    w.key("bookmarks");
+    w.begin('[');
+    for (const Bookmark& b : s.bookmarks) {
+        // An address that does not read back would make the whole file unreadable.
+        if (!b.url.isEmpty())
+            writeBookmark(w, b);
+    }
+    w.end(']');
+    w.key("categories");
+    writeCategories(w, s.categories);
+    writeOptionalDate(w, "lastOrganized", s.lastOrganized);
+    writeOptionalDate(w, "lastImported", s.lastImported);
+    if (s.organizedBy) {
+        w.key("organizedBy");
+        w.string(*s.organizedBy);
+    }
+    if (s.deletedKeys) {
+        w.key("deletedKeys");
+        w.strings(*s.deletedKeys);
+    }
+    if (s.syncedSources) {
+        w.key("syncedSources");
+        w.begin('{');
+        for (auto it = s.syncedSources->cbegin(); it != s.syncedSources->cend(); ++it) {
+            w.rawKey(it.key());
+            w.date(it.value());
+        }
+        w.end('}');
+    }
+    if (s.previousArrangement) {
+        w.key("previousArrangement");
+        writeArrangement(w, *s.previousArrangement);
+    }
+    if (s.syncBlockedKeys) {
+        w.key("syncBlockedKeys");
+        w.strings(*s.syncBlockedKeys);
+    }
+    w.end('}');
+    return w.take();
+}

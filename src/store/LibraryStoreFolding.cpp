@@ -1,0 +1,68 @@
+#include "store/LibraryStore.h"
+
+#include "models/Tag.h"
+
+#include <QHash>
+
+#include <limits>
+
+namespace {
+
+qint64 saturatingAdd(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
+}
+
+void fold(Bookmark& survivor, const Bookmark& duplicate)
+{
+    survivor.sources.unite(duplicate.sources);
+    survivor.isFavorite = survivor.isFavorite || duplicate.isFavorite;
+    survivor.openCount = saturatingAdd(survivor.openCount, duplicate.openCount);
+
+    if (duplicate.lastOpened && (!survivor.lastOpened || *duplicate.lastOpened > *survivor.lastOpened))
+        survivor.lastOpened = duplicate.lastOpened;
+    if (duplicate.dateAdded && (!survivor.dateAdded || *duplicate.dateAdded < *survivor.dateAdded))
+        survivor.dateAdded = duplicate.dateAdded;
+
+    if (survivor.title.isEmpty())
+        survivor.title = duplicate.title;
+
+    if (duplicate.tags && !duplicate.tags->isEmpty())
+        survivor.tags = Tag::unique(survivor.tags.value_or(QStringList()) + *duplicate.tags);
+
+    // A placement by hand outranks one made by an organize run.
+    if (duplicate.isManuallyPlaced && !survivor.isManuallyPlaced) {
+        survivor.categoryID = duplicate.categoryID;
+        survivor.isManuallyPlaced = true;
+    } else if (!survivor.categoryID) {
+        survivor.categoryID = duplicate.categoryID;
+    }
+}
+
+} // namespace
+
+std::pair<QList<Bookmark>, qsizetype> LibraryStore::collapsed(const QList<Bookmark>& bookmarks)
+{
+    if (bookmarks.isEmpty())
+        return {{}, 0};
+
+    QHash<QString, qsizetype> positions;
+    positions.reserve(bookmarks.size());
+    QList<Bookmark> result;
+    result.reserve(bookmarks.size());
+    for (const Bookmark& bookmark : bookmarks) {
+        const QString key = bookmark.url.dedupKey();
+        const auto found = positions.constFind(key);
+        if (found == positions.cend()) {
+            positions.insert(key, result.size());
+            result.append(bookmark);
+        } else {
+            fold(result[*found], bookmark);
+        }
+    }
+    const qsizetype folded = bookmarks.size() - result.size();
+    return {std::move(result), folded};
+}

@@ -1,0 +1,126 @@
+#include "store/Persistence.h"
+
+#include "models/Dates.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Paths.h"
+#include "store/LibraryFile.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+Persistence::Persistence(QString directory, std::shared_ptr<Clock> clock)
+    : m_directory(std::move(directory)), m_clock(std::move(clock))
+{
+    m_worker.setMaxThreadCount(1); // one call at a time, in the order made
+}
+
+Persistence::~Persistence()
+{
+    m_worker.waitForDone();
+}
+
+QString Persistence::defaultDirectory()
+{
+    return Paths::libraryFolder();
+}
+
+QString Persistence::libraryFilePath() const
+{
+    return m_directory + u'/' + libraryFileName;
+}
+
+QString Persistence::backupFilePath() const
+{
+    return m_directory + u'/' + backupFileName;
+}
+
+QString Persistence::stampedPath(const QString& prefix) const
+{
+    return m_directory + u'/' + prefix + u'-' + Dates::fileStamp(m_clock->now()) + QStringLiteral(".json");
+}
+
+QFuture<Persistence::LoadResult> Persistence::load()
+{
+    return QtConcurrent::run(&m_worker, [this] {
+        ReadOutcome outcome = read();
+        if (std::holds_alternative<Loaded>(outcome.result)) {
+            // Queued before this call returns, so it runs ahead of any save the caller makes next.
+            m_worker.start([this, bytes = std::move(outcome.bytes), count = outcome.bookmarkCount] {
+                rotateBackup(bytes, count);
+            });
+        }
+        return outcome.result;
+    });
+}
+
+Persistence::LoadResult Persistence::loadNow()
+{
+    ReadOutcome outcome = read();
+    if (std::holds_alternative<Loaded>(outcome.result))
+        rotateBackup(outcome.bytes, outcome.bookmarkCount);
+    return outcome.result;
+}
+
+Persistence::ReadOutcome Persistence::read()
+{
+    const QString libraryPath = libraryFilePath();
+    const QString backupPath = backupFilePath();
+
+    auto readBackup = [&]() -> std::optional<LibrarySnapshot> {
+        if (std::optional<QByteArray> bytes = FileSystem::readAll(backupPath))
+            return LibraryFile::decode(*bytes);
+        return std::nullopt;
+    };
+
+    if (FileSystem::exists(libraryPath)) {
+        if (std::optional<QByteArray> bytes = FileSystem::readAll(libraryPath)) {
+            if (std::optional<LibrarySnapshot> snapshot = LibraryFile::decode(*bytes)) {
+                bool blocked = false;
+                if (snapshot->version >= 2 && !FileSystem::copyNoReplace(libraryPath, stampedPath(newerVersionPrefix))) {
+                    blocked = true;
+                    m_savingBlocked = true;
+                }
+                const qsizetype count = snapshot->bookmarks.size();
+                return {Loaded{std::move(*snapshot), blocked}, std::move(*bytes), count};
+            }
+        }
+
+        // Present but unusable: never overwrite it; move it aside or refuse to save over it.
+        const QString keptAt = stampedPath(unreadablePrefix);
+        if (!FileSystem::moveNoReplace(libraryPath, keptAt))
+            return {Locked{libraryPath}, {}, 0};
+        return {Recovered{readBackup(), keptAt, FileSystem::modificationDate(backupPath)}, {}, 0};
+    }
+
+    std::optional<LibrarySnapshot> backup = readBackup();
+    if (!backup || backup->bookmarks.isEmpty())
+        return {Empty{}, {}, 0};
+    return {Recovered{std::move(*backup), backupPath, FileSystem::modificationDate(backupPath)}, {}, 0};
+}
+
+void Persistence::rotateBackup(const QByteArray& bytes, qsizetype loadedCount)
+{
+    const QString backupPath = backupFilePath();
+    if (std::optional<QByteArray> backupBytes = FileSystem::readAll(backupPath)) {
+        // A backup more than twice the size of the library just loaded is kept, if it is readable:
+        // the library may have lost most of its bookmarks since. Counting first spares the full
+        // decode whenever the backup is replaced anyway.
+        const std::optional<qsizetype> count = LibraryFile::bookmarkCount(*backupBytes);
+        if (count && 2 * loadedCount < *count && LibraryFile::decode(*backupBytes))
+            return;
+    }
+    FileSystem::writeAtomically(backupPath, bytes);
+}
+
+QFuture<bool> Persistence::save(LibrarySnapshot snapshot)
+{
+    return QtConcurrent::run(&m_worker, [this, snapshot = std::move(snapshot)] { return saveNow(snapshot); });
+}
+
+bool Persistence::saveNow(const LibrarySnapshot& snapshot)
+{
+    if (m_savingBlocked)
+        return false;
+    const QByteArray bytes = LibraryFile::encode(snapshot);
+    FileSystem::createFolder(m_directory);
+    return FileSystem::writeAtomically(libraryFilePath(), bytes);
+}

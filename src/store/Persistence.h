@@ -1,0 +1,82 @@
+#pragma once
+
+#include "models/LibrarySnapshot.h"
+#include "platform/core/Clock.h"
+
+#include <QFuture>
+#include <QString>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <variant>
+
+// Owns the library folder: reads the library file once at start-up (setting aside a file it cannot
+// use and offering the backup instead), keeps the backup, and writes the library file at every save.
+// All file work runs on one serial worker off the main thread, in the order the calls were made,
+// so the snapshot of the last save call is the last one written. Nothing here throws.
+class Persistence {
+public:
+    static inline const QString libraryFileName = QStringLiteral("library.json");
+    static inline const QString backupFileName = QStringLiteral("library.backup.json");
+    static inline const QString unreadablePrefix = QStringLiteral("library-unreadable");
+    static inline const QString newerVersionPrefix = QStringLiteral("library-from-newer-version");
+
+    // The library file was read. When it came from a newer version and the copy of it could not be
+    // made, saving is blocked for the run so the file is never downgraded without a copy.
+    struct Loaded {
+        LibrarySnapshot snapshot;
+        bool savingBlocked = false;
+    };
+    // The library file was unusable (and was set aside) or missing; the backup is offered instead.
+    struct Recovered {
+        std::optional<LibrarySnapshot> snapshot; // none when the backup is unusable too
+        QString keptAt;                          // the set-aside file, or the backup when nothing was set aside
+        std::optional<QDateTime> backupDate;
+    };
+    // The library file was unusable and could not be moved aside; nothing may be written over it.
+    struct Locked {
+        QString url;
+    };
+    // There is no library: no library file, and no usable backup with bookmarks.
+    struct Empty {};
+    using LoadResult = std::variant<Loaded, Recovered, Locked, Empty>;
+
+    explicit Persistence(QString directory, std::shared_ptr<Clock> clock = Clock::system());
+    ~Persistence(); // finishes every queued write first
+    Persistence(const Persistence&) = delete;
+    Persistence& operator=(const Persistence&) = delete;
+
+    static QString defaultDirectory();
+
+    const QString& directory() const { return m_directory; }
+    QString libraryFilePath() const;
+    QString backupFilePath() const;
+
+    // On the worker. After a good load the backup rotation runs next on the worker, before any save.
+    QFuture<LoadResult> load();
+    // On the worker; true when the library file was written.
+    QFuture<bool> save(LibrarySnapshot snapshot);
+
+    // The same work on the calling thread, for tools and benchmarks; loadNow() rotates the backup itself.
+    LoadResult loadNow();
+    bool saveNow(const LibrarySnapshot& snapshot);
+
+    bool isSavingBlocked() const { return m_savingBlocked; }
+
+private:
+    struct ReadOutcome {
+        LoadResult result;
+        QByteArray bytes;          // the library file's bytes after a good load
+        qsizetype bookmarkCount = 0;
+    };
+    ReadOutcome read();
+    void rotateBackup(const QByteArray& bytes, qsizetype loadedCount);
+    QString stampedPath(const QString& prefix) const;
+
+    QString m_directory;
+    std::shared_ptr<Clock> m_clock;
+    std::atomic<bool> m_savingBlocked = false;
+    QThreadPool m_worker;
+};

@@ -1,0 +1,66 @@
+#include "import/BookmarkFilter.h"
+#include "import/ImportError.h"
+#include "import/RawBookmark.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+TEST(BookmarkFilter, MakeURLAdmitsWebLinksOnly)
+{
+    struct Case {
+        QString text;
+        std::optional<QString> admitted;
+    };
+    const Case cases[] = {
+        {QStringLiteral("  https://example.com/a b  "), QStringLiteral("https://example.com/a%20b")},
+        {QStringLiteral("HTTPS://Example.com"), QStringLiteral("HTTPS://Example.com")},
+        {QStringLiteral("http://example.com/%zz"), QStringLiteral("http://example.com/%25zz")},
+        {QStringLiteral("https://example.com/a#b#c"), QStringLiteral("https://example.com/a%23b%23c")},
+        {QStringLiteral("https://例え.jp/パス"),
+         QStringLiteral("https://%E4%BE%8B%E3%81%88.jp/%E3%83%91%E3%82%B9")},
+        {QStringLiteral("https://example.com/a|b"), QStringLiteral("https://example.com/a%7Cb")},
+        {QStringLiteral("ftp://example.com/file"), std::nullopt},
+        {QStringLiteral("mailto:someone@example.com"), std::nullopt},
+        {QStringLiteral("javascript:alert(1)"), std::nullopt},
+        {QStringLiteral("file:///etc/passwd"), std::nullopt},
+        {QStringLiteral("about:blank"), std::nullopt},
+        {QStringLiteral("http:///path"), std::nullopt},
+        {QStringLiteral("http://"), std::nullopt},
+        {QStringLiteral("example.com"), std::nullopt},
+        {QStringLiteral(" \n\t "), std::nullopt},
+        {QString(), std::nullopt},
+        {QStringLiteral("https://example.com/") + QChar(0xD800), std::nullopt}, // cannot be encoded
+    };
+    for (const Case& c : cases) {
+        const std::optional<URL> url = BookmarkFilter::makeURL(c.text);
+        if (c.admitted) {
+            ASSERT_TRUE(url) << c.text.toStdString();
+            EXPECT_EQ(url->absoluteString(), *c.admitted);
+        } else {
+            EXPECT_FALSE(url) << c.text.toStdString();
+        }
+    }
+}
+
+TEST(ImportError, UserTexts)
+{
+    EXPECT_EQ(ImportError::permissionDenied(BrowserKind::firefox).errorDescription(),
+              QStringLiteral("Firefox bookmarks need Full Disk Access."));
+    EXPECT_EQ(ImportError::permissionDenied(BrowserKind::otherChromium).errorDescription(),
+              QStringLiteral("Browser bookmarks need Full Disk Access."));
+    EXPECT_EQ(ImportError::notFound(QStringLiteral("Safari bookmarks")).errorDescription(),
+              QStringLiteral("Couldn't find Safari bookmarks."));
+    EXPECT_EQ(ImportError::unreadable(QStringLiteral("category plan")).errorDescription(),
+              QStringLiteral("Couldn't read category plan."));
+    EXPECT_STREQ(ImportError::unreadable(QStringLiteral("x")).what(), "Couldn't read x.");
+}
+
+TEST(RawBookmark, DiffersByTags)
+{
+    RawBookmark a{QStringLiteral("A"), *URL::fromString(QStringLiteral("https://a.example")), {}, std::nullopt,
+                  BrowserKind::firefox, {QStringLiteral("x")}};
+    RawBookmark b = a;
+    b.tags = {QStringLiteral("y")};
+    EXPECT_NE(a, b);
+    EXPECT_EQ(QSet<RawBookmark>({a, b, a}).size(), 2);
+}

@@ -1,0 +1,124 @@
+#include "models/Bookmark.h"
+#include "models/URL.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+URL url(const char* text)
+{
+    std::optional<URL> result = URL::fromString(QString::fromUtf8(text));
+    if (!result)
+        throw std::runtime_error(std::string("not a URL: ") + text);
+    return *result;
+}
+
+} // namespace
+
+TEST(URL, AcceptsOnlyStrictAbsoluteAddressesAndKeepsTheirText)
+{
+    for (const char* valid : {"https://example.com", "HTTP://Example.COM/a?b=c#d", "http://[::1]:8080/", "mailto:a@b.c",
+                              "file:///tmp/x", "https://ex.com/a%20b", "https://example.com:/"}) {
+        std::optional<URL> parsed = URL::fromString(QString::fromUtf8(valid));
+        ASSERT_TRUE(parsed) << valid;
+        EXPECT_EQ(parsed->absoluteString(), QString::fromUtf8(valid));
+    }
+    for (const char* invalid : {"", "example.com", "/relative/path", "https://exa mple.com", "https://example.com/a%zz",
+                                "https://example.com/a%2", "https://example.com:80a/", "1http://x",
+                                "https://example.com/#a#b", "https://example.com/ü", "https://ex.com/a[1]",
+                                "http://a@b@c/", "https://example.com/\"x\"", "https://example.com/a|b"}) {
+        EXPECT_FALSE(URL::fromString(QString::fromUtf8(invalid))) << invalid;
+    }
+}
+
+TEST(URL, HostIsThePercentEncodedHostAsWritten)
+{
+    EXPECT_EQ(url("https://WWW.Example.com/x").host(), QStringLiteral("WWW.Example.com"));
+    EXPECT_EQ(url("https://[::1]:8080/").host(), QStringLiteral("::1"));
+    EXPECT_EQ(url("https://caf%C3%A9.fr/").host(), QStringLiteral("caf%C3%A9.fr"));
+    EXPECT_EQ(url("https://user:pw@example.com:8443/").host(), QStringLiteral("example.com"));
+    EXPECT_FALSE(url("file:///tmp/x").host());
+    EXPECT_FALSE(url("mailto:a@b.c").host());
+    EXPECT_FALSE(url("http:///path").host());
+}
+
+TEST(URL, TrackingParameters)
+{
+    for (const char* name : {"utm_campaign", "wt.mc_id", "_hsenc", "pk_source", "fbclid", "gclid", "spm", "si",
+                             "mc_eid", "hsa_acc", "oly_enc_id", "vero_conv", "trk_contact", "srsltid"})
+        EXPECT_TRUE(URL::isTrackingParameter(QString::fromUtf8(name))) << name;
+    for (const char* name : {"id", "page", "q", "refs", "utm", "sid", "s"})
+        EXPECT_FALSE(URL::isTrackingParameter(QString::fromUtf8(name))) << name;
+}
+
+// Keys are stored in library files (deleted and sync-blocked keys): these cases pin them.
+TEST(URL, DedupKeysArePinned)
+{
+    struct Case {
+        const char* address;
+        const char* key;
+        const char* legacyKey;
+    };
+    const Case cases[] = {
+        {"http://WWW.Example.COM/path/?utm_source=x&id=1#frag", "https://example.com/path?id=1",
+         "https://example.com/path?id=1"},
+        {"https://example.com/?utm_source=a&fbclid=b", "https://example.com", "https://example.com"},
+        {"https://example.com/a?", "https://example.com/a", "https://example.com/a"},
+        {"https://example.com//", "https://example.com", "https://example.com"},
+        {"https://example.com/a//", "https://example.com/a", "https://example.com/a"},
+        {"https://example.com/A/b/", "https://example.com/A/b", "https://example.com/A/b"},
+        {"https://user:pw@www.example.com:8443/x", "https://user:pw@example.com:8443/x",
+         "https://user:pw@example.com:8443/x"},
+        {"HTTP://example.com/x", "https://example.com/x", "https://example.com/x"},
+        {"https://example.com/x?dclid=1&q=2", "https://example.com/x?q=2", "https://example.com/x?dclid=1&q=2"},
+        {"https://example.com/x?ref_url=a&_ga=b", "https://example.com/x", "https://example.com/x?ref_url=a&_ga=b"},
+        {"https://example.com/x?mc_eid=1&mc_cid=2", "https://example.com/x", "https://example.com/x"},
+        {"https://example.com/x?WT.mc_id=3", "https://example.com/x", "https://example.com/x?WT.mc_id=3"},
+        {"https://example.com/x?a%26b=1", "https://example.com/x?a%26b=1", "https://example.com/x?a%26b=1"},
+        {"https://example.com/x?utm%5Fsource=1&q", "https://example.com/x?q", "https://example.com/x?q"},
+        {"https://example.com/path?Ref=x", "https://example.com/path", "https://example.com/path"},
+        {"https://example.com/path?refs=1", "https://example.com/path?refs=1", "https://example.com/path?refs=1"},
+        {"https://example.com/caf%c3%a9/", "https://example.com/caf%C3%A9", "https://example.com/caf%C3%A9"},
+        {"https://example.com/%7Euser", "https://example.com/~user", "https://example.com/~user"},
+        {"https://example.com/a;b=c", "https://example.com/a;b=c", "https://example.com/a;b=c"},
+        {"https://[2001:DB8::1]:8080/a/", "https://[2001:db8::1]:8080/a", "https://[2001:db8::1]:8080/a"},
+        {"https://www.www.example.com/", "https://www.example.com", "https://www.example.com"},
+        {"https://example.com/a?&&b=1&&", "https://example.com/a?b=1", "https://example.com/a?b=1"},
+        {"https://example.com/a?q=1#", "https://example.com/a?q=1", "https://example.com/a?q=1"},
+        {"ftp://Files.Example.com/pub/", "ftp://files.example.com/pub", "ftp://files.example.com/pub"},
+    };
+    for (const Case& c : cases) {
+        const URL address = url(c.address);
+        EXPECT_EQ(address.dedupKey(), QString::fromUtf8(c.key)) << c.address;
+        EXPECT_EQ(address.legacyDedupKey(), QString::fromUtf8(c.legacyKey)) << c.address;
+    }
+}
+
+TEST(URL, AddressesThatDifferOnlyInTheIgnoredWaysShareAKey)
+{
+    const QString key = url("https://example.com/docs").dedupKey();
+    for (const char* variant : {"http://example.com/docs", "https://www.example.com/docs/", "HTTPS://EXAMPLE.com/docs#top",
+                                "https://example.com/docs?utm_medium=email", "https://example.com/docs?"})
+        EXPECT_EQ(url(variant).dedupKey(), key) << variant;
+    EXPECT_NE(url("https://example.com/Docs").dedupKey(), key);
+    EXPECT_NE(url("https://example.com:8443/docs").dedupKey(), key);
+}
+
+TEST(Bookmark, HostAndDisplayTitle)
+{
+    Bookmark b;
+    b.url = url("https://WWW.Example.COM/a");
+    EXPECT_EQ(b.host(), QStringLiteral("example.com"));
+    b.url = url("https://www.www.example.com/");
+    EXPECT_EQ(b.host(), QStringLiteral("www.example.com"));
+    b.url = url("file:///Users/Me/Page.HTML");
+    EXPECT_EQ(b.host(), QStringLiteral("file:///Users/Me/Page.HTML"));
+
+    b.url = url("https://www.example.com/");
+    b.title = QStringLiteral(" \n\t ");
+    EXPECT_EQ(b.displayTitle(), QStringLiteral("example.com"));
+    b.title = QStringLiteral("  Read  this\n");
+    EXPECT_EQ(b.displayTitle(), QStringLiteral("Read  this"));
+    b.title = QString(QChar(0x00A0)) + QStringLiteral("Spaced") + QChar(0x2003);
+    EXPECT_EQ(b.displayTitle(), QStringLiteral("Spaced"));
+}
