@@ -139,7 +139,10 @@ QByteArray toLibraryText(const QDateTime& date)
     return text;
 }
 
-std::optional<QDateTime> fromLibraryText(std::string_view text)
+namespace {
+
+// Seconds since 1970 of a well-formed "YYYY-MM-DDTHH:MM:SSZ"; none for any other text.
+std::optional<qint64> secondsOfLibraryText(std::string_view text)
 {
     if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
         text[16] != ':' || text[19] != 'Z')
@@ -151,10 +154,22 @@ std::optional<QDateTime> fromLibraryText(std::string_view text)
     if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 ||
         second > 59)
         return std::nullopt;
-    const qint64 seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
-    if (seconds < earliestSeconds || seconds > latestSeconds)
+    return daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+} // namespace
+
+std::optional<QDateTime> fromLibraryText(std::string_view text)
+{
+    const std::optional<qint64> seconds = secondsOfLibraryText(text);
+    if (!seconds || *seconds < earliestSeconds || *seconds > latestSeconds)
         return std::nullopt;
-    return fromSeconds(seconds);
+    return fromSeconds(*seconds);
+}
+
+bool isWellFormedLibraryText(std::string_view text)
+{
+    return secondsOfLibraryText(text).has_value();
 }
 
 QString fileStamp(const QDateTime& date)

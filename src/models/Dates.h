@@ -35,6 +35,10 @@ QByteArray toLibraryText(const QDateTime& date);
 // no fraction, no offset. None for anything else, and for dates outside the storable range.
 std::optional<QDateTime> fromLibraryText(std::string_view text);
 
+// True when the text has the form "YYYY-MM-DDTHH:MM:SSZ" and names a real calendar time,
+// whether or not the library can hold that date.
+bool isWellFormedLibraryText(std::string_view text);
+
 // "YYYY-MM-DDTHH-MM-SS" in UTC: the stamp in the names of files set aside.
 QString fileStamp(const QDateTime& date);
 

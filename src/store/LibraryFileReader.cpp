@@ -101,6 +101,17 @@ QDateTime date(element value)
     return *result;
 }
 
+// An optional date: a well-formed date the library cannot hold (before 1970-01-01T00:00:01Z, say)
+// counts as no date; anything malformed fails the document.
+std::optional<QDateTime> optionalDate(element value)
+{
+    const std::string_view view = text(value);
+    std::optional<QDateTime> result = Dates::fromLibraryText(view);
+    if (!result && !Dates::isWellFormedLibraryText(view))
+        fail();
+    return result;
+}
+
 URL url(element value)
 {
     std::optional<URL> result = URL::fromString(string(value));
@@ -218,7 +229,7 @@ Bookmark bookmark(element value)
             b.originalPath = strings(required(v));
             hasPath = true;
         } else if (key == "dateAdded") {
-            optionalMember(v, b.dateAdded, date);
+            b.dateAdded = isNull(v) ? std::nullopt : optionalDate(v);
         } else if (key == "categoryID") {
             optionalMember(v, b.categoryID, uuid);
         } else if (key == "isManuallyPlaced") {
@@ -228,7 +239,7 @@ Bookmark bookmark(element value)
             b.isFavorite = boolean(required(v));
             hasFavorite = true;
         } else if (key == "lastOpened") {
-            optionalMember(v, b.lastOpened, date);
+            b.lastOpened = isNull(v) ? std::nullopt : optionalDate(v);
         } else if (key == "openCount") {
             b.openCount = integer(required(v));
             hasOpenCount = true;
@@ -312,7 +323,7 @@ Arrangement arrangement(element value)
         } else if (key == "members") {
             optionalMember(v, a.members, uuidSet);
         } else if (key == "lastOrganized") {
-            optionalMember(v, a.lastOrganized, date);
+            a.lastOrganized = isNull(v) ? std::nullopt : optionalDate(v);
         } else if (key == "organizedBy") {
             optionalMember(v, a.organizedBy, string);
         } else if (key == "savedAt") {
@@ -355,9 +366,9 @@ LibrarySnapshot snapshot(element root)
             s.categories = categories(required(v));
             hasCategories = true;
         } else if (key == "lastOrganized") {
-            optionalMember(v, s.lastOrganized, date);
+            s.lastOrganized = isNull(v) ? std::nullopt : optionalDate(v);
         } else if (key == "lastImported") {
-            optionalMember(v, s.lastImported, date);
+            s.lastImported = isNull(v) ? std::nullopt : optionalDate(v);
         } else if (key == "organizedBy") {
             optionalMember(v, s.organizedBy, string);
         } else if (key == "deletedKeys") {

@@ -4,6 +4,22 @@
 
 namespace {
 
+QString replacingLoneSurrogates(QStringView value)
+{
+    QString result;
+    result.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c.isHighSurrogate() && i + 1 < value.size() && value[i + 1].isLowSurrogate()) {
+            result.append(c);
+            result.append(value[++i]);
+        } else {
+            result.append(c.isSurrogate() ? QChar(QChar::ReplacementCharacter) : c);
+        }
+    }
+    return result;
+}
+
 // Builds the compact document by hand: the library is written whole at every save,
 // and a direct writer is several times faster than going through a JSON tree.
 class Writer {
@@ -88,8 +104,8 @@ private:
     void appendString(QStringView value)
     {
         static constexpr char hex[] = "0123456789abcdef";
-        // Lone surrogates become U+FFFD here, so the document is always valid UTF-8.
-        const QByteArray utf8 = value.toUtf8();
+        // Lone surrogates become U+FFFD, so the document is always valid UTF-8.
+        const QByteArray utf8 = value.isValidUtf16() ? value.toUtf8() : replacingLoneSurrogates(value).toUtf8();
         m_out.append('"');
         qsizetype runStart = 0;
         for (qsizetype i = 0; i < utf8.size(); ++i) {

@@ -1,0 +1,263 @@
+#include "models/Dates.h"
+#include "store/LibraryFile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QDateTime at(int year, int month, int day, int hour = 12, int minute = 0, int second = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
+}
+
+URL url(const char* text)
+{
+    return *URL::fromString(QString::fromUtf8(text));
+}
+
+LibrarySnapshot fullSnapshot()
+{
+    LibrarySnapshot s;
+    BookmarkCategory news{QUuid::createUuid(), QStringLiteral("News"), QStringLiteral("newspaper"), 3,
+                          QStringLiteral("Daily reading")};
+    BookmarkCategory empty{QUuid::createUuid(), QStringLiteral("Café \"Ünïcode\""), QStringLiteral("cup.and.saucer"),
+                           11, QString()};
+    s.categories = {news, empty};
+
+    Bookmark full;
+    full.title = QStringLiteral("Title with \"quotes\", \\ backslash, tab\t, newline\n, control \x01 and 東京");
+    full.url = url("https://www.example.com/a/b?q=1&utm_source=x#frag");
+    full.sources = {BrowserKind::chrome, BrowserKind::firefox, BrowserKind::file};
+    full.originalPath = {QStringLiteral("Bookmarks Bar"), QStringLiteral("Dev / Tools")};
+    full.dateAdded = at(2021, 3, 4, 5, 6, 7);
+    full.categoryID = news.id;
+    full.isManuallyPlaced = true;
+    full.isFavorite = true;
+    full.lastOpened = at(2024, 12, 31, 23, 59, 59);
+    full.openCount = std::numeric_limits<qint64>::max();
+    full.linkCheck = LinkCheck{at(2025, 1, 2), true, QStringLiteral("404 Not Found")};
+    full.tags = QStringList{QStringLiteral("read-later"), QStringLiteral("c#")};
+
+    Bookmark bare;
+    bare.url = url("http://example.org");
+    bare.linkCheck = LinkCheck{at(2025, 1, 3), false, std::nullopt};
+    Bookmark emptyTags;
+    emptyTags.url = url("https://example.net/x");
+    emptyTags.tags = QStringList{};
+    s.bookmarks = {full, bare, emptyTags};
+
+    s.lastOrganized = at(2025, 2, 1);
+    s.lastImported = at(2025, 2, 2);
+    s.organizedBy = QStringLiteral("Built-in rules");
+    s.deletedKeys = QStringList{QStringLiteral("https://gone.example")};
+    s.syncedSources = QMap<QString, QDateTime>{{QStringLiteral("/home/me/.config/chromium/Default/Bookmarks"),
+                                                at(2025, 2, 3)}};
+    Arrangement previous;
+    previous.categories = {news};
+    previous.placements = {{full.id, news.id}, {bare.id, news.id}};
+    previous.manual = {full.id};
+    previous.members = QSet<QUuid>{full.id, bare.id};
+    previous.lastOrganized = at(2024, 1, 1);
+    previous.organizedBy = QStringLiteral("Apple Intelligence");
+    previous.savedAt = at(2025, 2, 4);
+    s.previousArrangement = previous;
+    s.syncBlockedKeys = QStringList{QStringLiteral("https://blocked.example")};
+    return s;
+}
+
+// A small valid document in which tests replace one piece of text to make it bad.
+const char* const validDocument = R"({"version":1,"bookmarks":[{"id":"6F9619FF-8B86-D011-B42D-00CF4FC964FF",
+"title":"T","url":"https:\/\/example.com\/","sources":["chrome","safari"],"originalPath":["Bar"],
+"dateAdded":"2024-01-02T03:04:05Z","isManuallyPlaced":false,"isFavorite":true,"openCount":2,"tags":["a"]}],
+"categories":[{"id":"7F9619FF-8B86-D011-B42D-00CF4FC964FF","name":"N","symbol":"book","colorIndex":1,"summary":""}],
+"previousArrangement":{"categories":[],"placements":["6F9619FF-8B86-D011-B42D-00CF4FC964FF",
+"7F9619FF-8B86-D011-B42D-00CF4FC964FF"],"manual":[],"savedAt":"2024-05-06T07:08:09Z"}})";
+
+QByteArray replaced(const char* from, const char* to)
+{
+    QByteArray document(validDocument);
+    const qsizetype at = document.indexOf(from);
+    if (at < 0)
+        throw std::runtime_error(std::string("fixture text not found: ") + from);
+    return document.replace(at, qstrlen(from), to);
+}
+
+} // namespace
+
+TEST(LibraryFile, RoundTripKeepsEveryField)
+{
+    const LibrarySnapshot original = fullSnapshot();
+    const QByteArray bytes = LibraryFile::encode(original);
+    EXPECT_FALSE(bytes.contains('\n')) << "the document is compact";
+
+    const std::optional<LibrarySnapshot> read = LibraryFile::decode(bytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->version, 1);
+    EXPECT_EQ(read->bookmarks, original.bookmarks);
+    EXPECT_EQ(read->categories, original.categories);
+    EXPECT_EQ(read->lastOrganized, original.lastOrganized);
+    EXPECT_EQ(read->lastImported, original.lastImported);
+    EXPECT_EQ(read->organizedBy, original.organizedBy);
+    EXPECT_EQ(read->deletedKeys, original.deletedKeys);
+    EXPECT_EQ(read->syncedSources, original.syncedSources);
+    EXPECT_EQ(read->syncBlockedKeys, original.syncBlockedKeys);
+    ASSERT_TRUE(read->previousArrangement);
+    const Arrangement& a = *read->previousArrangement;
+    const Arrangement& b = *original.previousArrangement;
+    EXPECT_EQ(a.categories, b.categories);
+    EXPECT_EQ(a.placements, b.placements);
+    EXPECT_EQ(a.manual, b.manual);
+    EXPECT_EQ(a.members, b.members);
+    EXPECT_EQ(a.lastOrganized, b.lastOrganized);
+    EXPECT_EQ(a.organizedBy, b.organizedBy);
+    EXPECT_EQ(a.savedAt, b.savedAt);
+}
+
+TEST(LibraryFile, WriterLeavesOutAbsentFieldsAndWritesUpperCaseIds)
+{
+    LibrarySnapshot s;
+    Bookmark b;
+    b.id = QUuid::fromString(QStringLiteral("6f9619ff-8b86-d011-b42d-00cf4fc964ff"));
+    b.url = url("https://example.com");
+    s.bookmarks = {b};
+    const QByteArray bytes = LibraryFile::encode(s);
+    EXPECT_TRUE(bytes.contains("\"6F9619FF-8B86-D011-B42D-00CF4FC964FF\""));
+    for (const char* absent : {"dateAdded", "categoryID", "lastOpened", "linkCheck", "tags", "lastOrganized",
+                               "organizedBy", "deletedKeys", "syncedSources", "previousArrangement",
+                               "syncBlockedKeys", "lastImported"})
+        EXPECT_FALSE(bytes.contains(absent)) << absent;
+    ASSERT_TRUE(LibraryFile::decode(bytes));
+}
+
+TEST(LibraryFile, DatesLoseFractionsAndOutOfRangeDatesNeverReachTheFile)
+{
+    LibrarySnapshot s;
+    Bookmark b;
+    b.url = url("https://example.com");
+    b.dateAdded = QDateTime::fromMSecsSinceEpoch(1700000000999, Qt::UTC);
+    b.lastOpened = QDateTime(QDate(20000, 1, 1), QTime(0, 0), Qt::UTC); // beyond four-digit years
+    b.linkCheck = LinkCheck{QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC), false, std::nullopt};
+    s.bookmarks = {b};
+    s.lastOrganized = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+
+    const std::optional<LibrarySnapshot> read = LibraryFile::decode(LibraryFile::encode(s));
+    ASSERT_TRUE(read) << "a date the reader refuses must never be written";
+    EXPECT_EQ(read->bookmarks[0].dateAdded, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+    EXPECT_FALSE(read->bookmarks[0].lastOpened);
+    EXPECT_TRUE(Dates::isStorable(read->bookmarks[0].linkCheck->checked));
+    EXPECT_FALSE(read->lastOrganized);
+}
+
+TEST(LibraryFile, TextThatIsNotValidUnicodeStillReadsBack)
+{
+    LibrarySnapshot s;
+    Bookmark b;
+    b.url = url("https://example.com");
+    b.title = QStringLiteral("broken ") + QChar(0xD800) + QStringLiteral(" surrogate");
+    s.bookmarks = {b};
+    const std::optional<LibrarySnapshot> read = LibraryFile::decode(LibraryFile::encode(s));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->bookmarks[0].title, QStringLiteral("broken \uFFFD surrogate"));
+}
+
+TEST(LibraryFile, ReaderToleratesWhatTheFormatAllows)
+{
+    const std::optional<LibrarySnapshot> plain = LibraryFile::decode(validDocument);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->bookmarks[0].url.absoluteString(), QStringLiteral("https://example.com/"));
+    EXPECT_EQ(plain->bookmarks[0].sources, (BrowserKindSet{BrowserKind::chrome, BrowserKind::safari}));
+    EXPECT_EQ(plain->previousArrangement->placements.size(), 1);
+
+    const auto nullTags = LibraryFile::decode(replaced(R"("tags":["a"])", R"("tags":null)"));
+    ASSERT_TRUE(nullTags);
+    EXPECT_FALSE(nullTags->bookmarks[0].tags);
+    const auto noTags = LibraryFile::decode(replaced(R"(,"tags":["a"])", ""));
+    ASSERT_TRUE(noTags);
+    EXPECT_FALSE(noTags->bookmarks[0].tags);
+
+    EXPECT_TRUE(LibraryFile::decode(replaced(R"("dateAdded":"2024-01-02T03:04:05Z",)", "")));
+    EXPECT_TRUE(LibraryFile::decode(replaced("6F9619FF-8B86-D011-B42D-00CF4FC964FF\",\n\"title",
+                                             "6f9619ff-8b86-d011-b42d-00cf4fc964ff\",\n\"title")));
+    const auto repeated = LibraryFile::decode(replaced(R"(["chrome","safari"])", R"(["chrome","chrome"])"));
+    ASSERT_TRUE(repeated);
+    EXPECT_EQ(repeated->bookmarks[0].sources.size(), 1);
+
+    const auto future = LibraryFile::decode(replaced(R"({"version":1,)", R"({"version":5,"future":{"x":[1]},)"));
+    ASSERT_TRUE(future);
+    EXPECT_EQ(future->version, 5);
+    const auto exponent = LibraryFile::decode(replaced(R"("openCount":2)", R"("openCount":1e3)"));
+    ASSERT_TRUE(exponent);
+    EXPECT_EQ(exponent->bookmarks[0].openCount, 1000);
+    const auto noPlacements = LibraryFile::decode(
+        replaced(R"("placements":["6F9619FF-8B86-D011-B42D-00CF4FC964FF",
+"7F9619FF-8B86-D011-B42D-00CF4FC964FF"])",
+                 R"("placements":[])"));
+    ASSERT_TRUE(noPlacements);
+    EXPECT_TRUE(noPlacements->previousArrangement->placements.isEmpty());
+
+    // A well-formed optional date outside what the library can hold is no date.
+    const auto epoch = LibraryFile::decode(replaced("2024-01-02T03:04:05Z", "1970-01-01T00:00:00Z"));
+    ASSERT_TRUE(epoch);
+    EXPECT_FALSE(epoch->bookmarks[0].dateAdded);
+}
+
+TEST(LibraryFile, OneBadValueAnywhereMakesTheWholeDocumentUnreadable)
+{
+    struct Case {
+        const char* what;
+        QByteArray document;
+    };
+    const QByteArray deep = QByteArray(R"({"version":1,"bookmarks":[],"categories":[],"x":)") +
+                            QByteArray(5000, '[') + QByteArray(5000, ']') + '}';
+    const Case cases[] = {
+        {"unknown source kind", replaced(R"(["chrome","safari"])", R"(["chrome","netscape"])")},
+        {"odd placements", replaced(R"("placements":[)", R"("placements":["6F9619FF-8B86-D011-B42D-00CF4FC964FF",)")},
+        {"fractional date", replaced("2024-01-02T03:04:05Z", "2024-01-02T03:04:05.500Z")},
+        {"date without zone", replaced("2024-01-02T03:04:05Z", "2024-01-02T03:04:05")},
+        {"date with offset", replaced("2024-01-02T03:04:05Z", "2024-01-02T03:04:05+01:00")},
+        {"required date out of range", replaced("2024-05-06T07:08:09Z", "1970-01-01T00:00:00Z")},
+        {"missing isFavorite", replaced(R"("isFavorite":true,)", "")},
+        {"missing openCount", replaced(R"(,"openCount":2)", "")},
+        {"null title", replaced(R"("title":"T")", R"("title":null)")},
+        {"fractional count", replaced(R"("openCount":2)", R"("openCount":1.5)")},
+        {"count beyond 64 bits", replaced(R"("openCount":2)", R"("openCount":18446744073709551615)")},
+        {"huge count", replaced(R"("openCount":2)", R"("openCount":1e30)")},
+        {"number as Boolean", replaced(R"("isFavorite":true)", R"("isFavorite":1)")},
+        {"text as number", replaced(R"("colorIndex":1)", R"("colorIndex":"1")")},
+        {"bad UUID", replaced("7F9619FF-8B86-D011-B42D-00CF4FC964FF\",\"name",
+                              "7F9619FF-8B86-D011-B42D-00CF4FC964F\",\"name")},
+        {"UUID in braces", replaced("\"7F9619FF-8B86-D011-B42D-00CF4FC964FF\",\"name",
+                                    "\"{7F9619FF-8B86-D011-B42D-00CF4FC964FF}\",\"name")},
+        {"address that is not a URL", replaced(R"("https:\/\/example.com\/")", R"("not a url")")},
+        {"tags of the wrong type", replaced(R"("tags":["a"])", R"("tags":"a")")},
+        {"tag that is not text", replaced(R"("tags":["a"])", R"("tags":[1])")},
+        {"sources null", replaced(R"(["chrome","safari"])", "null")},
+        {"version as text", replaced(R"("version":1)", R"("version":"1")")},
+        {"missing version", replaced(R"("version":1,)", "")},
+        {"top level array", QByteArray("[]")},
+        {"not JSON", QByteArray("hello")},
+        {"empty", QByteArray()},
+        {"truncated", QByteArray(validDocument).left(200)},
+        {"invalid UTF-8", replaced(R"("title":"T")", "\"title\":\"\xC3\x28\"")},
+        {"deep nesting", deep},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(LibraryFile::decode(c.document)) << c.what;
+}
+
+TEST(LibraryFile, HugeStringIsReadWithoutTrouble)
+{
+    QByteArray document = replaced(R"("title":"T")", "\"title\":\"@\"");
+    document.replace("@", QByteArray(100 * 1024 * 1024, 'x'));
+    const std::optional<LibrarySnapshot> read = LibraryFile::decode(document);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->bookmarks[0].title.size(), 100 * 1024 * 1024);
+}
+
+TEST(LibraryFile, BookmarkCountNeedsOnlyTheArray)
+{
+    EXPECT_EQ(LibraryFile::bookmarkCount(validDocument), 1);
+    EXPECT_EQ(LibraryFile::bookmarkCount(R"({"bookmarks":[1,2,3]})"), 3);
+    EXPECT_FALSE(LibraryFile::bookmarkCount("{"));
+    EXPECT_FALSE(LibraryFile::bookmarkCount(R"({"bookmarks":{}})"));
+}

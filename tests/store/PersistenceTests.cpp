@@ -1,0 +1,219 @@
+#include "platform/testing/FakeClock.h"
+#include "store/LibraryFile.h"
+#include "store/Persistence.h"
+#include "support/TempFolder.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString stamp = QStringLiteral("2025-03-07T14-05-09"); // FakeClock's default time
+const QString unreadableName = QStringLiteral("library-unreadable-") + stamp + QStringLiteral(".json");
+const QString newerName = QStringLiteral("library-from-newer-version-") + stamp + QStringLiteral(".json");
+
+QByteArray libraryOf(int bookmarkCount, qint64 version = 1)
+{
+    LibrarySnapshot s;
+    s.version = version;
+    for (int i = 0; i < bookmarkCount; ++i) {
+        Bookmark b;
+        b.url = *URL::fromString(QStringLiteral("https://example.com/") + QString::number(i));
+        s.bookmarks.append(b);
+    }
+    return LibraryFile::encode(s);
+}
+
+struct Fixture {
+    TempFolder folder;
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    Persistence persistence{folder.path(), clock};
+
+    void writeLibrary(const QByteArray& bytes) { folder.write(QStringLiteral("library.json"), bytes); }
+    void writeBackup(const QByteArray& bytes) { folder.write(QStringLiteral("library.backup.json"), bytes); }
+    QByteArray backup() const { return folder.read(QStringLiteral("library.backup.json")); }
+};
+
+template <typename T> T as(Persistence::LoadResult result)
+{
+    if (!std::holds_alternative<T>(result))
+        throw std::runtime_error("unexpected load result");
+    return std::get<T>(std::move(result));
+}
+
+} // namespace
+
+TEST(Persistence, FirstStartIsEmptyAndTheFirstSaveCreatesTheFolder)
+{
+    TempFolder parent;
+    const QString directory = parent.file(QStringLiteral("deep/Tidewell"));
+    Persistence persistence(directory, std::make_shared<FakeClock>());
+    EXPECT_TRUE(std::holds_alternative<Persistence::Empty>(persistence.loadNow()));
+
+    LibrarySnapshot s;
+    Bookmark b;
+    b.url = *URL::fromString(QStringLiteral("https://example.com"));
+    s.bookmarks = {b};
+    EXPECT_TRUE(persistence.saveNow(s));
+    EXPECT_EQ(QDir(directory).entryList(QDir::Files), QStringList({QStringLiteral("library.json")}));
+
+    const auto loaded = as<Persistence::Loaded>(persistence.loadNow());
+    EXPECT_EQ(loaded.snapshot.bookmarks, s.bookmarks);
+    EXPECT_FALSE(loaded.savingBlocked);
+}
+
+TEST(Persistence, UnreadableLibraryIsSetAsideWithItsBytesAndTheBackupOffered)
+{
+    Fixture f;
+    const QByteArray broken = libraryOf(4).left(50);
+    f.writeLibrary(broken);
+    f.writeBackup(libraryOf(0));
+
+    const auto recovered = as<Persistence::Recovered>(f.persistence.loadNow());
+    ASSERT_TRUE(recovered.snapshot);
+    EXPECT_TRUE(recovered.snapshot->bookmarks.isEmpty()) << "a backup without bookmarks is still offered";
+    EXPECT_EQ(recovered.keptAt, f.folder.file(unreadableName));
+    EXPECT_TRUE(recovered.backupDate);
+    EXPECT_FALSE(f.folder.exists(QStringLiteral("library.json")));
+    EXPECT_EQ(f.folder.read(unreadableName), broken);
+}
+
+TEST(Persistence, UnreadableLibraryWithoutBackup)
+{
+    Fixture f;
+    f.writeLibrary(QByteArray(R"({"version":1,"bookmarks":[{"id":1}],"categories":[]})"));
+    const auto recovered = as<Persistence::Recovered>(f.persistence.loadNow());
+    EXPECT_FALSE(recovered.snapshot);
+    EXPECT_EQ(recovered.keptAt, f.folder.file(unreadableName));
+    EXPECT_FALSE(recovered.backupDate);
+}
+
+TEST(Persistence, MissingLibraryFallsBackToABackupWithBookmarksOnly)
+{
+    Fixture empty;
+    empty.writeBackup(libraryOf(0));
+    EXPECT_TRUE(std::holds_alternative<Persistence::Empty>(empty.persistence.loadNow()));
+
+    Fixture three;
+    three.writeBackup(libraryOf(3));
+    const auto recovered = as<Persistence::Recovered>(three.persistence.loadNow());
+    ASSERT_TRUE(recovered.snapshot);
+    EXPECT_EQ(recovered.snapshot->bookmarks.size(), 3);
+    EXPECT_EQ(recovered.keptAt, three.folder.file(QStringLiteral("library.backup.json")));
+    EXPECT_TRUE(recovered.backupDate);
+    EXPECT_TRUE(three.folder.exists(QStringLiteral("library.backup.json")));
+
+    Fixture broken;
+    broken.writeBackup("not json");
+    EXPECT_TRUE(std::holds_alternative<Persistence::Empty>(broken.persistence.loadNow()));
+}
+
+TEST(Persistence, UnreadableLibraryThatCannotBeMovedIsLockedAndUntouched)
+{
+    Fixture f;
+    const QByteArray broken("{ not json");
+    f.writeLibrary(broken);
+    // A second failure within the same second finds the stamped name taken.
+    f.folder.write(unreadableName, "earlier");
+    f.writeBackup(libraryOf(2));
+
+    const auto locked = as<Persistence::Locked>(f.persistence.loadNow());
+    EXPECT_EQ(locked.url, f.folder.file(QStringLiteral("library.json")));
+    EXPECT_EQ(f.folder.read(QStringLiteral("library.json")), broken);
+    EXPECT_EQ(f.folder.read(unreadableName), QByteArray("earlier"));
+}
+
+TEST(Persistence, NewerVersionIsLoadedAndCopiedFirst)
+{
+    Fixture f;
+    const QByteArray newer = libraryOf(2, 2);
+    f.writeLibrary(newer);
+    const auto loaded = as<Persistence::Loaded>(f.persistence.loadNow());
+    EXPECT_EQ(loaded.snapshot.version, 2);
+    EXPECT_FALSE(loaded.savingBlocked);
+    EXPECT_EQ(f.folder.read(newerName), newer);
+    EXPECT_EQ(f.backup(), newer) << "the rotation runs as after any good load";
+    EXPECT_TRUE(f.persistence.saveNow(LibrarySnapshot{}));
+}
+
+TEST(Persistence, NewerVersionWithoutACopyBlocksSaving)
+{
+    Fixture f;
+    const QByteArray newer = libraryOf(2, 3);
+    f.writeLibrary(newer);
+    f.folder.write(newerName, "taken");
+
+    const auto loaded = as<Persistence::Loaded>(f.persistence.loadNow());
+    EXPECT_TRUE(loaded.savingBlocked);
+    EXPECT_TRUE(f.persistence.isSavingBlocked());
+    EXPECT_FALSE(f.persistence.saveNow(LibrarySnapshot{}));
+    EXPECT_EQ(f.folder.read(QStringLiteral("library.json")), newer);
+}
+
+TEST(Persistence, BackupRotation)
+{
+    struct Case {
+        int loaded;
+        QByteArray backup; // empty: no backup file
+        bool replaced;
+    };
+    const Case cases[] = {
+        {100, libraryOf(250), false}, // more than twice as large: kept
+        {125, libraryOf(250), true},  // exactly twice: replaced
+        {100, libraryOf(201), false},
+        {100, libraryOf(200), true},
+        {1, QByteArray(R"({"bookmarks":[1,2,3,4,5]})"), true}, // large but unreadable: replaced
+        {1, QByteArray("garbage"), true},
+        {3, QByteArray(), true},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        const QByteArray library = libraryOf(c.loaded);
+        f.writeLibrary(library);
+        if (!c.backup.isEmpty())
+            f.writeBackup(c.backup);
+        ASSERT_TRUE(std::holds_alternative<Persistence::Loaded>(f.persistence.loadNow()));
+        EXPECT_EQ(f.backup(), c.replaced ? library : c.backup) << c.loaded << " loaded";
+    }
+}
+
+TEST(Persistence, SaveNeverTouchesTheBackup)
+{
+    Fixture f;
+    f.writeBackup("backup bytes");
+    EXPECT_TRUE(f.persistence.saveNow(LibrarySnapshot{}));
+    EXPECT_EQ(f.backup(), QByteArray("backup bytes"));
+    EXPECT_EQ(f.folder.entries(), QStringList({QStringLiteral("library.backup.json"), QStringLiteral("library.json")}));
+}
+
+TEST(Persistence, SaveFailureIsReported)
+{
+    Fixture f;
+    QDir(f.folder.path()).mkdir(QStringLiteral("library.json")); // a folder where the file belongs
+    EXPECT_FALSE(f.persistence.saveNow(LibrarySnapshot{}));
+}
+
+TEST(Persistence, WorkerRunsCallsInOrderAndRotatesBeforeTheFirstSave)
+{
+    Fixture f;
+    const QByteArray original = libraryOf(5);
+    f.writeLibrary(original);
+
+    QFuture<Persistence::LoadResult> load = f.persistence.load();
+    load.waitForFinished();
+    ASSERT_TRUE(std::holds_alternative<Persistence::Loaded>(load.result()));
+
+    QList<QFuture<bool>> saves;
+    for (int i = 1; i <= 20; ++i) {
+        LibrarySnapshot s;
+        s.version = i;
+        saves.append(f.persistence.save(s));
+    }
+    for (QFuture<bool>& save : saves)
+        EXPECT_TRUE(save.result());
+
+    EXPECT_EQ(f.backup(), original) << "the backup holds the library as read, not a later save";
+    const std::optional<LibrarySnapshot> last = LibraryFile::decode(f.folder.read(QStringLiteral("library.json")));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->version, 20) << "the last save called is the last written";
+}
