@@ -338,6 +338,53 @@ QString URL::legacyDedupKey() const
     return canonicalKey(&URL::isLegacyTrackingParameter);
 }
 
+namespace {
+
+void appendLowered(QString& out, QStringView text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        out.append(u >= u'A' && u <= u'Z' ? QChar(u + 32) : c); // a valid URL's scheme and host are ASCII
+    }
+}
+
+bool equalsIgnoringCase(QStringView text, QStringView lowerAscii)
+{
+    if (text.size() != lowerAscii.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t u = text[i].unicode();
+        if (u >= u'A' && u <= u'Z')
+            u += 32;
+        if (u != lowerAscii[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+bool startsWithWww(QStringView host)
+{
+    return host.size() >= 4 && equalsIgnoringCase(host.left(4), u"www.");
+}
+
+// Whether a query item is tracking, decoding and lower-casing its name only when it must.
+bool isTrackingItem(QStringView item, bool (*isTracking)(QStringView))
+{
+    const qsizetype equals = item.indexOf(u'=');
+    const QStringView name = equals < 0 ? item : item.left(equals);
+    bool plain = true;
+    for (QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u == u'%' || (u >= u'A' && u <= u'Z') || u >= 0x80) {
+            plain = false;
+            break;
+        }
+    }
+    return plain ? isTracking(name) : isTracking(itemName(item));
+}
+
+} // namespace
+
 QString URL::canonicalKey(bool (*isTracking)(QStringView)) const
 {
     const URLParts parts = URLParts::split(m_text);
@@ -345,8 +392,10 @@ QString URL::canonicalKey(bool (*isTracking)(QStringView)) const
     key.reserve(m_text.size());
 
     if (parts.hasScheme) {
-        const QString scheme = parts.scheme.toString().toLower();
-        key.append(scheme == u"http" ? QStringLiteral("https") : scheme);
+        if (equalsIgnoringCase(parts.scheme, u"http"))
+            key.append(u"https");
+        else
+            appendLowered(key, parts.scheme);
         key.append(u':');
     }
 
@@ -356,27 +405,33 @@ QString URL::canonicalKey(bool (*isTracking)(QStringView)) const
             key.append(parts.userInfo);
             key.append(u'@');
         }
-        QString host = parts.host.toString().toLower();
-        if (host.startsWith(u"www."))
-            host.remove(0, 4);
-        key.append(host);
+        appendLowered(key, startsWithWww(parts.host) ? parts.host.mid(4) : parts.host);
         if (parts.hasPort) {
             key.append(u':');
             key.append(parts.port);
         }
     }
 
-    QByteArray path = percentDecoded(parts.path);
-    while (path.size() > 1 && path.endsWith('/'))
-        path.chop(1);
-    if (path == "/")
-        path.clear();
-    appendPathEncoded(key, path);
+    if (parts.path.contains(u'%')) {
+        QByteArray path = percentDecoded(parts.path);
+        while (path.size() > 1 && path.endsWith('/'))
+            path.chop(1);
+        if (path == "/")
+            path.clear();
+        appendPathEncoded(key, path);
+    } else {
+        // Without escapes every character of a valid path is one a path may hold as it is.
+        QStringView path = parts.path;
+        while (path.size() > 1 && path.endsWith(u'/'))
+            path.chop(1);
+        if (path != u"/")
+            key.append(path);
+    }
 
     if (parts.hasQuery) {
         bool first = true;
         for (QStringView item : parts.query.tokenize(u'&', Qt::SkipEmptyParts)) {
-            if (isTracking(itemName(item)))
+            if (isTrackingItem(item, isTracking))
                 continue;
             key.append(first ? u'?' : u'&');
             key.append(item);

@@ -4,6 +4,7 @@
 
 #include <simdjson.h>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -72,25 +73,40 @@ qint64 integer(element value)
     }
 }
 
-bool isHexDigit(char c)
+int hexDigit(char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
+// The 36-character hyphenated form, in either letter case. Parsed by hand: a library holds one
+// identifier per bookmark, and this runs at every start.
 QUuid uuid(element value)
 {
     const std::string_view view = text(value);
     if (view.size() != 36)
         fail();
-    for (size_t i = 0; i < view.size(); ++i) {
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? view[i] != '-' : !isHexDigit(view[i]))
+    std::array<quint8, 16> bytes{};
+    size_t byte = 0;
+    for (size_t i = 0; i < 36;) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (view[i] != '-')
+                fail();
+            ++i;
+            continue;
+        }
+        const int high = hexDigit(view[i]), low = hexDigit(view[i + 1]);
+        if (high < 0 || low < 0)
             fail();
+        bytes[byte++] = static_cast<quint8>(high * 16 + low);
+        i += 2;
     }
-    const QUuid result = QUuid::fromString(QLatin1StringView(view.data(), static_cast<qsizetype>(view.size())));
-    if (result.isNull() && view != "00000000-0000-0000-0000-000000000000")
-        fail();
-    return result;
+    return QUuid::fromRfc4122(QByteArrayView(bytes.data(), 16));
 }
 
 QDateTime date(element value)
@@ -197,10 +213,10 @@ LinkCheck linkCheck(element value)
     return check;
 }
 
-Bookmark bookmark(element value)
+// Fills a bookmark in place (the list's new last element), sparing a move and a destruction
+// per bookmark at every start.
+void readBookmark(element value, Bookmark& b)
 {
-    static const Bookmark blank; // copying it avoids minting a random id that is replaced at once
-    Bookmark b = blank;
     bool hasId = false, hasTitle = false, hasURL = false, hasSources = false, hasPath = false, hasPlaced = false,
          hasFavorite = false, hasOpenCount = false;
     for (auto field : objectOf(value)) {
@@ -250,7 +266,6 @@ Bookmark bookmark(element value)
         }
     }
     requireAll({hasId, hasTitle, hasURL, hasSources, hasPath, hasPlaced, hasFavorite, hasOpenCount});
-    return b;
 }
 
 BookmarkCategory category(element value)
@@ -359,8 +374,11 @@ LibrarySnapshot snapshot(element root)
             const array items = arrayOf(required(v));
             s.bookmarks.clear();
             s.bookmarks.reserve(static_cast<qsizetype>(items.size()));
-            for (element item : items)
-                s.bookmarks.append(bookmark(item));
+            static const Bookmark blank; // copying it avoids minting a random id that is replaced at once
+            for (element item : items) {
+                s.bookmarks.append(blank);
+                readBookmark(item, s.bookmarks.last());
+            }
             hasBookmarks = true;
         } else if (key == "categories") {
             s.categories = categories(required(v));

@@ -49,18 +49,34 @@ std::pair<QList<Bookmark>, qsizetype> LibraryStore::collapsed(const QList<Bookma
     if (bookmarks.isEmpty())
         return {{}, 0};
 
-    QHash<QString, qsizetype> positions;
-    positions.reserve(bookmarks.size());
-    QList<Bookmark> result;
-    result.reserve(bookmarks.size());
-    for (const Bookmark& bookmark : bookmarks) {
-        const QString key = bookmark.url.dedupKey();
-        const auto found = positions.constFind(key);
-        if (found == positions.cend()) {
-            positions.insert(key, result.size());
-            result.append(bookmark);
+    // First find each bookmark's survivor; most libraries have no duplicates and are returned as they are.
+    QHash<QString, qsizetype> firstByKey;
+    firstByKey.reserve(bookmarks.size());
+    QList<qsizetype> survivorOf(bookmarks.size());
+    bool anyDuplicate = false;
+    for (qsizetype i = 0; i < bookmarks.size(); ++i) {
+        QString key = bookmarks[i].url.dedupKey();
+        const auto found = firstByKey.constFind(key);
+        if (found == firstByKey.cend()) {
+            firstByKey.insert(std::move(key), i);
+            survivorOf[i] = i;
         } else {
-            fold(result[*found], bookmark);
+            survivorOf[i] = *found;
+            anyDuplicate = true;
+        }
+    }
+    if (!anyDuplicate)
+        return {bookmarks, 0};
+
+    QList<Bookmark> result;
+    result.reserve(firstByKey.size());
+    QList<qsizetype> positionOf(bookmarks.size(), -1);
+    for (qsizetype i = 0; i < bookmarks.size(); ++i) {
+        if (survivorOf[i] == i) {
+            positionOf[i] = result.size();
+            result.append(bookmarks[i]);
+        } else {
+            fold(result[positionOf[survivorOf[i]]], bookmarks[i]);
         }
     }
     const qsizetype folded = bookmarks.size() - result.size();
