@@ -217,3 +217,30 @@ TEST(Persistence, WorkerRunsCallsInOrderAndRotatesBeforeTheFirstSave)
     ASSERT_TRUE(last);
     EXPECT_EQ(last->version, 20) << "the last save called is the last written";
 }
+
+TEST(Persistence, BadLibraryFilesAreKeptAsideByteForByte)
+{
+    const QByteArray good = libraryOf(3);
+    QByteArray wrongType = good;
+    wrongType.replace("\"isFavorite\":false", "\"isFavorite\":\"no\"");
+    QByteArray bigNumber = good;
+    bigNumber.replace("\"openCount\":0", "\"openCount\":123456789012345678901234567890");
+    const QByteArray cases[] = {
+        good.left(good.size() / 2),
+        QByteArray("\x89PNG\r\n\x1a\n\0\0binary", 16),
+        wrongType,
+        bigNumber,
+        QByteArray(R"({"version":1,"bookmarks":[],"categories":[],"deep":)") + QByteArray(100000, '[') +
+            QByteArray(100000, ']') + '}',
+    };
+    for (const QByteArray& bad : cases) {
+        ASSERT_NE(bad, good);
+        Fixture f;
+        f.writeLibrary(bad);
+        f.writeBackup(good);
+        const auto recovered = as<Persistence::Recovered>(f.persistence.loadNow());
+        ASSERT_TRUE(recovered.snapshot);
+        EXPECT_EQ(recovered.snapshot->bookmarks.size(), 3);
+        EXPECT_EQ(f.folder.read(unreadableName), bad);
+    }
+}
