@@ -340,14 +340,6 @@ QString URL::legacyDedupKey() const
 
 namespace {
 
-void appendLowered(QString& out, QStringView text)
-{
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        out.append(u >= u'A' && u <= u'Z' ? QChar(u + 32) : c); // a valid URL's scheme and host are ASCII
-    }
-}
-
 bool equalsIgnoringCase(QStringView text, QStringView lowerAscii)
 {
     if (text.size() != lowerAscii.size())
@@ -388,27 +380,40 @@ bool isTrackingItem(QStringView item, bool (*isTracking)(QStringView))
 QString URL::canonicalKey(bool (*isTracking)(QStringView)) const
 {
     const URLParts parts = URLParts::split(m_text);
-    QString key;
-    key.reserve(m_text.size());
+    // The key is never longer than the address plus the "s" of "https", so it is written into one
+    // buffer of that size; keys are made for every bookmark at every start.
+    QString key(m_text.size() + 1, Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(key.data());
+    char16_t* out = begin;
+    auto put = [&](QStringView text) {
+        std::copy(text.utf16(), text.utf16() + text.size(), out);
+        out += text.size();
+    };
+    auto putLowered = [&](QStringView text) {
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            *out++ = u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u; // a valid URL's scheme and host are ASCII
+        }
+    };
 
     if (parts.hasScheme) {
         if (equalsIgnoringCase(parts.scheme, u"http"))
-            key.append(u"https");
+            put(u"https");
         else
-            appendLowered(key, parts.scheme);
-        key.append(u':');
+            putLowered(parts.scheme);
+        *out++ = u':';
     }
 
     if (parts.hasAuthority) {
-        key.append(u"//");
+        put(u"//");
         if (parts.hasUserInfo) {
-            key.append(parts.userInfo);
-            key.append(u'@');
+            put(parts.userInfo);
+            *out++ = u'@';
         }
-        appendLowered(key, startsWithWww(parts.host) ? parts.host.mid(4) : parts.host);
+        putLowered(startsWithWww(parts.host) ? parts.host.mid(4) : parts.host);
         if (parts.hasPort) {
-            key.append(u':');
-            key.append(parts.port);
+            *out++ = u':';
+            put(parts.port);
         }
     }
 
@@ -418,14 +423,16 @@ QString URL::canonicalKey(bool (*isTracking)(QStringView)) const
             path.chop(1);
         if (path == "/")
             path.clear();
-        appendPathEncoded(key, path);
+        QString encoded;
+        appendPathEncoded(encoded, path);
+        put(encoded);
     } else {
         // Without escapes every character of a valid path is one a path may hold as it is.
         QStringView path = parts.path;
         while (path.size() > 1 && path.endsWith(u'/'))
             path.chop(1);
         if (path != u"/")
-            key.append(path);
+            put(path);
     }
 
     if (parts.hasQuery) {
@@ -433,10 +440,11 @@ QString URL::canonicalKey(bool (*isTracking)(QStringView)) const
         for (QStringView item : parts.query.tokenize(u'&', Qt::SkipEmptyParts)) {
             if (isTrackingItem(item, isTracking))
                 continue;
-            key.append(first ? u'?' : u'&');
-            key.append(item);
+            *out++ = first ? u'?' : u'&';
+            put(item);
             first = false;
         }
     }
+    key.truncate(out - begin);
     return key;
 }
