@@ -47,9 +47,19 @@ constexpr unsigned daysInMonth(qint64 y, unsigned m)
     return m == 2 && isLeap(y) ? 29 : days[m - 1];
 }
 
+// Setting the time on a copy of a UTC date is several times faster than building one from scratch,
+// and every bookmark's dates are made this way at each start.
+QDateTime utcFromMilliseconds(qint64 msecs)
+{
+    static const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+    QDateTime date(epoch);
+    date.setMSecsSinceEpoch(msecs);
+    return date;
+}
+
 QDateTime fromSeconds(qint64 seconds)
 {
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+    return utcFromMilliseconds(seconds * 1000);
 }
 
 // Floor division of milliseconds into whole seconds.
@@ -96,15 +106,14 @@ std::optional<QDateTime> fromUnixSeconds(double seconds)
         return std::nullopt;
     if (seconds < static_cast<double>(earliestSeconds) || seconds >= static_cast<double>(latestSeconds + 1))
         return std::nullopt;
-    const auto msecs = static_cast<qint64>(std::floor(seconds * 1000.0));
-    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    return utcFromMilliseconds(static_cast<qint64>(std::floor(seconds * 1000.0)));
 }
 
 std::optional<QDateTime> fromUnixMicroseconds(qint64 microseconds)
 {
     if (microseconds < earliestSeconds * 1000000 || microseconds / 1000000 > latestSeconds)
         return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(microseconds / 1000, Qt::UTC);
+    return utcFromMilliseconds(microseconds / 1000);
 }
 
 std::optional<QDateTime> storable(const std::optional<QDateTime>& date)
