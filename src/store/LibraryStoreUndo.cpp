@@ -26,11 +26,12 @@ void LibraryStore::finishPendingUndo()
 
     UndoPatch undo = patch(currentState(), step.before);
     // Undoing an addition also keeps browser sync from bringing the same addresses straight back.
-    for (const QUuid& id : std::as_const(undo.removals)) {
+    if (!undo.removals.isEmpty()) {
+        QSet<QUuid> blocked; // the first bookmark with each id counts
         for (const Bookmark& bookmark : std::as_const(m_bookmarks)) {
-            if (bookmark.id == id) {
+            if (undo.removals.contains(bookmark.id) && !blocked.contains(bookmark.id)) {
+                blocked.insert(bookmark.id);
                 undo.blockSync.insert(bookmark.url.dedupKey());
-                break;
             }
         }
     }

@@ -198,3 +198,15 @@ TEST(LibraryStoreLoad, EachOutcomeGivesItsProblemAndSavingState)
         }
     }
 }
+
+TEST(LibraryStoreLoad, AStoreThatGoesAwayDuringItsLoadIsLeftAlone)
+{
+    StoreFixture fixture;
+    fixture.writeLibrary(libraryOf({makeBookmark("https://a.example/")}));
+    auto store = fixture.makeStore();
+    QCoreApplication::processEvents(); // the load starts and waits for the worker
+    store.reset();                     // the worker's answer arrives for a store that is gone
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(fixture.scheduler->pendingCount(), 0);
+}

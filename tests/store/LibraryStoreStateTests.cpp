@@ -174,3 +174,18 @@ TEST(StoreNames, SheetsAndSortOrdersRoundTripTheirTexts)
         EXPECT_EQ(rawValue(*sortOrderFromRawValue(QString::fromLatin1(text))), text);
     EXPECT_FALSE(sortOrderFromRawValue(u"mostopened"));
 }
+
+TEST(LibraryStoreState, PreviewModeFollowsTheTestConfigurationVariable)
+{
+    const char* name = "XCTestConfigurationFilePath";
+    const QByteArray saved = qgetenv(name);
+    const bool wasSet = qEnvironmentVariableIsSet(name);
+    qunsetenv(name);
+    EXPECT_FALSE(LibraryStore::isPreviewProcess());
+    qputenv(name, "");
+    EXPECT_TRUE(LibraryStore::isPreviewProcess()); // present, even empty
+    if (wasSet)
+        qputenv(name, saved);
+    else
+        qunsetenv(name);
+}
