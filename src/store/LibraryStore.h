@@ -1,14 +1,398 @@
 #pragma once
 
+#include "models/Arrangement.h"
 #include "models/Bookmark.h"
+#include "models/BookmarkCategory.h"
+#include "models/LibrarySnapshot.h"
+#include "platform/core/TaskHandle.h"
+#include "platform/core/UndoManager.h"
+#include "store/OrganizeProgress.h"
+#include "store/SidebarItem.h"
+#include "store/SortOrder.h"
+#include "store/UndoPatch.h"
 
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringView>
+#include <QUuid>
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
 
-// The one application-wide store of the library. For now it holds only the folding of duplicate
-// addresses that the start-up load applies; the store's state and operations join it here.
-class LibraryStore {
+class BrowserSources;
+class Clock;
+class OrganizeRuns;
+class Persistence;
+class Scheduler;
+class Settings;
+class SpotlightIndex;
+class SymbolPicker;
+
+// The one store of the running application: the library in memory, the interface state the
+// windows share, and the handles of background work. It lives on the main thread; every field is
+// read and written there. Each observed field has a change signal that fires only when a newly
+// assigned value differs from the held one, except for `previousArrangement`, `loadProblem` and
+// `toastAction`, which announce every assignment; a change in place always announces. Every write
+// of `bookmarks` raises `libraryVersion`, the version key of the query caches.
+//
+// The library changes only through store operations. Those of later subsystems are members of
+// this class too (in their own source files) or call the library setters below; each calls
+// scheduleSave() after its change and follows the undo contract (performUndoable()).
+class LibraryStore final : public QObject {
+    Q_OBJECT
+public:
+    // The sheet shown over the main window.
+    enum class PresentedSheet { importSources, newCategory, insights, tags };
+    static QString rawValue(PresentedSheet sheet);
+    static std::optional<PresentedSheet> presentedSheetFromRawValue(QStringView text);
+
+    // A start-up load that did not go cleanly; shown as a banner. No equality: every assignment
+    // announces.
+    struct LoadProblem {
+        QUuid id = QUuid::createUuid();
+        QString keptAt; // the file the problem refers to, left untouched
+        std::optional<QDateTime> restoredFrom;
+        std::optional<qsizetype> restoredCount; // bookmarks in the restored backup, before folding
+        bool savingDisabled = false;
+    };
+
+    struct Toast {
+        QUuid id = QUuid::createUuid();
+        QString symbol;
+        QString message;
+        std::optional<QString> actionTitle; // none: no button
+        friend bool operator==(const Toast&, const Toast&) = default;
+    };
+
+    using LibraryState = ::LibraryState;
+    using BookmarkEdit = ::BookmarkEdit;
+    using UndoPatch = ::UndoPatch;
+
+    // Cache key of the visible list, filled by the library queries.
+    struct VisibleKey {
+        quint64 version = 0;
+        std::optional<SidebarItem> selection;
+        QString search;
+        SortOrder sort = SortOrder::imported;
+        QList<BookmarkCategory> categories;
+        friend bool operator==(const VisibleKey&, const VisibleKey&) = default;
+    };
+
+    // What the store works with. Empty members get the application's own.
+    struct Dependencies {
+        QString libraryFolder;                    // empty: Persistence::defaultDirectory()
+        std::shared_ptr<Clock> clock;
+        std::shared_ptr<Scheduler> scheduler;
+        std::shared_ptr<Settings> settings;
+        std::shared_ptr<SpotlightIndex> spotlight;
+        std::shared_ptr<SymbolPicker> symbolPicker;
+        std::shared_ptr<OrganizeRuns> organizeRuns;
+        std::shared_ptr<BrowserSources> browserSources;
+        // The global hot key as the platform writes it (the windowing layer can supply it from
+        // QKeySequence; the core library does not link QtGui).
+        QString hotKeyText = QStringLiteral("Ctrl+Alt+B");
+    };
+
+    static constexpr int undoLevelCap = 50;            // levels a window's undo manager keeps at most
+    static constexpr int paletteColorCount = 12;       // colours of the category palette
+    static inline const QString sortOrderKey = QStringLiteral("sortOrder");
+    static inline const QString shownFirstRunTipKey = QStringLiteral("shownFirstRunTip");
+
+    // Outside preview mode the start-up load begins once the main thread's event loop runs.
+    explicit LibraryStore(bool preview, QObject* parent = nullptr);
+    LibraryStore(bool preview, Dependencies dependencies, QObject* parent = nullptr);
+    ~LibraryStore() override; // writes a save still waiting in its delay
+
+    // Preview mode, as the application decides it: the environment names a test configuration.
+    static bool isPreviewProcess();
+
+    // --- The library ---
+    const QList<Bookmark>& bookmarks() const { return m_bookmarks; }
+    quint64 libraryVersion() const { return m_libraryVersion; }
+    const QList<BookmarkCategory>& categories() const { return m_categories; }
+    const std::optional<QDateTime>& lastOrganized() const { return m_lastOrganized; }
+    const std::optional<QString>& organizedBy() const { return m_organizedBy; }
+    const std::optional<Arrangement>& previousArrangement() const { return m_previousArrangement; }
+    const QSet<QString>& deletedKeys() const { return m_deletedKeys; }
+    const QSet<QString>& syncBlockedKeys() const { return m_syncBlockedKeys; }
+    const QMap<QString, QDateTime>& syncedSources() const { return m_syncedSources; }
+
+    // The first category with that id; none for none or an unknown id.
+    std::optional<BookmarkCategory> category(const std::optional<QUuid>& id) const;
+
+    // --- Background work ---
+    bool isDiscovering() const { return m_isDiscovering; }
+    bool isImporting() const { return m_isImporting; }
+    bool isOrganizing() const { return m_isOrganizing; }
+    bool isReorganizing() const { return m_isReorganizing; }
+    qint64 organizeRun() const { return m_organizeRun; }
+    const OrganizeProgress& progress() const { return m_progress; }
+    const ProgressClock& progressClock() const { return m_clock; }
+    const std::optional<TaskHandle>& organizeTask() const { return m_organizeTask; }
+    bool isCheckingLinks() const { return m_isCheckingLinks; }
+    qint64 linkCheckDone() const { return m_linkCheckDone; }
+    qint64 linkCheckTotal() const { return m_linkCheckTotal; }
+    const std::optional<TaskHandle>& linkCheckTask() const { return m_linkCheckTask; }
+    const std::optional<TaskHandle>& saveWork() const { return m_saveWork; }
+    const std::optional<TaskHandle>& syncLoop() const { return m_syncLoop; }
+    const std::optional<TaskHandle>& spotlightWork() const { return m_spotlightWork; }
+
+    // --- Interface state; the windows assign these directly ---
+    const std::optional<SidebarItem>& selection() const { return m_selection; }
+    void setSelection(const std::optional<SidebarItem>& selection);
+    const QString& searchText() const { return m_searchText; }
+    void setSearchText(const QString& text);
+    const QSet<QUuid>& selectedBookmarks() const { return m_selectedBookmarks; }
+    void setSelectedBookmarks(const QSet<QUuid>& ids);
+    const std::optional<QUuid>& keyboardFocus() const { return m_keyboardFocus; }
+    void setKeyboardFocus(const std::optional<QUuid>& id);
+    SortOrder sortOrder() const { return m_sortOrder; }
+    void setSortOrder(SortOrder order); // also writes the setting, every time
+    const std::optional<PresentedSheet>& presentedSheet() const { return m_presentedSheet; }
+    void setPresentedSheet(const std::optional<PresentedSheet>& sheet);
+    bool isQuickOpenPresented() const { return m_isQuickOpenPresented; }
+    void setQuickOpenPresented(bool presented);
+    qint64 searchFocusRequests() const { return m_searchFocusRequests; }
+    void requestSearchFocus(); // one more request
+    qint64 tipsRequests() const { return m_tipsRequests; }
+    const std::optional<LoadProblem>& loadProblem() const { return m_loadProblem; }
+    void setLoadProblem(const std::optional<LoadProblem>& problem);
+    const std::optional<Toast>& toast() const { return m_toast; }
+    bool hasToastAction() const { return static_cast<bool>(m_toastAction); }
+    bool hasLoaded() const { return m_hasLoaded; }
+    bool savesBlocked() const { return m_savesBlocked; }
+    bool isPreview() const { return m_isPreview; }
+    const std::optional<QUuid>& selectionAnchor() const { return m_selectionAnchor; }
+    const QSet<QUuid>& tagEditorTargets() const { return m_tagEditorTargets; }
+
+    // The main window's undo manager, held weakly; undo steps are recorded only while it is set.
+    // The window caps it first: manager.capLevelsOfUndo(LibraryStore::undoLevelCap).
+    UndoManager* undoManager() const { return m_undoManager; }
+    void setUndoManager(UndoManager* manager) { m_undoManager = manager; }
+
+    // --- Saving ---
+    // Called after every change of library data: writes a snapshot taken now, 0.4 s later, unless a
+    // newer call replaces it first. Does nothing in preview mode, before the load, or while blocked.
+    void scheduleSave();
+    // Refreshes the system search index 5 s later, replacing a refresh still waiting.
+    void scheduleSpotlightUpdate();
+    // Writes a save still waiting in its delay at once and waits for it (at quit).
+    void flushPendingSave();
+
+    // --- Toasts ---
+    void showToast(const QString& symbol, const QString& message, const std::optional<QString>& action = std::nullopt,
+                   std::function<void()> perform = {});
+    void runToastAction();
+    // After a finished organize run: offers the tip once per user, 3 s later.
+    void showFirstRunTipLater();
+    QString firstRunTipMessage() const;
+
+    // --- Undo ---
+    LibraryState currentState() const;
+    static UndoPatch patch(const LibraryState& from, const LibraryState& to) { return UndoPatch::between(from, to); }
+    // Step 1 of the undo contract: closes any open step and opens one named `name`.
+    void beginUndo(const QString& name);
+    // Step 4: closes the open step and registers its patch unless empty.
+    void finishPendingUndo();
+    // The whole contract for an operation that changes the library synchronously.
+    void performUndoable(const QString& name, const std::function<void()>& change);
+    bool hasPendingUndo() const { return m_pendingUndo.has_value(); }
+
+    // --- Organizing (the runs themselves come from OrganizeRuns) ---
+    void organize();
+    void sortUnsorted();
+    void cancelOrganize();
+    void restorePreviousArrangement();
+    Arrangement currentArrangement() const;
+
+    // --- For the store operations of every subsystem ---
+    void setBookmarks(const QList<Bookmark>& bookmarks);
+    void updateBookmarks(const std::function<void(QList<Bookmark>&)>& change); // in place: announces
+    void setCategories(const QList<BookmarkCategory>& categories);
+    void updateCategories(const std::function<void(QList<BookmarkCategory>&)>& change);
+    void setLastOrganized(const std::optional<QDateTime>& date);
+    void setOrganizedBy(const std::optional<QString>& name);
+    void setPreviousArrangement(const std::optional<Arrangement>& arrangement);
+    void setDeletedKeys(const QSet<QString>& keys);
+    void setSyncBlockedKeys(const QSet<QString>& keys);
+    void setSyncedSources(const QMap<QString, QDateTime>& sources);
+    void setDiscovering(bool discovering);
+    void setImporting(bool importing);
+    void setOrganizing(bool organizing);
+    void setReorganizing(bool reorganizing);
+    qint64 advanceOrganizeRun() { return ++m_organizeRun; }
+    void setProgress(const OrganizeProgress& progress); // also records or resets the progress clock
+    void setOrganizeTask(const std::optional<TaskHandle>& task);
+    void setCheckingLinks(bool checking);
+    void setLinkCheckDone(qint64 done);
+    void setLinkCheckTotal(qint64 total);
+    void setLinkCheckTask(const std::optional<TaskHandle>& task);
+    void setSyncLoop(const std::optional<TaskHandle>& task);
+    void setSelectionAnchor(const std::optional<QUuid>& id);
+    void setTagEditorTargets(const QSet<QUuid>& ids);
+    const Clock& clock() const { return *m_clockSource; }
+    Scheduler& scheduler() const { return *m_scheduler; }
+    Settings& settings() const { return *m_settings; }
+    Persistence& persistence() const { return *m_persistence; }
+    const SymbolPicker& symbolPicker() const { return *m_symbolPicker; }
+
+    // Query caches, valid only for the libraryVersion they were built for.
+    std::optional<std::pair<quint64, QHash<SidebarItem, qsizetype>>> countsCache;
+    std::optional<std::pair<VisibleKey, QList<Bookmark>>> visibleCache;
+
+signals:
+    void bookmarksChanged();
+    void categoriesChanged();
+    void lastOrganizedChanged();
+    void organizedByChanged();
+    void isDiscoveringChanged();
+    void isImportingChanged();
+    void isOrganizingChanged();
+    void previousArrangementChanged();
+    void isReorganizingChanged();
+    void progressChanged();
+    void organizeTaskChanged();
+    void isCheckingLinksChanged();
+    void linkCheckDoneChanged();
+    void linkCheckTotalChanged();
+    void linkCheckTaskChanged();
+    void selectionChanged();
+    void searchTextChanged();
+    void toastChanged();
+    void hasLoadedChanged();
+    void presentedSheetChanged();
+    void isQuickOpenPresentedChanged();
+    void selectedBookmarksChanged();
+    void keyboardFocusChanged();
+    void searchFocusRequestsChanged();
+    void tipsRequestsChanged();
+    void loadProblemChanged();
+    void savesBlockedChanged();
+    void toastActionChanged();
+    void sortOrderChanged();
+    void saveWorkChanged();
+    void deletedKeysChanged();
+    void syncBlockedKeysChanged();
+    void syncedSourcesChanged();
+    void syncLoopChanged();
+    void selectionAnchorChanged();
+    void tagEditorTargetsChanged();
+
+    // The start-up load has ended (after discovery and the start of the sync loop).
+    void loadFinished();
+    // A write of the library file has ended; false when it failed.
+    void saveFinished(bool written);
+
+private:
+    struct PendingUndo {
+        QString name;
+        LibraryState before;
+    };
+
+    // Assigns and announces when the value differs.
+    template <typename T> void assign(T& field, const T& value, void (LibraryStore::*changed)())
+    {
+        const bool differs = !(field == value);
+        field = value;
+        if (differs)
+            emit(this->*changed)();
+    }
+
+    // Start-up load and saving.
+    static QCoro::Task<> runLoad(QPointer<LibraryStore> store);
+    void applySnapshot(const LibrarySnapshot& snapshot);
+    qsizetype upgradeGenericSymbols();
+    QCoro::Task<> discover();
+    void startAutoSync();
+    void setHasLoaded(bool loaded);
+    void setSavesBlocked(bool blocked);
+    void setSaveWork(const std::optional<TaskHandle>& task);
+    LibrarySnapshot snapshot(const QDateTime& savedAt) const;
+    void writeNow(const LibrarySnapshot& snapshot);
+    void saveEnded(bool written);
+
+    // Toasts.
+    void setToast(const std::optional<Toast>& toast);
+    void setToastAction(std::function<void()> action);
+    void setTipsRequests(qint64 requests);
+
+    // Undo.
+    void registerUndo(const UndoPatch& patch, const QString& name);
+    void apply(const UndoPatch& patch, const QString& name);
+
+    // Organizing.
+    void applyArrangement(const Arrangement& arrangement);
+
+    // Fields, in the order the windows and operations meet them.
+    QList<Bookmark> m_bookmarks;
+    quint64 m_libraryVersion = 0;
+    QList<BookmarkCategory> m_categories;
+    std::optional<QDateTime> m_lastOrganized;
+    std::optional<QString> m_organizedBy;
+    bool m_isDiscovering = false;
+    bool m_isImporting = false;
+    bool m_isOrganizing = false;
+    std::optional<Arrangement> m_previousArrangement;
+    bool m_isReorganizing = false;
+    qint64 m_organizeRun = 0;
+    OrganizeProgress m_progress;
+    ProgressClock m_clock;
+    std::optional<TaskHandle> m_organizeTask;
+    bool m_isCheckingLinks = false;
+    qint64 m_linkCheckDone = 0;
+    qint64 m_linkCheckTotal = 0;
+    std::optional<TaskHandle> m_linkCheckTask;
+    std::optional<SidebarItem> m_selection = SidebarItem::all();
+    QString m_searchText;
+    std::optional<Toast> m_toast;
+    bool m_hasLoaded = false;
+    std::optional<PresentedSheet> m_presentedSheet;
+    bool m_isQuickOpenPresented = false;
+    QSet<QUuid> m_selectedBookmarks;
+    std::optional<QUuid> m_keyboardFocus;
+    qint64 m_searchFocusRequests = 0;
+    qint64 m_tipsRequests = 0;
+    QPointer<UndoManager> m_undoManager;
+    std::optional<PendingUndo> m_pendingUndo;
+    std::optional<LoadProblem> m_loadProblem;
+    bool m_restoredOnLaunch = false;
+    bool m_savesBlocked = false;
+    std::function<void()> m_toastAction;
+    SortOrder m_sortOrder = SortOrder::imported;
+    std::optional<TaskHandle> m_saveWork;
+    QSet<QString> m_deletedKeys;
+    QSet<QString> m_syncBlockedKeys;
+    QMap<QString, QDateTime> m_syncedSources;
+    std::optional<TaskHandle> m_syncLoop;
+    bool m_isPreview = false;
+    std::optional<TaskHandle> m_spotlightWork;
+    std::optional<QUuid> m_selectionAnchor;
+    QSet<QUuid> m_tagEditorTargets;
+
+    // The snapshot of the save waiting in its delay, written at quit if it is still waiting.
+    std::optional<LibrarySnapshot> m_waitingSave;
+    // A failed write has been reported and no write has succeeded since.
+    bool m_saveFailing = false;
+
+    std::shared_ptr<Clock> m_clockSource;
+    std::shared_ptr<Scheduler> m_scheduler;
+    std::shared_ptr<Settings> m_settings;
+    std::shared_ptr<SpotlightIndex> m_spotlight;
+    std::shared_ptr<SymbolPicker> m_symbolPicker;
+    std::shared_ptr<OrganizeRuns> m_organizeRuns;
+    std::shared_ptr<BrowserSources> m_browserSources;
+    QString m_hotKeyText;
+    std::unique_ptr<Persistence> m_persistence;
+
 public:
     // Folds every group of bookmarks with the same URL::dedupKey() into its first member.
     // Returns the folded list (order of first occurrences) and how many bookmarks were folded away.

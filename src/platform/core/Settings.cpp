@@ -1,0 +1,79 @@
+#include "platform/core/Settings.h"
+
+#include "platform/core/FileSystem.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QStandardPaths>
+
+Settings::Settings(QString filePath) : m_path(std::move(filePath))
+{
+    if (m_path.isEmpty())
+        return;
+    if (std::optional<QByteArray> bytes = FileSystem::readAll(m_path)) {
+        const QJsonDocument document = QJsonDocument::fromJson(*bytes);
+        if (document.isObject())
+            m_values = document.object();
+    }
+}
+
+QString Settings::defaultFilePath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/.config");
+    return folder + QStringLiteral("/Tidewell/settings.json");
+}
+
+std::shared_ptr<Settings> Settings::standard()
+{
+    return std::make_shared<Settings>(defaultFilePath());
+}
+
+std::shared_ptr<Settings> Settings::inMemory()
+{
+    return std::make_shared<Settings>(QString());
+}
+
+std::optional<QString> Settings::string(const QString& key) const
+{
+    const QJsonValue value = m_values.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<bool> Settings::boolean(const QString& key) const
+{
+    const QJsonValue value = m_values.value(key);
+    if (!value.isBool())
+        return std::nullopt;
+    return value.toBool();
+}
+
+bool Settings::setString(const QString& key, const QString& value)
+{
+    m_values.insert(key, value);
+    return write();
+}
+
+bool Settings::setBoolean(const QString& key, bool value)
+{
+    m_values.insert(key, value);
+    return write();
+}
+
+bool Settings::remove(const QString& key)
+{
+    m_values.remove(key);
+    return write();
+}
+
+bool Settings::write() const
+{
+    if (m_path.isEmpty())
+        return true;
+    FileSystem::createFolder(QFileInfo(m_path).absolutePath());
+    return FileSystem::writeAtomically(m_path, QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// The user's preferences, kept as a JSON object in one file. Values keep their JSON type, so a
+// Boolean reads back as a Boolean and a text as a text (Qt's INI format turns every Boolean into
+// text, and some keys treat "not a Boolean" differently from false). Main thread only.
+class Settings {
+public:
+    // Reads the file once; a missing or unreadable file gives no values. An empty path keeps the
+    // values in memory only.
+    explicit Settings(QString filePath);
+
+    // ~/.config/Tidewell/settings.json (the platform's configuration folder).
+    static QString defaultFilePath();
+    static std::shared_ptr<Settings> standard();
+    static std::shared_ptr<Settings> inMemory();
+
+    const QString& filePath() const { return m_path; }
+
+    bool contains(const QString& key) const { return m_values.contains(key); }
+    // The stored value when it is a JSON text; none when missing or of another type.
+    std::optional<QString> string(const QString& key) const;
+    // The stored value when it is a JSON Boolean; none when missing or of another type.
+    std::optional<bool> boolean(const QString& key) const;
+
+    // Each change is written to the file at once, atomically. Returns false when the file could not
+    // be written; the value is kept in memory either way.
+    bool setString(const QString& key, const QString& value);
+    bool setBoolean(const QString& key, bool value);
+    bool remove(const QString& key);
+
+private:
+    bool write() const;
+
+    QString m_path;
+    QJsonObject m_values;
+};

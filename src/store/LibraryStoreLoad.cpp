@@ -1,0 +1,125 @@
+// The start-up load: read the library file, apply what it holds, fold duplicates, replace generic
+// category symbols, then start discovery and the sync loop.
+
+#include "store/BrowserSources.h"
+#include "store/LibraryStore.h"
+#include "store/Persistence.h"
+#include "store/SymbolPicker.h"
+
+#include <QCoroFuture>
+
+namespace {
+
+const QString genericSymbol = QStringLiteral("folder");
+
+QSet<QString> toSet(const std::optional<QStringList>& keys)
+{
+    if (!keys)
+        return {};
+    return QSet<QString>(keys->cbegin(), keys->cend());
+}
+
+} // namespace
+
+QCoro::Task<> LibraryStore::runLoad(QPointer<LibraryStore> store)
+{
+    const Persistence::LoadResult result = co_await store->m_persistence->load();
+    if (!store)
+        co_return;
+
+    LibrarySnapshot snapshot; // the empty library, for every outcome that brings none
+    if (const auto* loaded = std::get_if<Persistence::Loaded>(&result)) {
+        snapshot = loaded->snapshot;
+        if (loaded->savingBlocked) {
+            // The file came from a newer version and no copy of it could be made: writing would
+            // downgrade it with nothing kept, so nothing is written in this run, as for a locked file.
+            store->setSavesBlocked(true);
+            LoadProblem problem;
+            problem.keptAt = store->m_persistence->libraryFilePath();
+            problem.savingDisabled = true;
+            store->setLoadProblem(problem);
+        }
+    } else if (const auto* recovered = std::get_if<Persistence::Recovered>(&result)) {
+        LoadProblem problem;
+        problem.keptAt = recovered->keptAt;
+        problem.restoredFrom = recovered->backupDate;
+        if (recovered->snapshot) {
+            snapshot = *recovered->snapshot;
+            problem.restoredCount = recovered->snapshot->bookmarks.size();
+        }
+        store->setLoadProblem(problem);
+        store->m_restoredOnLaunch = recovered->snapshot.has_value();
+    } else if (const auto* locked = std::get_if<Persistence::Locked>(&result)) {
+        store->setSavesBlocked(true);
+        LoadProblem problem;
+        problem.keptAt = locked->url;
+        problem.savingDisabled = true;
+        store->setLoadProblem(problem);
+    }
+
+    store->applySnapshot(snapshot);
+
+    const auto [folded, foldedAway] = collapsed(store->m_bookmarks);
+    if (foldedAway > 0)
+        store->setBookmarks(folded);
+    const qsizetype upgraded = store->upgradeGenericSymbols();
+
+    store->setHasLoaded(true);
+    if (foldedAway > 0 || upgraded > 0 || store->m_restoredOnLaunch)
+        store->scheduleSave(); // schedules the search-index refresh too
+    else
+        store->scheduleSpotlightUpdate();
+
+    co_await store->discover();
+    if (!store)
+        co_return;
+    store->startAutoSync();
+    emit store->loadFinished();
+}
+
+void LibraryStore::applySnapshot(const LibrarySnapshot& snapshot)
+{
+    setBookmarks(snapshot.bookmarks);
+    setCategories(snapshot.categories);
+    setLastOrganized(snapshot.lastOrganized);
+    setOrganizedBy(snapshot.organizedBy);
+    setDeletedKeys(toSet(snapshot.deletedKeys));
+    setSyncedSources(snapshot.syncedSources.value_or(QMap<QString, QDateTime>()));
+    setSyncBlockedKeys(toSet(snapshot.syncBlockedKeys));
+    setPreviousArrangement(snapshot.previousArrangement);
+}
+
+qsizetype LibraryStore::upgradeGenericSymbols()
+{
+    if (m_categories.isEmpty())
+        return 0;
+    QSet<QString> inUse;
+    for (const BookmarkCategory& category : m_categories)
+        inUse.insert(category.symbol);
+
+    qsizetype changed = 0;
+    const qsizetype count = m_categories.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const BookmarkCategory& category = m_categories.at(i);
+        if (category.symbol != genericSymbol) // exactly "folder": letter case and spaces count
+            continue;
+        const QString symbol = m_symbolPicker->validated(genericSymbol, category.name, category.summary, inUse);
+        if (symbol == genericSymbol)
+            continue;
+        // Each new symbol joins the names in use, so two generic categories get different ones.
+        updateCategories([&](QList<BookmarkCategory>& categories) { categories[i].symbol = symbol; });
+        inUse.insert(symbol);
+        ++changed;
+    }
+    return changed;
+}
+
+QCoro::Task<> LibraryStore::discover()
+{
+    co_await m_browserSources->discover(*this);
+}
+
+void LibraryStore::startAutoSync()
+{
+    m_browserSources->startAutoSync(*this);
+}

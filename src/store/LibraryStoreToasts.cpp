@@ -1,0 +1,85 @@
+// Toasts: one at a time, each dismissed by itself after a few seconds; and the first-run tip.
+
+#include "platform/core/Scheduler.h"
+#include "platform/core/Settings.h"
+#include "store/LibraryStore.h"
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto toastWithActionDuration = 6000ms;
+constexpr auto toastDuration = 2600ms;
+constexpr auto firstRunTipDelay = 3s;
+
+} // namespace
+
+void LibraryStore::showToast(const QString& symbol, const QString& message, const std::optional<QString>& action,
+                             std::function<void()> perform)
+{
+    // The new toast replaces any toast on screen together with its action.
+    setToastAction(std::move(perform));
+    Toast toast;
+    toast.symbol = symbol;
+    toast.message = message;
+    toast.actionTitle = action;
+    const QUuid id = toast.id;
+    setToast(toast);
+
+    // Each timer acts only for its own toast; the store never cancels it. The wait depends on the
+    // title alone, not on whether an action was given.
+    m_scheduler->after(action ? toastWithActionDuration : toastDuration, [store = QPointer<LibraryStore>(this), id] {
+        if (store && store->m_toast && store->m_toast->id == id)
+            store->setToast(std::nullopt); // the action stays until the next toast replaces it
+    });
+}
+
+void LibraryStore::runToastAction()
+{
+    std::function<void()> action = std::move(m_toastAction);
+    setToastAction({});
+    setToast(std::nullopt);
+    // After the toast is cleared, so a toast the action shows stays with its own timer.
+    if (action)
+        action();
+}
+
+void LibraryStore::showFirstRunTipLater()
+{
+    if (m_isPreview || m_settings->boolean(shownFirstRunTipKey).value_or(false))
+        return;
+    m_settings->setBoolean(shownFirstRunTipKey, true); // before waiting: one tip per user account
+    m_scheduler->after(firstRunTipDelay, [store = QPointer<LibraryStore>(this)] {
+        if (!store)
+            return;
+        if (store->m_toast && store->m_toast->actionTitle) {
+            // Never hide a toast the user may still act on; offer the tip after the next run.
+            store->m_settings->setBoolean(shownFirstRunTipKey, false);
+            return;
+        }
+        store->showToast(QStringLiteral("lightbulb"), store->firstRunTipMessage(), QStringLiteral("More Tips"),
+                         [weak = QPointer<LibraryStore>(store)] {
+                             if (weak)
+                                 weak->setTipsRequests(weak->m_tipsRequests + 1);
+                         });
+    });
+}
+
+QString LibraryStore::firstRunTipMessage() const
+{
+    return QStringLiteral("Tip: move a bookmark and Tidewell learns the site. ") + m_hotKeyText
+        + QStringLiteral(" finds any bookmark from any app.");
+}
+
+void LibraryStore::setToast(const std::optional<Toast>& toast)
+{
+    assign(m_toast, toast, &LibraryStore::toastChanged);
+}
+
+void LibraryStore::setToastAction(std::function<void()> action)
+{
+    m_toastAction = std::move(action);
+    emit toastActionChanged(); // actions have no equality
+}

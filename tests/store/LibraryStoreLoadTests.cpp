@@ -1,0 +1,212 @@
+#include "StoreTestSupport.h"
+
+#include "models/Dates.h"
+#include "store/SymbolPicker.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+LibrarySnapshot libraryOf(QList<Bookmark> bookmarks, QList<BookmarkCategory> categories = {})
+{
+    LibrarySnapshot snapshot;
+    snapshot.bookmarks = std::move(bookmarks);
+    snapshot.categories = std::move(categories);
+    return snapshot;
+}
+
+// Gives each category a symbol from a table of names, skipping symbols in use.
+class TablePicker final : public SymbolPicker {
+public:
+    QString validated(const QString&, const QString& name, const QString&, const QSet<QString>& avoiding) const override
+    {
+        static const QHash<QString, QStringList> table = {
+            {QStringLiteral("Recipes"), {QStringLiteral("fork.knife"), QStringLiteral("cup.and.saucer")}},
+            {QStringLiteral("Cooking"), {QStringLiteral("fork.knife"), QStringLiteral("flame")}},
+            {QStringLiteral("Travel"), {QStringLiteral("airplane")}},
+        };
+        for (const QString& symbol : table.value(name))
+            if (!avoiding.contains(symbol))
+                return symbol;
+        return QStringLiteral("folder");
+    }
+};
+
+} // namespace
+
+TEST(LibraryStoreLoad, CleanLoadAppliesTheFileAndOnlySchedulesTheIndexRefresh)
+{
+    StoreFixture fixture;
+    LibrarySnapshot file = libraryOf({makeBookmark("https://a.example/"), makeBookmark("https://b.example/")},
+                                     {makeCategory("Reading", "book")});
+    file.deletedKeys = QStringList{"gone.example"};
+    file.organizedBy = QStringLiteral("Built-in rules");
+    fixture.writeLibrary(file);
+
+    auto store = fixture.loadedStore();
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->hasLoaded());
+    EXPECT_EQ(store->bookmarks(), file.bookmarks);
+    EXPECT_EQ(store->categories(), file.categories);
+    EXPECT_EQ(store->deletedKeys(), QSet<QString>{"gone.example"});
+    EXPECT_EQ(store->organizedBy(), file.organizedBy);
+    EXPECT_FALSE(store->loadProblem());
+    EXPECT_FALSE(store->saveWork());
+
+    fixture.scheduler->advance(4999ms);
+    EXPECT_TRUE(fixture.spotlight->updates.isEmpty());
+    fixture.scheduler->advance(1ms);
+    ASSERT_EQ(fixture.spotlight->updates.size(), 1);
+    EXPECT_EQ(fixture.spotlight->updates[0].bookmarks.size(), 2);
+    EXPECT_EQ(fixture.scheduler->pendingCount(), 0);
+    EXPECT_EQ(fixture.saves, 0);
+}
+
+TEST(LibraryStoreLoad, FoldedDuplicatesAreWrittenBackAtOnce)
+{
+    StoreFixture fixture;
+    Bookmark first = makeBookmark("https://a.example/page", "First");
+    Bookmark again = makeBookmark("https://a.example/page/?utm_source=x");
+    again.isFavorite = true;
+    fixture.writeLibrary(libraryOf({first, again, makeBookmark("https://b.example/")}));
+
+    auto store = fixture.loadedStore();
+    ASSERT_TRUE(store);
+    ASSERT_EQ(store->bookmarks().size(), 2);
+    EXPECT_TRUE(store->bookmarks()[0].isFavorite);
+    ASSERT_TRUE(store->saveWork());
+    ASSERT_TRUE(fixture.runSave());
+    EXPECT_EQ(fixture.readLibrary()->bookmarks, store->bookmarks());
+}
+
+TEST(LibraryStoreLoad, GenericFolderSymbolsGetDistinctSymbolsAndASave)
+{
+    StoreFixture fixture;
+    fixture.symbolPicker = std::make_shared<TablePicker>();
+    fixture.writeLibrary(libraryOf({makeBookmark("https://a.example/")},
+                                   {makeCategory("Recipes", "folder"), makeCategory("Cooking", "folder"),
+                                    makeCategory("Travel", "Folder"), makeCategory("Travel", " folder"),
+                                    makeCategory("Unknown", "folder")}));
+
+    auto store = fixture.loadedStore();
+    ASSERT_TRUE(store);
+    QStringList symbols;
+    for (const BookmarkCategory& category : store->categories())
+        symbols << category.symbol;
+    // Only the exact text "folder" is generic; a category the picker knows nothing about keeps it.
+    EXPECT_EQ(symbols, (QStringList{"fork.knife", "flame", "Folder", " folder", "folder"}));
+    ASSERT_TRUE(store->saveWork());
+    ASSERT_TRUE(fixture.runSave());
+    EXPECT_EQ(fixture.readLibrary()->categories, store->categories());
+}
+
+TEST(LibraryStoreLoad, WithoutACatalogueNoSymbolIsReplacedAndNothingIsSaved)
+{
+    StoreFixture fixture;
+    fixture.writeLibrary(libraryOf({makeBookmark("https://a.example/")}, {makeCategory("Recipes", "folder")}));
+    auto store = fixture.loadedStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->categories()[0].symbol, "folder");
+    EXPECT_FALSE(store->saveWork());
+}
+
+// Every answer of the library folder, and what the store makes of it.
+TEST(LibraryStoreLoad, EachOutcomeGivesItsProblemAndSavingState)
+{
+    const QString stamp = Dates::fileStamp(FakeClock().now());
+    const QString unreadableName = Persistence::unreadablePrefix + u'-' + stamp + QStringLiteral(".json");
+    const QString newerName = Persistence::newerVersionPrefix + u'-' + stamp + QStringLiteral(".json");
+    const QList<Bookmark> backup = {makeBookmark("https://a.example/"), makeBookmark("https://a.example/?utm_source=x"),
+                                    makeBookmark("https://b.example/")};
+
+    struct Case {
+        const char* name;
+        std::function<void(StoreFixture&)> prepare;
+        qsizetype bookmarks;
+        bool problem;
+        QString keptAt; // file name in the library folder
+        std::optional<qsizetype> restoredCount;
+        bool restoredFrom;
+        bool blocked;
+        bool savesAtOnce;
+    };
+    const QList<Case> cases = {
+        {"no library", [](StoreFixture&) {}, 0, false, {}, {}, false, false, false},
+        {"backup without a library file",
+         [&](StoreFixture& f) { f.writeLibrary(libraryOf(backup), Persistence::backupFileName); }, 2, true,
+         Persistence::backupFileName, 3, true, false, true},
+        {"unreadable file and a backup",
+         [&](StoreFixture& f) {
+             f.folder.write(Persistence::libraryFileName, "{not json");
+             f.writeLibrary(libraryOf(backup), Persistence::backupFileName);
+         },
+         2, true, unreadableName, 3, true, false, true},
+        {"unreadable file and no backup",
+         [](StoreFixture& f) { f.folder.write(Persistence::libraryFileName, "{not json"); }, 0, true, unreadableName,
+         {}, false, false, false},
+        {"unreadable file that cannot be moved aside",
+         [&](StoreFixture& f) {
+             f.folder.write(Persistence::libraryFileName, "{not json");
+             f.folder.write(unreadableName, "taken");
+         },
+         0, true, Persistence::libraryFileName, {}, false, true, false},
+        {"newer version whose copy cannot be made",
+         [&](StoreFixture& f) {
+             LibrarySnapshot newer = libraryOf({makeBookmark("https://a.example/")});
+             newer.version = 2;
+             f.writeLibrary(newer);
+             f.folder.write(newerName, "taken");
+         },
+         1, true, Persistence::libraryFileName, {}, false, true, false},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreFixture fixture;
+        c.prepare(fixture);
+        auto store = fixture.loadedStore();
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(store->hasLoaded());
+        EXPECT_EQ(store->bookmarks().size(), c.bookmarks);
+        EXPECT_EQ(store->savesBlocked(), c.blocked);
+        ASSERT_EQ(store->loadProblem().has_value(), c.problem);
+        if (c.problem) {
+            const LibraryStore::LoadProblem& problem = *store->loadProblem();
+            EXPECT_EQ(problem.keptAt, fixture.folder.file(c.keptAt));
+            EXPECT_EQ(problem.restoredCount, c.restoredCount);
+            EXPECT_EQ(problem.restoredFrom.has_value(), c.restoredFrom);
+            EXPECT_EQ(problem.savingDisabled, c.blocked);
+        }
+        EXPECT_EQ(store->saveWork().has_value(), c.savesAtOnce);
+        if (c.savesAtOnce) {
+            ASSERT_TRUE(fixture.runSave());
+            EXPECT_EQ(fixture.readLibrary()->bookmarks, store->bookmarks());
+        }
+
+        // A change after the load: written unless saving is blocked for the run.
+        const QByteArray before = fixture.folder.read(Persistence::libraryFileName);
+        store->setBookmarks(store->bookmarks() + QList<Bookmark>{makeBookmark("https://new.example/")});
+        store->scheduleSave();
+        if (c.blocked) {
+            EXPECT_FALSE(store->saveWork());
+            fixture.scheduler->advance(10s);
+            EXPECT_EQ(fixture.folder.read(Persistence::libraryFileName), before);
+            EXPECT_EQ(fixture.spotlight->updates.size(), 1); // the index still gets the library
+        } else {
+            ASSERT_TRUE(fixture.runSave());
+            EXPECT_EQ(fixture.readLibrary()->bookmarks.size(), c.bookmarks + 1);
+        }
+    }
+}
+
+TEST(LibraryStoreLoad, AStoreThatGoesAwayDuringItsLoadIsLeftAlone)
+{
+    StoreFixture fixture;
+    fixture.writeLibrary(libraryOf({makeBookmark("https://a.example/")}));
+    auto store = fixture.makeStore();
+    QCoreApplication::processEvents(); // the load starts and waits for the worker
+    store.reset();                     // the worker's answer arrives for a store that is gone
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(fixture.scheduler->pendingCount(), 0);
+}

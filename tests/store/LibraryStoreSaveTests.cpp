@@ -1,0 +1,149 @@
+#include "StoreTestSupport.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+TEST(LibraryStoreSave, ABurstOfEditsGivesOneWriteOfTheLastStateAfterTheLastEdit)
+{
+    StoreFixture fixture;
+    auto store = fixture.loadedStore();
+    ASSERT_TRUE(store);
+
+    QDateTime lastCall;
+    for (int i = 0; i < 5; ++i) {
+        store->setBookmarks(store->bookmarks() + QList<Bookmark>{makeBookmark(QStringLiteral("https://e%1.example/").arg(i))});
+        lastCall = fixture.clock->now();
+        store->scheduleSave();
+        fixture.scheduler->advance(300ms);
+        fixture.clock->advance(300);
+    }
+    EXPECT_FALSE(fixture.folder.exists(Persistence::libraryFileName));
+
+    fixture.scheduler->advance(99ms); // 399 ms after the last edit
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fixture.folder.exists(Persistence::libraryFileName));
+    fixture.scheduler->advance(1ms);
+    ASSERT_TRUE(waitUntil([&] { return fixture.saves == 1; }));
+
+    const std::optional<LibrarySnapshot> written = fixture.readLibrary();
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->bookmarks, store->bookmarks());
+    EXPECT_EQ(written->version, 1);
+    EXPECT_EQ(written->lastImported, lastCall.addMSecs(-lastCall.time().msec())); // the file keeps whole seconds
+    // Written as the file keeps them: deleted keys and synced sources always, sync blocks only when any.
+    EXPECT_EQ(written->deletedKeys, QStringList());
+    EXPECT_EQ(written->syncedSources, (QMap<QString, QDateTime>()));
+    EXPECT_FALSE(written->syncBlockedKeys);
+
+    // The index refresh follows the last change by 5 s, once.
+    fixture.scheduler->advance(4600ms);
+    EXPECT_EQ(fixture.spotlight->updates.size(), 1);
+    EXPECT_EQ(fixture.spotlight->updates.last().bookmarks.size(), 5);
+    EXPECT_EQ(fixture.scheduler->pendingCount(), 0);
+    EXPECT_EQ(fixture.saves, 1);
+}
+
+TEST(LibraryStoreSave, AFailedWriteIsToldOncePerRunOfFailuresAndRetriedAtTheNextChange)
+{
+    StoreFixture fixture;
+    auto store = fixture.loadedStore();
+    ASSERT_TRUE(store);
+    // A folder where the library file belongs makes every write fail, also for root.
+    ASSERT_TRUE(QDir(fixture.folder.path()).mkdir(Persistence::libraryFileName));
+
+    auto edit = [&](const QString& address) {
+        store->setBookmarks(store->bookmarks() + QList<Bookmark>{makeBookmark(address)});
+        store->scheduleSave();
+        return fixture.runSave();
+    };
+
+    ASSERT_TRUE(edit("https://a.example/"));
+    EXPECT_EQ(fixture.failedSaves, 1);
+    ASSERT_TRUE(store->toast());
+    EXPECT_EQ(store->toast()->message, "Couldn't save your library");
+    EXPECT_EQ(store->toast()->symbol, "exclamationmark.triangle");
+    EXPECT_FALSE(store->toast()->actionTitle);
+    const QUuid firstToast = store->toast()->id;
+
+    ASSERT_TRUE(edit("https://b.example/"));
+    EXPECT_EQ(fixture.failedSaves, 2);
+    ASSERT_TRUE(store->toast());
+    EXPECT_EQ(store->toast()->id, firstToast); // the same run of failures: no second toast
+
+    ASSERT_TRUE(QDir(fixture.folder.path()).rmdir(Persistence::libraryFileName));
+    ASSERT_TRUE(edit("https://c.example/"));
+    EXPECT_EQ(fixture.failedSaves, 2);
+    EXPECT_EQ(fixture.readLibrary()->bookmarks.size(), 3); // the retry carries every change
+
+    fixture.scheduler->advance(3s); // the toast has gone by now
+    QFile::remove(fixture.libraryPath());
+    ASSERT_TRUE(QDir(fixture.folder.path()).mkdir(Persistence::libraryFileName));
+    ASSERT_TRUE(edit("https://d.example/"));
+    ASSERT_TRUE(store->toast()); // a new run of failures is told again
+    EXPECT_NE(store->toast()->id, firstToast);
+}
+
+TEST(LibraryStoreSave, ASaveStillWaitingIsWrittenWhenTheStoreGoesAway)
+{
+    StoreFixture fixture;
+    auto store = fixture.loadedStore();
+    ASSERT_TRUE(store);
+    store->setBookmarks({makeBookmark("https://a.example/")});
+    store->scheduleSave();
+    fixture.scheduler->advance(100ms);
+
+    store.reset();
+    ASSERT_TRUE(fixture.readLibrary());
+    EXPECT_EQ(fixture.readLibrary()->bookmarks.size(), 1);
+    fixture.scheduler->advance(1s); // the cancelled delay does not write again
+}
+
+TEST(LibraryStoreSave, FlushingWritesOnlyASaveThatIsStillWaiting)
+{
+    StoreFixture fixture;
+    auto store = fixture.loadedStore();
+    ASSERT_TRUE(store);
+    store->flushPendingSave();
+    EXPECT_FALSE(fixture.folder.exists(Persistence::libraryFileName));
+
+    store->setBookmarks({makeBookmark("https://a.example/")});
+    store->scheduleSave();
+    store->flushPendingSave();
+    EXPECT_EQ(fixture.readLibrary()->bookmarks.size(), 1);
+    EXPECT_TRUE(store->saveWork()->isCancelled());
+}
+
+TEST(LibraryStoreSave, PreviewModeNeverLoadsOrWritesTheLibrary)
+{
+    StoreFixture fixture;
+    LibrarySnapshot library;
+    library.bookmarks = {makeBookmark("https://a.example/")};
+    fixture.writeLibrary(library);
+    const QByteArray file = fixture.folder.read(Persistence::libraryFileName);
+
+    auto store = fixture.makeStore(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(store->hasLoaded());
+    EXPECT_TRUE(store->bookmarks().isEmpty());
+
+    store->setBookmarks({makeBookmark("https://b.example/")});
+    store->scheduleSave();
+    store->scheduleSpotlightUpdate();
+    store->showFirstRunTipLater();
+    EXPECT_EQ(fixture.scheduler->pendingCount(), 0);
+    store.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fixture.folder.read(Persistence::libraryFileName), file);
+    EXPECT_EQ(fixture.folder.entries(), QStringList{Persistence::libraryFileName});
+    EXPECT_FALSE(fixture.settings->contains(LibraryStore::shownFirstRunTipKey));
+}
+
+TEST(LibraryStoreSave, ASaveBeforeTheLoadHasEndedIsDropped)
+{
+    StoreFixture fixture;
+    auto store = fixture.makeStore();
+    store->setBookmarks({makeBookmark("https://early.example/")});
+    store->scheduleSave();
+    EXPECT_FALSE(store->saveWork());
+}

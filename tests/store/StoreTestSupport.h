@@ -1,0 +1,113 @@
+#pragma once
+
+#include "models/Bookmark.h"
+#include "models/LibrarySnapshot.h"
+#include "platform/core/Settings.h"
+#include "platform/testing/FakeClock.h"
+#include "platform/testing/ManualScheduler.h"
+#include "platform/testing/RecordingSpotlightIndex.h"
+#include "store/LibraryFile.h"
+#include "store/LibraryStore.h"
+#include "store/Persistence.h"
+#include "support/TempFolder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+// Runs the event loop until the condition holds (the library file is read and written on a worker
+// thread); false after five seconds without it.
+inline bool waitUntil(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 5000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+inline Bookmark makeBookmark(const QString& address, const QString& title = QString())
+{
+    Bookmark bookmark;
+    bookmark.url = *URL::fromString(address);
+    bookmark.title = title;
+    return bookmark;
+}
+
+inline BookmarkCategory makeCategory(const QString& name, const QString& symbol = QStringLiteral("star"))
+{
+    BookmarkCategory category;
+    category.name = name;
+    category.symbol = symbol;
+    return category;
+}
+
+// A store over a temporary library folder, in virtual time.
+struct StoreFixture {
+    TempFolder folder;
+    std::shared_ptr<ManualScheduler> scheduler = std::make_shared<ManualScheduler>();
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    std::shared_ptr<Settings> settings = Settings::inMemory();
+    std::shared_ptr<RecordingSpotlightIndex> spotlight = std::make_shared<RecordingSpotlightIndex>();
+    std::shared_ptr<SymbolPicker> symbolPicker; // none: the store's own
+    int saves = 0;
+    int failedSaves = 0;
+
+    QString libraryPath() const { return folder.file(Persistence::libraryFileName); }
+
+    void writeLibrary(const LibrarySnapshot& snapshot, const QString& name = Persistence::libraryFileName) const
+    {
+        folder.write(name, LibraryFile::encode(snapshot));
+    }
+
+    std::optional<LibrarySnapshot> readLibrary() const
+    {
+        return LibraryFile::decode(folder.read(Persistence::libraryFileName));
+    }
+
+    std::unique_ptr<LibraryStore> makeStore(bool preview = false)
+    {
+        LibraryStore::Dependencies dependencies;
+        dependencies.libraryFolder = folder.path();
+        dependencies.clock = clock;
+        dependencies.scheduler = scheduler;
+        dependencies.settings = settings;
+        dependencies.spotlight = spotlight;
+        dependencies.symbolPicker = symbolPicker;
+        auto store = std::make_unique<LibraryStore>(preview, std::move(dependencies));
+        QObject::connect(store.get(), &LibraryStore::saveFinished, [this](bool written) {
+            ++saves;
+            if (!written)
+                ++failedSaves;
+        });
+        return store;
+    }
+
+    // A store whose start-up load has ended.
+    std::unique_ptr<LibraryStore> loadedStore()
+    {
+        auto store = makeStore();
+        bool finished = false;
+        const QMetaObject::Connection connection =
+            QObject::connect(store.get(), &LibraryStore::loadFinished, [&finished] { finished = true; });
+        const bool loaded = waitUntil([&] { return finished; });
+        QObject::disconnect(connection);
+        return loaded ? std::move(store) : nullptr;
+    }
+
+    // Lets the scheduled save run and waits until it has been written.
+    bool runSave()
+    {
+        const int before = saves;
+        scheduler->advance(400ms);
+        return waitUntil([&] { return saves > before; });
+    }
+};
