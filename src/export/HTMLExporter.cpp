@@ -12,14 +12,18 @@
 
 namespace {
 
-// Whole seconds since 1970, cut toward zero, kept within what a library file can hold so that the
-// document never carries a date its own reader refuses.
+// Readers take an ADD_DATE above 1e10 for microseconds, so later seconds (after 2286-11-20) would
+// come back as a day in January 1970.
+constexpr qint64 latestWrittenSeconds = 10000000000;
+
+// Whole seconds since 1970, cut toward zero, kept within what the reader reads back as seconds
+// and a library file can hold.
 qint64 wholeSeconds(const QDateTime& date)
 {
     if (!date.isValid())
         return Dates::earliestSeconds;
     const qint64 msecs = date.toMSecsSinceEpoch();
-    return std::clamp<qint64>(msecs / 1000, Dates::earliestSeconds, Dates::latestSeconds);
+    return std::clamp<qint64>(msecs / 1000, Dates::earliestSeconds, latestWrittenSeconds);
 }
 
 QString headingLine(const QString& pad, const QString& name, qint64 now)
