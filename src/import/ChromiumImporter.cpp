@@ -2,6 +2,7 @@
 
 #include "import/BookmarkFilter.h"
 #include "import/ImportError.h"
+#include "import/NumberText.h"
 #include "models/Dates.h"
 
 #include <QJsonArray>
@@ -129,11 +130,10 @@ std::optional<QDateTime> ChromiumImporter::date(const QJsonValue& value)
 {
     if (!value.isString())
         return std::nullopt;
-    bool ok = false;
-    const double microseconds = value.toString().toDouble(&ok);
-    if (!ok || !(microseconds > 0))
+    const std::optional<double> microseconds = NumberText::toDouble(value.toString());
+    if (!microseconds || !(*microseconds > 0))
         return std::nullopt;
     // Dates::fromUnixSeconds refuses what is not finite or lies outside 1970..9999, so a forged
     // "date_added" never reaches the library file.
-    return Dates::fromUnixSeconds(microseconds / 1000000.0 - secondsFrom1601To1970);
+    return Dates::fromUnixSeconds(*microseconds / 1000000.0 - secondsFrom1601To1970);
 }

@@ -1,6 +1,7 @@
 #include "import/HTMLBookmarkParser.h"
 
 #include "import/BookmarkFilter.h"
+#include "import/NumberText.h"
 #include "models/Dates.h"
 #include "models/Tag.h"
 #include "models/Text.h"
@@ -18,21 +19,39 @@ constexpr QRegularExpression::PatternOptions htmlOptions = QRegularExpression::C
 // file without ">") is searched for once, not once per tag: the scan stays linear.
 class ForwardSearch {
 public:
-    ForwardSearch(QStringView text, QStringView needle) : m_text(text), m_needle(needle) {}
+    // `needle` is ASCII and lower case; its first character is not a letter.
+    ForwardSearch(QStringView text, QLatin1String needle) : m_text(text), m_needle(needle) {}
 
     qsizetype from(qsizetype position)
     {
         if (m_known && position >= m_queried && (m_found < 0 || m_found >= position))
             return m_found;
-        m_found = m_text.indexOf(m_needle, position, Qt::CaseInsensitive);
+        m_found = find(position);
         m_queried = position;
         m_known = true;
         return m_found;
     }
 
 private:
+    // Case-insensitive for ASCII letters, as the tag names are; a fast scan for the first character.
+    qsizetype find(qsizetype position) const
+    {
+        const QChar first = QLatin1Char(m_needle[0]);
+        const qsizetype length = m_needle.size();
+        for (qsizetype at = m_text.indexOf(first, position); at >= 0; at = m_text.indexOf(first, at + 1)) {
+            if (m_text.size() - at < length)
+                return -1;
+            qsizetype i = 1;
+            while (i < length && m_text[at + i].toLower() == QLatin1Char(m_needle[i]))
+                ++i;
+            if (i == length)
+                return at;
+        }
+        return -1;
+    }
+
     QStringView m_text;
-    QStringView m_needle;
+    QLatin1String m_needle;
     qsizetype m_queried = 0;
     qsizetype m_found = -1;
     bool m_known = false;
@@ -93,10 +112,10 @@ std::optional<QDateTime> addDate(const std::optional<QString>& value)
 {
     if (!value)
         return std::nullopt;
-    bool ok = false;
-    double seconds = value->toDouble(&ok);
-    if (!ok || !(seconds > 0))
+    const std::optional<double> number = NumberText::toDouble(*value);
+    if (!number || !(*number > 0))
         return std::nullopt;
+    double seconds = *number;
     if (seconds > 10000000000.0)
         seconds /= 1000000.0;
     return Dates::fromUnixSeconds(seconds); // refuses what is not finite or outside 1970..9999
@@ -123,9 +142,9 @@ QList<RawBookmark> HTMLBookmarkParser::parse(const QString& text, BrowserKind so
     // for every unclosed tag.
     thread_local const QRegularExpression start(QStringLiteral("<(?:h3|a\\s|dl|/dl>)"), htmlOptions);
 
-    ForwardSearch tagEnd(text, u">");
-    ForwardSearch headingEnd(text, u"</h3>");
-    ForwardSearch linkEnd(text, u"</a>");
+    ForwardSearch tagEnd(text, QLatin1String(">"));
+    ForwardSearch headingEnd(text, QLatin1String("</h3>"));
+    ForwardSearch linkEnd(text, QLatin1String("</a>"));
 
     std::optional<QString> pendingFolder;
     QList<bool> lists;
