@@ -24,19 +24,16 @@ struct MallocFree {
     void operator()(void* pointer) const { std::free(pointer); }
 };
 
-QString takeString(char* text)
-{
-    std::unique_ptr<char, MallocFree> owned(text);
-    return owned ? QString::fromUtf8(owned.get()) : QString();
-}
-
-PlistValue convert(plist_t node, int depth)
+PlistValue convert(plist_t node, int depth, const std::vector<const char*>& keys)
 {
     switch (plist_get_node_type(node)) {
     case PLIST_STRING: {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
-        return PlistValue::string(takeString(text));
+        // Not plist_get_string_val: libplist 2.2 aborts on a text with a NUL inside.
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        if (!text || length > static_cast<uint64_t>(std::numeric_limits<qsizetype>::max()))
+            return PlistValue::string(QString());
+        return PlistValue::string(QString::fromUtf8(text, static_cast<qsizetype>(length)));
     }
     case PLIST_DATE: {
         int32_t seconds = 0;
@@ -53,7 +50,7 @@ PlistValue convert(plist_t node, int depth)
         const uint32_t count = plist_array_get_size(node);
         items.reserve(count);
         for (uint32_t i = 0; i < count; ++i)
-            items.push_back(convert(plist_array_get_item(node, i), depth + 1));
+            items.push_back(convert(plist_array_get_item(node, i), depth + 1, keys));
         return PlistValue::array(std::move(items));
     }
     case PLIST_DICT: {
@@ -64,13 +61,19 @@ PlistValue convert(plist_t node, int depth)
         plist_dict_new_iter(node, &iterator);
         std::unique_ptr<void, MallocFree> ownedIterator(iterator);
         for (;;) {
-            char* key = nullptr;
+            // Keys are only compared, never read: libplist 2.2 aborts on reading a key with a NUL
+            // inside, so only the keys asked for are kept.
             plist_t value = nullptr;
-            plist_dict_next_item(node, iterator, &key, &value);
-            QString name = takeString(key);
+            plist_dict_next_item(node, iterator, nullptr, &value);
             if (!value)
                 break;
-            entries.push_back({std::move(name), convert(value, depth + 1)});
+            const plist_t keyNode = plist_dict_item_get_key(value);
+            for (const char* key : keys) {
+                if (keyNode && plist_key_val_compare(keyNode, key) == 0) {
+                    entries.push_back({QString::fromUtf8(key), convert(value, depth + 1, keys)});
+                    break;
+                }
+            }
         }
         return PlistValue::dictionary(std::move(entries));
     }
@@ -287,7 +290,7 @@ PlistValue PlistValue::dictionary(Dictionary entries)
     return value;
 }
 
-std::optional<PlistValue> PlistValue::fromData(const QByteArray& data)
+std::optional<PlistValue> PlistValue::fromData(const QByteArray& data, const std::vector<const char*>& keys)
 {
     if (data.isEmpty() || static_cast<quint64>(data.size()) > std::numeric_limits<uint32_t>::max())
         return std::nullopt;
@@ -298,7 +301,7 @@ std::optional<PlistValue> PlistValue::fromData(const QByteArray& data)
     const std::unique_ptr<void, PlistFree> root(raw);
     if (!root)
         return std::nullopt;
-    return convert(root.get(), 0);
+    return convert(root.get(), 0, keys);
 }
 
 const PlistValue* PlistValue::value(QStringView key) const

@@ -26,8 +26,9 @@ public:
     static PlistValue array(Array items);
     static PlistValue dictionary(Dictionary entries);
 
-    // A binary or XML property list; none when the bytes are not one.
-    static std::optional<PlistValue> fromData(const QByteArray& data);
+    // A binary or XML property list; none when the bytes are not one. Dictionaries keep only the
+    // entries whose keys are listed (libplist 2.2 cannot hand out arbitrary keys safely).
+    static std::optional<PlistValue> fromData(const QByteArray& data, const std::vector<const char*>& keys);
 
     Type type() const { return m_type; }
     bool isDictionary() const { return m_type == Type::dictionary; }

@@ -99,9 +99,16 @@ void SafariImporter::walk(const PlistValue& node, const QStringList& path, bool 
             walk(child, childPath, includeReadingList, into, depth + 1);
 }
 
+std::optional<PlistValue> SafariImporter::propertyList(const QByteArray& data)
+{
+    static const std::vector<const char*> keys = {"WebBookmarkType", "URLString", "URIDictionary", "title",
+                                                  "Title",           "ReadingList", "DateAdded",   "Children"};
+    return PlistValue::fromData(data, keys);
+}
+
 QList<RawBookmark> SafariImporter::parse(const QByteArray& data)
 {
-    const std::optional<PlistValue> root = PlistValue::fromData(data);
+    const std::optional<PlistValue> root = propertyList(data);
     if (!root || !root->isDictionary())
         throw unreadable();
     QList<RawBookmark> result;

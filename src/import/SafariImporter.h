@@ -24,6 +24,10 @@ struct SafariImporter {
     // level is not a dictionary.
     static QList<RawBookmark> parse(const QByteArray& data);
 
+    // The property list of the bytes with the dictionary keys the walk reads; none when the bytes
+    // are no property list.
+    static std::optional<PlistValue> propertyList(const QByteArray& data);
+
     // parse() of a file; ImportError::unreadable also when the file cannot be read.
     static QList<RawBookmark> read(const QString& path);
 

@@ -174,7 +174,7 @@ TEST(SafariImporter, NamesSafariFoldersAndReadsTheReadingList)
 
 TEST(SafariImporter, LeavesTheReadingListOutWhenAsked)
 {
-    const std::optional<PlistValue> root = PlistValue::fromData(serialize(safariFile(), Form::binary));
+    const std::optional<PlistValue> root = SafariImporter::propertyList(serialize(safariFile(), Form::binary));
     ASSERT_TRUE(root);
     QList<RawBookmark> raws;
     SafariImporter::walk(*root, {}, false, raws);
@@ -239,4 +239,21 @@ TEST(SafariImporter, DeepNestingIsCutOffWithoutExhaustingTheStack)
     QList<RawBookmark> raws;
     SafariImporter::walk(node, {}, true, raws);
     EXPECT_TRUE(raws.isEmpty());
+}
+
+TEST(SafariImporter, TextsAndKeysWithANulInsideAreRead)
+{
+    // libplist aborts when asked for such a text the usual way.
+    const QByteArray xml = QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                                      "<key>Children</key><array><dict>"
+                                      "<key>WebBookmarkType</key><string>WebBookmarkTypeLeaf</string>"
+                                      "<key>URLString</key><string>https://nul.example/</string>"
+                                      "<key>Ti\0tle</key><string>ignored</string>"
+                                      "<key>Title</key><string>a\0b</string>"
+                                      "</dict></array></dict></plist>",
+                                      306);
+    ASSERT_TRUE(xml.endsWith("</plist>"));
+    const QList<RawBookmark> raws = SafariImporter::parse(xml);
+    ASSERT_EQ(raws.size(), 1);
+    EXPECT_TRUE(raws[0].title.startsWith(u'a'));
 }
