@@ -9,6 +9,7 @@
 #include "import/HTMLBookmarkParser.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -133,6 +134,12 @@ void BM_ExportHTML(benchmark::State& state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(HTMLExporter::exportLibrary(library().bookmarks, library().categories, "Tidewell"));
+    // TIDEWELL_BENCH_EXPORT_TO=<file> keeps the document, e.g. to time another program importing it.
+    if (const QString target = qEnvironmentVariable("TIDEWELL_BENCH_EXPORT_TO"); !target.isEmpty()) {
+        QFile file(target);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(exportedHTML().toUtf8());
+    }
 }
 BENCHMARK(BM_ExportHTML)->Unit(benchmark::kMillisecond);
 
