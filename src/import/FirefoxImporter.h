@@ -1,0 +1,28 @@
+#pragma once
+
+#include "import/RawBookmark.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Reads Firefox's "places.sqlite": bookmarks with their folder paths and tags. The database is
+// never opened in place: it is copied, with its write-ahead log, into a private working folder,
+// and the copy is read.
+struct FirefoxImporter {
+    // The folder that holds the Firefox profiles of the current user.
+    static QString profilesDirectory();
+
+    // "places.sqlite" of every profile in the folder that has one, in listing order; empty when
+    // the folder cannot be listed.
+    static QStringList profileDatabases(const QString& profilesFolder = profilesDirectory());
+
+    // The admitted bookmarks of the database, in the order the database returns them.
+    // `workBase` is where the private working copy is made (the user's runtime or temporary
+    // folder by default). Throws ImportError::notFound when the database does not exist and
+    // ImportError::unreadable("Firefox bookmarks") when it cannot be copied or read.
+    static QList<RawBookmark> read(const QString& database, const QString& workBase = QString());
+
+    // The prefix of the working folders' names.
+    static QString workFolderPrefix() { return QStringLiteral("tq-firefox-"); }
+};

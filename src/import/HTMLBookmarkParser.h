@@ -1,0 +1,26 @@
+#pragma once
+
+#include "import/RawBookmark.h"
+#include "models/BrowserKind.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// Reads Netscape bookmark HTML, the format browsers export and Tidewell writes. It does not parse
+// HTML in general: one left-to-right scan finds folder headings (H3), links (A), and the start and
+// end tags of definition lists (DL), whose nesting gives the folder path.
+struct HTMLBookmarkParser {
+    // Every admitted link of the text, in document order. Never fails.
+    static QList<RawBookmark> parse(const QString& text, BrowserKind source);
+
+    // A name, title or attribute value of the file as plain text: markup removed, character
+    // references replaced, white space trimmed.
+    static QString decode(const QString& fragment);
+
+private:
+    // The quoted value of the named attribute (lower-case name) in a tag's attribute text.
+    static std::optional<QString> attribute(QStringView name, const QString& attributes);
+};

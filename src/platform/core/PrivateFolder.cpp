@@ -1,0 +1,125 @@
+#include "platform/core/PrivateFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char lockName[] = ".lock";
+constexpr time_t leftoverAge = 60; // seconds
+
+// Closes a descriptor on every path out of a scope.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool isOwnFolder(const QByteArray& path, struct stat& info)
+{
+    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
+}
+
+} // namespace
+
+std::unique_ptr<PrivateFolder> PrivateFolder::create(const QString& base, const QString& prefix)
+{
+    const QString path = base + u'/' + prefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QByteArray encoded = QFile::encodeName(path);
+    if (::mkdir(encoded.constData(), 0700) != 0)
+        return nullptr;
+    // mkdir honours the umask, which may only take bits away; make the mode exact anyway.
+    if (::chmod(encoded.constData(), 0700) != 0) {
+        ::rmdir(encoded.constData());
+        return nullptr;
+    }
+    const QByteArray lockPath = QFile::encodeName(path + u'/' + QLatin1String(lockName));
+    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        if (lock >= 0)
+            ::close(lock);
+        QDir(path).removeRecursively();
+        return nullptr;
+    }
+    return std::unique_ptr<PrivateFolder>(new PrivateFolder(path, lock));
+}
+
+PrivateFolder::~PrivateFolder()
+{
+    QDir(m_path).removeRecursively(); // a failure leaves a leftover for a later run to remove
+    ::close(m_lock);
+}
+
+QString PrivateFolder::defaultBase()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat info {};
+    if (!runtime.isEmpty() && runtime.startsWith('/') && isOwnFolder(runtime, info))
+        return QFile::decodeName(runtime);
+    return QDir::tempPath();
+}
+
+void PrivateFolder::removeLeftovers(const QString& base, const QString& prefix)
+{
+    const QStringList names = QDir(base).entryList({prefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    const time_t now = ::time(nullptr);
+    for (const QString& name : names) {
+        const QString path = base + u'/' + name;
+        struct stat info {};
+        if (!isOwnFolder(QFile::encodeName(path), info) || now - info.st_mtime < leftoverAge)
+            continue;
+        Descriptor lock;
+        lock.fd = ::open(QFile::encodeName(path + u'/' + QLatin1String(lockName)).constData(),
+                         O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (lock.fd >= 0 && ::flock(lock.fd, LOCK_EX | LOCK_NB) != 0)
+            continue; // a reader is still at work in it
+        QDir(path).removeRecursively();
+    }
+}
+
+bool PrivateFolder::copyIn(const QString& source, const QString& name) const
+{
+    Descriptor in;
+    in.fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in.fd < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(in.fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    Descriptor out;
+    out.fd = ::open(QFile::encodeName(file(name)).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0600);
+    if (out.fd < 0 || ::fchmod(out.fd, 0600) != 0)
+        return false;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t read = ::read(in.fd, buffer, sizeof buffer);
+        if (read == 0)
+            return true;
+        if (read < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        for (ssize_t written = 0; written < read;) {
+            const ssize_t n = ::write(out.fd, buffer + written, static_cast<size_t>(read - written));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            written += n;
+        }
+    }
+}

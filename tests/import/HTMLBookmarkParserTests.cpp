@@ -1,0 +1,147 @@
+#include "import/HTMLBookmarkParser.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<RawBookmark> read(const QString& html)
+{
+    return HTMLBookmarkParser::parse(html, BrowserKind::file);
+}
+
+QDateTime utc(int y, int mo, int d, int h, int mi, int s)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+}
+
+} // namespace
+
+TEST(HTMLBookmarkParser, DecodesNamesAndTitles)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"Tom &amp; Jerry", "Tom & Jerry"},
+        {"&amp;lt;b&amp;gt;", "&lt;b&gt;"},
+        {"&amp;#38;", "&"},
+        {"&#x41;&#66;", "AB"},
+        {"&#X41;", "&#X41;"},
+        {"a&#xD800;b", "ab"},
+        {"a&#x110000;b", "ab"},
+        {"a&#99999999999;b", "ab"},
+        {"a&#1F;b", "ab"},
+        {"&#x1F600;", QString::fromUtf8("\U0001F600")},
+        {"<b>Bold</b> title", "Bold title"},
+        {"a <> b", "a <> b"},
+        {"&lt;&gt;&quot;&#39;&apos;", "<>\"''"},
+        {"x&nbsp;y", "x y"},
+        {"   ", ""},
+        {QString::fromUtf8("\u00A0 padded\n"), "padded"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(HTMLBookmarkParser::decode(in), out) << in.toStdString();
+}
+
+TEST(HTMLBookmarkParser, HeadingsNameTheNextListAndListsNest)
+{
+    const QString html = R"(<!DOCTYPE NETSCAPE-Bookmark-file-1>
+<TITLE>Bookmarks</TITLE><H1>Bookmarks</H1>
+<DL><p>
+  <DT><A HREF="https://top.example">Top</A>
+  <DT><H3 ADD_DATE="1">Work &amp; Play</H3>
+  <DT><a href="https://before.example">Before the list</a>
+  <DL><p>
+    <DT><A HREF="https://work.example">Work</A>
+    <dt><h3>Inner</h3>
+    <dl>
+      <DT><A HREF="https://inner.example">In</A>
+    </dl>
+    <DT><A HREF="https://after.example">After inner</A>
+  </DL><p>
+  <DL><p>
+    <DT><A HREF="https://anon.example">Anonymous list</A>
+  </DL><p>
+</DL><p>
+</DL></DL>
+<DT><H3></H3><DL><DT><A HREF="https://emptyname.example">Empty name</A>
+)";
+    const QList<RawBookmark> raws = read(html);
+    const std::pair<QString, QStringList> expected[] = {
+        {"Top", {}},
+        {"Before the list", {}},
+        {"Work", {"Work & Play"}},
+        {"In", {"Work & Play", "Inner"}},
+        {"After inner", {"Work & Play"}},
+        {"Anonymous list", {}},
+        {"Empty name", {""}},
+    };
+    ASSERT_EQ(raws.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(raws[i].title, expected[i].first);
+        EXPECT_EQ(raws[i].path, expected[i].second) << i;
+        EXPECT_EQ(raws[i].source, BrowserKind::file);
+    }
+}
+
+TEST(HTMLBookmarkParser, ReadsAttributesAtTheirBoundaryOnly)
+{
+    const QString html = QStringLiteral(
+        "<A DATA-HREF=\"https://decoy.example\" HREF=\"https://real.example\">anchored</A>"
+        "<a data-href=\"https://decoy.example\">no own href</a>"
+        "<a href='https://single.example'>single</a>"
+        "<A HREF=https://unquoted.example>unquoted</A>"
+        "<A\u00A0HREF=\"https://nbsp.example\">no-break space</A>"
+        "<A HREF = \"https://q.example/?a=1&amp;b=2\" >spaced</A>"
+        "<A HREF=\"javascript:alert(1)\">script</A>"
+        "<A HREF=\"ftp://example.com\">ftp</A>"
+        "<A HREF=\"https://x.example\" TAGS=\",Work,,work, Home \" ADD_DATE=\"1700000000\">tagged</A>"
+        "<A HREF=\"https://y.example\" DATA-TAGS=\"decoy\" data-add_date=\"5\">no tags</A>");
+    const QList<RawBookmark> raws = read(html);
+    ASSERT_EQ(raws.size(), 6);
+    EXPECT_EQ(raws[0].url.absoluteString(), "https://real.example");
+    EXPECT_EQ(raws[1].url.absoluteString(), "https://single.example");
+    EXPECT_EQ(raws[2].url.absoluteString(), "https://nbsp.example");
+    EXPECT_EQ(raws[3].url.absoluteString(), "https://q.example/?a=1&b=2");
+    EXPECT_EQ(raws[4].title, "tagged");
+    EXPECT_EQ(raws[4].tags, (QStringList{"work", "home"}));
+    EXPECT_EQ(raws[4].dateAdded, utc(2023, 11, 14, 22, 13, 20));
+    EXPECT_TRUE(raws[5].tags.isEmpty());
+    EXPECT_FALSE(raws[5].dateAdded);
+}
+
+TEST(HTMLBookmarkParser, AddDateIsSecondsOrMicrosecondsWithinTheStorableRange)
+{
+    const std::pair<QString, std::optional<QDateTime>> cases[] = {
+        {"1700000000", utc(2023, 11, 14, 22, 13, 20)},
+        {"1700000000000000", utc(2023, 11, 14, 22, 13, 20)},
+        {"10000000000", utc(2286, 11, 20, 17, 46, 40)},
+        {"0", std::nullopt},
+        {"-5", std::nullopt},
+        {"yesterday", std::nullopt},
+        {"1e300", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"300000000000000000", std::nullopt}, // year 11476
+    };
+    for (const auto& [value, expected] : cases) {
+        const QList<RawBookmark> raws =
+            read(QStringLiteral("<A HREF=\"https://x.example\" ADD_DATE=\"%1\">x</A>").arg(value));
+        ASSERT_EQ(raws.size(), 1);
+        EXPECT_EQ(raws[0].dateAdded, expected) << value.toStdString();
+    }
+}
+
+TEST(HTMLBookmarkParser, UnclosedTagsDoNotHideWhatFollows)
+{
+    // An unclosed heading or link early on: the rest of the file is still read.
+    QString html = QStringLiteral("<DL><p><DT><H3>never closed\n<DT><A HREF=\"https://lost.example\" no end\n<a x");
+    for (int i = 0; i < 2000; ++i)
+        html += QStringLiteral("<DT><A HREF=\"https://e%1.example\">t%1</A>\n").arg(i);
+    html += QStringLiteral("<h3");
+    const QList<RawBookmark> raws = read(html);
+    ASSERT_EQ(raws.size(), 2000);
+    // The unclosed link's tag runs to the next ">", and its content to the next link end.
+    EXPECT_EQ(raws[0].url.absoluteString(), "https://lost.example");
+    EXPECT_EQ(raws[0].title, "t0");
+    EXPECT_EQ(raws.last().title, "t1999");
+    EXPECT_TRUE(read(QString()).isEmpty());
+    EXPECT_TRUE(read(QStringLiteral("<a <a <h3 <dl </dl")).isEmpty());
+}
