@@ -28,6 +28,7 @@ LibraryStore::LibraryStore(bool preview, Dependencies dependencies, QObject* par
     , m_organizeRuns(dependencies.organizeRuns ? std::move(dependencies.organizeRuns) : OrganizeRuns::unavailable())
     , m_browserSources(dependencies.browserSources ? std::move(dependencies.browserSources)
                                                    : BrowserSources::unavailable())
+    , m_linkChecker(std::move(dependencies.linkChecker))
     , m_hotKeyText(std::move(dependencies.hotKeyText))
 {
     // Reading the order never writes the key back, so an unknown text stays until the next choice.
