@@ -7,6 +7,10 @@
 
 using namespace std::chrono_literals;
 
+// Every coroutine here makes the task it awaits in a statement of its own: GCC 12 destroys some
+// temporaries of a co_await expression twice (a shared pointer or a QPointer among the arguments
+// would lose a reference).
+
 namespace {
 
 const QStringList intranetSuffixes = {
@@ -154,7 +158,8 @@ QCoro::Task<> LinkChecker::checkAll(QList<Target> targets, OnResult onResult, Ta
     while (run->running > 0 || !run->finished.isEmpty()) {
         if (run->finished.isEmpty()) {
             run->wake = Completion<bool>();
-            co_await run->wake.wait();
+            auto woken = run->wake.wait();
+            co_await woken;
             continue;
         }
         const auto [id, result] = run->finished.takeFirst();
@@ -163,7 +168,8 @@ QCoro::Task<> LinkChecker::checkAll(QList<Target> targets, OnResult onResult, Ta
             run->children.cancel();
             while (run->running > 0) {
                 run->wake = Completion<bool>();
-                co_await run->wake.wait();
+                auto woken = run->wake.wait();
+                co_await woken;
             }
             break;
         }
@@ -176,7 +182,8 @@ QCoro::Task<> LinkChecker::checkAll(QList<Target> targets, OnResult onResult, Ta
 
 QCoro::Task<> LinkChecker::runChild(std::shared_ptr<LinkChecker> self, std::shared_ptr<Run> run, Target target)
 {
-    const LinkCheck result = co_await self->check(target.url, run);
+    QCoro::Task<LinkCheck> checking = self->check(target.url, run);
+    const LinkCheck result = co_await checking;
     run->finished.append({target.id, result});
     --run->running;
     run->wake.complete(true);
@@ -185,7 +192,8 @@ QCoro::Task<> LinkChecker::runChild(std::shared_ptr<LinkChecker> self, std::shar
 QCoro::Task<LinkCheck> LinkChecker::check(URL url)
 {
     const std::shared_ptr<LinkChecker> self = shared_from_this();
-    co_return co_await check(std::move(url), std::make_shared<Run>());
+    QCoro::Task<LinkCheck> checking = check(std::move(url), std::make_shared<Run>());
+    co_return co_await checking;
 }
 
 QCoro::Task<LinkCheck> LinkChecker::check(URL url, std::shared_ptr<Run> run)
@@ -197,12 +205,17 @@ QCoro::Task<LinkCheck> LinkChecker::check(URL url, std::shared_ptr<Run> run)
         co_return working(now);
 
     const QUrl address = url.toQUrl();
-    Status status = co_await statusCode(address, "HEAD", run);
-    if (const int* code = std::get_if<int>(&status); code && asksAgainWithGet(*code))
-        status = co_await statusCode(address, "GET", run);
+    QCoro::Task<Status> asking = statusCode(address, QByteArrayLiteral("HEAD"), run);
+    Status status = co_await asking;
+    if (const int* code = std::get_if<int>(&status); code && asksAgainWithGet(*code)) {
+        QCoro::Task<Status> askingAgain = statusCode(address, QByteArrayLiteral("GET"), run);
+        status = co_await askingAgain;
+    }
     if (const HttpFailure* failure = std::get_if<HttpFailure>(&status)) {
-        if (*failure == HttpFailure::nameResolution)
-            co_return co_await nameFailureVerdict(std::move(url), now, run);
+        if (*failure == HttpFailure::nameResolution) {
+            QCoro::Task<LinkCheck> judging = nameFailureVerdict(std::move(url), now, run);
+            co_return co_await judging;
+        }
         co_return working(now);
     }
     LinkCheck result = verdict(std::get<int>(status), now);
@@ -221,7 +234,8 @@ QCoro::Task<LinkChecker::Status> LinkChecker::statusCode(QUrl url, QByteArray me
     request.stopAfterHead = true; // the status is all we need; no body is read
     if (method == "GET")
         request.headers.append(std::pair<QByteArray, QByteArray>("Range", "bytes=0-1023"));
-    const HttpResult result = co_await m_client->send(std::move(request), run->children);
+    QCoro::Task<HttpResult> sending = m_client->send(std::move(request), run->children);
+    const HttpResult result = co_await sending;
     if (const HttpResponse* response = std::get_if<HttpResponse>(&result)) {
         if (response->status > 0)
             run->sawHttpAnswer = true;
@@ -247,7 +261,8 @@ QCoro::Task<LinkCheck> LinkChecker::nameFailureVerdict(URL url, QDateTime at, st
     if (domain == key || !probe.isValid() || probe.host().isEmpty())
         co_return networkKnownUp(*run) ? broken(at, siteGoneReason) : working(at);
 
-    const Status status = co_await statusCode(probe, "HEAD", run);
+    QCoro::Task<Status> probing = statusCode(probe, QByteArrayLiteral("HEAD"), run);
+    const Status status = co_await probing;
     if (std::holds_alternative<int>(status))
         co_return broken(at, serverNotFoundReason);
     if (!networkKnownUp(*run))

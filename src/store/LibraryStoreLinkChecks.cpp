@@ -42,12 +42,12 @@ QCoro::Task<> LibraryStore::runLinkCheck(QPointer<LibraryStore> store, std::shar
     QList<LinkChecker::Target> checks;
     for (const auto& [id, url] : targets)
         checks.append(LinkChecker::Target{id, url});
-    co_await checker->checkAll(std::move(checks),
-                               [store](const QUuid& id, const LinkCheck& result) {
-                                   if (store)
-                                       store->recordLinkCheck(id, result);
-                               },
-                               task);
+    LinkChecker::OnResult record = [store](const QUuid& id, const LinkCheck& result) {
+        if (store)
+            store->recordLinkCheck(id, result);
+    };
+    QCoro::Task<> checking = checker->checkAll(std::move(checks), std::move(record), task);
+    co_await checking;
     task.markFinished();
     if (!store)
         co_return;

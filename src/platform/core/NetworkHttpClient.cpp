@@ -154,8 +154,10 @@ QCoro::Task<HttpResult> NetworkHttpClient::send(HttpRequest request, std::option
                 guard->abort();
         });
 
-    if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
+    if (!reply->isFinished()) {
+        auto finished = qCoro(reply, &QNetworkReply::finished);
+        co_await finished;
+    }
     if (cancel && cancelKey)
         cancel->removeOnCancel(*cancelKey);
     timer->stop();

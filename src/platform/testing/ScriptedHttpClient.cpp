@@ -20,7 +20,8 @@ QCoro::Task<HttpResult> ScriptedHttpClient::send(HttpRequest request, std::optio
         if (std::optional<HttpResult> scripted = script(request))
             QTimer::singleShot(0, [result, answer = *scripted] { result.complete(answer); });
 
-    HttpResult outcome = co_await result.wait();
+    auto answered = result.wait();
+    HttpResult outcome = co_await answered;
     if (cancel && cancelKey)
         cancel->removeOnCancel(*cancelKey);
     if (std::holds_alternative<HttpResponse>(outcome)) {
