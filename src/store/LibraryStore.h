@@ -253,6 +253,8 @@ public:
     Settings& settings() const { return *m_settings; }
     Persistence& persistence() const { return *m_persistence; }
     const SymbolPicker& symbolPicker() const { return *m_symbolPicker; }
+    // The settings window's Spotlight switch refreshes through it at once, without the delay.
+    SpotlightIndex& spotlightIndex() const { return *m_spotlight; }
 
     // Query caches, valid only for the libraryVersion they were built for.
     std::optional<std::pair<quint64, QHash<SidebarItem, qsizetype>>> countsCache;
