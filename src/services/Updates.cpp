@@ -1,12 +1,11 @@
 #include "services/Updates.h"
 
-#include "store/LibraryStore.h"
-
 #include <QPointer>
 
 Updates::Updates(std::unique_ptr<UpdaterBackend> backend, QObject* parent) : QObject(parent)
 {
-    if (LibraryStore::isPreviewProcess() || !backend)
+    // Under the test runner no updater is ever made.
+    if (qEnvironmentVariableIsSet("XCTestConfigurationFilePath") || !backend)
         return;
     m_backend = std::move(backend);
     // The framework may report from any thread; the value is taken over on the main thread.

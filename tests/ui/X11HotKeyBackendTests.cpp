@@ -19,3 +19,31 @@ TEST(X11HotKeyBackend, WithoutAnX11DisplayRegistrationIsRefused)
     EXPECT_FALSE(backend.registerHotKey(11, 0x900, 0x5457484B, 1).has_value());
     backend.unregisterHotKey(1); // unknown: nothing happens
 }
+
+#include "platform/core/Scheduler.h"
+#include "platform/core/Settings.h"
+#include "platform/gui/PlatformServices.h"
+
+#include <QWidget>
+
+TEST(PlatformServices, TheHotKeyRaisesTheMainWidgetOrReopensIt)
+{
+    bool reopened = false;
+    auto hotKey = PlatformServices::makeGlobalHotKey(Settings::inMemory(), Scheduler::timers(), [&] { reopened = true; });
+    hotKey->apply(); // refused offscreen, silently
+    EXPECT_FALSE(hotKey->isRegistered());
+
+    hotKey->handlePress(); // no main window: the reopen action runs
+    EXPECT_TRUE(reopened);
+
+    QWidget main;
+    main.setObjectName("mainWindow");
+    main.showMinimized();
+    int presses = 0;
+    QObject::connect(hotKey.get(), &GlobalHotKey::pressed, [&] { ++presses; });
+    reopened = false;
+    hotKey->handlePress();
+    EXPECT_FALSE(reopened);
+    EXPECT_EQ(presses, 1);
+    EXPECT_FALSE(main.isMinimized());
+}
