@@ -4,6 +4,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Settings.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
@@ -86,18 +87,31 @@ std::shared_ptr<FaviconLoader>& installedLoader()
     return loader;
 }
 
+// The loader's network client must go while Qt still runs, not with the program's statics.
+void releaseAtQuit()
+{
+    static bool registered = false;
+    if (!registered && QCoreApplication::instance()) {
+        qAddPostRoutine([] { installedLoader().reset(); });
+        registered = true;
+    }
+}
+
 } // namespace
 
 std::shared_ptr<FaviconLoader> FaviconLoader::shared()
 {
-    if (!installedLoader())
+    if (!installedLoader()) {
         installedLoader() = std::make_shared<FaviconLoader>(Dependencies());
+        releaseAtQuit();
+    }
     return installedLoader();
 }
 
 void FaviconLoader::install(std::shared_ptr<FaviconLoader> loader)
 {
     installedLoader() = std::move(loader);
+    releaseAtQuit();
 }
 
 HttpSession FaviconLoader::session()

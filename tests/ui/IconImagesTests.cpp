@@ -121,3 +121,12 @@ TEST(IconImages, PreparesOffTheMainThreadAndRecognisesCachedPictures)
     EXPECT_TRUE(images.isImage((*icon)->png));
     EXPECT_FALSE(images.isImage("PNG but not really"));
 }
+
+#include "platform/gui/PlatformServices.h"
+
+TEST(IconImages, StartUpInstallsTheQtDecoderForTheIconLoader)
+{
+    EXPECT_FALSE(IconImages::platform()->isImage(encoded(filled(8, 8, Qt::red), "PNG"))); // none before start-up
+    PlatformServices::installIconImages();
+    EXPECT_TRUE(IconImages::platform()->isImage(encoded(filled(8, 8, Qt::red), "PNG")));
+}

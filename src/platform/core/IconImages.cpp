@@ -1,5 +1,7 @@
 #include "platform/core/IconImages.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 class NoIconImages final : public IconImages {
@@ -25,5 +27,11 @@ std::shared_ptr<IconImages> IconImages::platform()
 
 void IconImages::setPlatform(std::shared_ptr<IconImages> images)
 {
+    static bool registered = false;
+    if (!registered && QCoreApplication::instance()) {
+        // A decoder's worker threads must end while Qt still runs.
+        qAddPostRoutine([] { installed().reset(); });
+        registered = true;
+    }
     installed() = std::move(images);
 }
