@@ -3,8 +3,10 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Settings.h"
+#include "platform/core/SearchIndex.h"
 #include "platform/core/SpotlightIndex.h"
 #include "platform/core/UndoManager.h"
+#include "services/SpotlightMirror.h"
 #include "store/BrowserSources.h"
 #include "store/OrganizeRuns.h"
 #include "store/Persistence.h"
@@ -23,11 +25,13 @@ LibraryStore::LibraryStore(bool preview, Dependencies dependencies, QObject* par
     , m_clockSource(dependencies.clock ? std::move(dependencies.clock) : Clock::system())
     , m_scheduler(dependencies.scheduler ? std::move(dependencies.scheduler) : Scheduler::timers())
     , m_settings(dependencies.settings ? std::move(dependencies.settings) : Settings::standard())
-    , m_spotlight(dependencies.spotlight ? std::move(dependencies.spotlight) : SpotlightIndex::platform())
+    , m_spotlight(dependencies.spotlight ? std::move(dependencies.spotlight)
+                                         : std::make_shared<SpotlightMirror>(SearchIndex::platform(), m_settings))
     , m_symbolPicker(dependencies.symbolPicker ? std::move(dependencies.symbolPicker) : SymbolPicker::withoutCatalogue())
     , m_organizeRuns(dependencies.organizeRuns ? std::move(dependencies.organizeRuns) : OrganizeRuns::unavailable())
     , m_browserSources(dependencies.browserSources ? std::move(dependencies.browserSources)
                                                    : BrowserSources::unavailable())
+    , m_linkChecker(std::move(dependencies.linkChecker))
     , m_hotKeyText(std::move(dependencies.hotKeyText))
 {
     // Reading the order never writes the key back, so an unknown text stays until the next choice.

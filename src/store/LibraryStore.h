@@ -30,6 +30,7 @@
 
 class BrowserSources;
 class Clock;
+class LinkChecker;
 class OrganizeRuns;
 class Persistence;
 class Scheduler;
@@ -97,6 +98,7 @@ public:
         std::shared_ptr<SymbolPicker> symbolPicker;
         std::shared_ptr<OrganizeRuns> organizeRuns;
         std::shared_ptr<BrowserSources> browserSources;
+        std::shared_ptr<LinkChecker> linkChecker;
         // The global hot key as the platform writes it (the windowing layer can supply it from
         // QKeySequence; the core library does not link QtGui).
         QString hotKeyText = QStringLiteral("Ctrl+Alt+B");
@@ -214,6 +216,13 @@ public:
     void restorePreviousArrangement();
     Arrangement currentArrangement() const;
 
+    // --- Link checks ---
+    // Checks every bookmark, or those with the given ids, unless a check is running or there is
+    // nothing to check. Cancelling linkCheckTask() stops it.
+    void checkLinks(const std::optional<QSet<QUuid>>& ids = std::nullopt);
+    // Records the bookmarks as checked now and working.
+    void markLinksWorking(const QSet<QUuid>& ids);
+
     // --- For the store operations of every subsystem ---
     void setBookmarks(const QList<Bookmark>& bookmarks);
     void updateBookmarks(const std::function<void(QList<Bookmark>&)>& change); // in place: announces
@@ -244,6 +253,8 @@ public:
     Settings& settings() const { return *m_settings; }
     Persistence& persistence() const { return *m_persistence; }
     const SymbolPicker& symbolPicker() const { return *m_symbolPicker; }
+    // The settings window's Spotlight switch refreshes through it at once, without the delay.
+    SpotlightIndex& spotlightIndex() const { return *m_spotlight; }
 
     // Query caches, valid only for the libraryVersion they were built for.
     std::optional<std::pair<quint64, QHash<SidebarItem, qsizetype>>> countsCache;
@@ -332,6 +343,11 @@ private:
     // Organizing.
     void applyArrangement(const Arrangement& arrangement);
 
+    // Link checks.
+    static QCoro::Task<> runLinkCheck(QPointer<LibraryStore> store, std::shared_ptr<LinkChecker> checker,
+                                      QList<std::pair<QUuid, URL>> targets, TaskHandle task);
+    void recordLinkCheck(const QUuid& id, const LinkCheck& result);
+
     // Fields, in the order the windows and operations meet them.
     QList<Bookmark> m_bookmarks;
     quint64 m_libraryVersion = 0;
@@ -390,6 +406,7 @@ private:
     std::shared_ptr<SymbolPicker> m_symbolPicker;
     std::shared_ptr<OrganizeRuns> m_organizeRuns;
     std::shared_ptr<BrowserSources> m_browserSources;
+    std::shared_ptr<LinkChecker> m_linkChecker; // made on first use when not given
     QString m_hotKeyText;
     std::unique_ptr<Persistence> m_persistence;
 

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 
+#include <cmath>
+
 Settings::Settings(QString filePath) : m_path(std::move(filePath))
 {
     if (m_path.isEmpty())
@@ -50,6 +52,23 @@ std::optional<bool> Settings::boolean(const QString& key) const
     if (!value.isBool())
         return std::nullopt;
     return value.toBool();
+}
+
+std::optional<qint64> Settings::integer(const QString& key) const
+{
+    const QJsonValue value = m_values.value(key);
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (number != std::floor(number) || std::abs(number) > 9007199254740992.0)
+        return std::nullopt;
+    return static_cast<qint64>(number);
+}
+
+bool Settings::setInteger(const QString& key, qint64 value)
+{
+    m_values.insert(key, value);
+    return write();
 }
 
 bool Settings::setString(const QString& key, const QString& value)

@@ -27,11 +27,15 @@ public:
     std::optional<QString> string(const QString& key) const;
     // The stored value when it is a JSON Boolean; none when missing or of another type.
     std::optional<bool> boolean(const QString& key) const;
+    // The stored value when it is a JSON number with an integral value; none otherwise. JSON
+    // numbers hold integers exactly up to 2^53 in magnitude.
+    std::optional<qint64> integer(const QString& key) const;
 
     // Each change is written to the file at once, atomically. Returns false when the file could not
     // be written; the value is kept in memory either way.
     bool setString(const QString& key, const QString& value);
     bool setBoolean(const QString& key, bool value);
+    bool setInteger(const QString& key, qint64 value);
     bool remove(const QString& key);
 
 private:

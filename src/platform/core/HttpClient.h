@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/core/TaskHandle.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <variant>
+
+using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+struct HttpRequest {
+    QUrl url;
+    QByteArray method = "GET";
+    HttpHeaders headers;
+    QByteArray body;
+    std::chrono::milliseconds timeout{60000}; // the whole request; the session's limits apply too
+    bool stopAfterHead = false;               // end the transfer once the status is known; no body is read
+    qint64 bodyLimit = -1;                    // keep at most this many body bytes and stop there; -1: no limit
+};
+
+struct HttpResponse {
+    int status = 0;  // 0: the answer was not HTTP
+    QUrl finalUrl;   // after redirects
+    HttpHeaders headers;
+    QByteArray body;
+    bool truncated = false; // the body went over the request's limit and was cut there
+
+    // The value of the first header of that name (case-insensitive); empty when absent.
+    QByteArray header(const QByteArray& name) const;
+};
+
+// Why a request got no answer. Only these cases are told apart by the services.
+enum class HttpFailure {
+    nameResolution, // the host name does not exist, or the name lookup failed
+    timeout,
+    cancelled,
+    tls,
+    offline,
+    other,
+};
+
+using HttpResult = std::variant<HttpResponse, HttpFailure>;
+
+// What every request of one client shares.
+struct HttpSession {
+    std::chrono::milliseconds idleTimeout{60000};     // no data for this long ends a request
+    std::chrono::milliseconds resourceTimeout{60000}; // no request lasts longer
+    HttpHeaders headers;                              // added to every request
+};
+
+// An HTTP client without cookies or disk cache. TLS certificates are always verified. Redirects
+// follow Qt's default policy, which refuses a redirect from https to http. Main thread only.
+class HttpClient {
+public:
+    virtual ~HttpClient() = default;
+
+    // Never throws: every failure comes back as an HttpFailure. Cancelling the handle aborts the
+    // transfer, which then ends as `cancelled`.
+    virtual QCoro::Task<HttpResult> send(HttpRequest request, std::optional<TaskHandle> cancel = std::nullopt) = 0;
+
+    // True only when the system says the machine is online; false when offline or unknown.
+    virtual bool reportsOnline() const = 0;
+
+    // Over QNetworkAccessManager, one per client.
+    static std::shared_ptr<HttpClient> network(HttpSession session);
+};

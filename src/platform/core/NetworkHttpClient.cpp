@@ -1,0 +1,190 @@
+#include "platform/core/NetworkHttpClient.h"
+
+#include <QCoroSignal>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkInformation>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+QByteArray HttpResponse::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+std::shared_ptr<HttpClient> HttpClient::network(HttpSession session)
+{
+    return std::make_shared<NetworkHttpClient>(std::move(session));
+}
+
+namespace {
+
+// Keeps no cookie and offers none.
+class NoCookieJar final : public QNetworkCookieJar {
+public:
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+};
+
+struct Transfer {
+    QByteArray body;
+    bool stoppedAfterHead = false;
+    bool truncated = false;
+    bool cancelled = false;
+    bool timedOut = false;
+};
+
+bool isFollowedRedirect(const QNetworkReply* reply, int status)
+{
+    const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    return redirect && reply->hasRawHeader("Location");
+}
+
+HttpResponse responseOf(const QNetworkReply* reply, QByteArray body, bool truncated)
+{
+    HttpResponse response;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    response.status = status.isValid() ? status.toInt() : 0;
+    response.finalUrl = reply->url();
+    for (const auto& pair : reply->rawHeaderPairs())
+        response.headers.append({pair.first, pair.second});
+    response.body = std::move(body);
+    response.truncated = truncated;
+    return response;
+}
+
+} // namespace
+
+NetworkHttpClient::NetworkHttpClient(HttpSession session)
+    : m_session(std::move(session)), m_manager(std::make_unique<QNetworkAccessManager>())
+{
+    m_manager->setCookieJar(new NoCookieJar); // the manager owns it
+    m_manager->setAutoDeleteReplies(false);
+    // Qt's default refuses a redirect from https to http; kept on purpose.
+    m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+NetworkHttpClient::~NetworkHttpClient() = default;
+
+HttpFailure NetworkHttpClient::failureFor(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::HostNotFoundError:
+        return HttpFailure::nameResolution;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: // only Qt's own transfer time-out cancels unasked
+        return HttpFailure::timeout;
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpFailure::tls;
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+        return HttpFailure::offline;
+    default:
+        return HttpFailure::other;
+    }
+}
+
+QCoro::Task<HttpResult> NetworkHttpClient::send(HttpRequest request, std::optional<TaskHandle> cancel)
+{
+    if (!request.url.isValid() || request.url.isRelative())
+        co_return HttpFailure::other;
+    if (cancel && cancel->isCancelled())
+        co_return HttpFailure::cancelled;
+
+    const auto limit = std::min(request.timeout, m_session.resourceTimeout);
+    QNetworkRequest networkRequest(request.url);
+    networkRequest.setTransferTimeout(static_cast<int>(std::min(m_session.idleTimeout, limit).count()));
+    networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    for (const auto& [name, value] : m_session.headers)
+        networkRequest.setRawHeader(name, value);
+    for (const auto& [name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
+
+    QNetworkReply* reply = m_manager->sendCustomRequest(networkRequest, request.method, request.body);
+    auto transfer = std::make_shared<Transfer>();
+    const QPointer<QNetworkReply> guard(reply);
+    const bool stopAfterHead = request.stopAfterHead;
+    const qint64 bodyLimit = request.bodyLimit;
+
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer, stopAfterHead] {
+        if (!stopAfterHead || transfer->stoppedAfterHead)
+            return;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid() || isFollowedRedirect(reply, status.toInt()))
+            return;
+        transfer->stoppedAfterHead = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, transfer, bodyLimit, stopAfterHead] {
+        if (stopAfterHead || transfer->truncated)
+            return;
+        if (bodyLimit < 0) {
+            transfer->body += reply->readAll();
+            return;
+        }
+        transfer->body += reply->read(bodyLimit - transfer->body.size());
+        if (transfer->body.size() >= bodyLimit && reply->bytesAvailable() > 0) {
+            transfer->truncated = true;
+            reply->abort();
+        }
+    });
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, transfer] {
+        transfer->timedOut = true;
+        reply->abort();
+    });
+    timer->start(limit);
+    std::optional<quint64> cancelKey;
+    if (cancel)
+        cancelKey = cancel->onCancel([guard, transfer] {
+            transfer->cancelled = true;
+            if (guard)
+                guard->abort();
+        });
+
+    if (!reply->isFinished()) {
+        auto finished = qCoro(reply, &QNetworkReply::finished);
+        co_await finished;
+    }
+    if (cancel && cancelKey)
+        cancel->removeOnCancel(*cancelKey);
+    timer->stop();
+    reply->deleteLater();
+
+    if (transfer->stoppedAfterHead || transfer->truncated)
+        co_return responseOf(reply, std::move(transfer->body), transfer->truncated);
+    if (transfer->cancelled)
+        co_return HttpFailure::cancelled;
+    if (transfer->timedOut)
+        co_return HttpFailure::timeout;
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if (http || error == QNetworkReply::NoError) {
+        if (!stopAfterHead && bodyLimit < 0)
+            transfer->body += reply->readAll();
+        co_return responseOf(reply, std::move(transfer->body), false);
+    }
+    co_return failureFor(error);
+}
+
+bool NetworkHttpClient::reportsOnline() const
+{
+    QNetworkInformation* information = QNetworkInformation::instance();
+    if (!information) {
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+        information = QNetworkInformation::instance();
+    }
+    return information && information->reachability() == QNetworkInformation::Reachability::Online;
+}

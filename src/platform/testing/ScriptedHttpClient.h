@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/core/Completion.h"
+#include "platform/core/HttpClient.h"
+
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+// An HTTP client that answers from a script and never touches the network. Every request is
+// recorded. The script answers a request on the next turn of the event loop when it gives a
+// result; otherwise the request stays open until the test answers it, or cancels it.
+class ScriptedHttpClient final : public HttpClient {
+public:
+    using Script = std::function<std::optional<HttpResult>(const HttpRequest&)>;
+
+    struct Call {
+        HttpRequest request;
+        Completion<HttpResult> result;
+        bool isOpen() const { return !result.isComplete(); }
+    };
+
+    Script script;
+    bool online = false;
+
+    QCoro::Task<HttpResult> send(HttpRequest request, std::optional<TaskHandle> cancel) override;
+    bool reportsOnline() const override { return online; }
+
+    const QList<Call>& calls() const { return m_calls; }
+    QList<QUrl> requestedUrls() const;
+    qsizetype openCount() const;
+    qsizetype mostOpen() const { return m_mostOpen; }
+    // The open call for that address, oldest first; none when no such call is open.
+    std::optional<qsizetype> openCall(const QUrl& url) const;
+    // Answers an open call; the caller resumes before this returns.
+    void answer(qsizetype index, HttpResult result);
+
+    static HttpResponse response(int status, QByteArray body = {}, HttpHeaders headers = {});
+
+private:
+    QList<Call> m_calls;
+    qsizetype m_mostOpen = 0;
+};

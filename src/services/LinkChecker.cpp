@@ -1,0 +1,273 @@
+#include "services/LinkChecker.h"
+
+#include "models/Bookmark.h"
+#include "platform/core/Clock.h"
+
+#include <QHash>
+
+using namespace std::chrono_literals;
+
+// Every coroutine here makes the task it awaits in a statement of its own: GCC 12 destroys some
+// temporaries of a co_await expression twice (a shared pointer or a QPointer among the arguments
+// would lose a reference).
+
+namespace {
+
+const QStringList intranetSuffixes = {
+    QStringLiteral(".corp"), QStringLiteral(".internal"), QStringLiteral(".lan"),
+    QStringLiteral(".intranet"), QStringLiteral(".home.arpa"),
+};
+
+const QStringList countrySecondLevels = {
+    QStringLiteral("co"), QStringLiteral("com"), QStringLiteral("org"), QStringLiteral("net"), QStringLiteral("ac"),
+    QStringLiteral("gov"), QStringLiteral("edu"), QStringLiteral("or"), QStringLiteral("ne"), QStringLiteral("go"),
+};
+
+// Answers to HEAD that some servers give to HEAD alone; a ranged GET asks again.
+bool asksAgainWithGet(int status)
+{
+    return status == 400 || status == 403 || status == 404 || status == 405 || status == 501;
+}
+
+LinkCheck working(const QDateTime& at)
+{
+    return LinkCheck{at, false, std::nullopt};
+}
+
+LinkCheck broken(const QDateTime& at, const QString& reason)
+{
+    return LinkCheck{at, true, reason};
+}
+
+} // namespace
+
+const QSet<QString> LinkChecker::maybePrivateHosts = {
+    QStringLiteral("github.com"), QStringLiteral("gitlab.com"), QStringLiteral("bitbucket.org"),
+};
+
+const QStringList LinkChecker::privateHostSuffixes = {
+    QStringLiteral("notion.so"),              // collaboration suite
+    QStringLiteral("slack.com"),              // team chat
+    QStringLiteral("sharepoint.com"),         // office documents
+    QStringLiteral("docs.google.com"),        // one office suite's documents,
+    QStringLiteral("drive.google.com"),       // files
+    QStringLiteral("mail.google.com"),        // and mail
+    QStringLiteral("console.aws.amazon.com"), // cloud consoles
+    QStringLiteral("portal.azure.com"),
+    QStringLiteral("dashboard.stripe.com"),   // payments
+    QStringLiteral("app.asana.com"),          // tasks
+    QStringLiteral("atlassian.net"),          // issues
+    QStringLiteral("localhost"),
+    QStringLiteral("127.0.0.1"),
+    QStringLiteral(".local"),
+};
+
+LinkChecker::LinkChecker(std::shared_ptr<HttpClient> client, std::shared_ptr<Clock> clock)
+    : m_client(std::move(client)), m_clock(std::move(clock))
+{
+}
+
+HttpSession LinkChecker::session()
+{
+    HttpSession session;
+    session.idleTimeout = 12s;
+    session.resourceTimeout = 20s;
+    session.headers = {
+        {"User-Agent", "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+                       "Version/26.0 Safari/605.1.15"},
+        {"Accept", "text/html,application/xhtml+xml,*/*;q=0.8"},
+    };
+    return session;
+}
+
+std::shared_ptr<LinkChecker> LinkChecker::standard()
+{
+    return std::make_shared<LinkChecker>(HttpClient::network(session()), Clock::system());
+}
+
+LinkCheck LinkChecker::verdict(int status, const QDateTime& at)
+{
+    if (status == 404)
+        return broken(at, notFoundReason);
+    if (status == 410)
+        return broken(at, removedReason);
+    return working(at);
+}
+
+bool LinkChecker::isPrivateHost(const QString& key)
+{
+    if (!key.contains(u'.'))
+        return true;
+    for (const QString& suffix : intranetSuffixes)
+        if (key.endsWith(suffix))
+            return true;
+    for (const QString& entry : privateHostSuffixes) {
+        if (key == entry || key.endsWith(u'.' + entry))
+            return true;
+        if (entry.startsWith(u'.') && key.endsWith(entry))
+            return true;
+    }
+    return false;
+}
+
+QString LinkChecker::registrableDomain(const QString& host)
+{
+    const QStringList labels = host.split(u'.', Qt::SkipEmptyParts);
+    if (labels.size() <= 2)
+        return host;
+    const bool countryPair = labels.last().size() == 2 && countrySecondLevels.contains(labels[labels.size() - 2]);
+    return labels.mid(labels.size() - (countryPair ? 3 : 2)).join(u'.');
+}
+
+QList<LinkChecker::Target> LinkChecker::interleaved(const QList<Target>& targets)
+{
+    QList<QList<Target>> groups;
+    QHash<QString, qsizetype> groupOfHost;
+    for (const Target& target : targets) {
+        const QString key = hostForDisplay(target.url);
+        auto found = groupOfHost.constFind(key);
+        if (found == groupOfHost.cend())
+            found = groupOfHost.insert(key, groups.size()), groups.append(QList<Target>());
+        groups[*found].append(target);
+    }
+    QList<Target> order;
+    order.reserve(targets.size());
+    for (qsizetype round = 0; order.size() < targets.size(); ++round)
+        for (const QList<Target>& group : groups)
+            if (round < group.size())
+                order.append(group[round]);
+    return order;
+}
+
+QCoro::Task<> LinkChecker::checkAll(QList<Target> targets, OnResult onResult, TaskHandle cancel)
+{
+    const std::shared_ptr<LinkChecker> self = shared_from_this();
+    const QList<Target> order = interleaved(targets);
+    if (order.isEmpty())
+        co_return;
+    auto run = std::make_shared<Run>();
+    const quint64 cancelKey = cancel.onCancel([children = run->children] { children.cancel(); });
+    qsizetype next = 0;
+    const auto startNext = [&] {
+        ++run->running;
+        runChild(self, run, order[next++]);
+    };
+
+    while (next < order.size() && run->running < maxConcurrent)
+        startNext();
+    while (run->running > 0 || !run->finished.isEmpty()) {
+        if (run->finished.isEmpty()) {
+            run->wake = Completion<bool>();
+            auto woken = run->wake.wait();
+            co_await woken;
+            continue;
+        }
+        const auto [id, result] = run->finished.takeFirst();
+        if (cancel.isCancelled()) {
+            // The result in hand and every later one are dropped; the aborted checks end soon.
+            run->children.cancel();
+            while (run->running > 0) {
+                run->wake = Completion<bool>();
+                auto woken = run->wake.wait();
+                co_await woken;
+            }
+            break;
+        }
+        onResult(id, result);
+        if (next < order.size())
+            startNext();
+    }
+    cancel.removeOnCancel(cancelKey);
+}
+
+QCoro::Task<> LinkChecker::runChild(std::shared_ptr<LinkChecker> self, std::shared_ptr<Run> run, Target target)
+{
+    QCoro::Task<LinkCheck> checking = self->check(target.url, run);
+    const LinkCheck result = co_await checking;
+    run->finished.append({target.id, result});
+    --run->running;
+    run->wake.complete(true);
+}
+
+QCoro::Task<LinkCheck> LinkChecker::check(URL url)
+{
+    const std::shared_ptr<LinkChecker> self = shared_from_this();
+    QCoro::Task<LinkCheck> checking = check(std::move(url), std::make_shared<Run>());
+    co_return co_await checking;
+}
+
+QCoro::Task<LinkCheck> LinkChecker::check(URL url, std::shared_ptr<Run> run)
+{
+    const std::shared_ptr<LinkChecker> self = shared_from_this();
+    const QDateTime now = m_clock->now();
+    const QString key = hostForDisplay(url);
+    if (isPrivateHost(key))
+        co_return working(now);
+
+    const QUrl address = url.toQUrl();
+    QCoro::Task<Status> asking = statusCode(address, QByteArrayLiteral("HEAD"), run);
+    Status status = co_await asking;
+    if (const int* code = std::get_if<int>(&status); code && asksAgainWithGet(*code)) {
+        QCoro::Task<Status> askingAgain = statusCode(address, QByteArrayLiteral("GET"), run);
+        status = co_await askingAgain;
+    }
+    if (const HttpFailure* failure = std::get_if<HttpFailure>(&status)) {
+        if (*failure == HttpFailure::nameResolution) {
+            QCoro::Task<LinkCheck> judging = nameFailureVerdict(std::move(url), now, run);
+            co_return co_await judging;
+        }
+        co_return working(now);
+    }
+    LinkCheck result = verdict(std::get<int>(status), now);
+    if (result.broken && maybePrivateHosts.contains(key))
+        result.reason = maybePrivateReason;
+    co_return result;
+}
+
+QCoro::Task<LinkChecker::Status> LinkChecker::statusCode(QUrl url, QByteArray method, std::shared_ptr<Run> run)
+{
+    const std::shared_ptr<LinkChecker> self = shared_from_this();
+    HttpRequest request;
+    request.url = std::move(url);
+    request.method = method;
+    request.timeout = 60s;
+    request.stopAfterHead = true; // the status is all we need; no body is read
+    if (method == "GET")
+        request.headers.append(std::pair<QByteArray, QByteArray>("Range", "bytes=0-1023"));
+    QCoro::Task<HttpResult> sending = m_client->send(std::move(request), run->children);
+    const HttpResult result = co_await sending;
+    if (const HttpResponse* response = std::get_if<HttpResponse>(&result)) {
+        if (response->status > 0)
+            run->sawHttpAnswer = true;
+        co_return response->status;
+    }
+    co_return std::get<HttpFailure>(result);
+}
+
+bool LinkChecker::networkKnownUp(const Run& run) const
+{
+    return run.sawHttpAnswer || m_client->reportsOnline();
+}
+
+// A host name that does not resolve. Its site may be gone, or reachable only on a work network;
+// the registrable domain tells the two apart. A failed lookup proves nothing while the network may
+// be down, so without proof that it is up, the link counts as working (as for any other failure).
+QCoro::Task<LinkCheck> LinkChecker::nameFailureVerdict(URL url, QDateTime at, std::shared_ptr<Run> run)
+{
+    const std::shared_ptr<LinkChecker> self = shared_from_this();
+    const QString key = hostForDisplay(url);
+    const QString domain = registrableDomain(key);
+    const QUrl probe(QStringLiteral("https://") + domain + u'/', QUrl::StrictMode);
+    if (domain == key || !probe.isValid() || probe.host().isEmpty())
+        co_return networkKnownUp(*run) ? broken(at, siteGoneReason) : working(at);
+
+    QCoro::Task<Status> probing = statusCode(probe, QByteArrayLiteral("HEAD"), run);
+    const Status status = co_await probing;
+    if (std::holds_alternative<int>(status))
+        co_return broken(at, serverNotFoundReason);
+    if (!networkKnownUp(*run))
+        co_return working(at);
+    if (std::get<HttpFailure>(status) == HttpFailure::nameResolution)
+        co_return broken(at, siteGoneReason);
+    co_return broken(at, serverNotFoundReason);
+}

@@ -1,0 +1,181 @@
+#include "platform/core/NetworkHttpClient.h"
+#include "support/AsyncTestSupport.h"
+
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A web server on 127.0.0.1 with a few pages.
+struct LocalServer {
+    QHttpServer server;
+    quint16 port = 0;
+    QByteArray lastCookie;
+    QByteArray lastUserAgent;
+
+    LocalServer()
+    {
+        server.route("/missing", [] { return QHttpServerResponse("text/plain", "gone", QHttpServerResponse::StatusCode::NotFound); });
+        server.route("/big", [] { return QHttpServerResponse("text/plain", QByteArray(500'000, 'x')); });
+        server.route("/moved", [] {
+            QHttpServerResponse response(QHttpServerResponse::StatusCode::Found);
+            response.setHeader("Location", "/page");
+            return response;
+        });
+        server.route("/cookie", [] {
+            QHttpServerResponse response("text/plain", "set");
+            response.setHeader("Set-Cookie", "session=secret; Path=/");
+            return response;
+        });
+        server.route("/page", [this](const QHttpServerRequest& request) {
+            lastCookie = request.value("Cookie");
+            lastUserAgent = request.value("User-Agent");
+            QHttpServerResponse response("text/html", "<html>hello</html>");
+            response.setHeader("X-Extra", "yes");
+            return response;
+        });
+        port = server.listen(QHostAddress::LocalHost);
+    }
+    QUrl url(const QString& path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)); }
+};
+
+HttpSession quickSession()
+{
+    HttpSession session;
+    session.idleTimeout = 2s;
+    session.resourceTimeout = 4s;
+    session.headers = {{"User-Agent", "TidewellTest/1"}};
+    return session;
+}
+
+HttpResult send(NetworkHttpClient& client, HttpRequest request, std::optional<TaskHandle> cancel = std::nullopt)
+{
+    std::optional<HttpResult> result = await(client.send(std::move(request), cancel));
+    EXPECT_TRUE(result.has_value());
+    return result.value_or(HttpFailure::other);
+}
+
+HttpRequest get(const QUrl& url)
+{
+    HttpRequest request;
+    request.url = url;
+    return request;
+}
+
+} // namespace
+
+TEST(NetworkHttpClient, ReadsStatusHeadersBodyAndTheFinalAddress)
+{
+    LocalServer server;
+    ASSERT_NE(server.port, 0);
+    NetworkHttpClient client(quickSession());
+
+    const HttpResult page = send(client, get(server.url("/moved")));
+    ASSERT_TRUE(std::holds_alternative<HttpResponse>(page));
+    const HttpResponse& response = std::get<HttpResponse>(page);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.finalUrl, server.url("/page"));
+    EXPECT_EQ(response.body, "<html>hello</html>");
+    EXPECT_EQ(response.header("x-extra"), "yes");
+    EXPECT_EQ(server.lastUserAgent, "TidewellTest/1");
+
+    // A missing page is an answer, not a failure.
+    const HttpResult missing = send(client, get(server.url("/missing")));
+    ASSERT_TRUE(std::holds_alternative<HttpResponse>(missing));
+    EXPECT_EQ(std::get<HttpResponse>(missing).status, 404);
+}
+
+TEST(NetworkHttpClient, StopsAfterTheHeadOrAtTheBodyLimit)
+{
+    LocalServer server;
+    NetworkHttpClient client(quickSession());
+
+    HttpRequest head = get(server.url("/missing"));
+    head.method = "HEAD";
+    head.stopAfterHead = true;
+    const HttpResult headResult = send(client, head);
+    ASSERT_TRUE(std::holds_alternative<HttpResponse>(headResult));
+    EXPECT_EQ(std::get<HttpResponse>(headResult).status, 404);
+
+    HttpRequest headOfRedirect = get(server.url("/moved"));
+    headOfRedirect.stopAfterHead = true;
+    const HttpResult redirected = send(client, headOfRedirect);
+    ASSERT_TRUE(std::holds_alternative<HttpResponse>(redirected));
+    EXPECT_EQ(std::get<HttpResponse>(redirected).status, 200); // the status after the redirect
+    EXPECT_TRUE(std::get<HttpResponse>(redirected).body.isEmpty());
+
+    HttpRequest capped = get(server.url("/big"));
+    capped.bodyLimit = 1000;
+    const HttpResult cut = send(client, capped);
+    ASSERT_TRUE(std::holds_alternative<HttpResponse>(cut));
+    EXPECT_EQ(std::get<HttpResponse>(cut).body.size(), 1000);
+    EXPECT_TRUE(std::get<HttpResponse>(cut).truncated);
+
+    HttpRequest roomy = get(server.url("/page"));
+    roomy.bodyLimit = 1000;
+    const HttpResult whole = send(client, roomy);
+    ASSERT_TRUE(std::holds_alternative<HttpResponse>(whole));
+    EXPECT_FALSE(std::get<HttpResponse>(whole).truncated);
+    EXPECT_EQ(std::get<HttpResponse>(whole).body, "<html>hello</html>");
+}
+
+TEST(NetworkHttpClient, KeepsAndSendsNoCookies)
+{
+    LocalServer server;
+    NetworkHttpClient client(quickSession());
+    send(client, get(server.url("/cookie")));
+    send(client, get(server.url("/page")));
+    EXPECT_TRUE(server.lastCookie.isEmpty());
+}
+
+TEST(NetworkHttpClient, AServerThatHangsTimesOutAndCancellingEndsARequest)
+{
+    QTcpServer silent; // accepts and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] { held.append(silent.nextPendingConnection()); });
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+
+    HttpSession session = quickSession();
+    session.idleTimeout = 300ms;
+    NetworkHttpClient impatient(session);
+    EXPECT_EQ(std::get<HttpFailure>(send(impatient, get(url))), HttpFailure::timeout);
+
+    session.idleTimeout = 5s;
+    session.resourceTimeout = 300ms;
+    NetworkHttpClient bounded(session);
+    EXPECT_EQ(std::get<HttpFailure>(send(bounded, get(url))), HttpFailure::timeout);
+
+    NetworkHttpClient patient(quickSession());
+    const TaskHandle cancel = TaskHandle::create();
+    Outcome<HttpResult> pending = start(patient.send(get(url), cancel));
+    ASSERT_TRUE(runUntil([&] { return !held.isEmpty(); }));
+    cancel.cancel();
+    ASSERT_TRUE(runUntil([&] { return pending.done(); }));
+    EXPECT_EQ(std::get<HttpFailure>(*pending), HttpFailure::cancelled);
+}
+
+TEST(NetworkHttpClient, RefusesAddressesItCannotSendTo)
+{
+    NetworkHttpClient client(quickSession());
+    EXPECT_EQ(std::get<HttpFailure>(send(client, get(QUrl("relative/path")))), HttpFailure::other);
+    const TaskHandle cancelled = TaskHandle::create();
+    cancelled.cancel();
+    EXPECT_EQ(std::get<HttpFailure>(send(client, get(QUrl("http://127.0.0.1:9/")), cancelled)), HttpFailure::cancelled);
+}
+
+TEST(NetworkHttpClient, ErrorsMapToTheFailuresTheServicesTellApart)
+{
+    EXPECT_EQ(NetworkHttpClient::failureFor(QNetworkReply::HostNotFoundError), HttpFailure::nameResolution);
+    EXPECT_EQ(NetworkHttpClient::failureFor(QNetworkReply::TimeoutError), HttpFailure::timeout);
+    EXPECT_EQ(NetworkHttpClient::failureFor(QNetworkReply::SslHandshakeFailedError), HttpFailure::tls);
+    EXPECT_EQ(NetworkHttpClient::failureFor(QNetworkReply::TemporaryNetworkFailureError), HttpFailure::offline);
+    EXPECT_EQ(NetworkHttpClient::failureFor(QNetworkReply::ConnectionRefusedError), HttpFailure::other);
+    EXPECT_EQ(NetworkHttpClient::failureFor(QNetworkReply::InsecureRedirectError), HttpFailure::other);
+}

@@ -1,0 +1,278 @@
+#include "platform/testing/FakeClock.h"
+#include "platform/testing/ScriptedHttpClient.h"
+#include "services/LinkChecker.h"
+#include "support/AsyncTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+URL url(const QString& text)
+{
+    return *URL::fromString(text);
+}
+
+struct CheckerFixture {
+    std::shared_ptr<ScriptedHttpClient> http = std::make_shared<ScriptedHttpClient>();
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    std::shared_ptr<LinkChecker> checker = std::make_shared<LinkChecker>(http, clock);
+
+    // Answers by method and address; anything unlisted stays open.
+    void answer(QMap<QString, HttpResult> table)
+    {
+        http->script = [table](const HttpRequest& request) -> std::optional<HttpResult> {
+            const QString key = QString::fromLatin1(request.method) + u' ' + request.url.toString();
+            if (table.contains(key))
+                return table.value(key);
+            return std::nullopt;
+        };
+    }
+
+    LinkCheck check(const QString& address)
+    {
+        std::optional<LinkCheck> result = await(checker->check(url(address)));
+        EXPECT_TRUE(result.has_value()) << address.toStdString();
+        return result.value_or(LinkCheck{});
+    }
+};
+
+HttpResult status(int code)
+{
+    return ScriptedHttpClient::response(code);
+}
+
+} // namespace
+
+TEST(LinkChecker, VerdictFollowsTheHeadAnswerAndTheRangedGet)
+{
+    struct Case {
+        const char* name;
+        HttpResult head;
+        std::optional<HttpResult> get;
+        bool broken;
+        std::optional<QString> reason;
+    };
+    const std::optional<QString> none;
+    const QList<Case> cases = {
+        {"head 200", status(200), std::nullopt, false, none},
+        {"head 405, get 200", status(405), status(200), false, none},
+        {"head 404, get 404", status(404), status(404), true, LinkChecker::notFoundReason},
+        {"head 403, get 403", status(403), status(403), false, none},
+        {"head 400, get 410", status(400), status(410), true, LinkChecker::removedReason},
+        {"head 501, get 404", status(501), status(404), true, LinkChecker::notFoundReason},
+        {"head 410 alone", status(410), std::nullopt, true, LinkChecker::removedReason},
+        {"head 500 alone", status(500), std::nullopt, false, none},
+        {"head 503 alone", status(503), std::nullopt, false, none},
+        {"head 429 alone", status(429), std::nullopt, false, none},
+        {"not http", status(0), std::nullopt, false, none},
+        {"head time-out", HttpFailure::timeout, std::nullopt, false, none},
+        {"head tls", HttpFailure::tls, std::nullopt, false, none},
+        {"head 404, get refused", status(404), HttpFailure::other, false, none},
+    };
+    for (const Case& c : cases) {
+        CheckerFixture f;
+        const QDateTime now = f.clock->now();
+        QMap<QString, HttpResult> table{{QStringLiteral("HEAD https://example.com/page"), c.head}};
+        if (c.get)
+            table.insert(QStringLiteral("GET https://example.com/page"), *c.get);
+        f.answer(table);
+        const LinkCheck result = f.check(QStringLiteral("https://example.com/page"));
+        EXPECT_EQ(result, (LinkCheck{now, c.broken, c.reason})) << c.name;
+        ASSERT_EQ(f.http->calls().size(), c.get ? 2 : 1) << c.name;
+        const HttpRequest& head = f.http->calls()[0].request;
+        EXPECT_EQ(head.method, "HEAD");
+        EXPECT_TRUE(head.stopAfterHead);
+        if (c.get) {
+            const HttpRequest& get = f.http->calls()[1].request;
+            EXPECT_EQ(get.method, "GET");
+            EXPECT_TRUE(get.stopAfterHead);
+            EXPECT_TRUE(get.headers.contains(std::pair<QByteArray, QByteArray>("Range", "bytes=0-1023"))) << c.name;
+        }
+    }
+}
+
+TEST(LinkChecker, MissingPagesOnCodeHostsMayBePrivate)
+{
+    for (const QString& address : {QStringLiteral("https://github.com/someone/gone"),
+                                   QStringLiteral("https://www.github.com/someone/gone"),
+                                   QStringLiteral("https://gists.github.com/x")}) {
+        CheckerFixture f;
+        f.http->script = [](const HttpRequest&) { return std::optional<HttpResult>(status(404)); };
+        const LinkCheck result = f.check(address);
+        EXPECT_TRUE(result.broken);
+        const bool exactHost = !address.contains(u"gists");
+        EXPECT_EQ(result.reason, exactHost ? LinkChecker::maybePrivateReason : LinkChecker::notFoundReason)
+            << address.toStdString();
+    }
+}
+
+TEST(LinkChecker, PrivateHostsAreNeverRequested)
+{
+    for (const QString& address :
+         {QStringLiteral("http://intranet/wiki"), QStringLiteral("https://build.lan/"),
+          QStringLiteral("https://wiki.home.arpa/"), QStringLiteral("https://team.slack.com/archives"),
+          QStringLiteral("https://docs.google.com/document/d/1"), QStringLiteral("http://127.0.0.1:8080/"),
+          QStringLiteral("http://localhost:3000/"), QStringLiteral("http://printer.local/")}) {
+        CheckerFixture f;
+        const LinkCheck result = f.check(address);
+        EXPECT_EQ(result, (LinkCheck{f.clock->now(), false, std::nullopt})) << address.toStdString();
+        EXPECT_TRUE(f.http->calls().isEmpty()) << address.toStdString();
+    }
+    EXPECT_FALSE(LinkChecker::isPrivateHost(QStringLiteral("slack.community.org")));
+    EXPECT_FALSE(LinkChecker::isPrivateHost(QStringLiteral("notlocal.com")));
+    EXPECT_TRUE(LinkChecker::isPrivateHost(QStringLiteral("a.b.atlassian.net")));
+}
+
+TEST(LinkChecker, RegistrableDomain)
+{
+    const QList<std::pair<QString, QString>> cases = {
+        {"a.b.c.com", "c.com"}, {"x.y.com.au", "y.com.au"}, {"x.y.de", "y.de"}, {"a..b.com", "b.com"},
+        {"b.com", "b.com"},     {"a.b.co.uk", "b.co.uk"},   {"a.b.io.uk", "io.uk"}, {"com", "com"},
+    };
+    for (const auto& [host, domain] : cases)
+        EXPECT_EQ(LinkChecker::registrableDomain(host), domain) << host.toStdString();
+}
+
+TEST(LinkChecker, AHostThatDoesNotResolveIsJudgedByItsDomainWhenTheNetworkIsUp)
+{
+    struct Case {
+        const char* name;
+        QString address;
+        std::optional<HttpResult> probe; // none: no probe expected
+        bool online;
+        std::optional<QString> reason;   // none: not broken
+    };
+    const QList<Case> cases = {
+        {"domain gone too", "https://a.b.co.uk/x", HttpFailure::nameResolution, true, LinkChecker::siteGoneReason},
+        {"domain answers", "https://a.b.co.uk/x", status(200), true, LinkChecker::serverNotFoundReason},
+        {"domain answers 404", "https://a.b.co.uk/x", status(404), true, LinkChecker::serverNotFoundReason},
+        {"domain times out", "https://a.b.co.uk/x", HttpFailure::timeout, true, LinkChecker::serverNotFoundReason},
+        {"no separate domain", "https://b.com/x", std::nullopt, true, LinkChecker::siteGoneReason},
+        // Offline, or the state of the network unknown: a failed lookup proves nothing.
+        {"offline, domain gone", "https://a.b.co.uk/x", HttpFailure::nameResolution, false, std::nullopt},
+        {"offline, no domain", "https://b.com/x", std::nullopt, false, std::nullopt},
+        {"offline, domain times out", "https://a.b.co.uk/x", HttpFailure::timeout, false, std::nullopt},
+        // An answer from the domain proves the network is up.
+        {"offline?, domain answers", "https://a.b.co.uk/x", status(301), false, LinkChecker::serverNotFoundReason},
+    };
+    for (const Case& c : cases) {
+        CheckerFixture f;
+        f.http->online = c.online;
+        QMap<QString, HttpResult> table{{"HEAD " + c.address, HttpFailure::nameResolution}};
+        if (c.probe)
+            table.insert(QStringLiteral("HEAD https://b.co.uk/"), *c.probe);
+        f.answer(table);
+        const LinkCheck result = f.check(c.address);
+        EXPECT_EQ(result, (LinkCheck{f.clock->now(), c.reason.has_value(), c.reason})) << c.name;
+        EXPECT_EQ(f.http->calls().size(), c.probe ? 2 : 1) << c.name;
+    }
+}
+
+TEST(LinkChecker, AnAnswerEarlierInTheRunProvesTheNetworkUp)
+{
+    CheckerFixture f; // the system does not report the machine online
+    const QUuid alive = QUuid::createUuid(), gone = QUuid::createUuid();
+    QList<std::pair<QUuid, LinkCheck>> results;
+    f.http->script = [&](const HttpRequest& request) -> std::optional<HttpResult> {
+        if (request.url.host() == u"alive.com")
+            return status(200);
+        return std::nullopt; // held until the answer below
+    };
+    Outcome<bool> run = start(f.checker->checkAll({{alive, url("https://alive.com/")}, {gone, url("https://gone.com/")}},
+                                  [&](const QUuid& id, const LinkCheck& r) { results.append({id, r}); },
+                                  TaskHandle::create()));
+    ASSERT_TRUE(runUntil([&] { return results.size() == 1; }));
+    f.http->answer(*f.http->openCall(QUrl("https://gone.com/")), HttpFailure::nameResolution);
+    ASSERT_TRUE(runUntil([&] { return run.done(); }));
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results[1].first, gone);
+    EXPECT_EQ(results[1].second.reason, LinkChecker::siteGoneReason);
+}
+
+TEST(LinkChecker, HostsAreInterleavedInOrderOfFirstAppearance)
+{
+    auto target = [](const QString& address) { return LinkChecker::Target{QUuid::createUuid(), url(address)}; };
+    const QList<LinkChecker::Target> targets = {
+        target("https://a.com/1"), target("https://www.a.com/2"), target("https://a.com/3"), target("https://b.com/1"),
+        target("https://c.com/1"), target("https://c.com/2"),
+    };
+    QStringList order;
+    for (const LinkChecker::Target& t : LinkChecker::interleaved(targets))
+        order.append(t.url.absoluteString());
+    EXPECT_EQ(order, (QStringList{"https://a.com/1", "https://b.com/1", "https://c.com/1", "https://www.a.com/2",
+                                  "https://c.com/2", "https://a.com/3"}));
+}
+
+TEST(LinkChecker, AtMostEightInFlightAndTheNextStartsAfterTheCallback)
+{
+    CheckerFixture f; // every request is held
+    QList<LinkChecker::Target> targets;
+    for (int i = 0; i < 9; ++i)
+        targets.append({QUuid::createUuid(), url(QStringLiteral("https://site%1.com/").arg(i))});
+    qsizetype openDuringCallback = -1;
+    QList<QUuid> reported;
+    Outcome<bool> run = start(f.checker->checkAll(targets,
+                                                  [&](const QUuid& id, const LinkCheck&) {
+                                                      if (openDuringCallback < 0)
+                                                          openDuringCallback = f.http->calls().size();
+                                                      reported.append(id);
+                                                  },
+                                                  TaskHandle::create()));
+    EXPECT_EQ(f.http->calls().size(), 8);
+    f.http->answer(3, status(200));
+    EXPECT_EQ(openDuringCallback, 8); // the ninth had not started while the callback ran
+    EXPECT_EQ(f.http->calls().size(), 9);
+    EXPECT_EQ(f.http->calls()[8].request.url, QUrl("https://site8.com/"));
+    for (qsizetype i = 0; i < f.http->calls().size(); ++i)
+        if (f.http->calls()[i].isOpen())
+            f.http->answer(i, status(200));
+    ASSERT_TRUE(runUntil([&] { return run.done(); }));
+    EXPECT_EQ(reported.size(), 9);
+    EXPECT_EQ(reported.first(), targets[3].id);
+    EXPECT_EQ(f.http->mostOpen(), 8);
+}
+
+TEST(LinkChecker, AnEmptyListEndsAtOnce)
+{
+    CheckerFixture f;
+    bool called = false;
+    Outcome<bool> run = start(f.checker->checkAll({}, [&](const QUuid&, const LinkCheck&) { called = true; },
+                                                  TaskHandle::create()));
+    EXPECT_TRUE(run.done());
+    EXPECT_FALSE(called);
+}
+
+TEST(LinkChecker, CancellingAbortsTheRequestsAndDropsTheResultInHand)
+{
+    CheckerFixture f;
+    QList<LinkChecker::Target> targets;
+    for (int i = 0; i < 12; ++i)
+        targets.append({QUuid::createUuid(), url(QStringLiteral("https://site%1.com/").arg(i))});
+    int reported = 0;
+    const TaskHandle cancel = TaskHandle::create();
+    Outcome<bool> run =
+        start(f.checker->checkAll(targets, [&](const QUuid&, const LinkCheck&) { ++reported; }, cancel));
+    f.http->answer(0, status(200));
+    EXPECT_EQ(reported, 1);
+    cancel.cancel(); // aborts the seven open requests
+    ASSERT_TRUE(runUntil([&] { return run.done(); }));
+    EXPECT_EQ(reported, 1);
+    EXPECT_EQ(f.http->openCount(), 0);
+    EXPECT_EQ(f.http->calls().size(), 9); // nothing started after the cancellation
+}
+
+TEST(LinkChecker, SessionSendsABrowsersHeadersAndKeepsTheTimeOuts)
+{
+    const HttpSession session = LinkChecker::session();
+    EXPECT_EQ(session.idleTimeout, std::chrono::seconds(12));
+    EXPECT_EQ(session.resourceTimeout, std::chrono::seconds(20));
+    const auto header = [&](const QByteArray& name) {
+        for (const auto& [key, value] : session.headers)
+            if (key == name)
+                return value;
+        return QByteArray();
+    };
+    EXPECT_EQ(header("User-Agent"), "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, "
+                                    "like Gecko) Version/26.0 Safari/605.1.15");
+    EXPECT_EQ(header("Accept"), "text/html,application/xhtml+xml,*/*;q=0.8");
+}

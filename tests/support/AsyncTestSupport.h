@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Runs the event loop until the condition holds; false after five seconds without it.
+inline bool runUntil(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 5000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+// Holds the outcome of a task started by a test; `value` is empty until the task has ended.
+template <typename T> struct Outcome {
+    std::shared_ptr<std::optional<T>> value = std::make_shared<std::optional<T>>();
+    bool done() const { return value->has_value(); }
+    const T& operator*() const { return **value; }
+    const T* operator->() const { return &**value; }
+};
+
+template <typename T> Outcome<T> start(QCoro::Task<T>&& task)
+{
+    Outcome<T> outcome;
+    [](QCoro::Task<T> running, std::shared_ptr<std::optional<T>> into) -> QCoro::Task<> {
+        *into = co_await running;
+    }(std::move(task), outcome.value);
+    return outcome;
+}
+
+inline Outcome<bool> start(QCoro::Task<>&& task)
+{
+    Outcome<bool> outcome;
+    [](QCoro::Task<> running, std::shared_ptr<std::optional<bool>> into) -> QCoro::Task<> {
+        co_await running;
+        *into = true;
+    }(std::move(task), outcome.value);
+    return outcome;
+}
+
+// Starts the task and runs the event loop until it has ended.
+template <typename T> std::optional<T> await(QCoro::Task<T>&& task)
+{
+    Outcome<T> outcome = start(std::move(task));
+    runUntil([&] { return outcome.done(); });
+    return *outcome.value;
+}
