@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringView>
+#include <QUrl>
 #include <QUuid>
 
 #include <functional>
@@ -31,11 +32,13 @@
 class BrowserSources;
 class Clock;
 class OrganizeRuns;
+class Pasteboard;
 class Persistence;
 class Scheduler;
 class Settings;
 class SpotlightIndex;
 class SymbolPicker;
+class Workspace;
 
 // The one store of the running application: the library in memory, the interface state the
 // windows share, and the handles of background work. It lives on the main thread; every field is
@@ -97,6 +100,8 @@ public:
         std::shared_ptr<SymbolPicker> symbolPicker;
         std::shared_ptr<OrganizeRuns> organizeRuns;
         std::shared_ptr<BrowserSources> browserSources;
+        std::shared_ptr<Workspace> workspace;   // empty: opens nothing (the windowing layer supplies one)
+        std::shared_ptr<Pasteboard> pasteboard; // empty: keeps nothing (the windowing layer supplies one)
         // The global hot key as the platform writes it (the windowing layer can supply it from
         // QKeySequence; the core library does not link QtGui).
         QString hotKeyText = QStringLiteral("Ctrl+Alt+B");
@@ -214,6 +219,49 @@ public:
     void restorePreviousArrangement();
     Arrangement currentArrangement() const;
 
+    // --- Opening bookmarks (LibraryStoreOpening.cpp): every visit is counted here ---
+    // Opens the bookmark's address in the default browser, or in the application given (an
+    // application URL of installedBrowsers()), and records the visit when it is in the library.
+    void open(const Bookmark& bookmark, const std::optional<QUrl>& application = std::nullopt);
+    // Opens every bookmark of the category, in library order, without asking.
+    void openAll(const QUuid& categoryID);
+    // The installed browsers to open the bookmark in: its own sources first, then by name.
+    QList<std::pair<BrowserKind, QUrl>> installedBrowsers(const Bookmark& bookmark) const;
+
+    // --- Selection (LibraryStoreSelection.cpp) ---
+    void toggleSelection(const QUuid& id);
+    // Adds the visible range from the anchor to the target; never removes.
+    void extendSelection(const QUuid& target, const QList<Bookmark>& visible);
+    void deleteSelectionOrFocus();
+    void editTagsForSelectionOrFocus();
+
+    // --- Editing bookmarks (LibraryStoreEditing.cpp) ---
+    void toggleFavorite(const QUuid& id);
+    void setFavorite(const QSet<QUuid>& ids, bool favorite);
+    // Deletes the bookmarks ("delete" is taken by the language); the toast's Undo puts them back.
+    void deleteBookmarks(const QSet<QUuid>& ids);
+    // Files the bookmarks by hand into the category (none: Unsorted).
+    void move(const QList<QUuid>& ids, const std::optional<QUuid>& categoryID);
+    void editTags(const QSet<QUuid>& ids);
+    void copyAsMarkdown(const QList<Bookmark>& bookmarks, const std::optional<QString>& heading = std::nullopt);
+    // Empties the library; stops organizing and link checks first. Clears the undo history.
+    void resetLibrary();
+
+    // --- Tags (LibraryStoreTags.cpp) ---
+    void addTags(const QStringList& tags, const QSet<QUuid>& ids);
+    void removeTag(const QString& tag, const QSet<QUuid>& ids);
+    void renameTag(const QString& tag, const QString& newName);
+    void deleteTag(const QString& tag);
+
+    // --- Categories (LibraryStoreCategories.cpp) ---
+    BookmarkCategory createCategory(const QString& name, const QString& symbol, const QString& summary);
+    void updateCategory(const BookmarkCategory& category);
+    void deleteCategory(const QUuid& id);
+    void mergeCategory(const QUuid& source, const QUuid& target);
+    // Moves the categories at those positions before `destination` (counted before the move).
+    // Positions outside the list are ignored; not an undo step.
+    void moveCategories(const QSet<qsizetype>& positions, qsizetype destination);
+
     // --- For the store operations of every subsystem ---
     void setBookmarks(const QList<Bookmark>& bookmarks);
     void updateBookmarks(const std::function<void(QList<Bookmark>&)>& change); // in place: announces
@@ -244,6 +292,8 @@ public:
     Settings& settings() const { return *m_settings; }
     Persistence& persistence() const { return *m_persistence; }
     const SymbolPicker& symbolPicker() const { return *m_symbolPicker; }
+    Workspace& workspace() const { return *m_workspace; }
+    Pasteboard& pasteboard() const { return *m_pasteboard; }
 
     // Query caches, valid only for the libraryVersion they were built for.
     std::optional<std::pair<quint64, QHash<SidebarItem, qsizetype>>> countsCache;
@@ -332,6 +382,14 @@ private:
     // Organizing.
     void applyArrangement(const Arrangement& arrangement);
 
+    // Editing.
+    struct DeletedEntry {
+        qsizetype position = 0; // in the library at the deletion
+        Bookmark bookmark;
+    };
+    void restore(QList<DeletedEntry> entries, const QSet<QString>& keys);
+    void stopRunsForReset();
+
     // Fields, in the order the windows and operations meet them.
     QList<Bookmark> m_bookmarks;
     quint64 m_libraryVersion = 0;
@@ -390,6 +448,8 @@ private:
     std::shared_ptr<SymbolPicker> m_symbolPicker;
     std::shared_ptr<OrganizeRuns> m_organizeRuns;
     std::shared_ptr<BrowserSources> m_browserSources;
+    std::shared_ptr<Workspace> m_workspace;
+    std::shared_ptr<Pasteboard> m_pasteboard;
     QString m_hotKeyText;
     std::unique_ptr<Persistence> m_persistence;
 
