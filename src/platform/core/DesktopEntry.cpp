@@ -217,6 +217,8 @@ QList<QStringList> DesktopEntry::argumentLists(const QList<QUrl>& urls) const
                         out << QStringLiteral("--icon") << m_icon;
                     continue;
                 }
+                if (QStringView(u"dDnNvm").contains(code))
+                    continue; // deprecated: removed with its argument
             }
             QString expanded;
             for (qsizetype i = 0; i < argument.size(); ++i) {
