@@ -63,7 +63,7 @@ struct EditingFixture : StoreFixture {
         store->setCategories({reading, cooking});
         store->setBookmarks({a, b, c, d});
         QObject::connect(store.get(), &LibraryStore::saveWorkChanged, [this] {
-            if (store->saveWork())
+            if (store && store->saveWork())
                 ++scheduledSaves;
         });
     }

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-// One application's desktop entry (freedesktop.org Desktop Entry Specification): the program it
+// One application's desktop entry (the freedesktop.org desktop entry format): the program it
 // starts and how addresses are handed to it. Starting it never goes through a shell: the Exec
 // line is split into an argument list here and each address becomes one whole argument, so an
 // address can never turn into a command.
@@ -33,7 +33,7 @@ public:
     // Starts the program detached, once per argument list. False when a start failed.
     bool launch(const QList<QUrl>& urls) const;
 
-    // The Exec value split into arguments by the specification's quoting rules; none when a
+    // The Exec value split into arguments by the format's quoting rules; none when a
     // quote is left open or nothing is left.
     static std::optional<QStringList> splitExec(const QString& exec);
 
