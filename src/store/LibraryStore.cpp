@@ -1,12 +1,14 @@
 #include "store/LibraryStore.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/Pasteboard.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Settings.h"
 #include "platform/core/SearchIndex.h"
 #include "platform/core/SpotlightIndex.h"
 #include "platform/core/UndoManager.h"
 #include "services/SpotlightMirror.h"
+#include "platform/core/Workspace.h"
 #include "store/BrowserSources.h"
 #include "store/OrganizeRuns.h"
 #include "store/Persistence.h"
@@ -32,6 +34,8 @@ LibraryStore::LibraryStore(bool preview, Dependencies dependencies, QObject* par
     , m_browserSources(dependencies.browserSources ? std::move(dependencies.browserSources)
                                                    : BrowserSources::unavailable())
     , m_linkChecker(std::move(dependencies.linkChecker))
+    , m_workspace(dependencies.workspace ? std::move(dependencies.workspace) : Workspace::none())
+    , m_pasteboard(dependencies.pasteboard ? std::move(dependencies.pasteboard) : Pasteboard::none())
     , m_hotKeyText(std::move(dependencies.hotKeyText))
 {
     // Reading the order never writes the key back, so an unknown text stays until the next choice.

@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringView>
+#include <QUrl>
 #include <QUuid>
 
 #include <functional>
@@ -32,11 +33,13 @@ class BrowserSources;
 class Clock;
 class LinkChecker;
 class OrganizeRuns;
+class Pasteboard;
 class Persistence;
 class Scheduler;
 class Settings;
 class SpotlightIndex;
 class SymbolPicker;
+class Workspace;
 
 // The one store of the running application: the library in memory, the interface state the
 // windows share, and the handles of background work. It lives on the main thread; every field is
@@ -99,6 +102,8 @@ public:
         std::shared_ptr<OrganizeRuns> organizeRuns;
         std::shared_ptr<BrowserSources> browserSources;
         std::shared_ptr<LinkChecker> linkChecker;
+        std::shared_ptr<Workspace> workspace;   // empty: opens nothing (the windowing layer supplies one)
+        std::shared_ptr<Pasteboard> pasteboard; // empty: keeps nothing (the windowing layer supplies one)
         // The global hot key as the platform writes it (the windowing layer can supply it from
         // QKeySequence; the core library does not link QtGui).
         QString hotKeyText = QStringLiteral("Ctrl+Alt+B");
@@ -222,6 +227,48 @@ public:
     void checkLinks(const std::optional<QSet<QUuid>>& ids = std::nullopt);
     // Records the bookmarks as checked now and working.
     void markLinksWorking(const QSet<QUuid>& ids);
+    // --- Opening bookmarks (LibraryStoreOpening.cpp): every visit is counted here ---
+    // Opens the bookmark's address in the default browser, or in the application given (an
+    // application URL of installedBrowsers()), and records the visit when it is in the library.
+    void open(const Bookmark& bookmark, const std::optional<QUrl>& application = std::nullopt);
+    // Opens every bookmark of the category, in library order, without asking.
+    void openAll(const QUuid& categoryID);
+    // The installed browsers to open the bookmark in: its own sources first, then by name.
+    QList<std::pair<BrowserKind, QUrl>> installedBrowsers(const Bookmark& bookmark) const;
+
+    // --- Selection (LibraryStoreSelection.cpp) ---
+    void toggleSelection(const QUuid& id);
+    // Adds the visible range from the anchor to the target; never removes.
+    void extendSelection(const QUuid& target, const QList<Bookmark>& visible);
+    void deleteSelectionOrFocus();
+    void editTagsForSelectionOrFocus();
+
+    // --- Editing bookmarks (LibraryStoreEditing.cpp) ---
+    void toggleFavorite(const QUuid& id);
+    void setFavorite(const QSet<QUuid>& ids, bool favorite);
+    // Deletes the bookmarks ("delete" is taken by the language); the toast's Undo puts them back.
+    void deleteBookmarks(const QSet<QUuid>& ids);
+    // Files the bookmarks by hand into the category (none: Unsorted).
+    void move(const QList<QUuid>& ids, const std::optional<QUuid>& categoryID);
+    void editTags(const QSet<QUuid>& ids);
+    void copyAsMarkdown(const QList<Bookmark>& bookmarks, const std::optional<QString>& heading = std::nullopt);
+    // Empties the library; stops organizing and link checks first. Clears the undo history.
+    void resetLibrary();
+
+    // --- Tags (LibraryStoreTags.cpp) ---
+    void addTags(const QStringList& tags, const QSet<QUuid>& ids);
+    void removeTag(const QString& tag, const QSet<QUuid>& ids);
+    void renameTag(const QString& tag, const QString& newName);
+    void deleteTag(const QString& tag);
+
+    // --- Categories (LibraryStoreCategories.cpp) ---
+    BookmarkCategory createCategory(const QString& name, const QString& symbol, const QString& summary);
+    void updateCategory(const BookmarkCategory& category);
+    void deleteCategory(const QUuid& id);
+    void mergeCategory(const QUuid& source, const QUuid& target);
+    // Moves the categories at those positions before `destination` (counted before the move).
+    // Positions outside the list are ignored; not an undo step.
+    void moveCategories(const QSet<qsizetype>& positions, qsizetype destination);
 
     // --- For the store operations of every subsystem ---
     void setBookmarks(const QList<Bookmark>& bookmarks);
@@ -255,6 +302,8 @@ public:
     const SymbolPicker& symbolPicker() const { return *m_symbolPicker; }
     // The settings window's Spotlight switch refreshes through it at once, without the delay.
     SpotlightIndex& spotlightIndex() const { return *m_spotlight; }
+    Workspace& workspace() const { return *m_workspace; }
+    Pasteboard& pasteboard() const { return *m_pasteboard; }
 
     // Query caches, valid only for the libraryVersion they were built for.
     std::optional<std::pair<quint64, QHash<SidebarItem, qsizetype>>> countsCache;
@@ -347,6 +396,13 @@ private:
     static QCoro::Task<> runLinkCheck(QPointer<LibraryStore> store, std::shared_ptr<LinkChecker> checker,
                                       QList<std::pair<QUuid, URL>> targets, TaskHandle task);
     void recordLinkCheck(const QUuid& id, const LinkCheck& result);
+    // Editing.
+    struct DeletedEntry {
+        qsizetype position = 0; // in the library at the deletion
+        Bookmark bookmark;
+    };
+    void restore(QList<DeletedEntry> entries, const QSet<QString>& keys);
+    void stopRunsForReset();
 
     // Fields, in the order the windows and operations meet them.
     QList<Bookmark> m_bookmarks;
@@ -407,6 +463,8 @@ private:
     std::shared_ptr<OrganizeRuns> m_organizeRuns;
     std::shared_ptr<BrowserSources> m_browserSources;
     std::shared_ptr<LinkChecker> m_linkChecker; // made on first use when not given
+    std::shared_ptr<Workspace> m_workspace;
+    std::shared_ptr<Pasteboard> m_pasteboard;
     QString m_hotKeyText;
     std::unique_ptr<Persistence> m_persistence;
 

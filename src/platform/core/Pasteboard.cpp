@@ -1,0 +1,18 @@
+#include "platform/core/Pasteboard.h"
+
+namespace {
+
+class NoPasteboard final : public Pasteboard {
+public:
+    void clearContents() override {}
+    void setString(const QString&) override {}
+    std::optional<QList<QUrl>> urls() const override { return std::nullopt; }
+    std::optional<QString> string() const override { return std::nullopt; }
+};
+
+} // namespace
+
+std::shared_ptr<Pasteboard> Pasteboard::none()
+{
+    return std::make_shared<NoPasteboard>();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/core/Pasteboard.h"
+
+// A clipboard in memory, for tests.
+class MemoryPasteboard final : public Pasteboard {
+public:
+    void clearContents() override
+    {
+        text.reset();
+        links.reset();
+        ++clears;
+    }
+    void setString(const QString& value) override { text = value; }
+    std::optional<QList<QUrl>> urls() const override { return links; }
+    std::optional<QString> string() const override { return text; }
+
+    std::optional<QString> text;
+    std::optional<QList<QUrl>> links;
+    int clears = 0;
+};

@@ -1,0 +1,67 @@
+// The main window's multi-selection of bookmarks, and the commands that act on the selection or,
+// when nothing is selected, on the bookmark with the keyboard focus.
+
+#include "store/LibraryStore.h"
+
+#include <algorithm>
+
+namespace {
+
+// The selection, else the focused bookmark, else nothing.
+QSet<QUuid> targets(const QSet<QUuid>& selected, const std::optional<QUuid>& focus)
+{
+    if (!selected.isEmpty())
+        return selected;
+    if (focus)
+        return {*focus};
+    return {};
+}
+
+qsizetype indexOf(const QList<Bookmark>& bookmarks, const QUuid& id)
+{
+    const auto found =
+        std::find_if(bookmarks.cbegin(), bookmarks.cend(), [&](const Bookmark& bookmark) { return bookmark.id == id; });
+    return found == bookmarks.cend() ? -1 : found - bookmarks.cbegin();
+}
+
+} // namespace
+
+void LibraryStore::toggleSelection(const QUuid& id)
+{
+    QSet<QUuid> selected = m_selectedBookmarks;
+    if (!selected.remove(id))
+        selected.insert(id);
+    setSelectedBookmarks(selected);
+    setSelectionAnchor(id); // also when the id was just removed
+}
+
+void LibraryStore::extendSelection(const QUuid& target, const QList<Bookmark>& visible)
+{
+    const qsizetype anchor = m_selectionAnchor ? indexOf(visible, *m_selectionAnchor) : -1;
+    const qsizetype end = anchor < 0 ? -1 : indexOf(visible, target);
+    if (anchor < 0 || end < 0) {
+        toggleSelection(target);
+        return;
+    }
+    // Added, never substituted: a nearer second click keeps the larger range; the anchor stays.
+    QSet<QUuid> selected = m_selectedBookmarks;
+    for (qsizetype i = std::min(anchor, end); i <= std::max(anchor, end); ++i)
+        selected.insert(visible[i].id);
+    setSelectedBookmarks(selected);
+}
+
+void LibraryStore::deleteSelectionOrFocus()
+{
+    const QSet<QUuid> ids = targets(m_selectedBookmarks, m_keyboardFocus);
+    if (ids.isEmpty())
+        return;
+    if (m_keyboardFocus && ids.contains(*m_keyboardFocus))
+        setKeyboardFocus(std::nullopt);
+    deleteBookmarks(ids);
+    setSelectedBookmarks({});
+}
+
+void LibraryStore::editTagsForSelectionOrFocus()
+{
+    editTags(targets(m_selectedBookmarks, m_keyboardFocus));
+}
