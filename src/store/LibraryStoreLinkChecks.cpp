@@ -42,15 +42,16 @@ QCoro::Task<> LibraryStore::runLinkCheck(QPointer<LibraryStore> store, std::shar
     QList<LinkChecker::Target> checks;
     for (const auto& [id, url] : targets)
         checks.append(LinkChecker::Target{id, url});
-    LinkChecker::OnResult record = [store](const QUuid& id, const LinkCheck& result) {
-        if (store)
+    // A run that was stopped, or replaced after a reset, records nothing more.
+    LinkChecker::OnResult record = [store, task](const QUuid& id, const LinkCheck& result) {
+        if (store && !task.isCancelled())
             store->recordLinkCheck(id, result);
     };
     QCoro::Task<> checking = checker->checkAll(std::move(checks), std::move(record), task);
     co_await checking;
     task.markFinished();
-    if (!store)
-        co_return;
+    if (!store || store->m_linkCheckTask != task)
+        co_return; // the library was reset meanwhile; a newer run may own the state now
 
     const auto broken = std::count_if(store->m_bookmarks.cbegin(), store->m_bookmarks.cend(),
                                       [](const Bookmark& b) { return b.linkCheck && b.linkCheck->broken; });

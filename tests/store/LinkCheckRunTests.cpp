@@ -174,3 +174,26 @@ TEST(LinkCheckRun, AStoreThatGoesAwayStopsItsRun)
     EXPECT_TRUE(task.isCancelled());
     ASSERT_TRUE(waitUntil([&] { return f.http->openCount() == 0 && task.isFinished(); }));
 }
+
+TEST(LinkCheckRun, AResetStopsTheRunAndTheStoppedRunLeavesANewOneAlone)
+{
+    LinkRunFixture f; // every request is held
+    auto store = f.storeWith({makeBookmark("https://a.com/"), makeBookmark("https://b.com/")});
+    ASSERT_TRUE(store);
+    store->checkLinks();
+    const TaskHandle old = *store->linkCheckTask();
+
+    store->resetLibrary();
+    EXPECT_TRUE(old.isCancelled());
+    EXPECT_FALSE(store->isCheckingLinks());
+
+    store->setBookmarks({makeBookmark("https://c.com/")});
+    store->checkLinks();
+    ASSERT_TRUE(store->isCheckingLinks());
+    const TaskHandle current = *store->linkCheckTask();
+    ASSERT_TRUE(waitUntil([&] { return old.isFinished(); }));
+    EXPECT_TRUE(store->isCheckingLinks()) << "the stopped run must not end the new one";
+    EXPECT_EQ(store->linkCheckTask(), current);
+    EXPECT_EQ(store->linkCheckTotal(), 1);
+    EXPECT_EQ(store->linkCheckDone(), 0);
+}
