@@ -1,5 +1,8 @@
 #pragma once
 
+#include "import/DetectedSource.h"
+#include "import/ImportError.h"
+#include "import/RawBookmark.h"
 #include "models/Arrangement.h"
 #include "models/Bookmark.h"
 #include "models/BookmarkCategory.h"
@@ -21,6 +24,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringView>
+#include <QUrl>
 #include <QUuid>
 
 #include <functional>
@@ -31,6 +35,7 @@
 class BrowserSources;
 class Clock;
 class OrganizeRuns;
+class Pasteboard;
 class Persistence;
 class Scheduler;
 class Settings;
@@ -97,6 +102,9 @@ public:
         std::shared_ptr<SymbolPicker> symbolPicker;
         std::shared_ptr<OrganizeRuns> organizeRuns;
         std::shared_ptr<BrowserSources> browserSources;
+        std::shared_ptr<Pasteboard> pasteboard;   // empty: a clipboard that holds nothing
+        // The title of the page at an address; empty: PageTitle::fetch.
+        std::function<QCoro::Task<std::optional<QString>>(QUrl)> pageTitle;
         // The global hot key as the platform writes it (the windowing layer can supply it from
         // QKeySequence; the core library does not link QtGui).
         QString hotKeyText = QStringLiteral("Ctrl+Alt+B");
@@ -207,6 +215,62 @@ public:
     void performUndoable(const QString& name, const std::function<void()>& change);
     bool hasPendingUndo() const { return m_pendingUndo.has_value(); }
 
+    // --- Discovery, import, browser sync and adding links ---
+    // (LibraryStoreImport.cpp, LibraryStoreSync.cpp, LibraryStoreLinks.cpp)
+    static inline const QString autoSyncKey = QStringLiteral("autoSync");
+    static constexpr int maxLinksPerAdd = 50;
+
+    // The bookmark stores found by the last finished discovery.
+    const QList<DetectedSource>& detectedSources() const { return m_detectedSources; }
+    void setDetectedSources(const QList<DetectedSource>& sources);
+    // Finds the browsers' bookmark stores again, off the main thread, and publishes them.
+    QCoro::Task<> discover();
+
+    // What reading a list of sources gave: the bookmarks of all of them, source after source, and
+    // the error of each source that could not be read (with its path), in the order given.
+    struct SourcesRead {
+        QList<RawBookmark> bookmarks;
+        QList<std::pair<QString, ImportError>> failures;
+        bool failed(const QString& path) const;
+    };
+    // Reads each source by its kind; a source that cannot be read contributes nothing. Blocks:
+    // never call it on the main thread.
+    static SourcesRead readSourcesReporting(const QList<DetectedSource>& sources);
+    static QList<RawBookmark> readSources(const QList<DetectedSource>& sources);
+    // The one way raw bookmarks enter the library, by URL::dedupKey(): deleted keys are skipped,
+    // sync-blocked keys too when `fromSync` (any other merge lifts their block), bookmarks already
+    // present gain the source, an empty title and an earlier date; the rest are appended.
+    // Returns how many bookmarks it created. Schedules the save; records no undo step.
+    qsizetype merge(const QList<RawBookmark>& raw, bool fromSync);
+    // The keys of every bookmark together with the deleted keys.
+    QSet<QString> libraryKeys() const;
+    static std::optional<QDateTime> modificationDate(const QString& path);
+    // Reads the chosen sources and merges them as the undo step "Import"; returns how many
+    // bookmarks it created.
+    QCoro::Task<qsizetype> importSources(QList<DetectedSource> sources);
+
+    // The "autoSync" setting: anything but a stored false counts as true.
+    bool autoSync() const;
+    // Reads the imported bookmark files that changed since they were last read and merges what
+    // is new. No undo step.
+    QCoro::Task<> checkForBrowserChanges();
+    // Forgets every deletion and reads the imported, readable stores again. No undo step.
+    QCoro::Task<> bringBackDeleted();
+
+    // A drop on the main window: bookmark HTML files are imported, web links added. False (and
+    // nothing done) when it holds neither, or before the load has finished.
+    bool handleDrop(const QList<QUrl>& urls);
+    // Adds the first 50 links not yet in the library, with their page titles, as one undo step.
+    QCoro::Task<qsizetype> addLinks(QList<URL> links);
+    void addLinksFromClipboard();
+    // Imports one bookmark HTML file as the undo step "Import".
+    QCoro::Task<qsizetype> importHTML(QString path);
+    // The web links in a text, in text order.
+    static QList<URL> links(const QString& text);
+    static QList<URL> linksOnClipboard(const Pasteboard& pasteboard);
+    // A web link: not a file, scheme http or https in any case, a host.
+    static std::optional<URL> webLink(const QUrl& url);
+
     // --- Organizing (the runs themselves come from OrganizeRuns) ---
     void organize();
     void sortUnsorted();
@@ -286,6 +350,7 @@ signals:
     void syncLoopChanged();
     void selectionAnchorChanged();
     void tagEditorTargetsChanged();
+    void detectedSourcesChanged();
 
     // The start-up load has ended (after discovery and the start of the sync loop).
     void loadFinished();
@@ -311,7 +376,6 @@ private:
     static QCoro::Task<> runLoad(QPointer<LibraryStore> store);
     void applySnapshot(const LibrarySnapshot& snapshot);
     qsizetype upgradeGenericSymbols();
-    QCoro::Task<> discover();
     void startAutoSync();
     void setHasLoaded(bool loaded);
     void setSavesBlocked(bool blocked);
@@ -390,6 +454,9 @@ private:
     std::shared_ptr<SymbolPicker> m_symbolPicker;
     std::shared_ptr<OrganizeRuns> m_organizeRuns;
     std::shared_ptr<BrowserSources> m_browserSources;
+    std::shared_ptr<Pasteboard> m_pasteboard;
+    std::function<QCoro::Task<std::optional<QString>>(QUrl)> m_pageTitle;
+    QList<DetectedSource> m_detectedSources;
     QString m_hotKeyText;
     std::unique_ptr<Persistence> m_persistence;
 

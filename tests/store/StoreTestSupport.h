@@ -7,6 +7,7 @@
 #include "platform/testing/ManualScheduler.h"
 #include "platform/testing/RecordingSpotlightIndex.h"
 #include "store/LibraryFile.h"
+#include "store/BrowserSources.h"
 #include "store/LibraryStore.h"
 #include "store/Persistence.h"
 #include "support/TempFolder.h"
@@ -58,6 +59,9 @@ struct StoreFixture {
     std::shared_ptr<Settings> settings = Settings::inMemory();
     std::shared_ptr<RecordingSpotlightIndex> spotlight = std::make_shared<RecordingSpotlightIndex>();
     std::shared_ptr<SymbolPicker> symbolPicker; // none: the store's own
+    std::shared_ptr<BrowserSources> browserSources = BrowserSources::unavailable(); // nothing found, no loop
+    std::shared_ptr<Pasteboard> pasteboard;    // none: an empty clipboard
+    std::function<QCoro::Task<std::optional<QString>>(QUrl)> pageTitle; // none: the web
     int saves = 0;
     int failedSaves = 0;
 
@@ -82,6 +86,9 @@ struct StoreFixture {
         dependencies.settings = settings;
         dependencies.spotlight = spotlight;
         dependencies.symbolPicker = symbolPicker;
+        dependencies.browserSources = browserSources;
+        dependencies.pasteboard = pasteboard;
+        dependencies.pageTitle = pageTitle;
         auto store = std::make_unique<LibraryStore>(preview, std::move(dependencies));
         QObject::connect(store.get(), &LibraryStore::saveFinished, [this](bool written) {
             ++saves;
