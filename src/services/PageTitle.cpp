@@ -13,7 +13,8 @@ QCoro::Task<std::optional<QString>> PageTitle::fetch(QUrl url)
     request.timeout = std::chrono::milliseconds(timeoutMilliseconds);
     request.accept = "text/html";
     request.maxBytes = maxBodyBytes;
-    const std::optional<QByteArray> body = co_await HttpGet::fetch(std::move(request));
+    QCoro::Task<std::optional<QByteArray>> fetching = HttpGet::fetch(std::move(request));
+    const std::optional<QByteArray> body = co_await fetching;
     if (!body)
         co_return std::nullopt;
     co_return parse(decode(*body));

@@ -23,10 +23,11 @@ public:
         QPointer<LibraryStore> guard(&store);
         store.setDiscovering(true);
         // Copies: this object may be gone when the search ends.
-        const QList<DetectedSource> found =
-            co_await QtConcurrent::run([locations = m_locations, tree = m_tree] {
-                return BrowserDiscovery::discover(locations, *tree);
-            });
+        // Awaited as a named future: GCC 12 destroys lambda temporaries of a co_await expression twice.
+        QFuture<QList<DetectedSource>> search = QtConcurrent::run([locations = m_locations, tree = m_tree] {
+            return BrowserDiscovery::discover(locations, *tree);
+        });
+        const QList<DetectedSource> found = co_await search;
         if (!guard)
             co_return;
         guard->setDetectedSources(found);

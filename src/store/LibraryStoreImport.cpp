@@ -216,7 +216,9 @@ QCoro::Task<qsizetype> LibraryStore::importSources(QList<DetectedSource> sources
 {
     QPointer<LibraryStore> self(this);
     setImporting(true);
-    const SourcesRead read = co_await QtConcurrent::run([sources] { return readSourcesReporting(sources); });
+    // A named future: GCC 12 destroys lambda temporaries of a co_await expression twice.
+    QFuture<SourcesRead> reading = QtConcurrent::run([sources] { return readSourcesReporting(sources); });
+    const SourcesRead read = co_await reading;
     if (!self)
         co_return 0;
 

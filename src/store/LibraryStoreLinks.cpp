@@ -23,7 +23,8 @@ using TitleFetch = std::function<QCoro::Task<std::optional<QString>>(QUrl)>;
 QCoro::Task<> fetchRaw(TitleFetch fetch, URL link, std::shared_ptr<Clock> clock,
                        std::shared_ptr<QList<RawBookmark>> collected)
 {
-    const std::optional<QString> title = co_await fetch(link.toQUrl());
+    QCoro::Task<std::optional<QString>> fetching = fetch(link.toQUrl());
+    const std::optional<QString> title = co_await fetching;
     RawBookmark raw;
     raw.title = title.value_or(QString());
     raw.url = std::move(link);
@@ -75,7 +76,8 @@ QCoro::Task<> runDrop(QPointer<LibraryStore> store, QStringList files, QList<URL
 
 QCoro::Task<> runPaste(QPointer<LibraryStore> store, QList<URL> links)
 {
-    const qsizetype added = co_await store->addLinks(std::move(links));
+    QCoro::Task<qsizetype> adding = store->addLinks(std::move(links));
+    const qsizetype added = co_await adding;
     if (!store)
         co_return;
     if (added > 0)
@@ -204,7 +206,9 @@ QCoro::Task<qsizetype> LibraryStore::importHTML(QString path)
 {
     QPointer<LibraryStore> self(this);
     setImporting(true);
-    const HTMLFile file = co_await QtConcurrent::run([path] { return readHTMLFile(path); });
+    // A named future: GCC 12 destroys lambda temporaries of a co_await expression twice.
+    QFuture<HTMLFile> reading = QtConcurrent::run([path] { return readHTMLFile(path); });
+    const HTMLFile file = co_await reading;
     if (!self)
         co_return 0;
 

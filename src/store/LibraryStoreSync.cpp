@@ -43,7 +43,9 @@ QCoro::Task<> LibraryStore::checkForBrowserChanges()
         co_return; // nothing to read, and no date may move without a read
 
     QPointer<LibraryStore> self(this);
-    const SourcesRead read = co_await QtConcurrent::run([chosen] { return readSourcesReporting(chosen); });
+    // A named future: GCC 12 destroys lambda temporaries of a co_await expression twice.
+    QFuture<SourcesRead> reading = QtConcurrent::run([chosen] { return readSourcesReporting(chosen); });
+    const SourcesRead read = co_await reading;
     if (!self)
         co_return;
 
@@ -89,7 +91,8 @@ QCoro::Task<> LibraryStore::bringBackDeleted()
             chosen.append(source);
 
     QPointer<LibraryStore> self(this);
-    const QList<RawBookmark> raw = co_await QtConcurrent::run([chosen] { return readSources(chosen); });
+    QFuture<QList<RawBookmark>> reading = QtConcurrent::run([chosen] { return readSources(chosen); });
+    const QList<RawBookmark> raw = co_await reading;
     if (!self)
         co_return;
 
