@@ -2,6 +2,7 @@
 
 #include "StoreTestSupport.h"
 
+#include "platform/core/FileTree.h"
 #include "platform/core/UndoManager.h"
 #include "store/OrganizeRuns.h"
 #include "support/FakeHome.h"
@@ -50,9 +51,15 @@ struct ImportFixture : StoreFixture {
     UndoManager undo;
     std::unique_ptr<LibraryStore> store;
 
-    explicit ImportFixture(const QList<Bookmark>& library = {})
+    // With `discover`, the start-up load finds the stores of the fake home and starts the sync loop.
+    explicit ImportFixture(const QList<Bookmark>& library = {}, bool discover = false,
+                           const std::function<void(FakeHome&)>& prepare = {})
     {
         organizeRuns = runs;
+        if (prepare)
+            prepare(home);
+        if (discover)
+            browserSources = BrowserSources::standard(BrowserDiscovery::Locations::under(home.path()), FileTree::system());
         if (!library.isEmpty()) {
             LibrarySnapshot snapshot;
             snapshot.bookmarks = library;
@@ -61,6 +68,14 @@ struct ImportFixture : StoreFixture {
         store = loadedStore();
         undo.capLevelsOfUndo(LibraryStore::undoLevelCap);
         store->setUndoManager(&undo);
+    }
+
+    // Sets a file's modification time.
+    static void touch(const QString& path, const QDateTime& time)
+    {
+        QFile file(path);
+        file.open(QIODevice::ReadWrite);
+        file.setFileTime(time, QFileDevice::FileModificationTime);
     }
 
     QString toastMessage() const { return store->toast() ? store->toast()->message : QString(); }
