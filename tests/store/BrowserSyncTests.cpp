@@ -151,8 +151,8 @@ TEST(BrowserSync, TheCheckWaitsForItsGates)
 
 TEST(BrowserSync, TheLoopStartsWithTheLoadAndChecksEverySixtySeconds)
 {
-    ImportFixture f({makeBookmark("https://kept.example/")}, true, [](FakeHome& home) {
-        home.write(".config/google-chrome/Default/Bookmarks", FakeHome::chromiumBookmarks({{"A", "https://a.example/"}}));
+    ImportFixture f({makeBookmark("https://kept.example/")}, true, [](ImportFixture& fixture) {
+        fixture.home.write(".config/google-chrome/Default/Bookmarks", FakeHome::chromiumBookmarks({{"A", "https://a.example/"}}));
     });
     ASSERT_TRUE(f.store);
     ASSERT_EQ(f.store->detectedSources().size(), 1);

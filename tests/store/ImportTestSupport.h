@@ -53,11 +53,11 @@ struct ImportFixture : StoreFixture {
 
     // With `discover`, the start-up load finds the stores of the fake home and starts the sync loop.
     explicit ImportFixture(const QList<Bookmark>& library = {}, bool discover = false,
-                           const std::function<void(FakeHome&)>& prepare = {})
+                           const std::function<void(ImportFixture&)>& prepare = {})
     {
         organizeRuns = runs;
         if (prepare)
-            prepare(home);
+            prepare(*this); // before the store is made
         if (discover)
             browserSources = BrowserSources::standard(BrowserDiscovery::Locations::under(home.path()), FileTree::system());
         if (!library.isEmpty()) {
