@@ -59,8 +59,10 @@ private:
 
     static QCoro::Task<> check(QPointer<LibraryStore> store, TaskHandle loop)
     {
-        if (store)
-            co_await store->checkForBrowserChanges();
+        if (store) {
+            QCoro::Task<> checking = store->checkForBrowserChanges();
+            co_await checking;
+        }
         sleepThenCheck(store, loop);
     }
 

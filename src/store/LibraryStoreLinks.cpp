@@ -65,11 +65,15 @@ QCoro::Task<> runDrop(QPointer<LibraryStore> store, QStringList files, QList<URL
     for (const QString& file : std::as_const(files)) { // one after the other, never together
         if (!store)
             co_return;
-        total += co_await store->importHTML(file);
+        // Each task is named before it is awaited: GCC 12 destroys the argument temporaries of a
+        // call inside a co_await expression twice.
+        QCoro::Task<qsizetype> importing = store->importHTML(file);
+        total += co_await importing;
     }
     if (!store)
         co_return;
-    total += co_await store->addLinks(links);
+    QCoro::Task<qsizetype> adding = store->addLinks(links);
+    total += co_await adding;
     if (store && total > 0)
         fileNewBookmarks(*store);
 }
