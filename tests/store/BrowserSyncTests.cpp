@@ -213,3 +213,24 @@ TEST(BringBack, SaysSoWhenNothingComesBack)
     EXPECT_TRUE(f.store->deletedKeys().isEmpty());
     EXPECT_EQ(f.runs->sorted, 0);
 }
+
+TEST(StoreDiscovery, PublishesEachNewListAndClearsItsFlag)
+{
+    ImportFixture f({}, true);
+    ASSERT_TRUE(f.store);
+    EXPECT_TRUE(f.store->detectedSources().isEmpty());
+    int announced = 0;
+    QObject::connect(f.store.get(), &LibraryStore::detectedSourcesChanged, [&announced] { ++announced; });
+
+    f.home.write(".config/vivaldi/Default/Bookmarks", FakeHome::chromiumBookmarks({{"V", "https://v.example/"}}));
+    QCoro::Task<> first = f.store->discover();
+    EXPECT_TRUE(f.store->isDiscovering());
+    QCoro::waitFor(first);
+    EXPECT_FALSE(f.store->isDiscovering());
+    ASSERT_EQ(f.store->detectedSources().size(), 1);
+    EXPECT_EQ(f.store->detectedSources()[0].title(), "Vivaldi");
+    EXPECT_EQ(announced, 1);
+
+    QCoro::waitFor(f.store->discover()); // the same list: no announcement
+    EXPECT_EQ(announced, 1);
+}
