@@ -1,9 +1,13 @@
 #pragma once
 
+#include "import/BrowserDiscovery.h"
+
 #include <QCoroTask>
 
+#include <chrono>
 #include <memory>
 
+class FileTree;
 class LibraryStore;
 
 // Browser discovery and the sync loop, which the start-up load starts once the library is in.
@@ -18,6 +22,14 @@ public:
     // Starts the loop that keeps the library in step with the browsers.
     virtual void startAutoSync(LibraryStore& store) = 0;
 
-    // Discovery and sync are not built yet: nothing is found and no loop runs.
+    static constexpr std::chrono::seconds syncInterval{60};
+
+    // Discovery of the stores at these locations through this file tree, and a loop that runs
+    // LibraryStore::checkForBrowserChanges() every 60 s on the store's scheduler.
+    static std::shared_ptr<BrowserSources> standard(BrowserDiscovery::Locations locations,
+                                                    std::shared_ptr<FileTree> tree);
+    // The same for the current user's folders.
+    static std::shared_ptr<BrowserSources> standard();
+    // Nothing is found and no loop runs (tests of other concerns).
     static std::shared_ptr<BrowserSources> unavailable();
 };

@@ -13,6 +13,7 @@
 #include "store/OrganizeRuns.h"
 #include "store/Persistence.h"
 #include "store/SymbolPicker.h"
+#include "services/PageTitle.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -32,10 +33,11 @@ LibraryStore::LibraryStore(bool preview, Dependencies dependencies, QObject* par
     , m_symbolPicker(dependencies.symbolPicker ? std::move(dependencies.symbolPicker) : SymbolPicker::withoutCatalogue())
     , m_organizeRuns(dependencies.organizeRuns ? std::move(dependencies.organizeRuns) : OrganizeRuns::unavailable())
     , m_browserSources(dependencies.browserSources ? std::move(dependencies.browserSources)
-                                                   : BrowserSources::unavailable())
+                                                   : BrowserSources::standard())
     , m_linkChecker(std::move(dependencies.linkChecker))
     , m_workspace(dependencies.workspace ? std::move(dependencies.workspace) : Workspace::none())
     , m_pasteboard(dependencies.pasteboard ? std::move(dependencies.pasteboard) : Pasteboard::none())
+    , m_pageTitle(dependencies.pageTitle ? std::move(dependencies.pageTitle) : &PageTitle::fetch)
     , m_hotKeyText(std::move(dependencies.hotKeyText))
 {
     // Reading the order never writes the key back, so an unknown text stays until the next choice.

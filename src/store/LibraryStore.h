@@ -1,5 +1,8 @@
 #pragma once
 
+#include "import/DetectedSource.h"
+#include "import/ImportError.h"
+#include "import/RawBookmark.h"
 #include "models/Arrangement.h"
 #include "models/Bookmark.h"
 #include "models/BookmarkCategory.h"
@@ -104,6 +107,8 @@ public:
         std::shared_ptr<LinkChecker> linkChecker;
         std::shared_ptr<Workspace> workspace;   // empty: opens nothing (the windowing layer supplies one)
         std::shared_ptr<Pasteboard> pasteboard; // empty: keeps nothing (the windowing layer supplies one)
+        // The title of the page at an address; empty: PageTitle::fetch.
+        std::function<QCoro::Task<std::optional<QString>>(QUrl)> pageTitle;
         // The global hot key as the platform writes it (the windowing layer can supply it from
         // QKeySequence; the core library does not link QtGui).
         QString hotKeyText = QStringLiteral("Ctrl+Alt+B");
@@ -213,6 +218,62 @@ public:
     // The whole contract for an operation that changes the library synchronously.
     void performUndoable(const QString& name, const std::function<void()>& change);
     bool hasPendingUndo() const { return m_pendingUndo.has_value(); }
+
+    // --- Discovery, import, browser sync and adding links ---
+    // (LibraryStoreImport.cpp, LibraryStoreSync.cpp, LibraryStoreLinks.cpp)
+    static inline const QString autoSyncKey = QStringLiteral("autoSync");
+    static constexpr int maxLinksPerAdd = 50;
+
+    // The bookmark stores found by the last finished discovery.
+    const QList<DetectedSource>& detectedSources() const { return m_detectedSources; }
+    void setDetectedSources(const QList<DetectedSource>& sources);
+    // Finds the browsers' bookmark stores again, off the main thread, and publishes them.
+    QCoro::Task<> discover();
+
+    // What reading a list of sources gave: the bookmarks of all of them, source after source, and
+    // the error of each source that could not be read (with its path), in the order given.
+    struct SourcesRead {
+        QList<RawBookmark> bookmarks;
+        QList<std::pair<QString, ImportError>> failures;
+        bool failed(const QString& path) const;
+    };
+    // Reads each source by its kind; a source that cannot be read contributes nothing. Blocks:
+    // never call it on the main thread.
+    static SourcesRead readSourcesReporting(const QList<DetectedSource>& sources);
+    static QList<RawBookmark> readSources(const QList<DetectedSource>& sources);
+    // The one way raw bookmarks enter the library, by URL::dedupKey(): deleted keys are skipped,
+    // sync-blocked keys too when `fromSync` (any other merge lifts their block), bookmarks already
+    // present gain the source, an empty title and an earlier date; the rest are appended.
+    // Returns how many bookmarks it created. Schedules the save; records no undo step.
+    qsizetype merge(const QList<RawBookmark>& raw, bool fromSync);
+    // The keys of every bookmark together with the deleted keys.
+    QSet<QString> libraryKeys() const;
+    static std::optional<QDateTime> modificationDate(const QString& path);
+    // Reads the chosen sources and merges them as the undo step "Import"; returns how many
+    // bookmarks it created.
+    QCoro::Task<qsizetype> importSources(QList<DetectedSource> sources);
+
+    // The "autoSync" setting: anything but a stored false counts as true.
+    bool autoSync() const;
+    // Reads the imported bookmark files that changed since they were last read and merges what
+    // is new. No undo step.
+    QCoro::Task<> checkForBrowserChanges();
+    // Forgets every deletion and reads the imported, readable stores again. No undo step.
+    QCoro::Task<> bringBackDeleted();
+
+    // A drop on the main window: bookmark HTML files are imported, web links added. False (and
+    // nothing done) when it holds neither, or before the load has finished.
+    bool handleDrop(const QList<QUrl>& urls);
+    // Adds the first 50 links not yet in the library, with their page titles, as one undo step.
+    QCoro::Task<qsizetype> addLinks(QList<URL> links);
+    void addLinksFromClipboard();
+    // Imports one bookmark HTML file as the undo step "Import".
+    QCoro::Task<qsizetype> importHTML(QString path);
+    // The web links in a text, in text order.
+    static QList<URL> links(const QString& text);
+    static QList<URL> linksOnClipboard(const Pasteboard& pasteboard);
+    // A web link: not a file, scheme http or https in any case, a host.
+    static std::optional<URL> webLink(const QUrl& url);
 
     // --- Organizing (the runs themselves come from OrganizeRuns) ---
     void organize();
@@ -346,6 +407,7 @@ signals:
     void syncLoopChanged();
     void selectionAnchorChanged();
     void tagEditorTargetsChanged();
+    void detectedSourcesChanged();
 
     // The start-up load has ended (after discovery and the start of the sync loop).
     void loadFinished();
@@ -371,7 +433,6 @@ private:
     static QCoro::Task<> runLoad(QPointer<LibraryStore> store);
     void applySnapshot(const LibrarySnapshot& snapshot);
     qsizetype upgradeGenericSymbols();
-    QCoro::Task<> discover();
     void startAutoSync();
     void setHasLoaded(bool loaded);
     void setSavesBlocked(bool blocked);
@@ -465,6 +526,8 @@ private:
     std::shared_ptr<LinkChecker> m_linkChecker; // made on first use when not given
     std::shared_ptr<Workspace> m_workspace;
     std::shared_ptr<Pasteboard> m_pasteboard;
+    std::function<QCoro::Task<std::optional<QString>>(QUrl)> m_pageTitle;
+    QList<DetectedSource> m_detectedSources;
     QString m_hotKeyText;
     std::unique_ptr<Persistence> m_persistence;
 

@@ -114,11 +114,6 @@ qsizetype LibraryStore::upgradeGenericSymbols()
     return changed;
 }
 
-QCoro::Task<> LibraryStore::discover()
-{
-    co_await m_browserSources->discover(*this);
-}
-
 void LibraryStore::startAutoSync()
 {
     m_browserSources->startAutoSync(*this);

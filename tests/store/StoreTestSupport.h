@@ -7,6 +7,8 @@
 #include "platform/testing/ManualScheduler.h"
 #include "platform/testing/RecordingSpotlightIndex.h"
 #include "store/LibraryFile.h"
+#include "store/BrowserSources.h"
+#include "store/OrganizeRuns.h"
 #include "store/LibraryStore.h"
 #include "store/Persistence.h"
 #include "support/TempFolder.h"
@@ -59,6 +61,10 @@ struct StoreFixture {
     std::shared_ptr<RecordingSpotlightIndex> spotlight = std::make_shared<RecordingSpotlightIndex>();
     std::shared_ptr<SymbolPicker> symbolPicker; // none: the store's own
     std::shared_ptr<LinkChecker> linkChecker;   // none: the store's own
+    std::shared_ptr<BrowserSources> browserSources = BrowserSources::unavailable(); // nothing found, no loop
+    std::shared_ptr<OrganizeRuns> organizeRuns; // none: the store's own
+    std::shared_ptr<Pasteboard> pasteboard;    // none: an empty clipboard
+    std::function<QCoro::Task<std::optional<QString>>(QUrl)> pageTitle; // none: the web
     int saves = 0;
     int failedSaves = 0;
 
@@ -84,6 +90,10 @@ struct StoreFixture {
         dependencies.spotlight = spotlight;
         dependencies.symbolPicker = symbolPicker;
         dependencies.linkChecker = linkChecker;
+        dependencies.browserSources = browserSources;
+        dependencies.organizeRuns = organizeRuns;
+        dependencies.pasteboard = pasteboard;
+        dependencies.pageTitle = pageTitle;
         auto store = std::make_unique<LibraryStore>(preview, std::move(dependencies));
         QObject::connect(store.get(), &LibraryStore::saveFinished, [this](bool written) {
             ++saves;

@@ -11,7 +11,11 @@ public:
         links.reset();
         ++clears;
     }
-    void setString(const QString& value) override { text = value; }
+    void setString(const QString& value) override
+    {
+        links.reset(); // like the system clipboard, a write replaces everything it held
+        text = value;
+    }
     std::optional<QList<QUrl>> urls() const override { return links; }
     std::optional<QString> string() const override { return text; }
 

@@ -1,0 +1,359 @@
+#include "import/BrowserDiscovery.h"
+
+#include "import/BookmarkFilter.h"
+#include "import/ChromiumImporter.h"
+#include "import/FirefoxImporter.h"
+#include "import/SafariImporter.h"
+#include "platform/core/FileTree.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQueue>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+QString parentFolder(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+QString folderName(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+// The last non-empty part of a dotted name; none when every part is empty.
+std::optional<QString> lastDottedPart(const QString& name)
+{
+    const QStringList parts = name.split(u'.', Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts.last();
+}
+
+} // namespace
+
+// --- Locations ---
+
+BrowserDiscovery::Locations BrowserDiscovery::Locations::current()
+{
+    Locations locations;
+    locations.home = QDir::homePath();
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    // The base directory specification ignores a relative value.
+    locations.configHome = QDir::isAbsolutePath(config) ? QDir::cleanPath(config) : locations.home + QStringLiteral("/.config");
+    return locations;
+}
+
+BrowserDiscovery::Locations BrowserDiscovery::Locations::under(const QString& home)
+{
+    return Locations{home, home + QStringLiteral("/.config")};
+}
+
+QString BrowserDiscovery::Locations::appSupport() const
+{
+    return home + QStringLiteral("/Library/Application Support");
+}
+
+QString BrowserDiscovery::Locations::safariFile() const
+{
+    return home + QStringLiteral("/Library/Safari/Bookmarks.plist");
+}
+
+QList<BrowserDiscovery::SearchRoot> BrowserDiscovery::Locations::chromiumRoots() const
+{
+    return {
+        {appSupport(), &knownChromium()},
+        {configHome, &knownChromiumLinux()},
+        {home + QStringLiteral("/snap/chromium/common"), &knownChromiumLinux()},
+        {home + QStringLiteral("/.var/app"), &knownChromiumLinux()},
+    };
+}
+
+QStringList BrowserDiscovery::Locations::firefoxProfileFolders() const
+{
+    return {
+        appSupport() + QStringLiteral("/Firefox/Profiles"),
+        home + QStringLiteral("/.mozilla/firefox"),
+        home + QStringLiteral("/snap/firefox/common/.mozilla/firefox"),
+        home + QStringLiteral("/.var/app/org.mozilla.firefox/.mozilla/firefox"),
+    };
+}
+
+// --- Tables ---
+
+const BrowserDiscovery::KnownFolders& BrowserDiscovery::knownChromium()
+{
+    static const KnownFolders table = {
+        {QStringLiteral("Google"), {BrowserKind::chrome, QStringLiteral("Chrome")}},
+        {QStringLiteral("BraveSoftware"), {BrowserKind::brave, QStringLiteral("Brave-Browser")}},
+        {QStringLiteral("Microsoft Edge"), {BrowserKind::edge, QString()}},
+        {QStringLiteral("Arc"), {BrowserKind::arc, QStringLiteral("User Data")}},
+        {QStringLiteral("Vivaldi"), {BrowserKind::vivaldi, QString()}},
+        {QStringLiteral("com.operasoftware.Opera"), {BrowserKind::opera, QString()}},
+        {QStringLiteral("com.operasoftware.OperaGX"), {BrowserKind::opera, QString()}},
+        {QStringLiteral("Chromium"), {BrowserKind::chromium, QString()}},
+        {QStringLiteral("Comet"), {BrowserKind::comet, QString()}},
+        {QStringLiteral("com.openai.atlas"), {BrowserKind::atlas, QString()}},
+        {QStringLiteral("Dia"), {BrowserKind::dia, QStringLiteral("User Data")}},
+    };
+    return table;
+}
+
+const BrowserDiscovery::KnownFolders& BrowserDiscovery::knownChromiumLinux()
+{
+    static const KnownFolders table = {
+        {QStringLiteral("google-chrome"), {BrowserKind::chrome, QString()}},
+        {QStringLiteral("chromium"), {BrowserKind::chromium, QString()}},
+        {QStringLiteral("BraveSoftware"), {BrowserKind::brave, QStringLiteral("Brave-Browser")}},
+        {QStringLiteral("microsoft-edge"), {BrowserKind::edge, QString()}},
+        {QStringLiteral("vivaldi"), {BrowserKind::vivaldi, QString()}},
+        {QStringLiteral("opera"), {BrowserKind::opera, QString()}},
+    };
+    return table;
+}
+
+const QSet<QString>& BrowserDiscovery::skipDirs()
+{
+    static const QSet<QString> names = {
+        QStringLiteral("Cache"),          QStringLiteral("Code Cache"),
+        QStringLiteral("GPUCache"),       QStringLiteral("Service Worker"),
+        QStringLiteral("IndexedDB"),      QStringLiteral("Local Storage"),
+        QStringLiteral("Session Storage"), QStringLiteral("Crashpad"),
+        QStringLiteral("node_modules"),   QStringLiteral("ShaderCache"),
+        QStringLiteral("GrShaderCache"),  QStringLiteral("GraphiteDawnCache"),
+        QStringLiteral("blob_storage"),   QStringLiteral("databases"),
+        QStringLiteral("Extensions"),     QStringLiteral("File System"),
+        QStringLiteral("WebStorage"),     QStringLiteral("Snapshots"),
+        QStringLiteral("optimization_guide_model_store"), QStringLiteral("Sessions"),
+        QStringLiteral("Sync Data"),      QStringLiteral("Storage"),
+        QStringLiteral("CacheStorage"),   QStringLiteral("logs"),
+        QStringLiteral("Logs"),           QStringLiteral("workspaceStorage"),
+        QStringLiteral("globalStorage"),  QStringLiteral("CachedData"),
+        QStringLiteral("Partitions"),     QStringLiteral("Downloads"),
+        QStringLiteral("Media"),          QStringLiteral("Backups"),
+        QStringLiteral("MobileSync"),
+    };
+    return names;
+}
+
+// --- Discovery ---
+
+QList<DetectedSource> BrowserDiscovery::discover()
+{
+    return discover(Locations::current(), *FileTree::system());
+}
+
+QList<DetectedSource> BrowserDiscovery::discover(const Locations& locations, const FileTree& tree)
+{
+    QList<DetectedSource> sources;
+    if (std::optional<DetectedSource> safari = safariSource(locations.safariFile(), tree))
+        sources.append(std::move(*safari));
+    QSet<QString> seen;
+    for (const SearchRoot& root : locations.chromiumRoots())
+        sources.append(chromiumSources(root, tree, seen));
+    for (const QString& folder : locations.firefoxProfileFolders())
+        sources.append(firefoxSources(folder));
+    sort(sources);
+    return sources;
+}
+
+void BrowserDiscovery::sort(QList<DetectedSource>& sources)
+{
+    std::stable_sort(sources.begin(), sources.end(), [](const DetectedSource& a, const DetectedSource& b) {
+        const qsizetype countA = a.count.value_or(-1);
+        const qsizetype countB = b.count.value_or(-1);
+        if (countA != countB)
+            return countA > countB;
+        return a.title() > b.title();
+    });
+}
+
+std::optional<DetectedSource> BrowserDiscovery::safariSource(const QString& file, const FileTree& tree)
+{
+    if (!tree.exists(file))
+        return std::nullopt;
+    DetectedSource source;
+    source.kind = BrowserKind::safari;
+    source.browserName = QStringLiteral("Safari");
+    source.fileURL = file;
+
+    const std::optional<QByteArray> data = tree.readAll(file);
+    const std::optional<PlistValue> root = data ? SafariImporter::propertyList(*data) : std::nullopt;
+    if (!root || !root->isDictionary()) {
+        source.needsPermission = true; // the store is there but could not be read as one
+        return source;
+    }
+    QList<RawBookmark> raw;
+    SafariImporter::walk(*root, {}, true, raw);
+    source.count = raw.size();
+    source.dedupKeys = keys(raw);
+    return source;
+}
+
+QList<DetectedSource> BrowserDiscovery::chromiumSources(const SearchRoot& root, const FileTree& tree,
+                                                        QSet<QString>& seen)
+{
+    QList<DetectedSource> sources;
+    const FileTree::Listing listing = tree.list(root.folder, true);
+    if (!listing.ok())
+        return sources;
+
+    for (const FileTree::Entry& entry : listing.entries) {
+        if (!entry.isDirectory || !*entry.isDirectory)
+            continue;
+        // The application's own folder and the system's folders hold no browser.
+        if (entry.name == u"Tidewell" || entry.name.startsWith(u"com.apple."))
+            continue;
+
+        const auto known = root.known->constFind(entry.name);
+        const bool isKnown = known != root.known->cend();
+        if (isKnown) {
+            if (std::optional<QString> locked = lockedProfileRoot(entry.path, *known, tree)) {
+                DetectedSource source;
+                source.kind = known->kind;
+                source.browserName = known->kind.displayName();
+                source.fileURL = *locked;
+                source.needsPermission = true;
+                sources.append(std::move(source));
+                continue;
+            }
+        }
+
+        for (const QString& file : bookmarkFiles(entry.path, maxDepth, tree)) {
+            // The same file reached through a link is read once.
+            const QString resolved = tree.canonicalPath(file).value_or(file);
+            if (seen.contains(resolved))
+                continue;
+            seen.insert(resolved);
+
+            const std::optional<QByteArray> data = tree.readAll(file);
+            if (!data)
+                continue;
+            // A cheap test before the full parse: Chromium writes these keys near the top. Bytes are
+            // searched, so a prefix cut inside a multi-byte character does not matter.
+            const QByteArray head = data->left(contentTestBytes);
+            if (!head.contains("\"roots\"") && !head.contains("\"checksum\""))
+                continue;
+            QList<RawBookmark> raw;
+            try {
+                raw = ChromiumImporter::parse(*data, BrowserKind::otherChromium);
+            } catch (const std::exception&) {
+                continue;
+            }
+            if (raw.isEmpty() && !isKnown)
+                continue;
+
+            DetectedSource source;
+            source.kind = isKnown ? known->kind : BrowserKind(BrowserKind::otherChromium);
+            source.browserName = isKnown ? known->kind.displayName() : prettyName(entry.name);
+            source.profileName = profileName(file, tree);
+            source.fileURL = file;
+            source.count = raw.size();
+            source.dedupKeys = keys(raw);
+            sources.append(std::move(source));
+        }
+    }
+    return sources;
+}
+
+QList<DetectedSource> BrowserDiscovery::firefoxSources(const QString& profilesFolder)
+{
+    QList<DetectedSource> sources;
+    for (const QString& database : FirefoxImporter::profileDatabases(profilesFolder)) {
+        std::optional<QList<RawBookmark>> raw;
+        try {
+            raw = FirefoxImporter::read(database);
+        } catch (const std::exception&) {
+            raw.reset();
+        }
+        DetectedSource source;
+        source.kind = BrowserKind::firefox;
+        source.browserName = QStringLiteral("Firefox");
+        // A profile folder is named by a random prefix, a dot and its label: show the label.
+        source.profileName = lastDottedPart(folderName(parentFolder(database)));
+        source.fileURL = database;
+        if (raw) {
+            source.count = raw->size();
+            source.dedupKeys = keys(*raw);
+        }
+        sources.append(std::move(source));
+    }
+    return sources;
+}
+
+std::optional<QString> BrowserDiscovery::lockedProfileRoot(const QString& folder, const KnownFolder& known,
+                                                           const FileTree& tree)
+{
+    const QString root = known.profileRoot.isEmpty() ? folder : folder + u'/' + known.profileRoot;
+    if (!tree.exists(root))
+        return std::nullopt;
+    const FileTree::Listing listing = tree.list(root, false);
+    if (listing.ok() || !FileTree::isPermissionError(listing.error))
+        return std::nullopt;
+    return root + QStringLiteral("/Default/Bookmarks");
+}
+
+QStringList BrowserDiscovery::bookmarkFiles(const QString& folder, int depthLimit, const FileTree& tree)
+{
+    QStringList found;
+    QQueue<std::pair<QString, int>> queue;
+    queue.enqueue({folder, 0});
+    int listed = 0;
+    while (!queue.isEmpty() && listed < maxFoldersListed) {
+        const auto [current, depth] = queue.dequeue();
+        ++listed;
+        const FileTree::Listing listing = tree.list(current, true);
+        for (const FileTree::Entry& entry : listing.entries) {
+            if (entry.isDirectory && *entry.isDirectory) {
+                if (depth < depthLimit && !skipDirs().contains(entry.name))
+                    queue.enqueue({entry.path, depth + 1});
+                continue;
+            }
+            if (entry.name == u"Bookmarks" && entry.size && *entry.size >= 1 && *entry.size <= maxBookmarksFileSize)
+                found.append(entry.path);
+        }
+    }
+    return found;
+}
+
+std::optional<QString> BrowserDiscovery::profileName(const QString& bookmarksFile, const FileTree& tree)
+{
+    const QString profileFolder = parentFolder(bookmarksFile);
+    const QString key = folderName(profileFolder);
+    if (const std::optional<QByteArray> state = tree.readAll(parentFolder(profileFolder) + QStringLiteral("/Local State"))) {
+        const QJsonDocument document = QJsonDocument::fromJson(*state);
+        const QJsonValue name =
+            document.object().value(u"profile").toObject().value(u"info_cache").toObject().value(key).toObject().value(u"name");
+        if (name.isString() && !name.toString().isEmpty())
+            return name.toString();
+    }
+    if (key == u"Default" || key.startsWith(u"user-"))
+        return std::nullopt;
+    return key;
+}
+
+QString BrowserDiscovery::prettyName(const QString& folderName)
+{
+    QString part = lastDottedPart(folderName).value_or(folderName);
+    if (part.isEmpty())
+        return part;
+    // Upper-cases the first character only (a surrogate pair counts as one).
+    const qsizetype length = part.at(0).isHighSurrogate() && part.size() > 1 ? 2 : 1;
+    return part.left(length).toUpper() + part.mid(length);
+}
+
+QSet<QString> BrowserDiscovery::keys(const QList<RawBookmark>& bookmarks)
+{
+    QSet<QString> result;
+    result.reserve(bookmarks.size());
+    for (const RawBookmark& raw : bookmarks)
+        if (BookmarkFilter::isImportable(raw.url))
+            result.insert(raw.url.dedupKey());
+    return result;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "import/DetectedSource.h"
+#include "import/RawBookmark.h"
+#include "models/BrowserKind.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class FileTree;
+
+// Finds every bookmark store of the browsers installed for the current user and reads each one
+// in full, so that every source carries its count and keys. Only reads files. Blocks while it
+// reads, so it never runs on the main thread; it keeps no state between calls.
+struct BrowserDiscovery {
+    // A known browser folder at the top of a searched folder: its kind, and the profile folder
+    // (relative to it; empty for the folder itself) whose refused listing means a locked profile.
+    struct KnownFolder {
+        BrowserKind kind;
+        QString profileRoot;
+    };
+    using KnownFolders = QHash<QString, KnownFolder>;
+
+    // A folder whose top-level folders are searched for Chromium "Bookmarks" files.
+    struct SearchRoot {
+        QString folder;
+        const KnownFolders* known;
+    };
+
+    // Where the stores are looked for, all derived from the home folder and the configuration
+    // folder, so tests can point them at a fake home.
+    struct Locations {
+        QString home;
+        QString configHome; // $XDG_CONFIG_HOME, else ~/.config
+
+        static Locations current();
+        static Locations under(const QString& home); // configHome = home/.config
+
+        QString appSupport() const;  // home/Library/Application Support
+        QString safariFile() const;  // home/Library/Safari/Bookmarks.plist
+        // Application Support, the configuration folder, the snap Chromium folder and the
+        // Flatpak application folder, in that order.
+        QList<SearchRoot> chromiumRoots() const;
+        // Folders holding Firefox profile folders.
+        QStringList firefoxProfileFolders() const;
+    };
+
+    static constexpr int maxDepth = 4;
+    static constexpr int maxFoldersListed = 600;
+    static constexpr qint64 maxBookmarksFileSize = 79'999'999;
+    static constexpr int contentTestBytes = 4096;
+
+    // Every detected source, sorted by count and title, greater first. Never fails.
+    static QList<DetectedSource> discover(const Locations& locations, const FileTree& tree);
+    static QList<DetectedSource> discover(); // the current user's folders
+
+    // Folder tables, exact and case-sensitive.
+    static const KnownFolders& knownChromium();      // Application Support (macOS layout)
+    static const KnownFolders& knownChromiumLinux(); // ~/.config and the sandboxed installs
+    static const QSet<QString>& skipDirs();
+
+    static std::optional<DetectedSource> safariSource(const QString& file, const FileTree& tree);
+    // `seen` holds the resolved paths already read, shared by every root of one scan.
+    static QList<DetectedSource> chromiumSources(const SearchRoot& root, const FileTree& tree, QSet<QString>& seen);
+    static QList<DetectedSource> firefoxSources(const QString& profilesFolder);
+    // The "Default/Bookmarks" file of a known folder whose profile folder refuses listing.
+    static std::optional<QString> lockedProfileRoot(const QString& folder, const KnownFolder& known,
+                                                    const FileTree& tree);
+    // Breadth-first search for "Bookmarks" files of a plausible size, bounded in depth and folders.
+    static QStringList bookmarkFiles(const QString& folder, int depthLimit, const FileTree& tree);
+    static std::optional<QString> profileName(const QString& bookmarksFile, const FileTree& tree);
+    static QString prettyName(const QString& folderName);
+    static QSet<QString> keys(const QList<RawBookmark>& bookmarks);
+    // Larger count first (none counts as -1), then the greater title; stable.
+    static void sort(QList<DetectedSource>& sources);
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "models/BrowserKind.h"
+
+#include <QHashFunctions>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// One importable bookmark store found on the computer: Safari's property list, a Chromium-family
+// "Bookmarks" file or a Firefox "places.sqlite" database. Identified by the store's path.
+struct DetectedSource {
+    BrowserKind kind = BrowserKind::otherChromium; // which reader reads it
+    QString browserName;
+    std::optional<QString> profileName;
+    QString fileURL;                  // the store's path
+    std::optional<qsizetype> count;   // bookmarks the reader yields; none when it was not read
+    bool needsPermission = false;     // exists, but the system refuses to let it be read
+    QSet<QString> dedupKeys;          // URL::dedupKey of every admitted bookmark; empty when not read
+
+    const QString& id() const { return fileURL; }
+
+    // The browser's name, with " · " and the profile's name unless that is empty, "Default" or
+    // "Person 1".
+    QString title() const
+    {
+        if (!profileName || profileName->isEmpty() || *profileName == u"Default" || *profileName == u"Person 1")
+            return browserName;
+        return browserName + QStringLiteral(" \u00B7 ") + *profileName;
+    }
+
+    // Whether a newly found list differs for its observers: path, count, permission and profile.
+    friend bool operator==(const DetectedSource& a, const DetectedSource& b)
+    {
+        return a.fileURL == b.fileURL && a.count == b.count && a.needsPermission == b.needsPermission
+            && a.profileName == b.profileName;
+    }
+};
+
+inline size_t qHash(const DetectedSource& source, size_t seed = 0)
+{
+    return qHash(source.fileURL, seed);
+}

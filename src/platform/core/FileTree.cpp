@@ -1,0 +1,92 @@
+#include "platform/core/FileTree.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path toPath(const QString& path)
+{
+    return fs::path(QFile::encodeName(path).toStdString());
+}
+
+QString fromPath(const fs::path& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
+
+} // namespace
+
+FileTree::Listing FileTree::list(const QString& folder, bool skipHidden) const
+{
+    Listing listing;
+    std::error_code error;
+    fs::directory_iterator it(toPath(folder), error);
+    if (error) {
+        listing.error = error.value() != 0 ? error.value() : EIO;
+        return listing;
+    }
+    for (const fs::directory_iterator end; it != end; it.increment(error)) {
+        if (error)
+            break; // what was listed so far stands
+        const fs::directory_entry& item = *it;
+        Entry entry;
+        entry.name = fromPath(item.path().filename());
+        if (skipHidden && entry.name.startsWith(u'.'))
+            continue;
+        entry.path = fromPath(item.path());
+        std::error_code statusError;
+        const fs::file_status own = item.symlink_status(statusError);
+        if (!statusError && own.type() != fs::file_type::none && own.type() != fs::file_type::not_found)
+            entry.isDirectory = own.type() == fs::file_type::directory;
+        std::error_code sizeError;
+        const auto size = fs::file_size(item.path(), sizeError); // follows links; fails for folders
+        if (!sizeError)
+            entry.size = static_cast<qint64>(size);
+        listing.entries.append(std::move(entry));
+    }
+    return listing;
+}
+
+bool FileTree::exists(const QString& path) const
+{
+    std::error_code error;
+    return fs::exists(fs::symlink_status(toPath(path), error));
+}
+
+std::optional<QByteArray> FileTree::readAll(const QString& path) const
+{
+    QFile file(path);
+    std::error_code error;
+    if (fs::is_directory(toPath(path), error) || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QString> FileTree::canonicalPath(const QString& path) const
+{
+    std::error_code error;
+    const fs::path resolved = fs::canonical(toPath(path), error);
+    if (error)
+        return std::nullopt;
+    return fromPath(resolved);
+}
+
+bool FileTree::isPermissionError(int error)
+{
+    return error == EACCES || error == EPERM;
+}
+
+std::shared_ptr<FileTree> FileTree::system()
+{
+    static const std::shared_ptr<FileTree> tree = std::make_shared<FileTree>();
+    return tree;
+}

@@ -1,0 +1,247 @@
+// Import of detected sources: reading them off the main thread, and the merge by canonical URL
+// key through which every raw bookmark enters the library.
+
+#include "import/ChromiumImporter.h"
+#include "import/FirefoxImporter.h"
+#include "import/HTMLBookmarkParser.h"
+#include "import/SafariImporter.h"
+#include "platform/core/Clock.h"
+#include "platform/core/FileSystem.h"
+#include "store/BrowserSources.h"
+#include "store/LibraryStore.h"
+
+#include <QCoroFuture>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <variant>
+
+namespace {
+
+// The whole file, or the errno of the failure (a folder counts as EISDIR).
+std::variant<QByteArray, int> readFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return error;
+    }
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count == 0)
+            break;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            return error;
+        }
+        bytes.append(buffer, count);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// What the user reads about a store that could not be read.
+ImportError failure(const DetectedSource& source, int error)
+{
+    const QString what = source.kind == BrowserKind::file ? QFileInfo(source.fileURL).fileName()
+                                                          : source.browserName + QStringLiteral(" bookmarks");
+    if (error == EACCES || error == EPERM)
+        return ImportError::permissionDenied(source.kind);
+    if (error == ENOENT || error == ENOTDIR)
+        return ImportError::notFound(what);
+    return ImportError::unreadable(what);
+}
+
+QList<RawBookmark> readSource(const DetectedSource& source)
+{
+    if (source.kind == BrowserKind::firefox)
+        return FirefoxImporter::read(source.fileURL);
+
+    std::variant<QByteArray, int> read = readFile(source.fileURL);
+    if (const int* error = std::get_if<int>(&read))
+        throw failure(source, *error);
+    const QByteArray& bytes = std::get<QByteArray>(read);
+
+    if (source.kind == BrowserKind::safari) {
+        const std::optional<PlistValue> root = SafariImporter::propertyList(bytes);
+        if (!root || !root->isDictionary())
+            throw failure(source, 0);
+        QList<RawBookmark> raw;
+        SafariImporter::walk(*root, {}, true, raw);
+        return raw;
+    }
+    if (source.kind == BrowserKind::file) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(bytes);
+        if (utf8.hasError())
+            throw failure(source, 0);
+        return HTMLBookmarkParser::parse(text, BrowserKind::file);
+    }
+    return ChromiumImporter::parse(bytes, source.kind);
+}
+
+} // namespace
+
+void LibraryStore::setDetectedSources(const QList<DetectedSource>& sources)
+{
+    assign(m_detectedSources, sources, &LibraryStore::detectedSourcesChanged);
+}
+
+QCoro::Task<> LibraryStore::discover()
+{
+    co_await m_browserSources->discover(*this);
+}
+
+bool LibraryStore::SourcesRead::failed(const QString& path) const
+{
+    for (const auto& [failedPath, error] : failures)
+        if (failedPath == path)
+            return true;
+    return false;
+}
+
+LibraryStore::SourcesRead LibraryStore::readSourcesReporting(const QList<DetectedSource>& sources)
+{
+    SourcesRead result;
+    for (const DetectedSource& source : sources) {
+        try {
+            result.bookmarks.append(readSource(source));
+        } catch (const ImportError& error) {
+            result.failures.append({source.fileURL, error});
+        } catch (const std::exception&) {
+            result.failures.append({source.fileURL, failure(source, 0)});
+        }
+    }
+    return result;
+}
+
+QList<RawBookmark> LibraryStore::readSources(const QList<DetectedSource>& sources)
+{
+    return readSourcesReporting(sources).bookmarks;
+}
+
+std::optional<QDateTime> LibraryStore::modificationDate(const QString& path)
+{
+    return FileSystem::modificationDate(path);
+}
+
+QSet<QString> LibraryStore::libraryKeys() const
+{
+    QSet<QString> keys = m_deletedKeys;
+    keys.reserve(m_deletedKeys.size() + m_bookmarks.size());
+    for (const Bookmark& bookmark : m_bookmarks)
+        keys.insert(bookmark.url.dedupKey());
+    return keys;
+}
+
+qsizetype LibraryStore::merge(const QList<RawBookmark>& raw, bool fromSync)
+{
+    QList<Bookmark> bookmarks = m_bookmarks; // shared until the first change
+    QHash<QString, qsizetype> index;
+    index.reserve(bookmarks.size() + raw.size());
+    for (qsizetype i = 0; i < bookmarks.size(); ++i)
+        index.insert(bookmarks.at(i).url.dedupKey(), i); // the later of two equal keys wins
+
+    QSet<QString> blocked = m_syncBlockedKeys;
+    bool changed = false;
+    qsizetype created = 0;
+    for (const RawBookmark& item : raw) {
+        const QString key = item.url.dedupKey();
+        if (m_deletedKeys.contains(key))
+            continue;
+        if (!m_deletedKeys.isEmpty() && m_deletedKeys.contains(item.url.legacyDedupKey()))
+            continue;
+        if (blocked.contains(key)) {
+            if (fromSync)
+                continue;
+            blocked.remove(key); // the user brought it in again
+        }
+
+        if (const auto found = index.constFind(key); found != index.cend()) {
+            const Bookmark& existing = bookmarks.at(*found);
+            const bool addSource = !existing.sources.contains(item.source);
+            const bool takeTitle = existing.title.isEmpty() && !item.title.isEmpty();
+            const bool takeDate = item.dateAdded && (!existing.dateAdded || *item.dateAdded < *existing.dateAdded);
+            if (!addSource && !takeTitle && !takeDate)
+                continue;
+            Bookmark& bookmark = bookmarks[*found];
+            bookmark.sources.insert(item.source);
+            if (takeTitle)
+                bookmark.title = item.title;
+            if (takeDate)
+                bookmark.dateAdded = item.dateAdded;
+            changed = true;
+            continue;
+        }
+
+        Bookmark bookmark;
+        bookmark.title = item.title;
+        bookmark.url = item.url;
+        bookmark.sources.insert(item.source);
+        bookmark.originalPath = item.path;
+        bookmark.dateAdded = item.dateAdded;
+        if (!item.tags.isEmpty())
+            bookmark.tags = item.tags;
+        bookmarks.append(std::move(bookmark));
+        index.insert(key, bookmarks.size() - 1);
+        ++created;
+        changed = true;
+    }
+
+    if (changed)
+        setBookmarks(bookmarks);
+    setSyncBlockedKeys(blocked);
+    scheduleSave();
+    return created;
+}
+
+QCoro::Task<qsizetype> LibraryStore::importSources(QList<DetectedSource> sources)
+{
+    QPointer<LibraryStore> self(this);
+    setImporting(true);
+    // A named future: GCC 12 destroys lambda temporaries of a co_await expression twice.
+    QFuture<SourcesRead> reading = QtConcurrent::run([sources] { return readSourcesReporting(sources); });
+    const SourcesRead read = co_await reading;
+    if (!self)
+        co_return 0;
+
+    beginUndo(QStringLiteral("Import"));
+    const qsizetype created = merge(read.bookmarks, false);
+    // A source that could not be read is not recorded, so the next sync check reads it again.
+    QMap<QString, QDateTime> synced = m_syncedSources;
+    for (const DetectedSource& source : std::as_const(sources))
+        if (!read.failed(source.fileURL))
+            synced.insert(source.fileURL, modificationDate(source.fileURL).value_or(m_clockSource->now()));
+    setSyncedSources(synced);
+    scheduleSave();
+
+    if (!sources.isEmpty() && read.failures.size() == sources.size()) {
+        // Nothing could be read: say why rather than "already in your library".
+        showToast(QStringLiteral("exclamationmark.triangle"), read.failures.first().second.errorDescription());
+    } else if (created >= 1) {
+        showToast(QStringLiteral("square.and.arrow.down"),
+                  QStringLiteral("Imported ") + QLocale().toString(qint64(created)) + QStringLiteral(" new bookmarks"));
+    } else {
+        showToast(QStringLiteral("square.and.arrow.down"), QStringLiteral("Everything was already in your library"));
+    }
+    finishPendingUndo();
+    setImporting(false);
+    co_return created;
+}

@@ -1,0 +1,247 @@
+#include "import/BrowserDiscovery.h"
+#include "platform/core/FileTree.h"
+#include "platform/testing/FaultyFileTree.h"
+#include "support/FakeHome.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+const FakeHome::Links twoLinks{{"A", "https://a.example/"}, {"B", "https://b.example/"}};
+
+// What a test compares of a source.
+struct Seen {
+    QString title;
+    QString file; // relative to the home folder
+    std::optional<qsizetype> count;
+    bool needsPermission;
+    BrowserKind kind;
+    friend bool operator==(const Seen&, const Seen&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Seen& s)
+    {
+        return out << s.title.toStdString() << " | " << s.file.toStdString() << " | "
+                   << (s.count ? std::to_string(*s.count) : "none") << " | " << s.needsPermission << " | "
+                   << s.kind.rawValue().toStdString();
+    }
+};
+
+std::vector<Seen> seen(const FakeHome& home, const QList<DetectedSource>& sources)
+{
+    std::vector<Seen> result;
+    for (const DetectedSource& source : sources)
+        result.push_back({source.title(), QDir(home.path()).relativeFilePath(source.fileURL), source.count,
+                          source.needsPermission, source.kind});
+    return result;
+}
+
+QList<DetectedSource> discover(const FakeHome& home, const FileTree& tree = *FileTree::system())
+{
+    return BrowserDiscovery::discover(BrowserDiscovery::Locations::under(home.path()), tree);
+}
+
+} // namespace
+
+TEST(BrowserDiscovery, FindsTheStoresOfBothLayoutsNamedCountedAndSorted)
+{
+    FakeHome home;
+    // macOS layout.
+    home.write("Library/Safari/Bookmarks.plist", FakeHome::safariBookmarks({{"S", "https://s.example/"}}));
+    home.write("Library/Application Support/Google/Chrome/Default/Bookmarks",
+               FakeHome::chromiumBookmarks({{"G", "https://g.example/"}}));
+    home.write("Library/Application Support/Firefox/Profiles/x1.work/places.sqlite", "not a database");
+    // Linux layout: two Chrome profiles, Brave, a snap Chromium, a Flatpak Chrome and Firefox.
+    home.write(".config/google-chrome/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    home.write(".config/google-chrome/Profile 1/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    home.write(".config/google-chrome/Local State", FakeHome::localState("Profile 1", "Work"));
+    home.write(".config/BraveSoftware/Brave-Browser/Default/Bookmarks", FakeHome::chromiumBookmarks({}));
+    home.write("snap/chromium/common/chromium/Default/Bookmarks",
+               FakeHome::chromiumBookmarks({{"C", "https://c.example/"}, {"D", "https://d.example/"}, {"E", "https://e.example/"}}));
+    home.write(".var/app/com.google.Chrome/config/google-chrome/Default/Bookmarks",
+               FakeHome::chromiumBookmarks({{"F", "https://f.example/"}}));
+    home.firefoxPlaces(".mozilla/firefox/ab12cd.default-release/places.sqlite", twoLinks);
+    // Never searched, or not a browser store.
+    home.write(".config/Tidewell/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    home.write("Library/Application Support/com.apple.Safari/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    home.write(".config/Code/Bookmarks", "{\"not\": \"chromium\"}");
+    home.write(".config/empty-other/Default/Bookmarks", FakeHome::chromiumBookmarks({}));
+
+    const std::vector<Seen> expected{
+        {"Chromium", "snap/chromium/common/chromium/Default/Bookmarks", 3, false, BrowserKind::chromium},
+        {"Firefox \u00B7 default-release", ".mozilla/firefox/ab12cd.default-release/places.sqlite", 2, false,
+         BrowserKind::firefox},
+        {"Chrome \u00B7 Work", ".config/google-chrome/Profile 1/Bookmarks", 2, false, BrowserKind::chrome},
+        {"Chrome", ".config/google-chrome/Default/Bookmarks", 2, false, BrowserKind::chrome},
+        {"Safari", "Library/Safari/Bookmarks.plist", 1, false, BrowserKind::safari},
+        {"Chrome", "Library/Application Support/Google/Chrome/Default/Bookmarks", 1, false, BrowserKind::chrome},
+        {"Chrome", ".var/app/com.google.Chrome/config/google-chrome/Default/Bookmarks", 1, false,
+         BrowserKind::otherChromium},
+        {"Brave", ".config/BraveSoftware/Brave-Browser/Default/Bookmarks", 0, false, BrowserKind::brave},
+        {"Firefox \u00B7 work", "Library/Application Support/Firefox/Profiles/x1.work/places.sqlite", std::nullopt,
+         false, BrowserKind::firefox},
+    };
+    EXPECT_EQ(seen(home, discover(home)), expected);
+
+    const QList<DetectedSource> sources = discover(home);
+    EXPECT_EQ(sources.first().dedupKeys, (QSet<QString>{"https://c.example", "https://d.example", "https://e.example"}));
+    EXPECT_TRUE(sources.last().dedupKeys.isEmpty());
+}
+
+TEST(BrowserDiscovery, PermissionRefusalsGiveSourcesThatNeedPermission)
+{
+    FakeHome home;
+    const QString safari = home.write("Library/Safari/Bookmarks.plist", FakeHome::safariBookmarks(twoLinks));
+    home.write(".config/BraveSoftware/Brave-Browser/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    home.write(".config/google-chrome/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    home.write(".config/vivaldi/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+
+    FaultyFileTree tree;
+    tree.unreadable.insert(safari);
+    tree.listingErrors.insert(home.file(".config/BraveSoftware/Brave-Browser"), EACCES);
+    tree.listingErrors.insert(home.file(".config/google-chrome"), EPERM);
+    tree.listingErrors.insert(home.file(".config/vivaldi"), EIO); // not a refusal: searched, found nothing
+
+    const std::vector<Seen> expected{
+        {"Safari", "Library/Safari/Bookmarks.plist", std::nullopt, true, BrowserKind::safari},
+        {"Chrome", ".config/google-chrome/Default/Bookmarks", std::nullopt, true, BrowserKind::chrome},
+        {"Brave", ".config/BraveSoftware/Brave-Browser/Default/Bookmarks", std::nullopt, true, BrowserKind::brave},
+    };
+    std::vector<Seen> actual = seen(home, discover(home, tree));
+    std::sort(actual.begin(), actual.end(), [](const Seen& a, const Seen& b) { return a.title > b.title; });
+    EXPECT_EQ(actual, expected);
+}
+
+TEST(BrowserDiscovery, SafariFilesThatAreNoDictionaryNeedPermission)
+{
+    for (const QByteArray& bytes : {QByteArray("garbage"), QByteArray("<plist version=\"1.0\"><array/></plist>")}) {
+        FakeHome home;
+        home.write("Library/Safari/Bookmarks.plist", bytes);
+        const QList<DetectedSource> sources = discover(home);
+        ASSERT_EQ(sources.size(), 1);
+        EXPECT_TRUE(sources[0].needsPermission);
+        EXPECT_FALSE(sources[0].count);
+    }
+    FakeHome none;
+    EXPECT_TRUE(discover(none).isEmpty());
+}
+
+TEST(BrowserDiscovery, TheSearchKeepsToItsDepthSizeAndFolderLimits)
+{
+    FakeHome home;
+    const QByteArray json = FakeHome::chromiumBookmarks(twoLinks);
+    home.write("Top/a/b/c/d/Bookmarks", json);       // listed at depth 4: found
+    home.write("Top/a/b/c/d/e/Bookmarks", json);     // depth 5: not listed
+    home.write("Top/a/Cache/Bookmarks", json);       // skipped folder
+    home.write("Top/a/.hidden/Bookmarks", json);     // hidden folder
+    home.write("Top/Bookmarks/Bookmarks", json);     // a folder named Bookmarks is searched
+    home.write("Top/empty/Bookmarks", "");           // 0 bytes
+    home.write("Top/x/notes", json);
+    const auto sized = [&](const QString& relative, qint64 size) {
+        home.write(relative, "");
+        EXPECT_EQ(::truncate(QFile::encodeName(home.file(relative)).constData(), size), 0); // sparse
+    };
+    sized("Top/largest/Bookmarks", 79'999'999);
+    sized("Top/toolarge/Bookmarks", 80'000'000);
+
+    QStringList found = BrowserDiscovery::bookmarkFiles(home.file("Top"), BrowserDiscovery::maxDepth, *FileTree::system());
+    for (QString& path : found)
+        path = QDir(home.file("Top")).relativeFilePath(path);
+    found.sort();
+    EXPECT_EQ(found, (QStringList{"Bookmarks/Bookmarks", "a/b/c/d/Bookmarks", "largest/Bookmarks"}));
+}
+
+TEST(BrowserDiscovery, AtMostSixHundredFoldersAreListedPerSearchedFolder)
+{
+    FakeHome home;
+    for (int i = 0; i < 700; ++i)
+        QDir().mkpath(home.file(QStringLiteral("Wide/f%1").arg(i)));
+    FaultyFileTree tree;
+    BrowserDiscovery::bookmarkFiles(home.file("Wide"), BrowserDiscovery::maxDepth, tree);
+    EXPECT_EQ(tree.listings, 600);
+}
+
+TEST(BrowserDiscovery, LinksLoopsAndVanishedFilesNeitherRepeatNorStopTheSearch)
+{
+    FakeHome home;
+    const QString real = home.write(".config/chromium/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    QDir().mkpath(home.file(".config/chromium/Profile 2"));
+    ASSERT_TRUE(QFile::link(real, home.file(".config/chromium/Profile 2/Bookmarks")));
+    ASSERT_TRUE(QFile::link(home.file(".config/chromium"), home.file(".config/chromium/Default/loop")));
+    QDir().mkpath(home.file(".config/chromium/Self"));
+    // A link to itself: its size cannot be read.
+    ASSERT_EQ(::symlink("Bookmarks", QFile::encodeName(home.file(".config/chromium/Self/Bookmarks")).constData()), 0);
+    const QString gone = home.write(".config/opera/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    home.write(".config/vivaldi/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+
+    FaultyFileTree tree;
+    tree.unreadable.insert(gone); // removed between the listing and the read
+    const QList<DetectedSource> sources = discover(home, tree);
+    QStringList names;
+    for (const DetectedSource& source : sources)
+        names.append(source.browserName);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Chromium", "Vivaldi"}));
+}
+
+TEST(BrowserDiscovery, AContentTestLeavesOutOtherFilesNamedBookmarks)
+{
+    FakeHome home;
+    // Valid Chromium JSON, but both keys come after the first 4096 bytes.
+    QByteArray late = "{\"padding\": \"" + QByteArray(5000, 'x') + "\", \"roots\": {\"bookmark_bar\": {\"type\": \"folder\","
+                      " \"children\": [{\"type\": \"url\", \"name\": \"a\", \"url\": \"https://a.example\"}]}}}";
+    home.write(".config/google-chrome/Default/Bookmarks", late);
+    home.write(".config/Thorium/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    const QList<DetectedSource> sources = discover(home);
+    ASSERT_EQ(sources.size(), 1);
+    EXPECT_EQ(sources[0].browserName, "Thorium");
+    EXPECT_EQ(sources[0].kind, BrowserKind::otherChromium);
+}
+
+TEST(BrowserDiscovery, ProfileNames)
+{
+    FakeHome home;
+    home.write("B/Local State", FakeHome::localState("Profile 3", ""));
+    struct Case {
+        QString folder;
+        std::optional<QString> name;
+    };
+    for (const Case& c : {Case{"Default", std::nullopt}, Case{"user-1", std::nullopt}, Case{"Profile 3", "Profile 3"},
+                          Case{"Guest", "Guest"}}) {
+        const QString file = home.write("B/" + c.folder + "/Bookmarks", "{}");
+        EXPECT_EQ(BrowserDiscovery::profileName(file, *FileTree::system()), c.name) << c.folder.toStdString();
+    }
+    home.write("C/Local State", FakeHome::localState("Default", "Personal"));
+    EXPECT_EQ(BrowserDiscovery::profileName(home.write("C/Default/Bookmarks", "{}"), *FileTree::system()), "Personal");
+}
+
+TEST(BrowserDiscovery, PrettyNamesTitlesAndOrder)
+{
+    EXPECT_EQ(BrowserDiscovery::prettyName("thorium"), "Thorium");
+    EXPECT_EQ(BrowserDiscovery::prettyName("com.example.cromite"), "Cromite");
+    EXPECT_EQ(BrowserDiscovery::prettyName("..."), "...");
+
+    const auto source = [](QString browser, std::optional<QString> profile, std::optional<qsizetype> count, QString file) {
+        DetectedSource s;
+        s.browserName = std::move(browser);
+        s.profileName = std::move(profile);
+        s.count = count;
+        s.fileURL = std::move(file);
+        return s;
+    };
+    EXPECT_EQ(source("Chrome", "Default", 1, "a").title(), "Chrome");
+    EXPECT_EQ(source("Chrome", "Person 1", 1, "a").title(), "Chrome");
+    EXPECT_EQ(source("Chrome", "", 1, "a").title(), "Chrome");
+    EXPECT_EQ(source("Chrome", "Work", 1, "a").title(), "Chrome \u00B7 Work");
+
+    QList<DetectedSource> list{source("Chrome", {}, 5, "1"), source("Safari", {}, std::nullopt, "2"),
+                               source("Firefox", {}, 5, "3"), source("Arc", {}, 0, "4"),
+                               source("Chrome", {}, 5, "5"), source("Safari", {}, 5, "6")};
+    BrowserDiscovery::sort(list);
+    QStringList order;
+    for (const DetectedSource& s : list)
+        order.append(s.fileURL);
+    EXPECT_EQ(order, (QStringList{"6", "3", "1", "5", "4", "2"}));
+}

@@ -1,0 +1,180 @@
+#include "ImportTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QDateTime day(int year)
+{
+    return QDateTime(QDate(year, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+} // namespace
+
+TEST(StoreMerge, SkipsDeletedKeysAndHonoursSyncBlocksOnlyFromSync)
+{
+    ImportFixture f;
+    f.store->setDeletedKeys({URL::fromString("https://gone.example/")->dedupKey(),
+                             URL::fromString("https://legacy.example/?ref=x")->legacyDedupKey()});
+    const QString blocked = URL::fromString("https://blocked.example/")->dedupKey();
+    f.store->setSyncBlockedKeys({blocked});
+
+    const QList<RawBookmark> raw{makeRaw("http://www.gone.example"), makeRaw("https://legacy.example/?ref=x"),
+                                 makeRaw("https://blocked.example/")};
+    EXPECT_EQ(f.store->merge(raw, true), 0);
+    EXPECT_TRUE(f.store->bookmarks().isEmpty());
+    EXPECT_TRUE(f.store->syncBlockedKeys().contains(blocked));
+
+    EXPECT_EQ(f.store->merge(raw, false), 1); // an import brings a blocked address in again
+    EXPECT_EQ(addresses(f.store->bookmarks()), QStringList{"https://blocked.example/"});
+    EXPECT_TRUE(f.store->syncBlockedKeys().isEmpty());
+
+    // The block is lifted also when the address is already in the library.
+    f.store->setSyncBlockedKeys({blocked});
+    EXPECT_EQ(f.store->merge({makeRaw("https://blocked.example")}, false), 0);
+    EXPECT_TRUE(f.store->syncBlockedKeys().isEmpty());
+}
+
+TEST(StoreMerge, FoldsEqualKeysAndFillsOnlyGaps)
+{
+    Bookmark untitled = makeBookmark("https://untitled.example/");
+    untitled.dateAdded = day(2020);
+    untitled.sources = {BrowserKind::safari};
+    Bookmark spaces = makeBookmark("https://spaces.example/", "  ");
+    spaces.tags = QStringList{"kept"};
+    ImportFixture f({untitled, spaces});
+
+    RawBookmark earlier = makeRaw("http://untitled.example", "Now titled", BrowserKind::firefox);
+    earlier.dateAdded = day(2018);
+    RawBookmark later = makeRaw("https://spaces.example", "Ignored", BrowserKind::firefox);
+    later.dateAdded = day(2022);
+    later.path = {"Folder"};
+    later.tags = {"new"};
+    RawBookmark first = makeRaw("https://new.example/a?utm_source=x", "First");
+    first.path = {"Bar"};
+    RawBookmark second = makeRaw("https://www.new.example/a", "Second", BrowserKind::edge);
+    second.dateAdded = day(2019);
+
+    EXPECT_EQ(f.store->merge({earlier, later, first, second}, false), 1);
+    const QList<Bookmark>& result = f.store->bookmarks();
+    ASSERT_EQ(result.size(), 3);
+    EXPECT_EQ(result[0].title, "Now titled");
+    EXPECT_EQ(result[0].dateAdded, day(2018));
+    EXPECT_EQ(result[0].sources, (BrowserKindSet{BrowserKind::safari, BrowserKind::firefox}));
+    EXPECT_EQ(result[1].title, "  ");
+    EXPECT_EQ(result[1].dateAdded, day(2022)); // none before: the raw date is taken
+    EXPECT_EQ(result[1].tags, QStringList{"kept"});
+    EXPECT_TRUE(result[1].originalPath.isEmpty());
+
+    const Bookmark& created = result[2];
+    EXPECT_EQ(created.url.absoluteString(), "https://new.example/a?utm_source=x");
+    EXPECT_EQ(created.title, "First");
+    EXPECT_EQ(created.originalPath, QStringList{"Bar"});
+    EXPECT_EQ(created.sources, (BrowserKindSet{BrowserKind::chrome, BrowserKind::edge}));
+    EXPECT_EQ(created.dateAdded, day(2019));
+    EXPECT_FALSE(created.tags.has_value());
+    EXPECT_FALSE(created.categoryID.has_value());
+
+    // Nothing new: the list is not written again, but a save is still scheduled.
+    const quint64 version = f.store->libraryVersion();
+    EXPECT_EQ(f.store->merge({first}, false), 0);
+    EXPECT_EQ(f.store->libraryVersion(), version);
+}
+
+TEST(StoreMerge, LibraryKeysJoinBookmarkAndDeletedKeys)
+{
+    ImportFixture f;
+    f.store->setDeletedKeys({"a.example", "b.example"});
+    EXPECT_EQ(f.store->libraryKeys(), (QSet<QString>{"a.example", "b.example"}));
+    f.store->merge({makeRaw("http://www.c.example/")}, false);
+    EXPECT_EQ(f.store->libraryKeys(), (QSet<QString>{"a.example", "b.example", "https://c.example"}));
+}
+
+TEST(StoreImport, ReadsEachKindAndReportsTheSourcesThatFail)
+{
+    FakeHome home;
+    const FakeHome::Links one{{"One", "https://one.example/"}};
+    const QList<DetectedSource> sources{
+        makeSource(BrowserKind::safari, home.write("Bookmarks.plist", FakeHome::safariBookmarks(one))),
+        makeSource(BrowserKind::brave, home.write("Bookmarks", FakeHome::chromiumBookmarks({{"Two", "https://two.example/"}}))),
+        makeSource(BrowserKind::firefox, home.firefoxPlaces("places.sqlite", {{"Three", "https://three.example/"}})),
+        makeSource(BrowserKind::file, home.write("export.html", FakeHome::bookmarkHTML({{"Four", "https://four.example/"}}))),
+        makeSource(BrowserKind::chrome, home.file("missing/Bookmarks")),
+        makeSource(BrowserKind::edge, home.write("broken", "{ not json")),
+        makeSource(BrowserKind::file, home.write("latin1.html", "<A HREF=\"https://x.example/\">Caf\xe9</A>")),
+    };
+    const LibraryStore::SourcesRead read = LibraryStore::readSourcesReporting(sources);
+    QStringList titles;
+    QList<BrowserKind> kinds;
+    for (const RawBookmark& raw : read.bookmarks) {
+        titles.append(raw.title);
+        kinds.append(raw.source);
+    }
+    EXPECT_EQ(titles, (QStringList{"One", "Two", "Three", "Four"}));
+    EXPECT_EQ(kinds, (QList<BrowserKind>{BrowserKind::safari, BrowserKind::brave, BrowserKind::firefox, BrowserKind::file}));
+    ASSERT_EQ(read.failures.size(), 3);
+    EXPECT_EQ(read.failures[0].second.errorDescription(), "Couldn't find Chrome bookmarks.");
+    EXPECT_EQ(read.failures[1].second.errorDescription(), "Couldn't read Edge bookmarks.");
+    EXPECT_EQ(read.failures[2].second.errorDescription(), "Couldn't read latin1.html.");
+    EXPECT_TRUE(read.failed(home.file("broken")));
+    EXPECT_EQ(LibraryStore::readSources(sources).size(), 4);
+}
+
+TEST(StoreImport, ImportsAsOneUndoStepAndRecordsTheFileDates)
+{
+    ImportFixture f({makeBookmark("https://one.example/", "Old")});
+    const QString chrome = f.home.write("Bookmarks", FakeHome::chromiumBookmarks(
+                                                         {{"One", "https://one.example/"}, {"Two", "https://two.example/"}}));
+    const QList<DetectedSource> sources{makeSource(BrowserKind::chrome, chrome)};
+
+    EXPECT_EQ(QCoro::waitFor(f.store->importSources(sources)), 1);
+    EXPECT_EQ(f.toastMessage(), "Imported 1 new bookmarks");
+    EXPECT_EQ(f.store->toast()->symbol, "square.and.arrow.down");
+    EXPECT_FALSE(f.store->isImporting());
+    EXPECT_EQ(f.store->syncedSources().value(chrome), LibraryStore::modificationDate(chrome));
+    EXPECT_EQ(f.store->bookmarks()[0].sources, BrowserKindSet{BrowserKind::chrome});
+    EXPECT_EQ(f.undo.undoActionName(), "Import");
+
+    // A second import finds everything present.
+    EXPECT_EQ(QCoro::waitFor(f.store->importSources(sources)), 0);
+    EXPECT_EQ(f.toastMessage(), "Everything was already in your library");
+
+    // Undo of the first import (the second changed nothing it can undo) removes what it added and
+    // keeps sync from bringing it back.
+    f.undo.undo();
+    EXPECT_EQ(addresses(f.store->bookmarks()), QStringList{"https://one.example/"});
+    EXPECT_TRUE(f.store->bookmarks()[0].sources.isEmpty());
+    EXPECT_TRUE(f.store->syncedSources().isEmpty());
+    EXPECT_TRUE(f.store->syncBlockedKeys().contains("https://two.example"));
+}
+
+TEST(StoreImport, SourcesThatAllFailSayWhyAndAreNotRecorded)
+{
+    ImportFixture f;
+    const QList<DetectedSource> sources{makeSource(BrowserKind::vivaldi, f.home.write("Bookmarks", "garbage")),
+                                        makeSource(BrowserKind::chrome, f.home.file("none/Bookmarks"))};
+    EXPECT_EQ(QCoro::waitFor(f.store->importSources(sources)), 0);
+    EXPECT_EQ(f.toastMessage(), "Couldn't read Vivaldi bookmarks.");
+    EXPECT_TRUE(f.store->syncedSources().isEmpty());
+
+    // One readable source among failing ones: the ordinary outcome, and only it is recorded.
+    const QString good = f.home.write("good/Bookmarks", FakeHome::chromiumBookmarks({}));
+    EXPECT_EQ(QCoro::waitFor(f.store->importSources({sources[0], makeSource(BrowserKind::chrome, good)})), 0);
+    EXPECT_EQ(f.toastMessage(), "Everything was already in your library");
+    EXPECT_EQ(f.store->syncedSources().keys(), QStringList{good});
+
+    // No sources at all.
+    EXPECT_EQ(QCoro::waitFor(f.store->importSources({})), 0);
+    EXPECT_EQ(f.toastMessage(), "Everything was already in your library");
+}
+
+TEST(StoreImport, CountsAreGroupedInTheUsersLocale)
+{
+    ImportFixture f;
+    FakeHome::Links links;
+    for (int i = 0; i < 1234; ++i)
+        links.append({QString(), QStringLiteral("https://site%1.example/").arg(i)});
+    const QString file = f.home.write("Bookmarks", FakeHome::chromiumBookmarks(links));
+    EXPECT_EQ(QCoro::waitFor(f.store->importSources({makeSource(BrowserKind::chrome, file)})), 1234);
+    EXPECT_EQ(f.toastMessage(), "Imported 1,234 new bookmarks");
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+// A small HTTP/1.1 server on 127.0.0.1 for tests, answering each path with canned bytes. It runs
+// on the test's own event loop. Header-only.
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+
+#include <functional>
+#include <stdexcept>
+
+class LocalHttpServer {
+public:
+    struct Reply {
+        QByteArray status = "200 OK";
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        bool silent = false;   // accept the connection and never answer
+        bool endless = false;  // after the body, keep sending filler for ever
+    };
+
+    LocalHttpServer()
+    {
+        if (!m_server.listen(QHostAddress::LocalHost, 0))
+            throw std::runtime_error("cannot listen on 127.0.0.1");
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection())
+                serve(socket);
+        });
+    }
+
+    QHash<QString, Reply> routes;
+    int requests = 0;
+    QByteArray lastRequest;
+    qint64 endlessBytesSent = 0;
+
+    QUrl url(const QString& path) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
+    }
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        auto buffer = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+            buffer->append(socket->readAll());
+            const qsizetype end = buffer->indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            ++requests;
+            lastRequest = buffer->left(end);
+            const QList<QByteArray> firstLine = buffer->left(buffer->indexOf("\r\n")).split(' ');
+            buffer->clear();
+            const QString path = firstLine.size() > 1 ? QString::fromLatin1(firstLine[1]) : QString();
+            const Reply reply = routes.value(path, Reply{"404 Not Found", {}, "no route", false, false});
+            if (reply.silent)
+                return;
+            QByteArray head = "HTTP/1.1 " + reply.status + "\r\n";
+            for (const auto& [name, value] : reply.headers)
+                head += name + ": " + value + "\r\n";
+            if (!reply.endless)
+                head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+            head += "Content-Type: text/html\r\nConnection: close\r\n\r\n";
+            socket->write(head + reply.body);
+            if (reply.endless) {
+                QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] {
+                    if (socket->bytesToWrite() < 65536 && socket->state() == QAbstractSocket::ConnectedState) {
+                        socket->write(QByteArray(16384, 'x'));
+                        endlessBytesSent += 16384;
+                    }
+                });
+            } else {
+                socket->disconnectFromHost();
+            }
+        });
+    }
+
+    QTcpServer m_server;
+};
