@@ -10,6 +10,11 @@
 // every waiting coroutine at once, in the order they began to wait; waiting for a value that has
 // arrived already does not suspend. Copies share one value. Main thread only.
 template <typename T> class Completion {
+    struct State {
+        std::optional<T> value;
+        std::vector<std::coroutine_handle<>> waiters;
+    };
+
 public:
     Completion() : m_state(std::make_shared<State>()) {}
 
@@ -29,7 +34,7 @@ public:
     }
 
     struct Awaiter {
-        std::shared_ptr<typename Completion::State> state;
+        std::shared_ptr<State> state;
         bool await_ready() const noexcept { return state->value.has_value(); }
         void await_suspend(std::coroutine_handle<> waiter) { state->waiters.push_back(waiter); }
         T await_resume() const { return *state->value; }
@@ -38,9 +43,5 @@ public:
     Awaiter wait() const { return Awaiter{m_state}; }
 
 private:
-    struct State {
-        std::optional<T> value;
-        std::vector<std::coroutine_handle<>> waiters;
-    };
     std::shared_ptr<State> m_state;
 };
