@@ -222,10 +222,14 @@ TEST(StoreDiscovery, PublishesEachNewListAndClearsItsFlag)
     int announced = 0;
     QObject::connect(f.store.get(), &LibraryStore::detectedSourcesChanged, [&announced] { ++announced; });
 
+    QList<bool> flags; // the reading may finish before discover() returns, so watch the flag instead
+    QObject::connect(f.store.get(), &LibraryStore::isDiscoveringChanged,
+                     [&flags, &f] { flags.append(f.store->isDiscovering()); });
+
     f.home.write(".config/vivaldi/Default/Bookmarks", FakeHome::chromiumBookmarks({{"V", "https://v.example/"}}));
     QCoro::Task<> first = f.store->discover();
-    EXPECT_TRUE(f.store->isDiscovering());
     QCoro::waitFor(first);
+    EXPECT_EQ(flags, (QList<bool>{true, false}));
     EXPECT_FALSE(f.store->isDiscovering());
     ASSERT_EQ(f.store->detectedSources().size(), 1);
     EXPECT_EQ(f.store->detectedSources()[0].title(), "Vivaldi");
