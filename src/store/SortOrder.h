@@ -1,8 +1,12 @@
 #pragma once
 
+#include "models/Bookmark.h"
+
+#include <QList>
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <optional>
 
 // The orders of the library list without a search; each is stored by its case name.
@@ -11,3 +15,16 @@ enum class SortOrder { imported, name, newest, mostOpened, site };
 QString rawValue(SortOrder order);
 // The order whose case name equals the text exactly; none for any other text.
 std::optional<SortOrder> sortOrderFromRawValue(QStringView text);
+
+// Every order, in the sequence the menus list them.
+const std::array<SortOrder, 5>& allSortOrders();
+// The label of the order in the menus.
+QString title(SortOrder order);
+
+// The bookmarks in the order: a stable sort (bookmarks the order cannot tell apart keep their
+// given order), or the list unchanged for `imported`. `name` compares display titles as people
+// expect file names sorted (current locale, letter case ignored, "Item 2" before "Item 10");
+// `site` compares host, then lower-cased title, by code point.
+QList<Bookmark> apply(SortOrder order, const QList<Bookmark>& bookmarks);
+// The same as positions in `bookmarks`.
+QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmarks);
