@@ -3,6 +3,12 @@
 #include <QHash>
 #include <QMutex>
 
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace Text {
 
 QString trimmed(const QString& text)
@@ -120,6 +126,58 @@ bool isCharacterBoundary(QStringView text, qsizetype position)
     return finder.isAtBoundary();
 }
 
+qsizetype indexOf(QStringView text, QStringView part, qsizetype from)
+{
+    const qsizetype length = part.size();
+    if (from < 0)
+        from = 0;
+    if (length == 0)
+        return from <= text.size() ? from : -1;
+    const qsizetype last = text.size() - length;
+    const char16_t* h = text.utf16();
+    const char16_t* p = part.utf16();
+    if (length == 1) {
+        qsizetype i = from;
+#ifdef __SSE2__
+        const __m128i unit = _mm_set1_epi16(static_cast<short>(p[0]));
+        for (; i + 8 <= text.size(); i += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
+            const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(a, unit)));
+            if (mask != 0)
+                return i + __builtin_ctz(mask) / 2;
+        }
+#endif
+        for (; i < text.size(); ++i)
+            if (h[i] == p[0])
+                return i;
+        return -1;
+    }
+    const size_t restBytes = static_cast<size_t>(length - 2) * sizeof(char16_t);
+    qsizetype i = from;
+#ifdef __SSE2__
+    // Eight places at a time: where the first two units both match, compare the rest.
+    const __m128i first = _mm_set1_epi16(static_cast<short>(p[0]));
+    const __m128i second = _mm_set1_epi16(static_cast<short>(p[1]));
+    for (; i + 8 <= last + 1; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + 1));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, first), _mm_cmpeq_epi16(b, second))));
+        while (mask != 0) {
+            const int bit = __builtin_ctz(mask);
+            const qsizetype at = i + bit / 2;
+            if (std::memcmp(h + at + 2, p + 2, restBytes) == 0)
+                return at;
+            mask &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; i <= last; ++i)
+        if (h[i] == p[0] && h[i + 1] == p[1] && std::memcmp(h + i + 2, p + 2, restBytes) == 0)
+            return i;
+    return -1;
+}
+
 bool hasCharacterPrefix(QStringView text, QStringView prefix)
 {
     return text.startsWith(prefix) && isCharacterBoundary(text, prefix.size());
@@ -131,7 +189,7 @@ bool containsCharacters(QStringView text, QStringView part)
         return true;
     qsizetype from = 0;
     while (true) {
-        const qsizetype at = text.indexOf(part, from);
+        const qsizetype at = indexOf(text, part, from);
         if (at < 0)
             return false;
         if (isCharacterBoundary(text, at) && isCharacterBoundary(text, at + part.size()))

@@ -48,6 +48,11 @@ bool isLetterOrNumber(char32_t codePoint);
 // Whether a user-perceived character starts (or the text ends) at this UTF-16 position.
 bool isCharacterBoundary(QStringView text, qsizetype position);
 
+// The first place of `part` in `text` at or after `from`, unit by unit; −1 when nowhere. Faster than
+// QStringView::indexOf() for the short words of a search: a vectorised search for the first unit,
+// then a comparison of the rest.
+qsizetype indexOf(QStringView text, QStringView part, qsizetype from = 0);
+
 // Prefix and containment by whole characters: a match must begin and end between characters, so
 // "e" is not found in "é" even where that is written as "e" and a combining accent. Both texts
 // should be in composed form, which makes canonically equivalent texts compare equal.

@@ -69,23 +69,27 @@ LibraryInsights::LibraryInsights(const QList<Bookmark>& bookmarks, const QList<B
     for (size_t i = 0; i < keep; ++i)
         topSites.append(SiteCount{hosts[i].first, hosts[i].second});
 
-    // Years: the local year of each date, found by the instants at which the years begin, which
+    // Years: the local year of each date, found among the instants at which the years begin, which
     // costs one time-zone conversion per year instead of one per bookmark.
     if (!dates.empty()) {
-        std::sort(dates.begin(), dates.end());
-        const int first = inZone(QDateTime::fromMSecsSinceEpoch(dates.front(), Qt::UTC), zone).date().year();
-        const int last = inZone(QDateTime::fromMSecsSinceEpoch(dates.back(), Qt::UTC), zone).date().year();
+        const auto [earliest, latest] = std::minmax_element(dates.cbegin(), dates.cend());
+        const int first = inZone(QDateTime::fromMSecsSinceEpoch(*earliest, Qt::UTC), zone).date().year();
+        const int last = inZone(QDateTime::fromMSecsSinceEpoch(*latest, Qt::UTC), zone).date().year();
         firstYear = first;
-        auto next = dates.cbegin();
+        std::vector<int> years;       // every year from the first to the last
+        std::vector<qint64> starts;   // the instant each of them begins, the first excepted
         for (int year = first; year <= last; ++year) {
             if (year == 0)
                 continue; // the proleptic Gregorian calendar has no year 0
-            const int following = year == -1 ? 1 : year + 1;
-            const auto end = year == last ? dates.cend()
-                                          : std::lower_bound(next, dates.cend(), yearStart(following, zone));
-            perYear.append(YearCount{year, static_cast<qsizetype>(end - next)});
-            next = end;
+            if (!years.empty())
+                starts.push_back(yearStart(year, zone));
+            years.push_back(year);
         }
+        std::vector<qsizetype> counts(years.size(), 0);
+        for (qint64 date : dates)
+            ++counts[static_cast<size_t>(std::upper_bound(starts.cbegin(), starts.cend(), date) - starts.cbegin())];
+        for (size_t i = 0; i < years.size(); ++i)
+            perYear.append(YearCount{years[i], counts[i]});
     }
 
     for (const BookmarkCategory& category : categoryList) {
@@ -118,18 +122,22 @@ QList<Bookmark> LibraryInsights::rediscover(const QList<Bookmark>& bookmarks, in
     if (!cutoff.isValid())
         return {};
 
-    QList<Bookmark> candidates;
-    for (const Bookmark& bookmark : bookmarks) {
-        if (!bookmark.dateAdded || !bookmark.dateAdded->isValid() || !(*bookmark.dateAdded < cutoff))
+    const qint64 cutoffTime = cutoff.toMSecsSinceEpoch();
+    // Shuffled as positions: the same permutation as shuffling the bookmarks, without moving them.
+    QList<qsizetype> candidates;
+    for (qsizetype i = 0; i < bookmarks.size(); ++i) {
+        const Bookmark& bookmark = bookmarks[i];
+        if (!bookmark.dateAdded || !bookmark.dateAdded->isValid() || bookmark.dateAdded->toMSecsSinceEpoch() >= cutoffTime)
             continue;
         if (bookmark.linkCheck && bookmark.linkCheck->broken)
             continue;
-        candidates.append(bookmark);
+        candidates.append(i);
     }
 
     SeededGenerator generator(static_cast<std::uint64_t>(dayInEra(local.date())));
     generator.shuffle(candidates);
-    if (candidates.size() > count)
-        candidates.resize(count);
-    return candidates;
+    QList<Bookmark> picks;
+    for (qsizetype i = 0; i < std::min<qsizetype>(count, candidates.size()); ++i)
+        picks.append(bookmarks[candidates[i]]);
+    return picks;
 }

@@ -144,12 +144,9 @@ const SearchRanker::FieldsMap& LibraryStore::searchFields()
 {
     if (searchFieldsCache && searchFieldsCache->first == m_libraryVersion)
         return searchFieldsCache->second;
-    SearchRanker::FieldsMap fields;
-    fields.reserve(m_bookmarks.size());
-    for (const Bookmark& bookmark : m_bookmarks)
-        if (!fields.contains(bookmark.id)) // two bookmarks with one id: the first one's record
-            fields.insert(bookmark.id, SearchRanker::Fields(bookmark));
-    searchFieldsCache.emplace(m_libraryVersion, std::move(fields));
+    // Most changes touch a few bookmarks: the records of the others are taken over.
+    SearchRanker::Records previous = searchFieldsCache ? std::move(searchFieldsCache->second) : SearchRanker::Records();
+    searchFieldsCache.emplace(m_libraryVersion, SearchRanker::Records(m_bookmarks, std::move(previous)));
     return searchFieldsCache->second;
 }
 
@@ -281,5 +278,6 @@ QList<Bookmark> LibraryStore::computeVisible()
         return SearchRanker::rank(narrowed, query, m_categories, searchFields());
     if (m_selection == SidebarItem::recent() && m_sortOrder == SortOrder::imported)
         return narrowed;
-    return ::apply(m_sortOrder, narrowed);
+    // The site order reads the host and title of the search records, built once per version.
+    return ::apply(m_sortOrder, narrowed, m_sortOrder == SortOrder::site ? &searchFields() : nullptr);
 }

@@ -44,7 +44,7 @@ qsizetype findCharacters(QStringView text, QStringView part)
 {
     qsizetype from = 0;
     while (true) {
-        const qsizetype at = text.indexOf(part, from);
+        const qsizetype at = Text::indexOf(text, part, from);
         if (at < 0)
             return -1;
         if (Text::isCharacterBoundary(text, at) && Text::isCharacterBoundary(text, at + part.size()))
@@ -81,47 +81,89 @@ struct CategoryNames {
     }
 };
 
-const Fields& recordOf(const Bookmark& bookmark, const FieldsMap& fields, std::optional<Fields>& local)
+const Fields& recordOf(const Bookmark& bookmark, qsizetype position, const Records& records,
+                       std::optional<Fields>& local)
 {
-    const auto found = fields.constFind(bookmark.id);
-    if (found != fields.cend())
+    if (const Fields* found = records.find(bookmark, position))
         return *found;
     local.emplace(bookmark);
     return *local;
 }
 
-// The weight of a word for one bookmark; 0 excludes the bookmark.
-int wordScore(const QueryWord& word, const Fields& record, int category, bool forgiveTypos)
+constexpr quint8 notScored = 0xFF;
+
+// The weight of a word for one bookmark by the exact conditions; 0 when it meets none. The
+// category's place among the names is looked up only when it matters.
+int exactWeight(const QueryWord& word, const Fields& record, const CategoryNames& names,
+                const std::optional<QUuid>& category)
 {
-    const QString& w = word.text;
-    const qsizetype inTitle = findCharacters(record.title, w);
+    const QStringView w = word.text;
+    auto inCategory = [&] {
+        const int at = names.of(category);
+        return at >= 0 && word.inCategory[static_cast<size_t>(at)];
+    };
+    if (Text::indexOf(record.text(), w) < 0) // nowhere in the record's texts
+        return inCategory() ? 5 : 0;
+    const QStringView title = record.title();
+    const qsizetype inTitle = findCharacters(title, w);
     if (inTitle == 0)
         return 12;
-    for (const QString& tag : record.tags)
+    for (const QString& tag : record.tags())
         if (tag == w)
             return 11;
-    if (Text::hasCharacterPrefix(record.host, w))
+    const QStringView host = record.host();
+    if (Text::hasCharacterPrefix(host, w))
         return 10;
     if (inTitle > 0)
         return 8;
-    for (const QString& tag : record.tags)
+    for (const QString& tag : record.tags())
         if (Text::hasCharacterPrefix(tag, w))
             return 7;
-    if (Text::containsCharacters(record.host, w))
+    if (Text::containsCharacters(host, w))
         return 6;
-    if (category >= 0 && word.inCategory[static_cast<size_t>(category)])
+    if (inCategory())
         return 5;
-    if (Text::containsCharacters(record.folder, w))
+    if (Text::containsCharacters(record.folder(), w))
         return 4;
-    if (Text::containsCharacters(record.url, w))
+    if (Text::containsCharacters(record.url(), w))
         return 3;
-    if (!forgiveTypos || word.characters.size() < 4)
+    return 0;
+}
+
+// The weight of a word that met no exact condition, when typos are forgiven; 0 excludes.
+int forgivingWeight(const QueryWord& word, const Fields& record)
+{
+    if (word.characters.size() < 4)
         return 0;
     if (closeToAWord(word.characters, record.characters, record.titleWords))
         return 2;
     if (closeToAWord(word.characters, record.characters, record.otherWords))
         return 1;
     return 0;
+}
+
+// Fills the optimal-string-alignment table of a against b and returns its last row: the distance
+// from all of a to each prefix of b. Valid until the next call on this thread.
+const int* distanceTable(const char32_t* a, qsizetype aLength, const char32_t* b, qsizetype bLength)
+{
+    const qsizetype width = bLength + 1;
+    thread_local std::vector<int> table;
+    table.resize(static_cast<size_t>((aLength + 1) * width));
+    auto d = [&](qsizetype i, qsizetype j) -> int& { return table[static_cast<size_t>(i * width + j)]; };
+    for (qsizetype i = 0; i <= aLength; ++i)
+        d(i, 0) = static_cast<int>(i);
+    for (qsizetype j = 0; j <= bLength; ++j)
+        d(0, j) = static_cast<int>(j);
+    for (qsizetype i = 1; i <= aLength; ++i) {
+        for (qsizetype j = 1; j <= bLength; ++j) {
+            const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            int best = std::min({d(i - 1, j) + 1, d(i, j - 1) + 1, d(i - 1, j - 1) + cost});
+            if (i >= 2 && j >= 2 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                best = std::min(best, d(i - 2, j - 2) + 1);
+            d(i, j) = best;
+        }
+    }
+    return &table[static_cast<size_t>(aLength * width)];
 }
 
 struct Scored {
@@ -158,9 +200,10 @@ QList<qsizetype> bestFirst(const std::vector<Scored>& scored)
     return result;
 }
 
-// The scoring pass over the candidates (positions in `bookmarks`).
+// The scoring passes over the candidates (positions in `bookmarks`): the exact one, and when that
+// finds 2 bookmarks or fewer, the forgiving one, which reuses the exact weights found so far.
 QList<qsizetype> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidates, const QString& query,
-                       const QList<BookmarkCategory>& categories, const FieldsMap& fields, bool forgiveTypos)
+                       const QList<BookmarkCategory>& categories, const Records& records)
 {
     const CategoryNames names(categories);
     std::vector<QueryWord> words;
@@ -173,41 +216,74 @@ QList<qsizetype> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>&
             word.inCategory.push_back(Text::containsCharacters(name, word.text));
         words.push_back(std::move(word));
     }
+    const size_t wordCount = words.size();
+    std::vector<quint8> weights(static_cast<size_t>(candidates.size()) * wordCount, notScored);
 
     std::vector<Scored> scored;
     std::optional<Fields> local;
-    for (const qsizetype position : candidates) {
+    auto bonus = [](const Bookmark& bookmark) {
+        return std::min<qint64>(bookmark.openCount, 10) + (bookmark.isFavorite ? 3 : 0);
+    };
+    for (qsizetype c = 0; c < candidates.size(); ++c) {
+        const qsizetype position = candidates[c];
         const Bookmark& bookmark = bookmarks[position];
-        const Fields& record = recordOf(bookmark, fields, local);
-        const int category = names.of(bookmark.categoryID);
+        const Fields& record = recordOf(bookmark, position, records, local);
         qint64 total = 0;
         bool excluded = false;
-        for (const QueryWord& word : words) {
-            const int weight = wordScore(word, record, category, forgiveTypos);
+        for (size_t k = 0; k < wordCount; ++k) {
+            const int weight = exactWeight(words[k], record, names, bookmark.categoryID);
+            weights[static_cast<size_t>(c) * wordCount + k] = static_cast<quint8>(weight);
             if (weight == 0) {
                 excluded = true;
                 break;
             }
             total += weight;
         }
-        if (excluded)
-            continue;
-        total += std::min<qint64>(bookmark.openCount, 10) + (bookmark.isFavorite ? 3 : 0);
-        scored.push_back({position, total});
+        if (!excluded)
+            scored.push_back({position, total + bonus(bookmark)});
+    }
+    // Only words of 4 characters or more can be forgiven; without one the reading stays the same.
+    const bool forgivable = std::any_of(words.cbegin(), words.cend(),
+                                        [](const QueryWord& word) { return word.characters.size() >= 4; });
+    if (scored.size() > 2 || !forgivable)
+        return bestFirst(scored);
+
+    scored.clear();
+    for (qsizetype c = 0; c < candidates.size(); ++c) {
+        const qsizetype position = candidates[c];
+        const Bookmark& bookmark = bookmarks[position];
+        std::optional<Fields> built;
+        const Fields* record = nullptr;
+        qint64 total = 0;
+        bool excluded = false;
+        for (size_t k = 0; k < wordCount; ++k) {
+            int weight = weights[static_cast<size_t>(c) * wordCount + k];
+            if (weight == 0 || weight == notScored) {
+                if (!record)
+                    record = &recordOf(bookmark, position, records, built);
+                if (weight == notScored)
+                    weight = exactWeight(words[k], *record, names, bookmark.categoryID);
+                if (weight == 0)
+                    weight = forgivingWeight(words[k], *record);
+            }
+            if (weight == 0) {
+                excluded = true;
+                break;
+            }
+            total += weight;
+        }
+        if (!excluded)
+            scored.push_back({position, total + bonus(bookmark)});
     }
     return bestFirst(scored);
 }
 
 QList<qsizetype> rankAmong(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidates, const QString& query,
-                           const QList<BookmarkCategory>& categories, const FieldsMap& fields)
+                           const QList<BookmarkCategory>& categories, const Records& fields)
 {
     const Filters parts = filters(query);
-    if (parts.sites.isEmpty() && parts.categories.isEmpty() && parts.tags.isEmpty()) {
-        QList<qsizetype> exact = score(bookmarks, candidates, query, categories, fields, false);
-        if (exact.size() > 2)
-            return exact;
-        return score(bookmarks, candidates, query, categories, fields, true);
-    }
+    if (parts.sites.isEmpty() && parts.categories.isEmpty() && parts.tags.isEmpty())
+        return score(bookmarks, candidates, query, categories, fields);
 
     QSet<QUuid> matchingCategories;
     if (!parts.categories.isEmpty()) {
@@ -229,14 +305,14 @@ QList<qsizetype> rankAmong(const QList<Bookmark>& bookmarks, const QList<qsizety
         if (!parts.categories.isEmpty() &&
             (!bookmark.categoryID || !matchingCategories.contains(*bookmark.categoryID)))
             continue;
-        const Fields& record = recordOf(bookmark, fields, local);
+        const Fields& record = recordOf(bookmark, position, fields, local);
         const bool onSites = std::all_of(parts.sites.cbegin(), parts.sites.cend(), [&](const QString& site) {
-            return Text::containsCharacters(record.host, site);
+            return Text::containsCharacters(record.host(), site);
         });
         if (!onSites)
             continue;
         const bool tagged = std::all_of(parts.tags.cbegin(), parts.tags.cend(), [&](const QString& term) {
-            return std::any_of(record.tags.cbegin(), record.tags.cend(),
+            return std::any_of(record.tags().cbegin(), record.tags().cend(),
                                [&](const QString& tag) { return Text::hasCharacterPrefix(tag, term); });
         });
         if (tagged)
@@ -263,18 +339,101 @@ QList<Word> wordsOf(const QStringList& texts, QList<char32_t>& characters)
 } // namespace
 
 Fields::Fields(const Bookmark& bookmark)
-    : title(Text::searchForm(bookmark.displayTitle())),
-      host(Text::composed(bookmark.host())),
-      url(Text::searchForm(bookmark.url.absoluteString())),
-      folder(Text::searchForm(bookmark.originalPath.join(u' ')))
 {
+    const QString title = Text::searchForm(bookmark.displayTitle());
+    const QString host = Text::composed(bookmark.host());
+    const QString folder = Text::searchForm(bookmark.originalPath.join(u' '));
+    const QString url = Text::searchForm(bookmark.url.absoluteString());
     if (bookmark.tags) {
-        tags.reserve(bookmark.tags->size());
+        m_tags.reserve(bookmark.tags->size());
         for (const QString& tag : *bookmark.tags)
-            tags.append(Text::composed(tag));
+            m_tags.append(Text::composed(tag));
+    }
+    qsizetype size = title.size() + host.size() + folder.size() + url.size() + 4;
+    for (const QString& tag : m_tags)
+        size += tag.size() + 1;
+    m_text.reserve(size);
+    int field = 0;
+    for (const QString* part : {&title, &host, &folder, &url}) {
+        m_starts[static_cast<size_t>(field++)] = m_text.size();
+        m_text += *part;
+        m_text += u'\n';
+    }
+    m_starts[4] = m_text.size();
+    for (const QString& tag : m_tags) {
+        m_text += tag;
+        m_text += u'\n';
     }
     appendWords(title, characters, titleWords);
     appendWords(QString(host + u' ' + folder), characters, otherWords);
+}
+
+namespace {
+
+bool same(const QString& a, const QString& b)
+{
+    return a.isSharedWith(b) || a == b;
+}
+
+} // namespace
+
+Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
+{
+    const auto count = static_cast<size_t>(bookmarks.size());
+    m_fields.reserve(count);
+    m_sources.reserve(count);
+    m_ids.reserve(count);
+    m_slots.reserve(count);
+    m_index.reserve(bookmarks.size());
+    for (qsizetype position = 0; position < bookmarks.size(); ++position) {
+        const Bookmark& bookmark = bookmarks[position];
+        m_ids.push_back(bookmark.id);
+        const auto known = m_index.constFind(bookmark.id);
+        if (known != m_index.cend()) { // a second bookmark with this id: the first one's record
+            m_slots.push_back(*known);
+            continue;
+        }
+        const size_t slot = m_fields.size();
+        std::optional<size_t> old;
+        if (static_cast<size_t>(position) < previous.m_ids.size() && previous.m_ids[static_cast<size_t>(position)] == bookmark.id)
+            old = previous.m_slots[static_cast<size_t>(position)];
+        else if (const auto found = previous.m_index.constFind(bookmark.id); found != previous.m_index.cend())
+            old = *found;
+        Source* source = old ? &previous.m_sources[*old] : nullptr;
+        if (source && source->built && same(source->title, bookmark.title) &&
+            same(source->url, bookmark.url.absoluteString()) && source->folders == bookmark.originalPath &&
+            source->tags == bookmark.tags) {
+            m_fields.push_back(std::move(previous.m_fields[*old]));
+            m_sources.push_back(std::move(*source));
+            source->built = false; // taken
+            ++m_reused;
+        } else {
+            m_fields.emplace_back(bookmark);
+            m_sources.push_back(Source{true, bookmark.title, bookmark.url.absoluteString(), bookmark.originalPath,
+                                       bookmark.tags});
+        }
+        m_index.insert(bookmark.id, slot);
+        m_slots.push_back(slot);
+    }
+}
+
+void Records::insert(const QUuid& id, const Fields& fields)
+{
+    const auto found = m_index.constFind(id);
+    if (found != m_index.cend()) {
+        m_fields[*found] = fields;
+        m_sources[*found] = Source();
+        return;
+    }
+    m_index.insert(id, m_fields.size());
+    m_fields.push_back(fields);
+    m_sources.push_back(Source());
+}
+
+const Fields* Records::find(const QUuid& id) const
+{
+    const auto found = m_index.constFind(id);
+    return found == m_index.cend() ? nullptr : &m_fields[*found];
 }
 
 QList<qsizetype> rankedPositions(const QList<Bookmark>& bookmarks, const QString& query,
@@ -368,9 +527,12 @@ bool closeToAWord(const QList<char32_t>& word, const QList<char32_t>& characters
         const char32_t* letters = characters.constData() + candidate.start;
         if (letters[0] != word[0] && !(n >= 2 && letters[0] == word[1]))
             continue;
+        // One table against the longest prefix holds the distance to every shorter prefix in its
+        // last row.
         const qsizetype longest = std::min(length, n + tolerance);
+        const int* lastRow = distanceTable(word.constData(), n, letters, longest);
         for (qsizetype prefix = shortest; prefix <= longest; ++prefix)
-            if (typoDistance(word.constData(), n, letters, prefix) <= tolerance)
+            if (lastRow[prefix] <= tolerance)
                 return true;
     }
     return false;
@@ -389,24 +551,7 @@ int typoDistance(const char32_t* a, qsizetype aLength, const char32_t* b, qsizet
         return static_cast<int>(bLength);
     if (bLength == 0)
         return static_cast<int>(aLength);
-    const qsizetype width = bLength + 1;
-    thread_local std::vector<int> table;
-    table.assign(static_cast<size_t>((aLength + 1) * width), 0);
-    auto d = [&](qsizetype i, qsizetype j) -> int& { return table[static_cast<size_t>(i * width + j)]; };
-    for (qsizetype i = 0; i <= aLength; ++i)
-        d(i, 0) = static_cast<int>(i);
-    for (qsizetype j = 0; j <= bLength; ++j)
-        d(0, j) = static_cast<int>(j);
-    for (qsizetype i = 1; i <= aLength; ++i) {
-        for (qsizetype j = 1; j <= bLength; ++j) {
-            const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
-            int best = std::min({d(i - 1, j) + 1, d(i, j - 1) + 1, d(i - 1, j - 1) + cost});
-            if (i >= 2 && j >= 2 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                best = std::min(best, d(i - 2, j - 2) + 1);
-            d(i, j) = best;
-        }
-    }
-    return d(aLength, bLength);
+    return distanceTable(a, aLength, b, bLength)[bLength];
 }
 
 } // namespace SearchRanker

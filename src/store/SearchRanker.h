@@ -9,6 +9,10 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <array>
+#include <optional>
+#include <vector>
+
 // Answers a typed search over a list of bookmarks: the filters "site:", "in:", "#" and "tag:"
 // narrow the list, every other word is scored against the bookmark's texts with fixed weights, and
 // the matches come back best first. When the exact reading finds two bookmarks or fewer, the query
@@ -22,23 +26,79 @@ struct Word {
     quint32 length = 0;
 };
 
-// The search record of one bookmark, built once per library version and kept by the store.
-struct Fields {
-    QString title;      // display title, lower-cased
-    QString host;       // Bookmark::host()
-    QString url;        // the whole address, lower-cased
-    QString folder;     // the source folder names joined by spaces, lower-cased
-    QStringList tags;   // as stored (empty when the bookmark has none)
-    // The words of `title`, and of `host` + " " + `folder`, as characters (Text::characterID()).
+// The search record of one bookmark. Its texts sit in one block, so a word found nowhere in it is
+// ruled out with one search.
+class Fields {
+public:
+    Fields() = default;
+    explicit Fields(const Bookmark& bookmark);
+
+    QStringView title() const { return slice(0); }  // display title, lower-cased
+    QStringView host() const { return slice(1); }   // Bookmark::host()
+    QStringView folder() const { return slice(2); } // the source folder names joined by spaces, lower-cased
+    QStringView url() const { return slice(3); }    // the whole address, lower-cased
+    const QStringList& tags() const { return m_tags; } // as stored (empty when the bookmark has none)
+    // Every text above, and the tags, separated by line breaks.
+    const QString& text() const { return m_text; }
+
+    // The words of the title, and of host + " " + folder, as characters (Text::characterID()).
     QList<char32_t> characters;
     QList<Word> titleWords;
     QList<Word> otherWords;
 
-    Fields() = default;
-    explicit Fields(const Bookmark& bookmark);
+private:
+    QStringView slice(int field) const
+    {
+        return QStringView(m_text).sliced(m_starts[field], m_starts[field + 1] - m_starts[field] - 1);
+    }
+
+    QString m_text;
+    std::array<qsizetype, 5> m_starts{1, 1, 1, 1, 1}; // where each text begins; the last: after the url
+    QStringList m_tags;
 };
 
-using FieldsMap = QHash<QUuid, Fields>;
+// The search records of a library: by id, and by position in the list they were built from, which
+// spares the lookup when the list searched is the library itself.
+class Records {
+public:
+    Records() = default;
+    // The records of the bookmarks; of two bookmarks with one id, the first one's.
+    explicit Records(const QList<Bookmark>& bookmarks) : Records(bookmarks, Records()) {}
+    // The same, taking over the records in `previous` of bookmarks whose texts have not changed.
+    Records(const QList<Bookmark>& bookmarks, Records&& previous);
+
+    void insert(const QUuid& id, const Fields& fields);
+    const Fields* find(const QUuid& id) const;
+    // The record of `bookmark`, which stands at `position` in the list searched.
+    const Fields* find(const Bookmark& bookmark, qsizetype position) const
+    {
+        if (position >= 0 && static_cast<size_t>(position) < m_ids.size() && m_ids[static_cast<size_t>(position)] == bookmark.id)
+            return &m_fields[m_slots[static_cast<size_t>(position)]];
+        return find(bookmark.id);
+    }
+    qsizetype size() const { return static_cast<qsizetype>(m_fields.size()); }
+    // How many records were taken over from the previous version when these were built.
+    qsizetype reused() const { return m_reused; }
+
+private:
+    // What a record was made from, to tell whether it still holds.
+    struct Source {
+        bool built = false; // false: inserted by hand, or already taken over
+        QString title;
+        QString url;
+        QStringList folders;
+        std::optional<QStringList> tags;
+    };
+
+    std::vector<Fields> m_fields;
+    std::vector<Source> m_sources;
+    std::vector<QUuid> m_ids;     // by position in the list the records were built from
+    std::vector<size_t> m_slots;  // that position's record
+    QHash<QUuid, size_t> m_index;
+    qsizetype m_reused = 0;
+};
+
+using FieldsMap = Records;
 
 // The parts of a query.
 struct Filters {

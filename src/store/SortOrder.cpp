@@ -3,9 +3,11 @@
 #include "models/Text.h"
 
 #include <QCollator>
+#include <QHash>
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 #include <numeric>
 #include <vector>
 
@@ -34,6 +36,79 @@ QList<qsizetype> sortByKeys(const std::vector<Key>& keys, Before before)
     std::iota(order.begin(), order.end(), qsizetype(0));
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
         return before(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
+    });
+    return QList<qsizetype>(order.begin(), order.end());
+}
+
+// Four UTF-16 units of a text from `start`, packed so that integers compare as the texts do by
+// code point (a shorter text is padded with the lowest value, so ties need the whole texts).
+quint64 codePointPrefix(QStringView text, qsizetype start)
+{
+    quint64 packed = 0;
+    for (qsizetype i = start; i < start + 4; ++i) {
+        char32_t rank = 0;
+        if (i < text.size()) {
+            const char16_t unit = text[i].unicode();
+            rank = unit >= 0xE000 ? unit - 0x800 : (unit >= 0xD800 ? unit + 0x2000 : unit);
+        }
+        packed = (packed << 16) | rank;
+    }
+    return packed;
+}
+
+// By host, then lower-cased title, both in code-point order. The hosts are few, so each is ranked
+// once and most comparisons are of two integers.
+QList<qsizetype> sortedBySite(const QList<Bookmark>& bookmarks, const SearchRanker::Records* records)
+{
+    const auto count = static_cast<size_t>(bookmarks.size());
+    std::vector<QString> made; // texts computed here when there is no record
+    std::vector<QStringView> hosts(count), titles(count);
+    made.reserve(records ? 0 : 2 * count);
+    for (size_t i = 0; i < count; ++i) {
+        const Bookmark& bookmark = bookmarks[static_cast<qsizetype>(i)];
+        if (const SearchRanker::Fields* record = records ? records->find(bookmark, static_cast<qsizetype>(i)) : nullptr) {
+            hosts[i] = record->host();
+            titles[i] = record->title();
+        } else {
+            if (made.capacity() < made.size() + 2)
+                made.reserve(2 * count); // views into `made` must not move: reserve once
+            made.push_back(Text::composed(bookmark.host()));
+            hosts[i] = made.back();
+            made.push_back(Text::searchForm(bookmark.displayTitle()));
+            titles[i] = made.back();
+        }
+    }
+
+    QHash<QStringView, quint32> hostRanks;
+    for (QStringView host : hosts)
+        hostRanks.insert(host, 0);
+    std::vector<QStringView> distinct;
+    distinct.reserve(static_cast<size_t>(hostRanks.size()));
+    for (auto it = hostRanks.cbegin(); it != hostRanks.cend(); ++it)
+        distinct.push_back(it.key());
+    std::sort(distinct.begin(), distinct.end(),
+              [](QStringView a, QStringView b) { return Text::compareCodePoints(a, b) < 0; });
+    for (size_t rank = 0; rank < distinct.size(); ++rank)
+        hostRanks[distinct[rank]] = static_cast<quint32>(rank);
+
+    struct Key {
+        quint32 host;
+        std::array<quint64, 3> title; // the first 12 units
+        bool operator<(const Key& other) const { return std::tie(host, title) < std::tie(other.host, other.title); }
+        bool operator!=(const Key& other) const { return host != other.host || title != other.title; }
+    };
+    std::vector<Key> keys(count);
+    for (size_t i = 0; i < count; ++i)
+        keys[i] = Key{hostRanks.value(hosts[i]),
+                      {codePointPrefix(titles[i], 0), codePointPrefix(titles[i], 4), codePointPrefix(titles[i], 8)}};
+    std::vector<qsizetype> order(count);
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const Key& x = keys[static_cast<size_t>(a)];
+        const Key& y = keys[static_cast<size_t>(b)];
+        if (x != y)
+            return x < y;
+        return Text::compareCodePoints(titles[static_cast<size_t>(a)], titles[static_cast<size_t>(b)]) < 0;
     });
     return QList<qsizetype>(order.begin(), order.end());
 }
@@ -80,7 +155,7 @@ QString title(SortOrder order)
     return {};
 }
 
-QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmarks)
+QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmarks, const SearchRanker::Records* records)
 {
     const auto count = static_cast<size_t>(bookmarks.size());
     switch (order) {
@@ -111,27 +186,19 @@ QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmar
             keys.emplace_back(bookmark.openCount, timeKey(bookmark.lastOpened));
         return sortByKeys(keys, [](const auto& a, const auto& b) { return a > b; });
     }
-    case SortOrder::site: {
-        std::vector<std::pair<QString, QString>> keys;
-        keys.reserve(count);
-        for (const Bookmark& bookmark : bookmarks)
-            keys.emplace_back(Text::composed(bookmark.host()), Text::searchForm(bookmark.displayTitle()));
-        return sortByKeys(keys, [](const auto& a, const auto& b) {
-            const int host = Text::compareCodePoints(a.first, b.first);
-            return host != 0 ? host < 0 : Text::compareCodePoints(a.second, b.second) < 0;
-        });
-    }
+    case SortOrder::site:
+        return sortedBySite(bookmarks, records);
     }
     QList<qsizetype> same(bookmarks.size());
     std::iota(same.begin(), same.end(), qsizetype(0));
     return same;
 }
 
-QList<Bookmark> apply(SortOrder order, const QList<Bookmark>& bookmarks)
+QList<Bookmark> apply(SortOrder order, const QList<Bookmark>& bookmarks, const SearchRanker::Records* records)
 {
     if (order == SortOrder::imported || bookmarks.size() < 2)
         return bookmarks;
-    const QList<qsizetype> positions = sortedPositions(order, bookmarks);
+    const QList<qsizetype> positions = sortedPositions(order, bookmarks, records);
     QList<Bookmark> result;
     result.reserve(bookmarks.size());
     for (const qsizetype position : positions)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/Bookmark.h"
+#include "store/SearchRanker.h"
 
 #include <QList>
 #include <QString>
@@ -25,6 +26,8 @@ QString title(SortOrder order);
 // given order), or the list unchanged for `imported`. `name` compares display titles as people
 // expect file names sorted (current locale, letter case ignored, "Item 2" before "Item 10");
 // `site` compares host, then lower-cased title, by code point.
-QList<Bookmark> apply(SortOrder order, const QList<Bookmark>& bookmarks);
+// The search records, when given, supply the host and lower-cased title of `site` (the same texts).
+QList<Bookmark> apply(SortOrder order, const QList<Bookmark>& bookmarks, const SearchRanker::Records* records = nullptr);
 // The same as positions in `bookmarks`.
-QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmarks);
+QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmarks,
+                                 const SearchRanker::Records* records = nullptr);

@@ -88,3 +88,27 @@ TEST(SeededGenerator, ShortListsTakeNoDraw)
     for (std::uint64_t bound : {1ULL, 2ULL, 3ULL, 1000ULL, 0xFFFFFFFFFFFFFFFFULL})
         EXPECT_LT(generator.below(bound), bound);
 }
+
+TEST(Text, IndexOfAgreesWithQt)
+{
+    // Random texts over a small alphabet so that partial matches are common, across the lengths
+    // where the eight-units-at-a-time search hands over to the unit-by-unit one.
+    quint32 state = 12345;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 16;
+    };
+    const QString alphabet = QStringLiteral("ab\u00e9\U0001F600");
+    for (int round = 0; round < 3000; ++round) {
+        QString text, part;
+        const int textLength = static_cast<int>(next() % 40);
+        const int partLength = 1 + static_cast<int>(next() % 4);
+        for (int i = 0; i < textLength; ++i)
+            text += alphabet[static_cast<qsizetype>(next() % alphabet.size())];
+        for (int i = 0; i < partLength; ++i)
+            part += alphabet[static_cast<qsizetype>(next() % alphabet.size())];
+        const qsizetype from = static_cast<qsizetype>(next() % 5);
+        ASSERT_EQ(Text::indexOf(text, part, from), QStringView(text).indexOf(part, from))
+            << text.toStdString() << " / " << part.toStdString() << " from " << from;
+    }
+}

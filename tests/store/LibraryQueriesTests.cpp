@@ -152,6 +152,11 @@ TEST(LibraryQueries, CachesFollowTheLibraryVersionAndTheCategories)
     EXPECT_EQ(store->allCounts().value(SidebarItem::favorites()), 2);
     EXPECT_EQ(titles(store->visibleBookmarks()), QStringList({"Work notes", "Beta"}));
 
+    // Records of bookmarks whose texts did not change are taken over, not rebuilt.
+    store->updateBookmarks([](QList<Bookmark>& bookmarks) { bookmarks[1].openCount = 9; });
+    EXPECT_EQ(store->searchFields().reused(), 4);
+    EXPECT_EQ(store->searchFields().find(store->bookmarks()[2].id)->title(), QStringLiteral("work notes"));
+
     // A list handed out never changes afterwards.
     const QList<Bookmark> before = store->visibleBookmarks();
     store->updateBookmarks([](QList<Bookmark>& bookmarks) { bookmarks[0].title = QStringLiteral("Work again"); });
