@@ -251,6 +251,7 @@ public:
     std::optional<std::pair<quint64, QHash<SidebarItem, qsizetype>>> countsCache;
     std::optional<std::pair<VisibleKey, QList<Bookmark>>> visibleCache;
     std::optional<std::pair<quint64, SearchRanker::FieldsMap>> searchFieldsCache;
+    std::optional<std::pair<quint64, NameKeys>> nameKeysCache;
 
     // --- Library queries (LibraryStoreQueries.cpp): what the windows show, computed when read ---
     static constexpr qsizetype recentNewest = 50; // newest bookmarks in the recent item
@@ -263,6 +264,8 @@ public:
     QStringList allTags();
     // The search record of every bookmark, by id. Cached per library version.
     const SearchRanker::FieldsMap& searchFields();
+    // The collation keys of the name order, in the default locale. Cached per library version.
+    const NameKeys& nameKeys();
     // The browser kinds present, in declaration order.
     QList<BrowserKind> sourcesInLibrary() const;
     // How many duplicate entries the library has folded into shared bookmarks.

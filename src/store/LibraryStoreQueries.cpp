@@ -6,6 +6,8 @@
 #include "models/Text.h"
 #include "platform/core/Clock.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -150,6 +152,15 @@ const SearchRanker::FieldsMap& LibraryStore::searchFields()
     return searchFieldsCache->second;
 }
 
+const NameKeys& LibraryStore::nameKeys()
+{
+    if (nameKeysCache && nameKeysCache->first == m_libraryVersion && nameKeysCache->second.locale() == QLocale().name())
+        return nameKeysCache->second;
+    NameKeys previous = nameKeysCache ? std::move(nameKeysCache->second) : NameKeys();
+    nameKeysCache.emplace(m_libraryVersion, NameKeys(m_bookmarks, std::move(previous)));
+    return nameKeysCache->second;
+}
+
 QHash<SidebarItem, qsizetype> LibraryStore::allCounts()
 {
     if (countsCache && countsCache->first == m_libraryVersion)
@@ -278,6 +289,11 @@ QList<Bookmark> LibraryStore::computeVisible()
         return SearchRanker::rank(narrowed, query, m_categories, searchFields());
     if (m_selection == SidebarItem::recent() && m_sortOrder == SortOrder::imported)
         return narrowed;
-    // The site order reads the host and title of the search records, built once per version.
-    return ::apply(m_sortOrder, narrowed, m_sortOrder == SortOrder::site ? &searchFields() : nullptr);
+    // The name and site orders read texts made once per library version.
+    SortTexts texts;
+    if (m_sortOrder == SortOrder::site)
+        texts.records = &searchFields();
+    if (m_sortOrder == SortOrder::name)
+        texts.names = &nameKeys();
+    return ::apply(m_sortOrder, narrowed, texts);
 }

@@ -142,28 +142,33 @@ int forgivingWeight(const QueryWord& word, const Fields& record)
     return 0;
 }
 
-// Fills the optimal-string-alignment table of a against b and returns its last row: the distance
-// from all of a to each prefix of b. Valid until the next call on this thread.
+// The optimal-string-alignment distances from all of a to each prefix of b (the table's last row),
+// computed three rows at a time so memory stays linear whatever the lengths. Valid until the next
+// call on this thread.
 const int* distanceTable(const char32_t* a, qsizetype aLength, const char32_t* b, qsizetype bLength)
 {
-    const qsizetype width = bLength + 1;
-    thread_local std::vector<int> table;
-    table.resize(static_cast<size_t>((aLength + 1) * width));
-    auto d = [&](qsizetype i, qsizetype j) -> int& { return table[static_cast<size_t>(i * width + j)]; };
-    for (qsizetype i = 0; i <= aLength; ++i)
-        d(i, 0) = static_cast<int>(i);
-    for (qsizetype j = 0; j <= bLength; ++j)
-        d(0, j) = static_cast<int>(j);
+    const auto width = static_cast<size_t>(bLength + 1);
+    thread_local std::vector<int> rows;
+    rows.resize(3 * width);
+    int* before = rows.data();          // row i − 2
+    int* previous = before + width;     // row i − 1
+    int* current = previous + width;    // row i
+    for (size_t j = 0; j < width; ++j)
+        current[j] = static_cast<int>(j);
     for (qsizetype i = 1; i <= aLength; ++i) {
+        std::swap(before, previous);
+        std::swap(previous, current); // `current` now holds row i − 3, overwritten below
+        current[0] = static_cast<int>(i);
         for (qsizetype j = 1; j <= bLength; ++j) {
+            const auto at = static_cast<size_t>(j);
             const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
-            int best = std::min({d(i - 1, j) + 1, d(i, j - 1) + 1, d(i - 1, j - 1) + cost});
+            int best = std::min({previous[at] + 1, current[at - 1] + 1, previous[at - 1] + cost});
             if (i >= 2 && j >= 2 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                best = std::min(best, d(i - 2, j - 2) + 1);
-            d(i, j) = best;
+                best = std::min(best, before[at - 2] + 1);
+            current[at] = best;
         }
     }
-    return &table[static_cast<size_t>(aLength * width)];
+    return current;
 }
 
 struct Scored {

@@ -3,6 +3,7 @@
 #include "models/Text.h"
 
 #include <QCollator>
+#include <QLocale>
 #include <QHash>
 
 #include <algorithm>
@@ -113,7 +114,65 @@ QList<qsizetype> sortedBySite(const QList<Bookmark>& bookmarks, const SearchRank
     return QList<qsizetype>(order.begin(), order.end());
 }
 
+// How people expect names sorted: the default locale, letter case ignored, numbers by value.
+QCollator nameCollator()
+{
+    QCollator collator; // the default locale
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
 } // namespace
+
+NameKeys::NameKeys(const QList<Bookmark>& bookmarks, NameKeys&& previous) : m_locale(QLocale().name())
+{
+    const QCollator collator = nameCollator();
+    const bool sameLocale = previous.m_locale == m_locale;
+    const auto count = static_cast<size_t>(bookmarks.size());
+    m_keys.reserve(count);
+    m_sources.reserve(count);
+    m_ids.reserve(count);
+    m_slots.reserve(count);
+    m_index.reserve(bookmarks.size());
+    for (qsizetype position = 0; position < bookmarks.size(); ++position) {
+        const Bookmark& bookmark = bookmarks[position];
+        m_ids.push_back(bookmark.id);
+        if (const auto known = m_index.constFind(bookmark.id); known != m_index.cend()) {
+            m_slots.push_back(*known);
+            continue;
+        }
+        std::optional<size_t> old;
+        if (sameLocale) {
+            if (static_cast<size_t>(position) < previous.m_ids.size() &&
+                previous.m_ids[static_cast<size_t>(position)] == bookmark.id)
+                old = previous.m_slots[static_cast<size_t>(position)];
+            else if (const auto found = previous.m_index.constFind(bookmark.id); found != previous.m_index.cend())
+                old = *found;
+        }
+        // The display title is the title, or the host when the title is blank: both texts decide.
+        Source* source = old ? &previous.m_sources[*old] : nullptr;
+        if (source && !source->taken && (source->title.isSharedWith(bookmark.title) || source->title == bookmark.title) &&
+            source->url == bookmark.url.absoluteString()) {
+            m_keys.push_back(std::move(previous.m_keys[*old]));
+            source->taken = true;
+            ++m_reused;
+        } else {
+            m_keys.push_back(collator.sortKey(bookmark.displayTitle()));
+        }
+        m_sources.push_back(Source{bookmark.title, bookmark.url.absoluteString(), false});
+        m_index.insert(bookmark.id, m_keys.size() - 1);
+        m_slots.push_back(m_keys.size() - 1);
+    }
+}
+
+const QCollatorSortKey* NameKeys::find(const Bookmark& bookmark, qsizetype position) const
+{
+    if (position >= 0 && static_cast<size_t>(position) < m_ids.size() && m_ids[static_cast<size_t>(position)] == bookmark.id)
+        return &m_keys[m_slots[static_cast<size_t>(position)]];
+    const auto found = m_index.constFind(bookmark.id);
+    return found == m_index.cend() ? nullptr : &m_keys[*found];
+}
 
 QString rawValue(SortOrder order)
 {
@@ -155,22 +214,31 @@ QString title(SortOrder order)
     return {};
 }
 
-QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmarks, const SearchRanker::Records* records)
+QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmarks, const SortTexts& texts)
 {
     const auto count = static_cast<size_t>(bookmarks.size());
     switch (order) {
     case SortOrder::imported:
         break;
     case SortOrder::name: {
-        // Comparing collation keys is far cheaper than collating each pair.
-        QCollator collator; // the default locale
-        collator.setNumericMode(true);
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(count);
-        for (const Bookmark& bookmark : bookmarks)
-            keys.push_back(collator.sortKey(bookmark.displayTitle()));
-        return sortByKeys(keys, [](const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; });
+        const QString locale = QLocale().name();
+        const NameKeys* known = texts.names && texts.names->locale() == locale ? texts.names : nullptr;
+        std::optional<QCollator> collator;
+        std::vector<QCollatorSortKey> made; // keys made here; reserved so pointers stay put
+        std::vector<const QCollatorSortKey*> keys(count);
+        for (size_t i = 0; i < count; ++i) {
+            const Bookmark& bookmark = bookmarks[static_cast<qsizetype>(i)];
+            keys[i] = known ? known->find(bookmark, static_cast<qsizetype>(i)) : nullptr;
+            if (!keys[i]) {
+                if (!collator) {
+                    collator = nameCollator();
+                    made.reserve(count);
+                }
+                made.push_back(collator->sortKey(bookmark.displayTitle()));
+                keys[i] = &made.back();
+            }
+        }
+        return sortByKeys(keys, [](const QCollatorSortKey* a, const QCollatorSortKey* b) { return a->compare(*b) < 0; });
     }
     case SortOrder::newest: {
         std::vector<qint64> keys;
@@ -187,18 +255,18 @@ QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmar
         return sortByKeys(keys, [](const auto& a, const auto& b) { return a > b; });
     }
     case SortOrder::site:
-        return sortedBySite(bookmarks, records);
+        return sortedBySite(bookmarks, texts.records);
     }
     QList<qsizetype> same(bookmarks.size());
     std::iota(same.begin(), same.end(), qsizetype(0));
     return same;
 }
 
-QList<Bookmark> apply(SortOrder order, const QList<Bookmark>& bookmarks, const SearchRanker::Records* records)
+QList<Bookmark> apply(SortOrder order, const QList<Bookmark>& bookmarks, const SortTexts& texts)
 {
     if (order == SortOrder::imported || bookmarks.size() < 2)
         return bookmarks;
-    const QList<qsizetype> positions = sortedPositions(order, bookmarks, records);
+    const QList<qsizetype> positions = sortedPositions(order, bookmarks, texts);
     QList<Bookmark> result;
     result.reserve(bookmarks.size());
     for (const qsizetype position : positions)

@@ -83,3 +83,24 @@ TEST(SortOrder, EachOrderIsAStableSort)
     for (const Case& c : cases)
         EXPECT_EQ(titles(apply(c.order, c.input)), c.expected) << rawValue(c.order).toStdString();
 }
+
+TEST(SortOrder, TheStoreKeepsNameKeysPerVersionAndLocale)
+{
+    StoreFixture fixture;
+    auto store = fixture.makeStore(true);
+    store->setBookmarks({titled("zebra"), titled("\u00f6l"), titled("Item 10"), titled("item 2")});
+    store->setSortOrder(SortOrder::name);
+    EXPECT_EQ(titles(store->visibleBookmarks()), QStringList({"item 2", "Item 10", "\u00f6l", "zebra"}));
+
+    store->updateBookmarks([](QList<Bookmark>& bookmarks) { bookmarks[0].title = QStringLiteral("apple"); });
+    EXPECT_EQ(titles(store->visibleBookmarks()), QStringList({"apple", "item 2", "Item 10", "\u00f6l"}));
+    EXPECT_EQ(store->nameKeys().reused(), 3);
+
+    // Swedish sorts "ö" after "z"; the keys follow the default locale.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
+    store->updateBookmarks([](QList<Bookmark>& bookmarks) { bookmarks[0].title = QStringLiteral("zebra"); });
+    EXPECT_EQ(titles(store->visibleBookmarks()), QStringList({"item 2", "Item 10", "zebra", "\u00f6l"}));
+    EXPECT_EQ(store->nameKeys().reused(), 0);
+    QLocale::setDefault(before);
+}
