@@ -11,6 +11,7 @@
 #include "store/SidebarItem.h"
 #include "store/SortOrder.h"
 #include "store/UndoPatch.h"
+#include "store/VisibleList.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -249,7 +250,7 @@ public:
 
     // Query caches, valid only for the libraryVersion they were built for.
     std::optional<std::pair<quint64, QHash<SidebarItem, qsizetype>>> countsCache;
-    std::optional<std::pair<VisibleKey, QList<Bookmark>>> visibleCache;
+    std::optional<std::pair<VisibleKey, VisibleList>> visibleCache;
     std::optional<std::pair<quint64, SearchRanker::FieldsMap>> searchFieldsCache;
     std::optional<std::pair<quint64, NameKeys>> nameKeysCache;
 
@@ -257,7 +258,7 @@ public:
     static constexpr qsizetype recentNewest = 50; // newest bookmarks in the recent item
     // The list for the sidebar selection (all when none): ranked by the search text when it holds
     // more than spaces and tabs, else in the sort order. Cached until the key changes.
-    QList<Bookmark> visibleBookmarks();
+    VisibleList visibleBookmarks();
     // The count beside each sidebar row; a missing key counts 0. Cached per library version.
     QHash<SidebarItem, qsizetype> allCounts();
     // Every tag some bookmark carries, in code-point order.
@@ -277,9 +278,12 @@ public:
     // The length of recent() for the same arguments, found without building the list.
     static qsizetype recentCount(const QList<Bookmark>& bookmarks, qsizetype newest, const QDateTime& now,
                                  const QTimeZone& zone = QTimeZone::systemTimeZone());
+    // recent() as positions in `bookmarks`.
+    static QList<qsizetype> recentPositions(const QList<Bookmark>& bookmarks, qsizetype newest, const QDateTime& now,
+                                            const QTimeZone& zone = QTimeZone::systemTimeZone());
 
 private:
-    QList<Bookmark> computeVisible();
+    VisibleList computeVisible();
 
 signals:
     void bookmarksChanged();

@@ -82,6 +82,12 @@ std::vector<qsizetype> newestBlock(const QList<Bookmark>& bookmarks, qsizetype n
 QList<Bookmark> LibraryStore::recent(const QList<Bookmark>& bookmarks, qsizetype newest, const QDateTime& now,
                                      const QTimeZone& zone)
 {
+    return VisibleList(bookmarks, recentPositions(bookmarks, newest, now, zone)).toList();
+}
+
+QList<qsizetype> LibraryStore::recentPositions(const QList<Bookmark>& bookmarks, qsizetype newest,
+                                               const QDateTime& now, const QTimeZone& zone)
+{
     const qint64 cutoff = recentCutoff(now, zone);
     std::vector<qsizetype> set = newestBlock(bookmarks, newest);
     std::vector<bool> inSet(static_cast<size_t>(bookmarks.size()), false);
@@ -96,12 +102,7 @@ QList<Bookmark> LibraryStore::recent(const QList<Bookmark>& bookmarks, qsizetype
         return b.lastOpened ? timeKey(b.lastOpened) : timeKey(b.dateAdded);
     };
     std::stable_sort(set.begin(), set.end(), [&](qsizetype a, qsizetype b) { return activity(a) > activity(b); });
-
-    QList<Bookmark> result;
-    result.reserve(static_cast<qsizetype>(set.size()));
-    for (qsizetype i : set)
-        result.append(bookmarks[i]);
-    return result;
+    return QList<qsizetype>(set.begin(), set.end());
 }
 
 qsizetype LibraryStore::recentCount(const QList<Bookmark>& bookmarks, qsizetype newest, const QDateTime& now,
@@ -235,37 +236,38 @@ qsizetype LibraryStore::duplicateCountFolded() const
     return folded;
 }
 
-QList<Bookmark> LibraryStore::visibleBookmarks()
+VisibleList LibraryStore::visibleBookmarks()
 {
     VisibleKey key{m_libraryVersion, m_selection, m_searchText, m_sortOrder, m_categories};
     if (visibleCache && visibleCache->first == key)
         return visibleCache->second;
-    QList<Bookmark> list = computeVisible();
+    VisibleList list = computeVisible();
     visibleCache.emplace(std::move(key), list);
     return list;
 }
 
-QList<Bookmark> LibraryStore::computeVisible()
+VisibleList LibraryStore::computeVisible()
 {
+    // Everything works on positions in the library: no bookmark is copied.
     const SidebarItem item = m_selection.value_or(SidebarItem::all());
     auto keep = [this](auto&& test) {
-        QList<Bookmark> kept;
-        for (const Bookmark& bookmark : m_bookmarks)
-            if (test(bookmark))
-                kept.append(bookmark);
+        QList<qsizetype> kept;
+        for (qsizetype i = 0; i < m_bookmarks.size(); ++i)
+            if (test(m_bookmarks[i]))
+                kept.append(i);
         return kept;
     };
 
-    QList<Bookmark> narrowed;
+    QList<qsizetype> narrowed;
     switch (item.kind()) {
     case SidebarItem::Kind::all:
-        narrowed = m_bookmarks;
+        narrowed = keep([](const Bookmark&) { return true; });
         break;
     case SidebarItem::Kind::favorites:
         narrowed = keep([](const Bookmark& b) { return b.isFavorite; });
         break;
     case SidebarItem::Kind::recent:
-        narrowed = recent(m_bookmarks, recentNewest, clock().now());
+        narrowed = recentPositions(m_bookmarks, recentNewest, clock().now());
         break;
     case SidebarItem::Kind::unsorted:
         narrowed = keep([](const Bookmark& b) { return !b.categoryID.has_value(); });
@@ -286,14 +288,17 @@ QList<Bookmark> LibraryStore::computeVisible()
 
     const QString query = Text::trimmedSpacesAndTabs(m_searchText);
     if (!query.isEmpty())
-        return SearchRanker::rank(narrowed, query, m_categories, searchFields());
+        return VisibleList(m_bookmarks,
+                           SearchRanker::rankedPositions(m_bookmarks, narrowed, query, m_categories, searchFields()));
     if (m_selection == SidebarItem::recent() && m_sortOrder == SortOrder::imported)
-        return narrowed;
+        return VisibleList(m_bookmarks, narrowed);
+    if (m_sortOrder == SortOrder::imported && item.kind() == SidebarItem::Kind::all)
+        return VisibleList(m_bookmarks);
     // The name and site orders read texts made once per library version.
     SortTexts texts;
     if (m_sortOrder == SortOrder::site)
         texts.records = &searchFields();
     if (m_sortOrder == SortOrder::name)
         texts.names = &nameKeys();
-    return ::apply(m_sortOrder, narrowed, texts);
+    return VisibleList(m_bookmarks, sortedPositions(m_sortOrder, m_bookmarks, narrowed, texts));
 }

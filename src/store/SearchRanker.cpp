@@ -450,6 +450,13 @@ QList<qsizetype> rankedPositions(const QList<Bookmark>& bookmarks, const QString
     return rankAmong(bookmarks, all, query, categories, fields);
 }
 
+QList<qsizetype> rankedPositions(const QList<Bookmark>& bookmarks, const QList<qsizetype>& among,
+                                 const QString& query, const QList<BookmarkCategory>& categories,
+                                 const FieldsMap& fields)
+{
+    return rankAmong(bookmarks, among, query, categories, fields);
+}
+
 QList<Bookmark> rank(const QList<Bookmark>& bookmarks, const QString& query,
                      const QList<BookmarkCategory>& categories, const FieldsMap& fields)
 {

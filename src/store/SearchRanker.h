@@ -116,6 +116,11 @@ QList<Bookmark> rank(const QList<Bookmark>& bookmarks, const QString& query,
 // The same answer as positions in `bookmarks`.
 QList<qsizetype> rankedPositions(const QList<Bookmark>& bookmarks, const QString& query,
                                  const QList<BookmarkCategory>& categories, const FieldsMap& fields);
+// The same over the bookmarks at `among` (positions in `bookmarks`, in the order searched), without
+// copying them out; the answer is positions in `bookmarks`.
+QList<qsizetype> rankedPositions(const QList<Bookmark>& bookmarks, const QList<qsizetype>& among,
+                                 const QString& query, const QList<BookmarkCategory>& categories,
+                                 const FieldsMap& fields);
 
 Filters filters(const QString& query);
 

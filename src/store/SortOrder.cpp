@@ -29,16 +29,20 @@ qint64 timeKey(const std::optional<QDateTime>& date)
     return date && date->isValid() ? date->toMSecsSinceEpoch() : distantPast;
 }
 
-// Stable sort of positions 0..n−1 by precomputed keys.
+// Stable sort by precomputed keys, one per entry of `among`; the answer holds entries of `among`.
 template <typename Key, typename Before>
-QList<qsizetype> sortByKeys(const std::vector<Key>& keys, Before before)
+QList<qsizetype> sortByKeys(const QList<qsizetype>& among, const std::vector<Key>& keys, Before before)
 {
     std::vector<qsizetype> order(keys.size());
     std::iota(order.begin(), order.end(), qsizetype(0));
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
         return before(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
     });
-    return QList<qsizetype>(order.begin(), order.end());
+    QList<qsizetype> result;
+    result.reserve(among.size());
+    for (const qsizetype i : order)
+        result.append(among[i]);
+    return result;
 }
 
 // Four UTF-16 units of a text from `start`, packed so that integers compare as the texts do by
@@ -59,15 +63,17 @@ quint64 codePointPrefix(QStringView text, qsizetype start)
 
 // By host, then lower-cased title, both in code-point order. The hosts are few, so each is ranked
 // once and most comparisons are of two integers.
-QList<qsizetype> sortedBySite(const QList<Bookmark>& bookmarks, const SearchRanker::Records* records)
+QList<qsizetype> sortedBySite(const QList<Bookmark>& bookmarks, const QList<qsizetype>& among,
+                              const SearchRanker::Records* records)
 {
-    const auto count = static_cast<size_t>(bookmarks.size());
+    const auto count = static_cast<size_t>(among.size());
     std::vector<QString> made; // texts computed here when there is no record
     std::vector<QStringView> hosts(count), titles(count);
     made.reserve(records ? 0 : 2 * count);
     for (size_t i = 0; i < count; ++i) {
-        const Bookmark& bookmark = bookmarks[static_cast<qsizetype>(i)];
-        if (const SearchRanker::Fields* record = records ? records->find(bookmark, static_cast<qsizetype>(i)) : nullptr) {
+        const qsizetype position = among[static_cast<qsizetype>(i)];
+        const Bookmark& bookmark = bookmarks[position];
+        if (const SearchRanker::Fields* record = records ? records->find(bookmark, position) : nullptr) {
             hosts[i] = record->host();
             titles[i] = record->title();
         } else {
@@ -92,26 +98,32 @@ QList<qsizetype> sortedBySite(const QList<Bookmark>& bookmarks, const SearchRank
     for (size_t rank = 0; rank < distinct.size(); ++rank)
         hostRanks[distinct[rank]] = static_cast<quint32>(rank);
 
+    // Most comparisons end within the first 16 units of the titles, or at their lengths when both
+    // are that short; only longer titles that agree that far are compared whole.
+    constexpr qsizetype packed = 16;
     struct Key {
         quint32 host;
-        std::array<quint64, 3> title; // the first 12 units
-        bool operator<(const Key& other) const { return std::tie(host, title) < std::tie(other.host, other.title); }
-        bool operator!=(const Key& other) const { return host != other.host || title != other.title; }
+        std::array<quint64, packed / 4> title;
+        qsizetype length; // the title's, capped just above what is packed
+        const QStringView* text;
+        auto tied() const { return std::tie(host, title, length); }
     };
     std::vector<Key> keys(count);
-    for (size_t i = 0; i < count; ++i)
-        keys[i] = Key{hostRanks.value(hosts[i]),
-                      {codePointPrefix(titles[i], 0), codePointPrefix(titles[i], 4), codePointPrefix(titles[i], 8)}};
-    std::vector<qsizetype> order(count);
-    std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const Key& x = keys[static_cast<size_t>(a)];
-        const Key& y = keys[static_cast<size_t>(b)];
-        if (x != y)
-            return x < y;
-        return Text::compareCodePoints(titles[static_cast<size_t>(a)], titles[static_cast<size_t>(b)]) < 0;
+    for (size_t i = 0; i < count; ++i) {
+        Key& key = keys[i];
+        key.host = hostRanks.value(hosts[i]);
+        for (qsizetype part = 0; part < packed / 4; ++part)
+            key.title[static_cast<size_t>(part)] = codePointPrefix(titles[i], part * 4);
+        key.length = std::min(titles[i].size(), packed + 1);
+        key.text = &titles[i];
+    }
+    return sortByKeys(among, keys, [&](const Key& x, const Key& y) {
+        if (x.tied() != y.tied())
+            return x.tied() < y.tied();
+        if (x.length <= packed)
+            return false; // equal titles
+        return Text::compareCodePoints(*x.text, *y.text) < 0;
     });
-    return QList<qsizetype>(order.begin(), order.end());
 }
 
 // How people expect names sorted: the default locale, letter case ignored, numbers by value.
@@ -216,7 +228,15 @@ QString title(SortOrder order)
 
 QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmarks, const SortTexts& texts)
 {
-    const auto count = static_cast<size_t>(bookmarks.size());
+    QList<qsizetype> all(bookmarks.size());
+    std::iota(all.begin(), all.end(), qsizetype(0));
+    return sortedPositions(order, bookmarks, all, texts);
+}
+
+QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmarks, const QList<qsizetype>& among,
+                                 const SortTexts& texts)
+{
+    const auto count = static_cast<size_t>(among.size());
     switch (order) {
     case SortOrder::imported:
         break;
@@ -227,8 +247,9 @@ QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmar
         std::vector<QCollatorSortKey> made; // keys made here; reserved so pointers stay put
         std::vector<const QCollatorSortKey*> keys(count);
         for (size_t i = 0; i < count; ++i) {
-            const Bookmark& bookmark = bookmarks[static_cast<qsizetype>(i)];
-            keys[i] = known ? known->find(bookmark, static_cast<qsizetype>(i)) : nullptr;
+            const qsizetype position = among[static_cast<qsizetype>(i)];
+            const Bookmark& bookmark = bookmarks[position];
+            keys[i] = known ? known->find(bookmark, position) : nullptr;
             if (!keys[i]) {
                 if (!collator) {
                     collator = nameCollator();
@@ -238,28 +259,27 @@ QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmar
                 keys[i] = &made.back();
             }
         }
-        return sortByKeys(keys, [](const QCollatorSortKey* a, const QCollatorSortKey* b) { return a->compare(*b) < 0; });
+        return sortByKeys(among, keys,
+                          [](const QCollatorSortKey* a, const QCollatorSortKey* b) { return a->compare(*b) < 0; });
     }
     case SortOrder::newest: {
         std::vector<qint64> keys;
         keys.reserve(count);
-        for (const Bookmark& bookmark : bookmarks)
-            keys.push_back(timeKey(bookmark.dateAdded));
-        return sortByKeys(keys, [](qint64 a, qint64 b) { return a > b; });
+        for (const qsizetype position : among)
+            keys.push_back(timeKey(bookmarks[position].dateAdded));
+        return sortByKeys(among, keys, [](qint64 a, qint64 b) { return a > b; });
     }
     case SortOrder::mostOpened: {
         std::vector<std::pair<qint64, qint64>> keys;
         keys.reserve(count);
-        for (const Bookmark& bookmark : bookmarks)
-            keys.emplace_back(bookmark.openCount, timeKey(bookmark.lastOpened));
-        return sortByKeys(keys, [](const auto& a, const auto& b) { return a > b; });
+        for (const qsizetype position : among)
+            keys.emplace_back(bookmarks[position].openCount, timeKey(bookmarks[position].lastOpened));
+        return sortByKeys(among, keys, [](const auto& a, const auto& b) { return a > b; });
     }
     case SortOrder::site:
-        return sortedBySite(bookmarks, texts.records);
+        return sortedBySite(bookmarks, among, texts.records);
     }
-    QList<qsizetype> same(bookmarks.size());
-    std::iota(same.begin(), same.end(), qsizetype(0));
-    return same;
+    return among;
 }
 
 QList<Bookmark> apply(SortOrder order, const QList<Bookmark>& bookmarks, const SortTexts& texts)

@@ -67,3 +67,7 @@ struct SortTexts {
 QList<Bookmark> apply(SortOrder order, const QList<Bookmark>& bookmarks, const SortTexts& texts = {});
 // The same as positions in `bookmarks`.
 QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmarks, const SortTexts& texts = {});
+// The bookmarks at `among` (positions in `bookmarks`, in their given order) in the order, as
+// positions in `bookmarks`; nothing is copied.
+QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmarks, const QList<qsizetype>& among,
+                                 const SortTexts& texts = {});

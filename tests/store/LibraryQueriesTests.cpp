@@ -13,7 +13,7 @@ QDateTime daysAgo(double days)
     return now.addSecs(static_cast<qint64>(-days * 86400));
 }
 
-QStringList titles(const QList<Bookmark>& list)
+template <typename List> QStringList titles(const List& list)
 {
     QStringList result;
     for (const Bookmark& b : list)
@@ -158,7 +158,7 @@ TEST(LibraryQueries, CachesFollowTheLibraryVersionAndTheCategories)
     EXPECT_EQ(store->searchFields().find(store->bookmarks()[2].id)->title(), QStringLiteral("work notes"));
 
     // A list handed out never changes afterwards.
-    const QList<Bookmark> before = store->visibleBookmarks();
+    const VisibleList before = store->visibleBookmarks();
     store->updateBookmarks([](QList<Bookmark>& bookmarks) { bookmarks[0].title = QStringLiteral("Work again"); });
     EXPECT_EQ(titles(before), QStringList({"Work notes", "Beta"}));
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-QStringList titles(const QList<Bookmark>& list)
+template <typename List> QStringList titles(const List& list)
 {
     QStringList result;
     for (const Bookmark& b : list)
