@@ -108,6 +108,14 @@ int compareCanonical(const QString& a, const QString& b)
     return compareCodePoints(composed(a), composed(b));
 }
 
+quint64 codePointPrefix(QStringView text, qsizetype start)
+{
+    quint64 packed = 0;
+    for (qsizetype i = start; i < start + 4; ++i)
+        packed = (packed << 16) | (i < text.size() ? codePointRank(text[i].unicode()) : 0);
+    return packed;
+}
+
 bool isLetterOrNumber(char32_t codePoint)
 {
     return QChar::isLetterOrNumber(codePoint);

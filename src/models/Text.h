@@ -42,6 +42,11 @@ QString searchForm(const QString& text);
 int compareCodePoints(QStringView a, QStringView b);
 int compareCanonical(const QString& a, const QString& b);
 
+// Four UTF-16 units of a text from `start`, packed so that integers compare as the texts do in
+// code-point order (a shorter text is padded with the lowest value, so equal numbers need the
+// whole texts, or their lengths, to decide).
+quint64 codePointPrefix(QStringView text, qsizetype start);
+
 // Letters and numbers by their Unicode general category, judged on the whole code point.
 bool isLetterOrNumber(char32_t codePoint);
 

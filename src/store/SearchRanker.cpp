@@ -371,6 +371,8 @@ Fields::Fields(const Bookmark& bookmark)
     }
     appendWords(title, characters, titleWords);
     appendWords(QString(host + u' ' + folder), characters, otherWords);
+    for (qsizetype part = 0; part < 4; ++part)
+        titlePrefix[static_cast<size_t>(part)] = Text::codePointPrefix(title, part * 4);
 }
 
 namespace {
@@ -390,6 +392,9 @@ Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
     m_ids.reserve(count);
     m_slots.reserve(count);
     m_index.reserve(bookmarks.size());
+    // Host numbers carry over with the records taken over (the table only grows).
+    m_hosts = std::move(previous.m_hosts);
+    m_hostIDs = std::move(previous.m_hostIDs);
     for (qsizetype position = 0; position < bookmarks.size(); ++position) {
         const Bookmark& bookmark = bookmarks[position];
         m_ids.push_back(bookmark.id);
@@ -414,6 +419,14 @@ Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
             ++m_reused;
         } else {
             m_fields.emplace_back(bookmark);
+            Fields& made = m_fields.back();
+            const QString host = made.host().toString();
+            auto id = m_hostIDs.constFind(host);
+            if (id == m_hostIDs.cend()) {
+                id = m_hostIDs.insert(host, static_cast<quint32>(m_hosts.size()));
+                m_hosts.append(host);
+            }
+            made.hostID = *id;
             m_sources.push_back(Source{true, bookmark.title, bookmark.url.absoluteString(), bookmark.originalPath,
                                        bookmark.tags});
         }
@@ -422,8 +435,10 @@ Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
     }
 }
 
-void Records::insert(const QUuid& id, const Fields& fields)
+void Records::insert(const QUuid& id, const Fields& given)
 {
+    Fields fields = given;
+    fields.hostID = Fields::noHost; // numbers belong to the records that gave them
     const auto found = m_index.constFind(id);
     if (found != m_index.cend()) {
         m_fields[*found] = fields;

@@ -46,6 +46,13 @@ public:
     QList<Word> titleWords;
     QList<Word> otherWords;
 
+    // The number of the host among the hosts of the Records holding this record (orders by site
+    // rank a few hosts instead of every bookmark's); noHost for a record made on its own.
+    static constexpr quint32 noHost = 0xFFFFFFFF;
+    quint32 hostID = noHost;
+    // The first 16 units of the title packed by Text::codePointPrefix(), for the site order.
+    std::array<quint64, 4> titlePrefix{};
+
 private:
     QStringView slice(int field) const
     {
@@ -79,6 +86,8 @@ public:
     qsizetype size() const { return static_cast<qsizetype>(m_fields.size()); }
     // How many records were taken over from the previous version when these were built.
     qsizetype reused() const { return m_reused; }
+    // The hosts by Fields::hostID.
+    const QStringList& hosts() const { return m_hosts; }
 
 private:
     // What a record was made from, to tell whether it still holds.
@@ -95,6 +104,8 @@ private:
     std::vector<QUuid> m_ids;     // by position in the list the records were built from
     std::vector<size_t> m_slots;  // that position's record
     QHash<QUuid, size_t> m_index;
+    QStringList m_hosts;
+    QHash<QString, quint32> m_hostIDs;
     qsizetype m_reused = 0;
 };
 

@@ -45,22 +45,6 @@ QList<qsizetype> sortByKeys(const QList<qsizetype>& among, const std::vector<Key
     return result;
 }
 
-// Four UTF-16 units of a text from `start`, packed so that integers compare as the texts do by
-// code point (a shorter text is padded with the lowest value, so ties need the whole texts).
-quint64 codePointPrefix(QStringView text, qsizetype start)
-{
-    quint64 packed = 0;
-    for (qsizetype i = start; i < start + 4; ++i) {
-        char32_t rank = 0;
-        if (i < text.size()) {
-            const char16_t unit = text[i].unicode();
-            rank = unit >= 0xE000 ? unit - 0x800 : (unit >= 0xD800 ? unit + 0x2000 : unit);
-        }
-        packed = (packed << 16) | rank;
-    }
-    return packed;
-}
-
 // By host, then lower-cased title, both in code-point order. The hosts are few, so each is ranked
 // once and most comparisons are of two integers.
 QList<qsizetype> sortedBySite(const QList<Bookmark>& bookmarks, const QList<qsizetype>& among,
@@ -69,34 +53,60 @@ QList<qsizetype> sortedBySite(const QList<Bookmark>& bookmarks, const QList<qsiz
     const auto count = static_cast<size_t>(among.size());
     std::vector<QString> made; // texts computed here when there is no record
     std::vector<QStringView> hosts(count), titles(count);
-    made.reserve(records ? 0 : 2 * count);
+    std::vector<quint32> hostIDs(count, SearchRanker::Fields::noHost);
+    std::vector<const SearchRanker::Fields*> found(count, nullptr);
+    bool numbered = records != nullptr; // every host numbered by the records
     for (size_t i = 0; i < count; ++i) {
         const qsizetype position = among[static_cast<qsizetype>(i)];
         const Bookmark& bookmark = bookmarks[position];
         if (const SearchRanker::Fields* record = records ? records->find(bookmark, position) : nullptr) {
             hosts[i] = record->host();
             titles[i] = record->title();
+            hostIDs[i] = record->hostID;
+            found[i] = record;
         } else {
-            if (made.capacity() < made.size() + 2)
+            if (made.empty())
                 made.reserve(2 * count); // views into `made` must not move: reserve once
             made.push_back(Text::composed(bookmark.host()));
             hosts[i] = made.back();
             made.push_back(Text::searchForm(bookmark.displayTitle()));
             titles[i] = made.back();
         }
+        numbered = numbered && hostIDs[i] != SearchRanker::Fields::noHost;
     }
 
-    QHash<QStringView, quint32> hostRanks;
-    for (QStringView host : hosts)
-        hostRanks.insert(host, 0);
-    std::vector<QStringView> distinct;
-    distinct.reserve(static_cast<size_t>(hostRanks.size()));
-    for (auto it = hostRanks.cbegin(); it != hostRanks.cend(); ++it)
-        distinct.push_back(it.key());
-    std::sort(distinct.begin(), distinct.end(),
-              [](QStringView a, QStringView b) { return Text::compareCodePoints(a, b) < 0; });
-    for (size_t rank = 0; rank < distinct.size(); ++rank)
-        hostRanks[distinct[rank]] = static_cast<quint32>(rank);
+    // Each distinct host is ranked once.
+    std::vector<quint32> rankOf(count);
+    if (numbered) {
+        std::vector<quint32> rankByID(static_cast<size_t>(records->hosts().size()), SearchRanker::Fields::noHost);
+        std::vector<quint32> distinct;
+        for (quint32 id : hostIDs)
+            if (rankByID[id] == SearchRanker::Fields::noHost) {
+                rankByID[id] = 0;
+                distinct.push_back(id);
+            }
+        const QStringList& names = records->hosts();
+        std::sort(distinct.begin(), distinct.end(),
+                  [&](quint32 a, quint32 b) { return Text::compareCodePoints(names[a], names[b]) < 0; });
+        for (size_t rank = 0; rank < distinct.size(); ++rank)
+            rankByID[distinct[rank]] = static_cast<quint32>(rank);
+        for (size_t i = 0; i < count; ++i)
+            rankOf[i] = rankByID[hostIDs[i]];
+    } else {
+        QHash<QStringView, quint32> hostRanks;
+        for (QStringView host : hosts)
+            hostRanks.insert(host, 0);
+        std::vector<QStringView> distinct;
+        distinct.reserve(static_cast<size_t>(hostRanks.size()));
+        for (auto it = hostRanks.cbegin(); it != hostRanks.cend(); ++it)
+            distinct.push_back(it.key());
+        std::sort(distinct.begin(), distinct.end(),
+                  [](QStringView a, QStringView b) { return Text::compareCodePoints(a, b) < 0; });
+        for (size_t rank = 0; rank < distinct.size(); ++rank)
+            hostRanks[distinct[rank]] = static_cast<quint32>(rank);
+        for (size_t i = 0; i < count; ++i)
+            rankOf[i] = hostRanks.value(hosts[i]);
+    }
 
     // Most comparisons end within the first 16 units of the titles, or at their lengths when both
     // are that short; only longer titles that agree that far are compared whole.
@@ -111,9 +121,12 @@ QList<qsizetype> sortedBySite(const QList<Bookmark>& bookmarks, const QList<qsiz
     std::vector<Key> keys(count);
     for (size_t i = 0; i < count; ++i) {
         Key& key = keys[i];
-        key.host = hostRanks.value(hosts[i]);
-        for (qsizetype part = 0; part < packed / 4; ++part)
-            key.title[static_cast<size_t>(part)] = codePointPrefix(titles[i], part * 4);
+        key.host = rankOf[i];
+        if (found[i])
+            key.title = found[i]->titlePrefix;
+        else
+            for (qsizetype part = 0; part < packed / 4; ++part)
+                key.title[static_cast<size_t>(part)] = Text::codePointPrefix(titles[i], part * 4);
         key.length = std::min(titles[i].size(), packed + 1);
         key.text = &titles[i];
     }
