@@ -48,7 +48,8 @@ QStringList keystrokes(const QString& query)
     return typed;
 }
 
-// Quick Open and the menu-bar search: the ranker over all bookmarks with warm records.
+// The ranker over all bookmarks with warm records, as positions (Quick Open and the menu-bar
+// search take the first 8; the visible list keeps positions too).
 void rankTyped(benchmark::State& state, const QString& query)
 {
     LibraryStore& s = store(static_cast<int>(state.range(0)));
@@ -57,22 +58,11 @@ void rankTyped(benchmark::State& state, const QString& query)
     state.SetLabel(typed.toStdString());
     qsizetype found = 0;
     for (auto _ : state) {
-        const QList<Bookmark> ranked = SearchRanker::rank(s.bookmarks(), typed, s.categories(), fields);
+        const QList<qsizetype> ranked = SearchRanker::rankedPositions(s.bookmarks(), typed, s.categories(), fields);
         found = ranked.size();
         benchmark::DoNotOptimize(ranked);
     }
     state.counters["found"] = static_cast<double>(found);
-}
-
-// The ranking alone, as positions (what Quick Open needs before it takes the first 8).
-void positionsTyped(benchmark::State& state)
-{
-    LibraryStore& s = store(static_cast<int>(state.range(0)));
-    const QString typed = keystrokes(QStringLiteral("swift ui"))[state.range(1)];
-    const SearchRanker::FieldsMap& fields = s.searchFields();
-    state.SetLabel(typed.toStdString());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(SearchRanker::rankedPositions(s.bookmarks(), typed, s.categories(), fields));
 }
 
 void rankSwiftUI(benchmark::State& state)
@@ -92,7 +82,7 @@ void rankQuery(benchmark::State& state, const char* query)
     const SearchRanker::FieldsMap& fields = s.searchFields();
     qsizetype found = 0;
     for (auto _ : state) {
-        const QList<Bookmark> ranked = SearchRanker::rank(s.bookmarks(), text, s.categories(), fields);
+        const QList<qsizetype> ranked = SearchRanker::rankedPositions(s.bookmarks(), text, s.categories(), fields);
         found = ranked.size();
         benchmark::DoNotOptimize(ranked);
     }
@@ -127,6 +117,21 @@ void visibleSorted(benchmark::State& state)
     s.searchFields(); // warm, as after the first search or site sort of this library version
     for (auto _ : state) {
         s.visibleCache.reset();
+        benchmark::DoNotOptimize(s.visibleBookmarks());
+    }
+    s.setSortOrder(SortOrder::imported);
+}
+
+// The first sort by name of a library version when no title was seen before (every key made).
+void nameCold(benchmark::State& state)
+{
+    LibraryStore& s = store(static_cast<int>(state.range(0)));
+    s.setSearchText(QString());
+    s.setSelection(SidebarItem::all());
+    s.setSortOrder(SortOrder::name);
+    for (auto _ : state) {
+        s.visibleCache.reset();
+        s.nameKeysCache.reset();
         benchmark::DoNotOptimize(s.visibleBookmarks());
     }
     s.setSortOrder(SortOrder::imported);
@@ -169,6 +174,23 @@ void searchRecords(benchmark::State& state)
     s.searchFields();
 }
 
+// The first search after one bookmark changed: its record is made again, the others taken over.
+void searchRecordsAfterAnEdit(benchmark::State& state)
+{
+    LibraryStore& s = store(static_cast<int>(state.range(0)));
+    s.searchFields();
+    qint64 opened = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.updateBookmarks([&opened](QList<Bookmark>& bookmarks) {
+            bookmarks[7].openCount = ++opened;
+            bookmarks[9].title = QStringLiteral("Edited %1").arg(opened);
+        });
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(s.searchFields());
+    }
+}
+
 void insights(benchmark::State& state)
 {
     LibraryStore& s = store(static_cast<int>(state.range(0)));
@@ -191,7 +213,6 @@ void keystrokeArgs(benchmark::internal::Benchmark* b, const QString& query)
 } // namespace
 
 BENCHMARK(rankSwiftUI)->Apply([](auto* b) { keystrokeArgs(b, QStringLiteral("swift ui")); })->Unit(benchmark::kMillisecond);
-BENCHMARK(positionsTyped)->Apply([](auto* b) { keystrokeArgs(b, QStringLiteral("swift ui")); })->Unit(benchmark::kMillisecond);
 BENCHMARK(rankTravelGuide)->Apply([](auto* b) { keystrokeArgs(b, QStringLiteral("travel guide")); })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rankQuery, tolerant, "recipse")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rankQuery, tolerantTwoWords, "bicylce gardne")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -199,9 +220,11 @@ BENCHMARK_CAPTURE(rankQuery, filters, "site:github #work react")->Arg(10000)->Ar
 BENCHMARK_CAPTURE(rankQuery, filtersOnly, "site:github #work")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(visibleSearch)->Apply([](auto* b) { keystrokeArgs(b, QStringLiteral("swift ui")); })->Unit(benchmark::kMillisecond);
 BENCHMARK(visibleSorted)->ArgsProduct({{10000, 100000}, {1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
+BENCHMARK(nameCold)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(visibleNarrowed)->ArgsProduct({{10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(counts)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(searchRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(searchRecordsAfterAnEdit)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(insights)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
