@@ -91,6 +91,7 @@ const Fields& recordOf(const Bookmark& bookmark, qsizetype position, const Recor
 }
 
 constexpr quint8 notScored = 0xFF;
+constexpr qsizetype prefetchDistance = 16; // records ahead
 
 // The weight of a word for one bookmark by the exact conditions; 0 when it meets none. The
 // category's place among the names is looked up only when it matters.
@@ -233,6 +234,18 @@ QList<qsizetype> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>&
         const qsizetype position = candidates[c];
         const Bookmark& bookmark = bookmarks[position];
         const Fields& record = recordOf(bookmark, position, records, local);
+        // The texts of a library's records lie all over memory: ask for a later one ahead of time.
+        if (c + prefetchDistance < candidates.size()) {
+            const qsizetype ahead = candidates[c + prefetchDistance];
+            if (const Fields* later = records.find(bookmarks[ahead], ahead)) {
+                const char* text = reinterpret_cast<const char*>(later->text().constData());
+                __builtin_prefetch(text);
+                __builtin_prefetch(text + 64);
+                __builtin_prefetch(text + 128);
+                __builtin_prefetch(text + 192);
+                __builtin_prefetch(text + 256);
+            }
+        }
         qint64 total = 0;
         bool excluded = false;
         for (size_t k = 0; k < wordCount; ++k) {
@@ -257,6 +270,14 @@ QList<qsizetype> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>&
     for (qsizetype c = 0; c < candidates.size(); ++c) {
         const qsizetype position = candidates[c];
         const Bookmark& bookmark = bookmarks[position];
+        if (c + prefetchDistance < candidates.size()) {
+            const qsizetype ahead = candidates[c + prefetchDistance];
+            if (const Fields* later = records.find(bookmarks[ahead], ahead)) {
+                __builtin_prefetch(later->characters.constData());
+                __builtin_prefetch(later->titleWords.constData());
+                __builtin_prefetch(later->otherWords.constData());
+            }
+        }
         std::optional<Fields> built;
         const Fields* record = nullptr;
         qint64 total = 0;
