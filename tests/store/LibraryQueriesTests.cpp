@@ -290,3 +290,17 @@ TEST(LibraryQueries, TiesAtTheLastPlaceGoToTheFirstInLibraryOrder)
     EXPECT_EQ(titles(LibraryStore::recent(library, 3, now, QTimeZone::utc())),
               QStringList({"newer", "tied-1", "tied-2"}));
 }
+
+TEST(LibraryQueries, AVisibleListPicksFromTheLibraryWithoutCopying)
+{
+    const QueryLibrary library;
+    const VisibleList all(library.bookmarks);
+    const VisibleList picked(library.bookmarks, {3, 0});
+    EXPECT_EQ(all.size(), 4);
+    EXPECT_EQ(titles(picked), QStringList({"Delta", "Beta"}));
+    EXPECT_EQ(picked.libraryPosition(0), 3);
+    EXPECT_EQ(picked.ids(), QList<QUuid>({library.bookmarks[3].id, library.bookmarks[0].id}));
+    EXPECT_EQ(VisibleList(picked.toList()), picked);
+    EXPECT_FALSE(picked == all);
+    EXPECT_TRUE(VisibleList().isEmpty());
+}
