@@ -1,12 +1,52 @@
 #include "models/Text.h"
 
-#include <QTextBoundaryFinder>
+#include <QHash>
+#include <QMutex>
+
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace Text {
 
 QString trimmed(const QString& text)
 {
     return text.trimmed();
+}
+
+namespace {
+
+bool isSpaceOrTab(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+// A UTF-16 unit moved so that units compare in code-point order: surrogates (code points beyond
+// U+FFFF) rise above U+E000–U+FFFF.
+char32_t codePointRank(char16_t unit)
+{
+    if (unit >= 0xE000)
+        return unit - 0x800;
+    if (unit >= 0xD800)
+        return unit + 0x2000;
+    return unit;
+}
+
+} // namespace
+
+QString trimmedSpacesAndTabs(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isSpaceOrTab(text[start]))
+        ++start;
+    while (end > start && isSpaceOrTab(text[end - 1]))
+        --end;
+    if (start == 0 && end == text.size())
+        return text;
+    return text.mid(start, end - start);
 }
 
 QString leftCharacters(const QString& text, qsizetype count)
@@ -26,16 +66,171 @@ QString leftCharacters(const QString& text, qsizetype count)
 
 qsizetype characterCount(const QString& text)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
+    forEachCharacter(text, [&count](qsizetype, qsizetype) { ++count; });
     return count;
 }
 
 bool isWhiteSpace(char32_t character)
 {
     return QChar::isSpace(character);
+}
+
+QString lowercased(const QString& text)
+{
+    return text.toLower(); // Qt applies the full (special-casing) mapping and ignores the locale
+}
+
+QString composed(const QString& text)
+{
+    return text.normalized(QString::NormalizationForm_C);
+}
+
+QString searchForm(const QString& text)
+{
+    return composed(lowercased(text));
+}
+
+int compareCodePoints(QStringView a, QStringView b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x != y)
+            return codePointRank(x) < codePointRank(y) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int compareCanonical(const QString& a, const QString& b)
+{
+    return compareCodePoints(composed(a), composed(b));
+}
+
+quint64 codePointPrefix(QStringView text, qsizetype start)
+{
+    quint64 packed = 0;
+    for (qsizetype i = start; i < start + 4; ++i)
+        packed = (packed << 16) | (i < text.size() ? codePointRank(text[i].unicode()) : 0);
+    return packed;
+}
+
+bool isLetterOrNumber(char32_t codePoint)
+{
+    return QChar::isLetterOrNumber(codePoint);
+}
+
+bool isCharacterBoundary(QStringView text, qsizetype position)
+{
+    if (position <= 0 || position >= text.size())
+        return position == 0 || position == text.size();
+    const char16_t before = text[position - 1].unicode();
+    const char16_t after = text[position].unicode();
+    if (before < 0x300 && after < 0x300)
+        return !(before == u'\r' && after == u'\n');
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    finder.setPosition(position);
+    return finder.isAtBoundary();
+}
+
+qsizetype indexOf(QStringView text, QStringView part, qsizetype from)
+{
+    const qsizetype length = part.size();
+    if (from < 0)
+        from = 0;
+    if (length == 0)
+        return from <= text.size() ? from : -1;
+    const qsizetype last = text.size() - length;
+    const char16_t* h = text.utf16();
+    const char16_t* p = part.utf16();
+    if (length == 1) {
+        qsizetype i = from;
+#ifdef __SSE2__
+        const __m128i unit = _mm_set1_epi16(static_cast<short>(p[0]));
+        for (; i + 8 <= text.size(); i += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
+            const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(a, unit)));
+            if (mask != 0)
+                return i + __builtin_ctz(mask) / 2;
+        }
+#endif
+        for (; i < text.size(); ++i)
+            if (h[i] == p[0])
+                return i;
+        return -1;
+    }
+    const size_t restBytes = static_cast<size_t>(length - 2) * sizeof(char16_t);
+    qsizetype i = from;
+#ifdef __SSE2__
+    // Eight places at a time: where the first two units both match, compare the rest.
+    const __m128i first = _mm_set1_epi16(static_cast<short>(p[0]));
+    const __m128i second = _mm_set1_epi16(static_cast<short>(p[1]));
+    for (; i + 8 <= last + 1; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + 1));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, first), _mm_cmpeq_epi16(b, second))));
+        while (mask != 0) {
+            const int bit = __builtin_ctz(mask);
+            const qsizetype at = i + bit / 2;
+            if (std::memcmp(h + at + 2, p + 2, restBytes) == 0)
+                return at;
+            mask &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; i <= last; ++i)
+        if (h[i] == p[0] && h[i + 1] == p[1] && std::memcmp(h + i + 2, p + 2, restBytes) == 0)
+            return i;
+    return -1;
+}
+
+bool hasCharacterPrefix(QStringView text, QStringView prefix)
+{
+    return text.startsWith(prefix) && isCharacterBoundary(text, prefix.size());
+}
+
+bool containsCharacters(QStringView text, QStringView part)
+{
+    if (part.isEmpty())
+        return true;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = indexOf(text, part, from);
+        if (at < 0)
+            return false;
+        if (isCharacterBoundary(text, at) && isCharacterBoundary(text, at + part.size()))
+            return true;
+        from = at + 1;
+    }
+}
+
+char32_t characterID(QStringView character)
+{
+    if (character.size() == 1 && !character[0].isSurrogate())
+        return character[0].unicode();
+    if (character.size() == 2 && character[0].isHighSurrogate() && character[1].isLowSurrogate())
+        return QChar::surrogateToUcs4(character[0], character[1]);
+    // Longer clusters are rare (combining marks, emoji sequences): number them once each.
+    static QMutex mutex;
+    static QHash<QString, char32_t> numbers;
+    const QMutexLocker locker(&mutex);
+    const QString key = character.toString();
+    auto found = numbers.constFind(key);
+    if (found != numbers.cend())
+        return *found;
+    const char32_t number = 0x110000 + static_cast<char32_t>(numbers.size());
+    numbers.insert(key, number);
+    return number;
+}
+
+QList<char32_t> characterIDs(QStringView text)
+{
+    QList<char32_t> ids;
+    ids.reserve(text.size());
+    forEachCharacter(text, [&](qsizetype start, qsizetype length) { ids.append(characterID(text.sliced(start, length))); });
+    return ids;
 }
 
 } // namespace Text

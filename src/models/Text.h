@@ -1,13 +1,23 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringView>
+#include <QTextBoundaryFinder>
 
-// Small text rules shared by the whole system: trimming as people expect it and counting
-// user-perceived characters (grapheme clusters) rather than UTF-16 units.
+#include <optional>
+
+// Small text rules shared by the whole system: trimming as people expect it, counting
+// user-perceived characters (grapheme clusters) rather than UTF-16 units, and the comparisons the
+// queries make: full lower-casing, canonical equivalence (texts compared in their composed form)
+// and code-point order.
 namespace Text {
 
 // Removes white space and line breaks (no-break space included) from both ends.
 QString trimmed(const QString& text);
+
+// Removes the tab and every Unicode space separator from both ends; line breaks stay.
+QString trimmedSpacesAndTabs(const QString& text);
 
 // The first `count` user-perceived characters of the text.
 QString leftCharacters(const QString& text, qsizetype count);
@@ -17,5 +27,74 @@ qsizetype characterCount(const QString& text);
 
 // True for a character that splits words: any Unicode white space or line break.
 bool isWhiteSpace(char32_t character);
+
+// The full Unicode lower-case mapping ("İ" becomes "i" and a combining dot), the same in every locale.
+QString lowercased(const QString& text);
+
+// The canonical composed form (NFC): canonically equivalent texts become the same code points.
+QString composed(const QString& text);
+
+// Lower-cased, then composed: the form in which searches compare texts.
+QString searchForm(const QString& text);
+
+// Orders two texts by their code points (not by UTF-16 units, which place letters beyond U+FFFF
+// before U+E000–U+FFFF). Both should be composed already; compareCanonical() composes them first.
+int compareCodePoints(QStringView a, QStringView b);
+int compareCanonical(const QString& a, const QString& b);
+
+// Four UTF-16 units of a text from `start`, packed so that integers compare as the texts do in
+// code-point order (a shorter text is padded with the lowest value, so equal numbers need the
+// whole texts, or their lengths, to decide).
+quint64 codePointPrefix(QStringView text, qsizetype start);
+
+// Letters and numbers by their Unicode general category, judged on the whole code point.
+bool isLetterOrNumber(char32_t codePoint);
+
+// Whether a user-perceived character starts (or the text ends) at this UTF-16 position.
+bool isCharacterBoundary(QStringView text, qsizetype position);
+
+// The first place of `part` in `text` at or after `from`, unit by unit; −1 when nowhere. Faster than
+// QStringView::indexOf() for the short words of a search: a vectorised search for the first unit,
+// then a comparison of the rest.
+qsizetype indexOf(QStringView text, QStringView part, qsizetype from = 0);
+
+// Prefix and containment by whole characters: a match must begin and end between characters, so
+// "e" is not found in "é" even where that is written as "e" and a combining accent. Both texts
+// should be in composed form, which makes canonically equivalent texts compare equal.
+bool hasCharacterPrefix(QStringView text, QStringView prefix);
+bool containsCharacters(QStringView text, QStringView part);
+
+// A number standing for one user-perceived character: its code point when it is one, else a number
+// above U+10FFFF given to that exact sequence of code points for the life of the process.
+char32_t characterID(QStringView character);
+
+// The characters of a text as characterID() numbers.
+QList<char32_t> characterIDs(QStringView text);
+
+// Calls f(start, length) for each user-perceived character, in UTF-16 positions.
+template <typename F> void forEachCharacter(QStringView text, F&& f)
+{
+    std::optional<QTextBoundaryFinder> finder; // only for text beyond the fast path
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const char16_t unit = text[i].unicode();
+        // Below U+0300 nothing joins a character to the next one except CR LF.
+        if (unit < 0x300 &&
+            (i + 1 == size || (text[i + 1].unicode() < 0x300 && !(unit == u'\r' && text[i + 1] == u'\n')))) {
+            f(i, qsizetype(1));
+            ++i;
+            continue;
+        }
+        if (!finder)
+            finder.emplace(QTextBoundaryFinder::Grapheme, text.data(), size);
+        finder->setPosition(i);
+        qsizetype next = finder->toNextBoundary();
+        if (next <= i)
+            next = size;
+        f(i, next - i);
+        i = next;
+    }
+}
 
 } // namespace Text

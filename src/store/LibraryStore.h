@@ -10,9 +10,11 @@
 #include "platform/core/TaskHandle.h"
 #include "platform/core/UndoManager.h"
 #include "store/OrganizeProgress.h"
+#include "store/SearchRanker.h"
 #include "store/SidebarItem.h"
 #include "store/SortOrder.h"
 #include "store/UndoPatch.h"
+#include "store/VisibleList.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -25,6 +27,7 @@
 #include <QString>
 #include <QStringView>
 #include <QUrl>
+#include <QTimeZone>
 #include <QUuid>
 
 #include <functional>
@@ -368,7 +371,40 @@ public:
 
     // Query caches, valid only for the libraryVersion they were built for.
     std::optional<std::pair<quint64, QHash<SidebarItem, qsizetype>>> countsCache;
-    std::optional<std::pair<VisibleKey, QList<Bookmark>>> visibleCache;
+    std::optional<std::pair<VisibleKey, VisibleList>> visibleCache;
+    std::optional<std::pair<quint64, SearchRanker::FieldsMap>> searchFieldsCache;
+    std::optional<std::pair<quint64, NameKeys>> nameKeysCache;
+
+    // --- Library queries (LibraryStoreQueries.cpp): what the windows show, computed when read ---
+    static constexpr qsizetype recentNewest = 50; // newest bookmarks in the recent item
+    // The list for the sidebar selection (all when none): ranked by the search text when it holds
+    // more than spaces and tabs, else in the sort order. Cached until the key changes.
+    VisibleList visibleBookmarks();
+    // The count beside each sidebar row; a missing key counts 0. Cached per library version.
+    QHash<SidebarItem, qsizetype> allCounts();
+    // Every tag some bookmark carries, in code-point order.
+    QStringList allTags();
+    // The search record of every bookmark, by id. Cached per library version.
+    const SearchRanker::FieldsMap& searchFields();
+    // The collation keys of the name order, in the default locale. Cached per library version.
+    const NameKeys& nameKeys();
+    // The browser kinds present, in declaration order.
+    QList<BrowserKind> sourcesInLibrary() const;
+    // How many duplicate entries the library has folded into shared bookmarks.
+    qsizetype duplicateCountFolded() const;
+    // The `newest` bookmarks by date added and every bookmark opened in the 30 calendar days
+    // before `now` (in `zone`), most recent activity first.
+    static QList<Bookmark> recent(const QList<Bookmark>& bookmarks, qsizetype newest, const QDateTime& now,
+                                  const QTimeZone& zone = QTimeZone::systemTimeZone());
+    // The length of recent() for the same arguments, found without building the list.
+    static qsizetype recentCount(const QList<Bookmark>& bookmarks, qsizetype newest, const QDateTime& now,
+                                 const QTimeZone& zone = QTimeZone::systemTimeZone());
+    // recent() as positions in `bookmarks`.
+    static QList<qsizetype> recentPositions(const QList<Bookmark>& bookmarks, qsizetype newest, const QDateTime& now,
+                                            const QTimeZone& zone = QTimeZone::systemTimeZone());
+
+private:
+    VisibleList computeVisible();
 
 signals:
     void bookmarksChanged();

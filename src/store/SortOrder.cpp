@@ -1,6 +1,16 @@
 #include "store/SortOrder.h"
 
-#include <array>
+#include "models/Text.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QHash>
+
+#include <algorithm>
+#include <limits>
+#include <tuple>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -12,7 +22,182 @@ constexpr std::array<std::pair<SortOrder, const char16_t*>, 5> names{{
     {SortOrder::site, u"site"},
 }};
 
+constexpr qint64 distantPast = std::numeric_limits<qint64>::min();
+
+qint64 timeKey(const std::optional<QDateTime>& date)
+{
+    return date && date->isValid() ? date->toMSecsSinceEpoch() : distantPast;
+}
+
+// Stable sort by precomputed keys, one per entry of `among`; the answer holds entries of `among`.
+template <typename Key, typename Before>
+QList<qsizetype> sortByKeys(const QList<qsizetype>& among, const std::vector<Key>& keys, Before before)
+{
+    std::vector<qsizetype> order(keys.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return before(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
+    });
+    QList<qsizetype> result;
+    result.reserve(among.size());
+    for (const qsizetype i : order)
+        result.append(among[i]);
+    return result;
+}
+
+// By host, then lower-cased title, both in code-point order. The hosts are few, so each is ranked
+// once and most comparisons are of two integers.
+QList<qsizetype> sortedBySite(const QList<Bookmark>& bookmarks, const QList<qsizetype>& among,
+                              const SearchRanker::Records* records)
+{
+    const auto count = static_cast<size_t>(among.size());
+    std::vector<QString> made; // texts computed here when there is no record
+    std::vector<QStringView> hosts(count), titles(count);
+    std::vector<quint32> hostIDs(count, SearchRanker::Fields::noHost);
+    std::vector<const SearchRanker::Fields*> found(count, nullptr);
+    bool numbered = records != nullptr; // every host numbered by the records
+    for (size_t i = 0; i < count; ++i) {
+        const qsizetype position = among[static_cast<qsizetype>(i)];
+        const Bookmark& bookmark = bookmarks[position];
+        if (const SearchRanker::Fields* record = records ? records->find(bookmark, position) : nullptr) {
+            hosts[i] = record->host();
+            titles[i] = record->title();
+            hostIDs[i] = record->hostID;
+            found[i] = record;
+        } else {
+            if (made.empty())
+                made.reserve(2 * count); // views into `made` must not move: reserve once
+            made.push_back(Text::composed(bookmark.host()));
+            hosts[i] = made.back();
+            made.push_back(Text::searchForm(bookmark.displayTitle()));
+            titles[i] = made.back();
+        }
+        numbered = numbered && hostIDs[i] != SearchRanker::Fields::noHost;
+    }
+
+    // Each distinct host is ranked once.
+    std::vector<quint32> rankOf(count);
+    if (numbered) {
+        std::vector<quint32> rankByID(static_cast<size_t>(records->hosts().size()), SearchRanker::Fields::noHost);
+        std::vector<quint32> distinct;
+        for (quint32 id : hostIDs)
+            if (rankByID[id] == SearchRanker::Fields::noHost) {
+                rankByID[id] = 0;
+                distinct.push_back(id);
+            }
+        const QStringList& names = records->hosts();
+        std::sort(distinct.begin(), distinct.end(),
+                  [&](quint32 a, quint32 b) { return Text::compareCodePoints(names[a], names[b]) < 0; });
+        for (size_t rank = 0; rank < distinct.size(); ++rank)
+            rankByID[distinct[rank]] = static_cast<quint32>(rank);
+        for (size_t i = 0; i < count; ++i)
+            rankOf[i] = rankByID[hostIDs[i]];
+    } else {
+        QHash<QStringView, quint32> hostRanks;
+        for (QStringView host : hosts)
+            hostRanks.insert(host, 0);
+        std::vector<QStringView> distinct;
+        distinct.reserve(static_cast<size_t>(hostRanks.size()));
+        for (auto it = hostRanks.cbegin(); it != hostRanks.cend(); ++it)
+            distinct.push_back(it.key());
+        std::sort(distinct.begin(), distinct.end(),
+                  [](QStringView a, QStringView b) { return Text::compareCodePoints(a, b) < 0; });
+        for (size_t rank = 0; rank < distinct.size(); ++rank)
+            hostRanks[distinct[rank]] = static_cast<quint32>(rank);
+        for (size_t i = 0; i < count; ++i)
+            rankOf[i] = hostRanks.value(hosts[i]);
+    }
+
+    // Most comparisons end within the first 16 units of the titles, or at their lengths when both
+    // are that short; only longer titles that agree that far are compared whole.
+    constexpr qsizetype packed = 16;
+    struct Key {
+        quint32 host;
+        std::array<quint64, packed / 4> title;
+        qsizetype length; // the title's, capped just above what is packed
+        const QStringView* text;
+        auto tied() const { return std::tie(host, title, length); }
+    };
+    std::vector<Key> keys(count);
+    for (size_t i = 0; i < count; ++i) {
+        Key& key = keys[i];
+        key.host = rankOf[i];
+        if (found[i])
+            key.title = found[i]->titlePrefix;
+        else
+            for (qsizetype part = 0; part < packed / 4; ++part)
+                key.title[static_cast<size_t>(part)] = Text::codePointPrefix(titles[i], part * 4);
+        key.length = std::min(titles[i].size(), packed + 1);
+        key.text = &titles[i];
+    }
+    return sortByKeys(among, keys, [&](const Key& x, const Key& y) {
+        if (x.tied() != y.tied())
+            return x.tied() < y.tied();
+        if (x.length <= packed)
+            return false; // equal titles
+        return Text::compareCodePoints(*x.text, *y.text) < 0;
+    });
+}
+
+// How people expect names sorted: the default locale, letter case ignored, numbers by value.
+QCollator nameCollator()
+{
+    QCollator collator; // the default locale
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
 } // namespace
+
+NameKeys::NameKeys(const QList<Bookmark>& bookmarks, NameKeys&& previous) : m_locale(QLocale().name())
+{
+    const QCollator collator = nameCollator();
+    const bool sameLocale = previous.m_locale == m_locale;
+    const auto count = static_cast<size_t>(bookmarks.size());
+    m_keys.reserve(count);
+    m_sources.reserve(count);
+    m_ids.reserve(count);
+    m_slots.reserve(count);
+    m_index.reserve(bookmarks.size());
+    for (qsizetype position = 0; position < bookmarks.size(); ++position) {
+        const Bookmark& bookmark = bookmarks[position];
+        m_ids.push_back(bookmark.id);
+        if (const auto known = m_index.constFind(bookmark.id); known != m_index.cend()) {
+            m_slots.push_back(*known);
+            continue;
+        }
+        std::optional<size_t> old;
+        if (sameLocale) {
+            if (static_cast<size_t>(position) < previous.m_ids.size() &&
+                previous.m_ids[static_cast<size_t>(position)] == bookmark.id)
+                old = previous.m_slots[static_cast<size_t>(position)];
+            else if (const auto found = previous.m_index.constFind(bookmark.id); found != previous.m_index.cend())
+                old = *found;
+        }
+        // The display title is the title, or the host when the title is blank: both texts decide.
+        Source* source = old ? &previous.m_sources[*old] : nullptr;
+        if (source && !source->taken && (source->title.isSharedWith(bookmark.title) || source->title == bookmark.title) &&
+            source->url == bookmark.url.absoluteString()) {
+            m_keys.push_back(std::move(previous.m_keys[*old]));
+            source->taken = true;
+            ++m_reused;
+        } else {
+            m_keys.push_back(collator.sortKey(bookmark.displayTitle()));
+        }
+        m_sources.push_back(Source{bookmark.title, bookmark.url.absoluteString(), false});
+        m_index.insert(bookmark.id, m_keys.size() - 1);
+        m_slots.push_back(m_keys.size() - 1);
+    }
+}
+
+const QCollatorSortKey* NameKeys::find(const Bookmark& bookmark, qsizetype position) const
+{
+    if (position >= 0 && static_cast<size_t>(position) < m_ids.size() && m_ids[static_cast<size_t>(position)] == bookmark.id)
+        return &m_keys[m_slots[static_cast<size_t>(position)]];
+    const auto found = m_index.constFind(bookmark.id);
+    return found == m_index.cend() ? nullptr : &m_keys[*found];
+}
 
 QString rawValue(SortOrder order)
 {
@@ -28,4 +213,96 @@ std::optional<SortOrder> sortOrderFromRawValue(QStringView text)
         if (text == QStringView(name))
             return value;
     return std::nullopt;
+}
+
+const std::array<SortOrder, 5>& allSortOrders()
+{
+    static constexpr std::array<SortOrder, 5> orders{SortOrder::imported, SortOrder::name, SortOrder::newest,
+                                                     SortOrder::mostOpened, SortOrder::site};
+    return orders;
+}
+
+QString title(SortOrder order)
+{
+    switch (order) {
+    case SortOrder::imported:
+        return QStringLiteral("As Imported");
+    case SortOrder::name:
+        return QStringLiteral("Name");
+    case SortOrder::newest:
+        return QStringLiteral("Newest First");
+    case SortOrder::mostOpened:
+        return QStringLiteral("Most Opened");
+    case SortOrder::site:
+        return QStringLiteral("Site");
+    }
+    return {};
+}
+
+QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmarks, const SortTexts& texts)
+{
+    QList<qsizetype> all(bookmarks.size());
+    std::iota(all.begin(), all.end(), qsizetype(0));
+    return sortedPositions(order, bookmarks, all, texts);
+}
+
+QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmarks, const QList<qsizetype>& among,
+                                 const SortTexts& texts)
+{
+    const auto count = static_cast<size_t>(among.size());
+    switch (order) {
+    case SortOrder::imported:
+        break;
+    case SortOrder::name: {
+        const QString locale = QLocale().name();
+        const NameKeys* known = texts.names && texts.names->locale() == locale ? texts.names : nullptr;
+        std::optional<QCollator> collator;
+        std::vector<QCollatorSortKey> made; // keys made here; reserved so pointers stay put
+        std::vector<const QCollatorSortKey*> keys(count);
+        for (size_t i = 0; i < count; ++i) {
+            const qsizetype position = among[static_cast<qsizetype>(i)];
+            const Bookmark& bookmark = bookmarks[position];
+            keys[i] = known ? known->find(bookmark, position) : nullptr;
+            if (!keys[i]) {
+                if (!collator) {
+                    collator = nameCollator();
+                    made.reserve(count);
+                }
+                made.push_back(collator->sortKey(bookmark.displayTitle()));
+                keys[i] = &made.back();
+            }
+        }
+        return sortByKeys(among, keys,
+                          [](const QCollatorSortKey* a, const QCollatorSortKey* b) { return a->compare(*b) < 0; });
+    }
+    case SortOrder::newest: {
+        std::vector<qint64> keys;
+        keys.reserve(count);
+        for (const qsizetype position : among)
+            keys.push_back(timeKey(bookmarks[position].dateAdded));
+        return sortByKeys(among, keys, [](qint64 a, qint64 b) { return a > b; });
+    }
+    case SortOrder::mostOpened: {
+        std::vector<std::pair<qint64, qint64>> keys;
+        keys.reserve(count);
+        for (const qsizetype position : among)
+            keys.emplace_back(bookmarks[position].openCount, timeKey(bookmarks[position].lastOpened));
+        return sortByKeys(among, keys, [](const auto& a, const auto& b) { return a > b; });
+    }
+    case SortOrder::site:
+        return sortedBySite(bookmarks, among, texts.records);
+    }
+    return among;
+}
+
+QList<Bookmark> apply(SortOrder order, const QList<Bookmark>& bookmarks, const SortTexts& texts)
+{
+    if (order == SortOrder::imported || bookmarks.size() < 2)
+        return bookmarks;
+    const QList<qsizetype> positions = sortedPositions(order, bookmarks, texts);
+    QList<Bookmark> result;
+    result.reserve(bookmarks.size());
+    for (const qsizetype position : positions)
+        result.append(bookmarks[position]);
+    return result;
 }

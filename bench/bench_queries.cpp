@@ -1,0 +1,238 @@
+// What a person waits for while browsing the library: a keystroke in the search field, the
+// forgiving second reading, filters, a change of sort order or sidebar item, the sidebar counts and
+// the insights sheet. All run on the main thread, so each should fit in a frame or two.
+#include "LibraryGenerator.h"
+
+#include "platform/core/Settings.h"
+#include "store/LibraryInsights.h"
+#include "store/LibraryStore.h"
+#include "store/SearchRanker.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+// One store per library size, filled once (preview mode: nothing is loaded or saved).
+LibraryStore& store(int count)
+{
+    static QTemporaryDir folder;
+    static std::map<int, std::unique_ptr<LibraryStore>> stores;
+    auto it = stores.find(count);
+    if (it == stores.end()) {
+        LibraryStore::Dependencies dependencies;
+        dependencies.libraryFolder = folder.path();
+        dependencies.settings = Settings::inMemory();
+        auto made = std::make_unique<LibraryStore>(true, std::move(dependencies));
+        const LibrarySnapshot library = LibraryGenerator::make(count);
+        made->setCategories(library.categories);
+        made->setBookmarks(library.bookmarks);
+        it = stores.emplace(count, std::move(made)).first;
+    }
+    return *it->second;
+}
+
+// The search field's text after each keystroke of a typed query.
+QStringList keystrokes(const QString& query)
+{
+    QStringList typed;
+    for (qsizetype i = 1; i <= query.size(); ++i)
+        if (query[i - 1] != u' ')
+            typed.append(query.left(i));
+    return typed;
+}
+
+// The ranker over all bookmarks with warm records, as positions (Quick Open and the menu-bar
+// search take the first 8; the visible list keeps positions too).
+void rankTyped(benchmark::State& state, const QString& query)
+{
+    LibraryStore& s = store(static_cast<int>(state.range(0)));
+    const QString typed = keystrokes(query)[state.range(1)];
+    const SearchRanker::FieldsMap& fields = s.searchFields();
+    state.SetLabel(typed.toStdString());
+    qsizetype found = 0;
+    for (auto _ : state) {
+        const QList<qsizetype> ranked = SearchRanker::rankedPositions(s.bookmarks(), typed, s.categories(), fields);
+        found = ranked.size();
+        benchmark::DoNotOptimize(ranked);
+    }
+    state.counters["found"] = static_cast<double>(found);
+}
+
+void rankSwiftUI(benchmark::State& state)
+{
+    rankTyped(state, QStringLiteral("swift ui"));
+}
+
+void rankTravelGuide(benchmark::State& state)
+{
+    rankTyped(state, QStringLiteral("travel guide"));
+}
+
+void rankQuery(benchmark::State& state, const char* query)
+{
+    LibraryStore& s = store(static_cast<int>(state.range(0)));
+    const QString text = QString::fromUtf8(query);
+    const SearchRanker::FieldsMap& fields = s.searchFields();
+    qsizetype found = 0;
+    for (auto _ : state) {
+        const QList<qsizetype> ranked = SearchRanker::rankedPositions(s.bookmarks(), text, s.categories(), fields);
+        found = ranked.size();
+        benchmark::DoNotOptimize(ranked);
+    }
+    state.counters["found"] = static_cast<double>(found);
+}
+
+// The main window's visible list as the search text changes (the cache misses on every read).
+void visibleSearch(benchmark::State& state)
+{
+    LibraryStore& s = store(static_cast<int>(state.range(0)));
+    const QString typed = keystrokes(QStringLiteral("swift ui"))[state.range(1)];
+    s.setSelection(SidebarItem::all());
+    s.searchFields();
+    state.SetLabel(typed.toStdString());
+    for (auto _ : state) {
+        s.setSearchText(typed);
+        s.visibleCache.reset();
+        benchmark::DoNotOptimize(s.visibleBookmarks());
+    }
+    s.setSearchText(QString());
+}
+
+// All Bookmarks in each sort order (name, newest, mostOpened, site).
+void visibleSorted(benchmark::State& state)
+{
+    LibraryStore& s = store(static_cast<int>(state.range(0)));
+    const auto order = static_cast<SortOrder>(state.range(1));
+    state.SetLabel(rawValue(order).toStdString());
+    s.setSearchText(QString());
+    s.setSelection(SidebarItem::all());
+    s.setSortOrder(order);
+    s.searchFields(); // warm, as after the first search or site sort of this library version
+    for (auto _ : state) {
+        s.visibleCache.reset();
+        benchmark::DoNotOptimize(s.visibleBookmarks());
+    }
+    s.setSortOrder(SortOrder::imported);
+}
+
+// The first sort by name of a library version when no title was seen before (every key made).
+void nameCold(benchmark::State& state)
+{
+    LibraryStore& s = store(static_cast<int>(state.range(0)));
+    s.setSearchText(QString());
+    s.setSelection(SidebarItem::all());
+    s.setSortOrder(SortOrder::name);
+    for (auto _ : state) {
+        s.visibleCache.reset();
+        s.nameKeysCache.reset();
+        benchmark::DoNotOptimize(s.visibleBookmarks());
+    }
+    s.setSortOrder(SortOrder::imported);
+}
+
+// A sidebar item that narrows: the recent set, and a category sorted by name.
+void visibleNarrowed(benchmark::State& state)
+{
+    LibraryStore& s = store(static_cast<int>(state.range(0)));
+    const bool recent = state.range(1) == 0;
+    s.setSearchText(QString());
+    s.setSelection(recent ? SidebarItem::recent() : SidebarItem::category(s.categories().first().id));
+    s.setSortOrder(recent ? SortOrder::imported : SortOrder::name);
+    state.SetLabel(recent ? "recent" : "category by name");
+    for (auto _ : state) {
+        s.visibleCache.reset();
+        benchmark::DoNotOptimize(s.visibleBookmarks());
+    }
+    s.setSelection(SidebarItem::all());
+    s.setSortOrder(SortOrder::imported);
+}
+
+void counts(benchmark::State& state)
+{
+    LibraryStore& s = store(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        s.countsCache.reset();
+        benchmark::DoNotOptimize(s.allCounts());
+    }
+}
+
+// The first search after any change of the library rebuilds every record.
+void searchRecords(benchmark::State& state)
+{
+    LibraryStore& s = store(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        s.searchFieldsCache.reset();
+        benchmark::DoNotOptimize(s.searchFields());
+    }
+    s.searchFields();
+}
+
+// The first search after one bookmark changed: its record is made again, the others taken over.
+void searchRecordsAfterAnEdit(benchmark::State& state)
+{
+    LibraryStore& s = store(static_cast<int>(state.range(0)));
+    s.searchFields();
+    qint64 opened = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.updateBookmarks([&opened](QList<Bookmark>& bookmarks) {
+            bookmarks[7].openCount = ++opened;
+            bookmarks[9].title = QStringLiteral("Edited %1").arg(opened);
+        });
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(s.searchFields());
+    }
+}
+
+void insights(benchmark::State& state)
+{
+    LibraryStore& s = store(static_cast<int>(state.range(0)));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LibraryInsights(s.bookmarks(), s.categories(), LibraryInsights::sheetTopSiteCount));
+        benchmark::DoNotOptimize(LibraryInsights::rediscover(s.bookmarks(), LibraryInsights::sheetRediscoverYears,
+                                                             LibraryInsights::sheetRediscoverCount, now));
+    }
+}
+
+void keystrokeArgs(benchmark::internal::Benchmark* b, const QString& query)
+{
+    const auto count = keystrokes(query).size();
+    for (int size : {10000, 100000})
+        for (qsizetype i = 0; i < count; ++i)
+            b->Args({size, static_cast<int64_t>(i)});
+}
+
+} // namespace
+
+BENCHMARK(rankSwiftUI)->Apply([](auto* b) { keystrokeArgs(b, QStringLiteral("swift ui")); })->Unit(benchmark::kMillisecond);
+BENCHMARK(rankTravelGuide)->Apply([](auto* b) { keystrokeArgs(b, QStringLiteral("travel guide")); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rankQuery, tolerant, "recipse")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rankQuery, tolerantTwoWords, "bicylce gardne")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rankQuery, filters, "site:github #work react")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rankQuery, filtersOnly, "site:github #work")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(visibleSearch)->Apply([](auto* b) { keystrokeArgs(b, QStringLiteral("swift ui")); })->Unit(benchmark::kMillisecond);
+BENCHMARK(visibleSorted)->ArgsProduct({{10000, 100000}, {1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
+BENCHMARK(nameCold)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(visibleNarrowed)->ArgsProduct({{10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(counts)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(searchRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(searchRecordsAfterAnEdit)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(insights)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

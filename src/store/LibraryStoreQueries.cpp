@@ -1,0 +1,304 @@
+// The library queries of the store: the visible list, the sidebar counts and tags, the recent set
+// and the search records, computed on the main thread when read and cached by library version.
+
+#include "store/LibraryStore.h"
+
+#include "models/Text.h"
+#include "platform/core/Clock.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr qint64 distantPast = std::numeric_limits<qint64>::min();
+constexpr int recentDays = 30;
+
+qint64 timeKey(const std::optional<QDateTime>& date)
+{
+    return date && date->isValid() ? date->toMSecsSinceEpoch() : distantPast;
+}
+
+// Now minus 30 calendar days where the person lives; the distant past when that has no date.
+qint64 recentCutoff(const QDateTime& now, const QTimeZone& zone)
+{
+    if (!now.isValid())
+        return distantPast;
+    const QDateTime cutoff = (zone.isValid() ? now.toTimeZone(zone) : now.toLocalTime()).addDays(-recentDays);
+    return cutoff.isValid() ? cutoff.toMSecsSinceEpoch() : distantPast;
+}
+
+// The newest `newest` bookmarks by date added, as positions: a stable sort by date, newest first,
+// cut after `newest` (ties at the cut go to the first in library order).
+std::vector<qsizetype> newestBlock(const QList<Bookmark>& bookmarks, qsizetype newest)
+{
+    std::vector<qsizetype> dated;
+    for (qsizetype i = 0; i < bookmarks.size(); ++i)
+        if (bookmarks[i].dateAdded)
+            dated.push_back(i);
+    const auto keep = static_cast<size_t>(std::clamp<qsizetype>(newest, 0, static_cast<qsizetype>(dated.size())));
+    auto newer = [&](qsizetype a, qsizetype b) {
+        return timeKey(bookmarks[a].dateAdded) > timeKey(bookmarks[b].dateAdded);
+    };
+    if (keep < dated.size()) {
+        // Only the first `keep` of the stable order are needed: find the date at the cut, then take
+        // the later ones and the first of those at the cut, in library order.
+        std::vector<qint64> dates;
+        dates.reserve(dated.size());
+        for (qsizetype i : dated)
+            dates.push_back(timeKey(bookmarks[i].dateAdded));
+        if (keep == 0)
+            return {};
+        std::nth_element(dates.begin(), dates.begin() + static_cast<std::ptrdiff_t>(keep - 1), dates.end(),
+                         std::greater<>());
+        const qint64 threshold = dates[keep - 1];
+        size_t later = 0;
+        for (qint64 date : dates)
+            if (date > threshold)
+                ++later;
+        size_t tiedPlaces = keep - later;
+        std::vector<qsizetype> block;
+        block.reserve(keep);
+        for (qsizetype i : dated) {
+            const qint64 date = timeKey(bookmarks[i].dateAdded);
+            if (date > threshold) {
+                block.push_back(i);
+            } else if (date == threshold && tiedPlaces > 0) {
+                block.push_back(i);
+                --tiedPlaces;
+            }
+        }
+        dated = std::move(block);
+    }
+    std::stable_sort(dated.begin(), dated.end(), newer);
+    return dated;
+}
+
+} // namespace
+
+QList<Bookmark> LibraryStore::recent(const QList<Bookmark>& bookmarks, qsizetype newest, const QDateTime& now,
+                                     const QTimeZone& zone)
+{
+    return VisibleList(bookmarks, recentPositions(bookmarks, newest, now, zone)).toList();
+}
+
+QList<qsizetype> LibraryStore::recentPositions(const QList<Bookmark>& bookmarks, qsizetype newest,
+                                               const QDateTime& now, const QTimeZone& zone)
+{
+    const qint64 cutoff = recentCutoff(now, zone);
+    std::vector<qsizetype> set = newestBlock(bookmarks, newest);
+    std::vector<bool> inSet(static_cast<size_t>(bookmarks.size()), false);
+    for (qsizetype i : set)
+        inSet[static_cast<size_t>(i)] = true;
+    for (qsizetype i = 0; i < bookmarks.size(); ++i)
+        if (!inSet[static_cast<size_t>(i)] && timeKey(bookmarks[i].lastOpened) > cutoff)
+            set.push_back(i);
+
+    auto activity = [&](qsizetype i) {
+        const Bookmark& b = bookmarks[i];
+        return b.lastOpened ? timeKey(b.lastOpened) : timeKey(b.dateAdded);
+    };
+    std::stable_sort(set.begin(), set.end(), [&](qsizetype a, qsizetype b) { return activity(a) > activity(b); });
+    return QList<qsizetype>(set.begin(), set.end());
+}
+
+qsizetype LibraryStore::recentCount(const QList<Bookmark>& bookmarks, qsizetype newest, const QDateTime& now,
+                                    const QTimeZone& zone)
+{
+    const qint64 cutoff = recentCutoff(now, zone);
+    std::vector<qint64> dates;
+    for (const Bookmark& bookmark : bookmarks)
+        if (bookmark.dateAdded)
+            dates.push_back(timeKey(bookmark.dateAdded));
+    const auto n = static_cast<size_t>(std::clamp<qsizetype>(newest, 0, static_cast<qsizetype>(dates.size())));
+    qsizetype count = 0;
+    if (n == 0) {
+        for (const Bookmark& bookmark : bookmarks)
+            if (timeKey(bookmark.lastOpened) > cutoff)
+                ++count;
+        return count;
+    }
+    // Only the n-th newest date matters, so a selection stands in for the full sort.
+    std::nth_element(dates.begin(), dates.begin() + static_cast<std::ptrdiff_t>(n - 1), dates.end(), std::greater<>());
+    const qint64 threshold = dates[n - 1];
+    size_t later = 0;
+    for (qint64 date : dates)
+        if (date > threshold)
+            ++later;
+    size_t tiedPlaces = n - later;
+    for (const Bookmark& bookmark : bookmarks) {
+        const qint64 added = bookmark.dateAdded ? timeKey(bookmark.dateAdded) : distantPast;
+        if (bookmark.dateAdded && added > threshold) {
+            ++count;
+        } else if (bookmark.dateAdded && added == threshold && tiedPlaces > 0) {
+            --tiedPlaces;
+            ++count;
+        } else if (timeKey(bookmark.lastOpened) > cutoff) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+const SearchRanker::FieldsMap& LibraryStore::searchFields()
+{
+    if (searchFieldsCache && searchFieldsCache->first == m_libraryVersion)
+        return searchFieldsCache->second;
+    // Most changes touch a few bookmarks: the records of the others are taken over.
+    SearchRanker::Records previous = searchFieldsCache ? std::move(searchFieldsCache->second) : SearchRanker::Records();
+    searchFieldsCache.emplace(m_libraryVersion, SearchRanker::Records(m_bookmarks, std::move(previous)));
+    return searchFieldsCache->second;
+}
+
+const NameKeys& LibraryStore::nameKeys()
+{
+    if (nameKeysCache && nameKeysCache->first == m_libraryVersion && nameKeysCache->second.locale() == QLocale().name())
+        return nameKeysCache->second;
+    NameKeys previous = nameKeysCache ? std::move(nameKeysCache->second) : NameKeys();
+    nameKeysCache.emplace(m_libraryVersion, NameKeys(m_bookmarks, std::move(previous)));
+    return nameKeysCache->second;
+}
+
+QHash<SidebarItem, qsizetype> LibraryStore::allCounts()
+{
+    if (countsCache && countsCache->first == m_libraryVersion)
+        return countsCache->second;
+
+    // Counted in plain tables first; the sidebar keys are made once per distinct value.
+    qsizetype favorites = 0, unsorted = 0, broken = 0;
+    std::array<qsizetype, BrowserKind::count> sources{};
+    QHash<QUuid, qsizetype> categories;
+    QHash<QString, qsizetype> tags;
+    for (const Bookmark& bookmark : m_bookmarks) {
+        if (bookmark.isFavorite)
+            ++favorites;
+        if (bookmark.categoryID)
+            ++categories[*bookmark.categoryID];
+        else
+            ++unsorted;
+        if (bookmark.linkCheck && bookmark.linkCheck->broken)
+            ++broken;
+        bookmark.sources.forEach([&sources](BrowserKind kind) { ++sources[static_cast<size_t>(kind.index())]; });
+        if (bookmark.tags)
+            for (const QString& tag : *bookmark.tags)
+                ++tags[tag];
+    }
+
+    QHash<SidebarItem, qsizetype> counts;
+    counts.reserve(5 + categories.size() + BrowserKind::count + tags.size());
+    counts.insert(SidebarItem::all(), m_bookmarks.size());
+    counts.insert(SidebarItem::favorites(), favorites);
+    counts.insert(SidebarItem::recent(), recentCount(m_bookmarks, recentNewest, clock().now()));
+    counts.insert(SidebarItem::unsorted(), unsorted);
+    counts.insert(SidebarItem::broken(), broken);
+    for (auto it = categories.cbegin(); it != categories.cend(); ++it)
+        counts.insert(SidebarItem::category(it.key()), it.value());
+    for (BrowserKind kind : BrowserKind::allCases())
+        if (sources[static_cast<size_t>(kind.index())] > 0)
+            counts.insert(SidebarItem::source(kind), sources[static_cast<size_t>(kind.index())]);
+    for (auto it = tags.cbegin(); it != tags.cend(); ++it)
+        counts.insert(SidebarItem::tag(it.key()), it.value());
+
+    countsCache.emplace(m_libraryVersion, counts);
+    return counts;
+}
+
+QStringList LibraryStore::allTags()
+{
+    const QHash<SidebarItem, qsizetype> counts = allCounts();
+    QStringList tags;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.key().kind() == SidebarItem::Kind::tag)
+            tags.append(it.key().tagText());
+    std::sort(tags.begin(), tags.end(),
+              [](const QString& a, const QString& b) { return Text::compareCanonical(a, b) < 0; });
+    return tags;
+}
+
+QList<BrowserKind> LibraryStore::sourcesInLibrary() const
+{
+    BrowserKindSet present;
+    for (const Bookmark& bookmark : m_bookmarks)
+        present.unite(bookmark.sources);
+    QList<BrowserKind> kinds;
+    present.forEach([&kinds](BrowserKind kind) { kinds.append(kind); });
+    return kinds;
+}
+
+qsizetype LibraryStore::duplicateCountFolded() const
+{
+    qsizetype folded = 0;
+    for (const Bookmark& bookmark : m_bookmarks)
+        folded += std::max(bookmark.sources.size() - 1, 0);
+    return folded;
+}
+
+VisibleList LibraryStore::visibleBookmarks()
+{
+    VisibleKey key{m_libraryVersion, m_selection, m_searchText, m_sortOrder, m_categories};
+    if (visibleCache && visibleCache->first == key)
+        return visibleCache->second;
+    VisibleList list = computeVisible();
+    visibleCache.emplace(std::move(key), list);
+    return list;
+}
+
+VisibleList LibraryStore::computeVisible()
+{
+    // Everything works on positions in the library: no bookmark is copied.
+    const SidebarItem item = m_selection.value_or(SidebarItem::all());
+    auto keep = [this](auto&& test) {
+        QList<qsizetype> kept;
+        for (qsizetype i = 0; i < m_bookmarks.size(); ++i)
+            if (test(m_bookmarks[i]))
+                kept.append(i);
+        return kept;
+    };
+
+    QList<qsizetype> narrowed;
+    switch (item.kind()) {
+    case SidebarItem::Kind::all:
+        narrowed = keep([](const Bookmark&) { return true; });
+        break;
+    case SidebarItem::Kind::favorites:
+        narrowed = keep([](const Bookmark& b) { return b.isFavorite; });
+        break;
+    case SidebarItem::Kind::recent:
+        narrowed = recentPositions(m_bookmarks, recentNewest, clock().now());
+        break;
+    case SidebarItem::Kind::unsorted:
+        narrowed = keep([](const Bookmark& b) { return !b.categoryID.has_value(); });
+        break;
+    case SidebarItem::Kind::broken:
+        narrowed = keep([](const Bookmark& b) { return b.linkCheck && b.linkCheck->broken; });
+        break;
+    case SidebarItem::Kind::category:
+        narrowed = keep([id = item.categoryID()](const Bookmark& b) { return b.categoryID == id; });
+        break;
+    case SidebarItem::Kind::source:
+        narrowed = keep([kind = item.sourceKind()](const Bookmark& b) { return kind && b.sources.contains(*kind); });
+        break;
+    case SidebarItem::Kind::tag:
+        narrowed = keep([&tag = item.tagText()](const Bookmark& b) { return b.tags && b.tags->contains(tag); });
+        break;
+    }
+
+    const QString query = Text::trimmedSpacesAndTabs(m_searchText);
+    if (!query.isEmpty())
+        return VisibleList(m_bookmarks,
+                           SearchRanker::rankedPositions(m_bookmarks, narrowed, query, m_categories, searchFields()));
+    if (m_selection == SidebarItem::recent() && m_sortOrder == SortOrder::imported)
+        return VisibleList(m_bookmarks, narrowed);
+    if (m_sortOrder == SortOrder::imported && item.kind() == SidebarItem::Kind::all)
+        return VisibleList(m_bookmarks);
+    // The name and site orders read texts made once per library version.
+    SortTexts texts;
+    if (m_sortOrder == SortOrder::site)
+        texts.records = &searchFields();
+    if (m_sortOrder == SortOrder::name)
+        texts.names = &nameKeys();
+    return VisibleList(m_bookmarks, sortedPositions(m_sortOrder, m_bookmarks, narrowed, texts));
+}

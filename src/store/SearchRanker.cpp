@@ -1,0 +1,605 @@
+#include "store/SearchRanker.h"
+
+#include "models/Tag.h"
+#include "models/Text.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace SearchRanker {
+
+namespace {
+
+char32_t firstCodePoint(QStringView character)
+{
+    if (character.size() >= 2 && character[0].isHighSurrogate() && character[1].isLowSurrogate())
+        return QChar::surrogateToUcs4(character[0], character[1]);
+    return character[0].unicode();
+}
+
+// Appends the words of `text` to `words`, their characters to `characters`.
+void appendWords(QStringView text, QList<char32_t>& characters, QList<Word>& words)
+{
+    std::optional<Word> current;
+    Text::forEachCharacter(text, [&](qsizetype start, qsizetype length) {
+        const QStringView character = text.sliced(start, length);
+        if (!Text::isLetterOrNumber(firstCodePoint(character))) {
+            if (current)
+                words.append(*current);
+            current.reset();
+            return;
+        }
+        if (!current)
+            current = Word{static_cast<quint32>(characters.size()), 0};
+        characters.append(Text::characterID(character));
+        ++current->length;
+    });
+    if (current)
+        words.append(*current);
+}
+
+// The first place where `part` stands as whole characters in `text`; −1 when nowhere.
+qsizetype findCharacters(QStringView text, QStringView part)
+{
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = Text::indexOf(text, part, from);
+        if (at < 0)
+            return -1;
+        if (Text::isCharacterBoundary(text, at) && Text::isCharacterBoundary(text, at + part.size()))
+            return at;
+        from = at + 1;
+    }
+}
+
+// A query word, prepared once per pass.
+struct QueryWord {
+    QString text;                // lower-cased, composed
+    QList<char32_t> characters;
+    std::vector<bool> inCategory; // by position in the pass's category names
+};
+
+// The category names of one pass, lower-cased, by id (the first category with an id wins).
+struct CategoryNames {
+    QHash<QUuid, int> position;
+    QStringList names;
+
+    explicit CategoryNames(const QList<BookmarkCategory>& categories)
+    {
+        for (const BookmarkCategory& category : categories) {
+            if (position.contains(category.id))
+                continue;
+            position.insert(category.id, static_cast<int>(names.size()));
+            names.append(Text::searchForm(category.name));
+        }
+    }
+
+    int of(const std::optional<QUuid>& id) const
+    {
+        return id ? position.value(*id, -1) : -1;
+    }
+};
+
+const Fields& recordOf(const Bookmark& bookmark, qsizetype position, const Records& records,
+                       std::optional<Fields>& local)
+{
+    if (const Fields* found = records.find(bookmark, position))
+        return *found;
+    local.emplace(bookmark);
+    return *local;
+}
+
+constexpr quint8 notScored = 0xFF;
+constexpr qsizetype prefetchDistance = 16; // records ahead
+
+// The weight of a word for one bookmark by the exact conditions; 0 when it meets none. The
+// category's place among the names is looked up only when it matters.
+int exactWeight(const QueryWord& word, const Fields& record, const CategoryNames& names,
+                const std::optional<QUuid>& category)
+{
+    const QStringView w = word.text;
+    auto inCategory = [&] {
+        const int at = names.of(category);
+        return at >= 0 && word.inCategory[static_cast<size_t>(at)];
+    };
+    if (Text::indexOf(record.text(), w) < 0) // nowhere in the record's texts
+        return inCategory() ? 5 : 0;
+    const QStringView title = record.title();
+    const qsizetype inTitle = findCharacters(title, w);
+    if (inTitle == 0)
+        return 12;
+    for (const QString& tag : record.tags())
+        if (tag == w)
+            return 11;
+    const QStringView host = record.host();
+    if (Text::hasCharacterPrefix(host, w))
+        return 10;
+    if (inTitle > 0)
+        return 8;
+    for (const QString& tag : record.tags())
+        if (Text::hasCharacterPrefix(tag, w))
+            return 7;
+    if (Text::containsCharacters(host, w))
+        return 6;
+    if (inCategory())
+        return 5;
+    if (Text::containsCharacters(record.folder(), w))
+        return 4;
+    if (Text::containsCharacters(record.url(), w))
+        return 3;
+    return 0;
+}
+
+// The weight of a word that met no exact condition, when typos are forgiven; 0 excludes.
+int forgivingWeight(const QueryWord& word, const Fields& record)
+{
+    if (word.characters.size() < 4)
+        return 0;
+    if (closeToAWord(word.characters, record.characters, record.titleWords))
+        return 2;
+    if (closeToAWord(word.characters, record.characters, record.otherWords))
+        return 1;
+    return 0;
+}
+
+// The optimal-string-alignment distances from all of a to each prefix of b (the table's last row),
+// computed three rows at a time so memory stays linear whatever the lengths. Valid until the next
+// call on this thread.
+const int* distanceTable(const char32_t* a, qsizetype aLength, const char32_t* b, qsizetype bLength)
+{
+    const auto width = static_cast<size_t>(bLength + 1);
+    thread_local std::vector<int> rows;
+    rows.resize(3 * width);
+    int* before = rows.data();          // row i − 2
+    int* previous = before + width;     // row i − 1
+    int* current = previous + width;    // row i
+    for (size_t j = 0; j < width; ++j)
+        current[j] = static_cast<int>(j);
+    for (qsizetype i = 1; i <= aLength; ++i) {
+        std::swap(before, previous);
+        std::swap(previous, current); // `current` now holds row i − 3, overwritten below
+        current[0] = static_cast<int>(i);
+        for (qsizetype j = 1; j <= bLength; ++j) {
+            const auto at = static_cast<size_t>(j);
+            const int cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            int best = std::min({previous[at] + 1, current[at - 1] + 1, previous[at - 1] + cost});
+            if (i >= 2 && j >= 2 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                best = std::min(best, before[at - 2] + 1);
+            current[at] = best;
+        }
+    }
+    return current;
+}
+
+struct Scored {
+    qsizetype position;
+    qint64 score;
+};
+
+// Best first; equal scores keep their order. Scores fall in a narrow range, so a counting sort
+// does it in one pass.
+QList<qsizetype> bestFirst(const std::vector<Scored>& scored)
+{
+    QList<qsizetype> result;
+    result.reserve(static_cast<qsizetype>(scored.size()));
+    if (scored.empty())
+        return result;
+    const auto [low, high] = std::minmax_element(scored.begin(), scored.end(),
+                                                 [](const Scored& a, const Scored& b) { return a.score < b.score; });
+    const qint64 range = high->score - low->score;
+    if (range > 100000) {
+        std::vector<Scored> sorted = scored;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
+        for (const Scored& s : sorted)
+            result.append(s.position);
+        return result;
+    }
+    std::vector<qsizetype> start(static_cast<size_t>(range) + 2, 0);
+    for (const Scored& s : scored)
+        ++start[static_cast<size_t>(high->score - s.score) + 1];
+    for (size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    result.resize(static_cast<qsizetype>(scored.size()));
+    for (const Scored& s : scored)
+        result[start[static_cast<size_t>(high->score - s.score)]++] = s.position;
+    return result;
+}
+
+// The scoring passes over the candidates (positions in `bookmarks`): the exact one, and when that
+// finds 2 bookmarks or fewer, the forgiving one, which reuses the exact weights found so far.
+QList<qsizetype> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidates, const QString& query,
+                       const QList<BookmarkCategory>& categories, const Records& records)
+{
+    const CategoryNames names(categories);
+    std::vector<QueryWord> words;
+    for (const QString& token : Text::lowercased(query).split(u' ', Qt::SkipEmptyParts)) {
+        QueryWord word;
+        word.text = Text::composed(token);
+        word.characters = Text::characterIDs(word.text);
+        word.inCategory.reserve(static_cast<size_t>(names.names.size()));
+        for (const QString& name : names.names)
+            word.inCategory.push_back(Text::containsCharacters(name, word.text));
+        words.push_back(std::move(word));
+    }
+    const size_t wordCount = words.size();
+    std::vector<quint8> weights(static_cast<size_t>(candidates.size()) * wordCount, notScored);
+
+    std::vector<Scored> scored;
+    std::optional<Fields> local;
+    auto bonus = [](const Bookmark& bookmark) {
+        return std::min<qint64>(bookmark.openCount, 10) + (bookmark.isFavorite ? 3 : 0);
+    };
+    for (qsizetype c = 0; c < candidates.size(); ++c) {
+        const qsizetype position = candidates[c];
+        const Bookmark& bookmark = bookmarks[position];
+        const Fields& record = recordOf(bookmark, position, records, local);
+        // The texts of a library's records lie all over memory: ask for a later one ahead of time.
+        if (c + prefetchDistance < candidates.size()) {
+            const qsizetype ahead = candidates[c + prefetchDistance];
+            if (const Fields* later = records.find(bookmarks[ahead], ahead)) {
+                const char* text = reinterpret_cast<const char*>(later->text().constData());
+                __builtin_prefetch(text);
+                __builtin_prefetch(text + 64);
+                __builtin_prefetch(text + 128);
+                __builtin_prefetch(text + 192);
+                __builtin_prefetch(text + 256);
+            }
+        }
+        qint64 total = 0;
+        bool excluded = false;
+        for (size_t k = 0; k < wordCount; ++k) {
+            const int weight = exactWeight(words[k], record, names, bookmark.categoryID);
+            weights[static_cast<size_t>(c) * wordCount + k] = static_cast<quint8>(weight);
+            if (weight == 0) {
+                excluded = true;
+                break;
+            }
+            total += weight;
+        }
+        if (!excluded)
+            scored.push_back({position, total + bonus(bookmark)});
+    }
+    // Only words of 4 characters or more can be forgiven; without one the reading stays the same.
+    const bool forgivable = std::any_of(words.cbegin(), words.cend(),
+                                        [](const QueryWord& word) { return word.characters.size() >= 4; });
+    if (scored.size() > 2 || !forgivable)
+        return bestFirst(scored);
+
+    scored.clear();
+    for (qsizetype c = 0; c < candidates.size(); ++c) {
+        const qsizetype position = candidates[c];
+        const Bookmark& bookmark = bookmarks[position];
+        if (c + prefetchDistance < candidates.size()) {
+            const qsizetype ahead = candidates[c + prefetchDistance];
+            if (const Fields* later = records.find(bookmarks[ahead], ahead)) {
+                __builtin_prefetch(later->characters.constData());
+                __builtin_prefetch(later->titleWords.constData());
+                __builtin_prefetch(later->otherWords.constData());
+            }
+        }
+        std::optional<Fields> built;
+        const Fields* record = nullptr;
+        qint64 total = 0;
+        bool excluded = false;
+        for (size_t k = 0; k < wordCount; ++k) {
+            int weight = weights[static_cast<size_t>(c) * wordCount + k];
+            if (weight == 0 || weight == notScored) {
+                if (!record)
+                    record = &recordOf(bookmark, position, records, built);
+                if (weight == notScored)
+                    weight = exactWeight(words[k], *record, names, bookmark.categoryID);
+                if (weight == 0)
+                    weight = forgivingWeight(words[k], *record);
+            }
+            if (weight == 0) {
+                excluded = true;
+                break;
+            }
+            total += weight;
+        }
+        if (!excluded)
+            scored.push_back({position, total + bonus(bookmark)});
+    }
+    return bestFirst(scored);
+}
+
+QList<qsizetype> rankAmong(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidates, const QString& query,
+                           const QList<BookmarkCategory>& categories, const Records& fields)
+{
+    const Filters parts = filters(query);
+    if (parts.sites.isEmpty() && parts.categories.isEmpty() && parts.tags.isEmpty())
+        return score(bookmarks, candidates, query, categories, fields);
+
+    QSet<QUuid> matchingCategories;
+    if (!parts.categories.isEmpty()) {
+        for (const BookmarkCategory& category : categories) {
+            const QStringList nameWords = words(Text::searchForm(category.name));
+            const bool matches = std::all_of(parts.categories.cbegin(), parts.categories.cend(), [&](const QString& term) {
+                return std::any_of(nameWords.cbegin(), nameWords.cend(),
+                                   [&](const QString& word) { return Text::hasCharacterPrefix(word, term); });
+            });
+            if (matches && !nameWords.isEmpty())
+                matchingCategories.insert(category.id);
+        }
+    }
+
+    QList<qsizetype> kept;
+    std::optional<Fields> local;
+    for (const qsizetype position : candidates) {
+        const Bookmark& bookmark = bookmarks[position];
+        if (!parts.categories.isEmpty() &&
+            (!bookmark.categoryID || !matchingCategories.contains(*bookmark.categoryID)))
+            continue;
+        const Fields& record = recordOf(bookmark, position, fields, local);
+        const bool onSites = std::all_of(parts.sites.cbegin(), parts.sites.cend(), [&](const QString& site) {
+            return Text::containsCharacters(record.host(), site);
+        });
+        if (!onSites)
+            continue;
+        const bool tagged = std::all_of(parts.tags.cbegin(), parts.tags.cend(), [&](const QString& term) {
+            return std::any_of(record.tags().cbegin(), record.tags().cend(),
+                               [&](const QString& tag) { return Text::hasCharacterPrefix(tag, term); });
+        });
+        if (tagged)
+            kept.append(position);
+    }
+
+    const QString rest = Text::trimmedSpacesAndTabs(parts.rest);
+    if (rest.isEmpty())
+        return kept;
+    return rankAmong(bookmarks, kept, rest, categories, fields);
+}
+
+QList<Word> wordsOf(const QStringList& texts, QList<char32_t>& characters)
+{
+    QList<Word> result;
+    for (const QString& text : texts) {
+        const QList<char32_t> ids = Text::characterIDs(Text::composed(text));
+        result.append(Word{static_cast<quint32>(characters.size()), static_cast<quint32>(ids.size())});
+        characters.append(ids);
+    }
+    return result;
+}
+
+} // namespace
+
+Fields::Fields(const Bookmark& bookmark)
+{
+    const QString title = Text::searchForm(bookmark.displayTitle());
+    const QString host = Text::composed(bookmark.host());
+    const QString folder = Text::searchForm(bookmark.originalPath.join(u' '));
+    const QString url = Text::searchForm(bookmark.url.absoluteString());
+    if (bookmark.tags) {
+        m_tags.reserve(bookmark.tags->size());
+        for (const QString& tag : *bookmark.tags)
+            m_tags.append(Text::composed(tag));
+    }
+    qsizetype size = title.size() + host.size() + folder.size() + url.size() + 4;
+    for (const QString& tag : m_tags)
+        size += tag.size() + 1;
+    m_text.reserve(size);
+    int field = 0;
+    for (const QString* part : {&title, &host, &folder, &url}) {
+        m_starts[static_cast<size_t>(field++)] = m_text.size();
+        m_text += *part;
+        m_text += u'\n';
+    }
+    m_starts[4] = m_text.size();
+    for (const QString& tag : m_tags) {
+        m_text += tag;
+        m_text += u'\n';
+    }
+    appendWords(title, characters, titleWords);
+    appendWords(QString(host + u' ' + folder), characters, otherWords);
+    for (qsizetype part = 0; part < 4; ++part)
+        titlePrefix[static_cast<size_t>(part)] = Text::codePointPrefix(title, part * 4);
+}
+
+namespace {
+
+bool same(const QString& a, const QString& b)
+{
+    return a.isSharedWith(b) || a == b;
+}
+
+} // namespace
+
+Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
+{
+    const auto count = static_cast<size_t>(bookmarks.size());
+    m_fields.reserve(count);
+    m_sources.reserve(count);
+    m_ids.reserve(count);
+    m_slots.reserve(count);
+    m_index.reserve(bookmarks.size());
+    // Host numbers carry over with the records taken over (the table only grows).
+    m_hosts = std::move(previous.m_hosts);
+    m_hostIDs = std::move(previous.m_hostIDs);
+    for (qsizetype position = 0; position < bookmarks.size(); ++position) {
+        const Bookmark& bookmark = bookmarks[position];
+        m_ids.push_back(bookmark.id);
+        const auto known = m_index.constFind(bookmark.id);
+        if (known != m_index.cend()) { // a second bookmark with this id: the first one's record
+            m_slots.push_back(*known);
+            continue;
+        }
+        const size_t slot = m_fields.size();
+        std::optional<size_t> old;
+        if (static_cast<size_t>(position) < previous.m_ids.size() && previous.m_ids[static_cast<size_t>(position)] == bookmark.id)
+            old = previous.m_slots[static_cast<size_t>(position)];
+        else if (const auto found = previous.m_index.constFind(bookmark.id); found != previous.m_index.cend())
+            old = *found;
+        Source* source = old ? &previous.m_sources[*old] : nullptr;
+        if (source && source->built && same(source->title, bookmark.title) &&
+            same(source->url, bookmark.url.absoluteString()) && source->folders == bookmark.originalPath &&
+            source->tags == bookmark.tags) {
+            m_fields.push_back(std::move(previous.m_fields[*old]));
+            m_sources.push_back(std::move(*source));
+            source->built = false; // taken
+            ++m_reused;
+        } else {
+            m_fields.emplace_back(bookmark);
+            Fields& made = m_fields.back();
+            const QString host = made.host().toString();
+            auto id = m_hostIDs.constFind(host);
+            if (id == m_hostIDs.cend()) {
+                id = m_hostIDs.insert(host, static_cast<quint32>(m_hosts.size()));
+                m_hosts.append(host);
+            }
+            made.hostID = *id;
+            m_sources.push_back(Source{true, bookmark.title, bookmark.url.absoluteString(), bookmark.originalPath,
+                                       bookmark.tags});
+        }
+        m_index.insert(bookmark.id, slot);
+        m_slots.push_back(slot);
+    }
+}
+
+void Records::insert(const QUuid& id, const Fields& given)
+{
+    Fields fields = given;
+    fields.hostID = Fields::noHost; // numbers belong to the records that gave them
+    const auto found = m_index.constFind(id);
+    if (found != m_index.cend()) {
+        m_fields[*found] = fields;
+        m_sources[*found] = Source();
+        return;
+    }
+    m_index.insert(id, m_fields.size());
+    m_fields.push_back(fields);
+    m_sources.push_back(Source());
+}
+
+const Fields* Records::find(const QUuid& id) const
+{
+    const auto found = m_index.constFind(id);
+    return found == m_index.cend() ? nullptr : &m_fields[*found];
+}
+
+QList<qsizetype> rankedPositions(const QList<Bookmark>& bookmarks, const QString& query,
+                                 const QList<BookmarkCategory>& categories, const FieldsMap& fields)
+{
+    QList<qsizetype> all(bookmarks.size());
+    for (qsizetype i = 0; i < all.size(); ++i)
+        all[i] = i;
+    return rankAmong(bookmarks, all, query, categories, fields);
+}
+
+QList<qsizetype> rankedPositions(const QList<Bookmark>& bookmarks, const QList<qsizetype>& among,
+                                 const QString& query, const QList<BookmarkCategory>& categories,
+                                 const FieldsMap& fields)
+{
+    return rankAmong(bookmarks, among, query, categories, fields);
+}
+
+QList<Bookmark> rank(const QList<Bookmark>& bookmarks, const QString& query,
+                     const QList<BookmarkCategory>& categories, const FieldsMap& fields)
+{
+    const QList<qsizetype> positions = rankedPositions(bookmarks, query, categories, fields);
+    if (positions.size() == bookmarks.size() && std::is_sorted(positions.cbegin(), positions.cend()))
+        return bookmarks; // everything, in the given order: share the list
+    QList<Bookmark> result;
+    result.reserve(positions.size());
+    for (const qsizetype position : positions)
+        result.append(bookmarks[position]);
+    return result;
+}
+
+Filters filters(const QString& query)
+{
+    static const QString site = QStringLiteral("site:");
+    static const QString in = QStringLiteral("in:");
+    static const QString tag = QStringLiteral("tag:");
+    Filters result;
+    QStringList rest;
+    for (const QString& token : query.split(u' ', Qt::SkipEmptyParts)) {
+        const QString lower = Text::searchForm(token);
+        if (Text::hasCharacterPrefix(lower, site) && Text::characterCount(lower) > 5) {
+            QString term = lower.mid(site.size());
+            if (term.startsWith(u"www."))
+                term.remove(0, 4);
+            result.sites.append(term);
+        } else if (Text::hasCharacterPrefix(lower, in) && Text::characterCount(lower) > 3) {
+            result.categories.append(lower.mid(in.size()));
+        } else if (lower.startsWith(u'#') && Tag::normalize(token)) {
+            result.tags.append(Text::composed(*Tag::normalize(token)));
+        } else if (Text::hasCharacterPrefix(lower, tag) && Tag::normalize(lower.mid(tag.size()))) {
+            result.tags.append(Text::composed(*Tag::normalize(lower.mid(tag.size()))));
+        } else {
+            rest.append(token);
+        }
+    }
+    result.rest = rest.join(u' ');
+    return result;
+}
+
+QStringList words(const QString& text)
+{
+    QStringList result;
+    qsizetype start = -1;
+    qsizetype end = 0;
+    Text::forEachCharacter(text, [&](qsizetype at, qsizetype length) {
+        if (Text::isLetterOrNumber(firstCodePoint(QStringView(text).sliced(at, length)))) {
+            if (start < 0)
+                start = at;
+            end = at + length;
+        } else if (start >= 0) {
+            result.append(text.sliced(start, end - start));
+            start = -1;
+        }
+    });
+    if (start >= 0)
+        result.append(text.sliced(start, end - start));
+    return result;
+}
+
+bool closeToAWord(const QString& word, const QStringList& words)
+{
+    QList<char32_t> characters;
+    const QList<Word> list = wordsOf(words, characters);
+    return closeToAWord(Text::characterIDs(Text::composed(word)), characters, list);
+}
+
+bool closeToAWord(const QList<char32_t>& word, const QList<char32_t>& characters, const QList<Word>& words)
+{
+    const qsizetype n = word.size();
+    if (n == 0)
+        return false;
+    const qsizetype tolerance = n > 6 ? 2 : 1;
+    const qsizetype shortest = std::max<qsizetype>(1, n - tolerance);
+    for (const Word& candidate : words) {
+        const qsizetype length = candidate.length;
+        if (length < n - tolerance || length == 0)
+            continue;
+        const char32_t* letters = characters.constData() + candidate.start;
+        if (letters[0] != word[0] && !(n >= 2 && letters[0] == word[1]))
+            continue;
+        // One table against the longest prefix holds the distance to every shorter prefix in its
+        // last row.
+        const qsizetype longest = std::min(length, n + tolerance);
+        const int* lastRow = distanceTable(word.constData(), n, letters, longest);
+        for (qsizetype prefix = shortest; prefix <= longest; ++prefix)
+            if (lastRow[prefix] <= tolerance)
+                return true;
+    }
+    return false;
+}
+
+int typoDistance(const QString& a, const QString& b)
+{
+    const QList<char32_t> x = Text::characterIDs(Text::composed(a));
+    const QList<char32_t> y = Text::characterIDs(Text::composed(b));
+    return typoDistance(x.constData(), x.size(), y.constData(), y.size());
+}
+
+int typoDistance(const char32_t* a, qsizetype aLength, const char32_t* b, qsizetype bLength)
+{
+    if (aLength == 0)
+        return static_cast<int>(bLength);
+    if (bLength == 0)
+        return static_cast<int>(aLength);
+    return distanceTable(a, aLength, b, bLength)[bLength];
+}
+
+} // namespace SearchRanker

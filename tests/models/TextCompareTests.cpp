@@ -1,0 +1,114 @@
+#include "models/SeededGenerator.h"
+#include "models/Text.h"
+
+#include <gtest/gtest.h>
+
+TEST(Text, LowerCasingIsTheFullMappingInEveryLocale)
+{
+    EXPECT_EQ(Text::lowercased(QStringLiteral("İSTANBUL")), QStringLiteral("i\u0307stanbul"));
+    EXPECT_EQ(Text::lowercased(QStringLiteral("ÜBER ΣΟΦΊΑ")), QStringLiteral("über σοφία"));
+    // Composed after lower-casing: both spellings of "é" become one code point.
+    EXPECT_EQ(Text::searchForm(QStringLiteral("E\u0301")), QStringLiteral("\u00e9"));
+}
+
+TEST(Text, TrimsSpacesAndTabsButKeepsLineBreaks)
+{
+    EXPECT_EQ(Text::trimmedSpacesAndTabs(QStringLiteral("\t\u00a0 a b\u2003 ")), QStringLiteral("a b"));
+    EXPECT_EQ(Text::trimmedSpacesAndTabs(QStringLiteral(" \n ")), QStringLiteral("\n"));
+    EXPECT_EQ(Text::trimmedSpacesAndTabs(QStringLiteral(" \t ")), QString());
+}
+
+TEST(Text, CodePointOrderIsNotUtf16Order)
+{
+    // U+1F600 is written with surrogates (0xD83D…), which UTF-16 order puts before U+FF21.
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString fullWidthA = QStringLiteral("\uFF21");
+    EXPECT_LT(QString::compare(emoji, fullWidthA), 0);
+    EXPECT_GT(Text::compareCodePoints(emoji, fullWidthA), 0);
+    EXPECT_LT(Text::compareCodePoints(QStringLiteral("z"), QStringLiteral("\u00e9")), 0);
+    EXPECT_LT(Text::compareCodePoints(QStringLiteral("ab"), QStringLiteral("abc")), 0);
+    EXPECT_EQ(Text::compareCanonical(QStringLiteral("e\u0301"), QStringLiteral("\u00e9")), 0);
+}
+
+TEST(Text, CharactersAreUserPerceived)
+{
+    const QString decomposed = QStringLiteral("q\u0303x"); // q with a tilde has no composed form
+    EXPECT_EQ(Text::characterCount(decomposed), 2);
+    EXPECT_EQ(Text::characterIDs(decomposed).size(), 2);
+    EXPECT_EQ(Text::characterIDs(decomposed)[0], Text::characterID(QStringLiteral("q\u0303")));
+    EXPECT_NE(Text::characterIDs(decomposed)[0], U'q');
+    EXPECT_EQ(Text::characterIDs(QStringLiteral("👩‍💻a")).size(), 2);
+    EXPECT_EQ(Text::characterIDs(QStringLiteral("\r\n")).size(), 1);
+    EXPECT_EQ(Text::characterIDs(QStringLiteral("\U0001D400")), QList<char32_t>{U'\U0001D400'});
+
+    EXPECT_FALSE(Text::containsCharacters(decomposed, QStringLiteral("q")));
+    EXPECT_TRUE(Text::containsCharacters(decomposed, QStringLiteral("x")));
+    EXPECT_TRUE(Text::containsCharacters(QStringLiteral("aq\u0303q"), QStringLiteral("q")));
+    EXPECT_FALSE(Text::hasCharacterPrefix(decomposed, QStringLiteral("q")));
+    EXPECT_TRUE(Text::hasCharacterPrefix(decomposed, QStringLiteral("q\u0303")));
+}
+
+TEST(Text, LettersAndNumbersAreJudgedOnWholeCodePoints)
+{
+    EXPECT_TRUE(Text::isLetterOrNumber(U'\U0001D400')); // a mathematical bold capital A, beyond U+FFFF
+    EXPECT_TRUE(Text::isLetterOrNumber(U'٣'));
+    EXPECT_TRUE(Text::isLetterOrNumber(U'東'));
+    EXPECT_FALSE(Text::isLetterOrNumber(U'-'));
+    EXPECT_FALSE(Text::isLetterOrNumber(U'\u0301'));
+}
+
+TEST(SeededGenerator, GivesTheSameSequenceEverywhere)
+{
+    SeededGenerator zero(0);
+    EXPECT_EQ(zero.next(), 0x6E789E6AA1B965F4ULL);
+    EXPECT_EQ(zero.next(), 0x06C45D188009454FULL);
+    EXPECT_EQ(zero.next(), 0xF88BB8A8724C81ECULL);
+    SeededGenerator one(1);
+    EXPECT_EQ(one.next(), 0xBEEB8DA1658EEC67ULL);
+    EXPECT_EQ(one.next(), 0xF893A2EEFB32555EULL);
+
+    QList<int> ten{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    SeededGenerator(10).shuffle(ten);
+    EXPECT_EQ(ten, (QList<int>{7, 2, 8, 1, 9, 3, 4, 6, 5, 0}));
+    QList<int> two{0, 1};
+    SeededGenerator(2).shuffle(two);
+    EXPECT_EQ(two, (QList<int>{1, 0}));
+    QList<QString> three{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    SeededGenerator(3).shuffle(three);
+    EXPECT_EQ(three, (QList<QString>{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+TEST(SeededGenerator, ShortListsTakeNoDraw)
+{
+    SeededGenerator generator(5);
+    const std::uint64_t before = generator.state();
+    QList<int> one{1};
+    generator.shuffle(one);
+    EXPECT_EQ(generator.state(), before);
+    for (std::uint64_t bound : {1ULL, 2ULL, 3ULL, 1000ULL, 0xFFFFFFFFFFFFFFFFULL})
+        EXPECT_LT(generator.below(bound), bound);
+}
+
+TEST(Text, IndexOfAgreesWithQt)
+{
+    // Random texts over a small alphabet so that partial matches are common, across the lengths
+    // where the eight-units-at-a-time search hands over to the unit-by-unit one.
+    quint32 state = 12345;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 16;
+    };
+    const QString alphabet = QStringLiteral("ab\u00e9\U0001F600");
+    for (int round = 0; round < 3000; ++round) {
+        QString text, part;
+        const int textLength = static_cast<int>(next() % 40);
+        const int partLength = 1 + static_cast<int>(next() % 4);
+        for (int i = 0; i < textLength; ++i)
+            text += alphabet[static_cast<qsizetype>(next() % alphabet.size())];
+        for (int i = 0; i < partLength; ++i)
+            part += alphabet[static_cast<qsizetype>(next() % alphabet.size())];
+        const qsizetype from = static_cast<qsizetype>(next() % 5);
+        ASSERT_EQ(Text::indexOf(text, part, from), QStringView(text).indexOf(part, from))
+            << text.toStdString() << " / " << part.toStdString() << " from " << from;
+    }
+}
