@@ -409,7 +409,10 @@ std::optional<LibrarySnapshot> LibraryFile::decode(const QByteArray& bytes)
 {
     simdjson::dom::parser parser;
     element root;
-    if (parser.parse(bytes.constData(), static_cast<size_t>(bytes.size()), true).get(root) != simdjson::SUCCESS)
+    // The parser reads a few bytes past the end; a buffer with that much spare capacity is used as it
+    // is (FileSystem::readAll leaves it), any other is copied first.
+    const bool padded = bytes.capacity() - bytes.size() >= qsizetype(simdjson::SIMDJSON_PADDING);
+    if (parser.parse(bytes.constData(), static_cast<size_t>(bytes.size()), !padded).get(root) != simdjson::SUCCESS)
         return std::nullopt;
     if (root.type() != element_type::OBJECT)
         return std::nullopt;

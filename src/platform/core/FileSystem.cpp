@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <limits>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,9 +23,31 @@ std::optional<QByteArray> readAll(const QString& path)
     QFile file(path);
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray bytes = file.readAll();
+    const qint64 size = file.size();
+    if (size <= 0 || size > std::numeric_limits<qsizetype>::max() - readPadding) {
+        QByteArray bytes = file.readAll(); // a pipe or a file of unknown size
+        if (file.error() != QFileDevice::NoError)
+            return std::nullopt;
+        return bytes;
+    }
+    // Spare bytes after the end let a parser that reads in wide blocks use the buffer as it is.
+    QByteArray bytes;
+    bytes.reserve(size + readPadding);
+    bytes.resize(size);
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = file.read(bytes.data() + done, size - done);
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break; // the file shrank while being read
+        done += n;
+    }
+    bytes.resize(done);
+    QByteArray rest = file.readAll(); // it grew while being read
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
+    bytes.append(rest);
     return bytes;
 }
 

@@ -11,6 +11,9 @@ namespace FileSystem {
 
 bool exists(const QString& path);
 
+// Spare capacity readAll() leaves after the data (see LibraryFile::decode).
+inline constexpr qsizetype readPadding = 64;
+
 // The whole file; none when it cannot be read (missing, a folder, no permission).
 std::optional<QByteArray> readAll(const QString& path);
 
