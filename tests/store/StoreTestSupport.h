@@ -59,6 +59,7 @@ struct StoreFixture {
     std::shared_ptr<RecordingSpotlightIndex> spotlight = std::make_shared<RecordingSpotlightIndex>();
     std::shared_ptr<SymbolPicker> symbolPicker; // none: the store's own
     std::shared_ptr<LinkChecker> linkChecker;   // none: the store's own
+    std::shared_ptr<OrganizeRuns> organizeRuns; // none: the store's own
     int saves = 0;
     int failedSaves = 0;
 
@@ -84,6 +85,7 @@ struct StoreFixture {
         dependencies.spotlight = spotlight;
         dependencies.symbolPicker = symbolPicker;
         dependencies.linkChecker = linkChecker;
+        dependencies.organizeRuns = organizeRuns;
         auto store = std::make_unique<LibraryStore>(preview, std::move(dependencies));
         QObject::connect(store.get(), &LibraryStore::saveFinished, [this](bool written) {
             ++saves;
