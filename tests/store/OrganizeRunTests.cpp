@@ -1,5 +1,6 @@
 #include "StoreTestSupport.h"
 
+#include "import/HTMLBookmarkParser.h"
 #include "platform/testing/FakeLanguageModel.h"
 #include "store/OrganizeRuns.h"
 
@@ -422,4 +423,57 @@ TEST(OrganizeRun, StreamedUpdatesApplyOnlyDuringARun)
     EXPECT_EQ(f.categoryOf(0), "Plan");
     EXPECT_FALSE(f.store->bookmarks()[1].categoryID);
     ASSERT_TRUE(f.finish());
+}
+
+// A browser's exported bookmark file, read as an import reads it, organized end to end.
+TEST(OrganizeRun, OrganizesAnImportedBookmarkFile)
+{
+    const QString html = QStringLiteral(R"(<!DOCTYPE NETSCAPE-Bookmark-file-1>
+<TITLE>Bookmarks</TITLE><H1>Bookmarks</H1>
+<DL><p>
+ <DT><H3 PERSONAL_TOOLBAR_FOLDER="true">Bookmarks bar</H3>
+ <DL><p>
+  <DT><A HREF="https://developer.mozilla.org/en-US/docs/Web/CSS">CSS: Cascading Style Sheets | MDN</A>
+  <DT><A HREF="https://stackoverflow.com/questions/1">How do I undo the most recent local commits in Git?</A>
+  <DT><A HREF="https://www.nytimes.com/">The New York Times</A>
+  <DT><A HREF="https://www.theguardian.com/international">News, sport and opinion</A>
+  <DT><H3>Recipes</H3>
+  <DL><p>
+   <DT><A HREF="https://www.seriouseats.com/pizza">The best pizza dough</A>
+   <DT><A HREF="https://cooking.nytimes.com/recipes/1">Weeknight pasta</A>
+   <DT><A HREF="https://grandma.example/soup">Grandma's soup</A>
+  </DL><p>
+  <DT><H3>Trips</H3>
+  <DL><p>
+   <DT><A HREF="https://www.booking.com/hotel/pt/lisbon">Hotel in Lisbon</A>
+   <DT><A HREF="https://www.skyscanner.net/">Cheap flights</A>
+  </DL><p>
+ </DL><p>
+ <DT><A HREF="https://en.wikipedia.org/wiki/Tide">Tide - Wikipedia</A>
+ <DT><A HREF="https://unknown.example/">Something</A>
+</DL><p>)");
+    OrganizeFixture f;
+    ASSERT_TRUE(f.store);
+    QList<Bookmark> bookmarks;
+    for (const RawBookmark& raw : HTMLBookmarkParser::parse(html, BrowserKind::chrome)) {
+        Bookmark bookmark;
+        bookmark.title = raw.title;
+        bookmark.url = raw.url;
+        bookmark.originalPath = raw.path;
+        bookmarks.append(bookmark);
+    }
+    ASSERT_EQ(bookmarks.size(), 11);
+    f.store->setBookmarks(bookmarks);
+    f.store->organize();
+    ASSERT_TRUE(f.finish());
+
+    EXPECT_EQ(f.categoryOf(0), "Development");
+    EXPECT_EQ(f.categoryOf(2), "News & Reading");
+    EXPECT_EQ(f.categoryOf(6), "Food & Recipes"); // by its folder alone
+    EXPECT_EQ(f.categoryOf(7), "Travel");
+    EXPECT_EQ(f.categoryOf(9), "Everything Else"); // "Reference" would hold one: too small
+    EXPECT_EQ(f.store->categories().last().name, "Everything Else");
+    EXPECT_EQ(f.store->unsortedCount(), 0);
+    EXPECT_EQ(f.store->toast()->message,
+              QStringLiteral("Sorted 11 bookmarks into %1 categories").arg(f.store->categories().size()));
 }
