@@ -146,8 +146,8 @@ QCoro::Task<> LibraryStore::runOrganize(QPointer<LibraryStore> store, qint64 run
         QtConcurrent::run([items = std::move(items), granularity, progress, cancelled]() -> std::optional<OrganizerResult> {
             try {
                 return HeuristicOrganizer().organize(items, granularity, progress, cancelled);
-            } catch (const OrganizeCancelled&) {
-                return std::nullopt;
+            } catch (...) {
+                return std::nullopt; // stopped, or out of memory: the run ends without a result
             }
         });
     const std::optional<OrganizerResult> result = co_await work;
