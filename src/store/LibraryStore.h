@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/OrganizerTypes.h"
 #include "import/DetectedSource.h"
 #include "import/ImportError.h"
 #include "import/RawBookmark.h"
@@ -285,6 +286,26 @@ public:
     void restorePreviousArrangement();
     Arrangement currentArrangement() const;
 
+    // --- Organizing runs (LibraryStoreOrganizeRuns.cpp); OrganizeRuns starts them ---
+    void startOrganizeRun(bool useLanguageModel);
+    void startSortingRun(bool useLanguageModel);
+    // "about N min left" while sorting, once the progress clock has an estimate.
+    std::optional<QString> timeLeftText() const;
+    // Bookmarks without a category that were not placed there by hand.
+    qsizetype unsortedCount() const;
+    // The last two source folders that say something, joined with " / ".
+    static QString meaningfulFolder(const QStringList& path);
+    static OrganizerItem organizerItem(const Bookmark& bookmark);
+    EnginePreference enginePreference() const; // settings key "engine"
+    Granularity granularity() const;           // settings key "granularity"
+    // Sites whose hand-placed bookmarks all went to one existing category.
+    QHash<QString, QUuid> learnedHosts() const;
+    qsizetype applyLearnedHosts(const QHash<QString, QUuid>& hosts);
+    void applyPartial(const PartialUpdate& update, const QList<Bookmark>& keeping);
+    void apply(const OrganizerResult& result, const QList<Bookmark>& keeping);
+    QList<BookmarkCategory> makeCategories(const QList<ProposedCategory>& proposals,
+                                           const QList<Bookmark>& keeping) const;
+
     // --- Link checks ---
     // Checks every bookmark, or those with the given ids, unless a check is running or there is
     // nothing to check. Cancelling linkCheckTask() stops it.
@@ -488,6 +509,14 @@ private:
 
     // Organizing.
     void applyArrangement(const Arrangement& arrangement);
+    static QCoro::Task<> runOrganize(QPointer<LibraryStore> store, qint64 run, QList<Bookmark> kept,
+                                     QList<OrganizerItem> items, Granularity granularity,
+                                     QHash<QString, QUuid> learned, TaskHandle task);
+    static QCoro::Task<> runSorting(QPointer<LibraryStore> store, qint64 run, QList<ProposedCategory> proposals,
+                                    QList<OrganizerItem> items, TaskHandle task);
+    void finishOrganizeRun(const OrganizerResult& result, const QList<Bookmark>& kept,
+                           const QHash<QString, QUuid>& learned);
+    void finishSortingRun(const QHash<QUuid, QString>& assignments, qsizetype itemCount);
 
     // Link checks.
     static QCoro::Task<> runLinkCheck(QPointer<LibraryStore> store, std::shared_ptr<LinkChecker> checker,

@@ -1,5 +1,5 @@
 // What the store itself does around organizing runs: whether a run may start, stopping one, and
-// the filing kept from before the last re-organize. The runs come from OrganizeRuns.
+// the filing kept from before the last re-organize. The runs are in LibraryStoreOrganizeRuns.cpp.
 
 #include "platform/core/Clock.h"
 #include "store/LibraryStore.h"
@@ -98,8 +98,9 @@ void LibraryStore::applyArrangement(const Arrangement& arrangement)
             bookmark.categoryID = *placed;
             bookmark.isManuallyPlaced = arrangement.manual.contains(bookmark.id);
         } else if (arrangement.members && arrangement.members->contains(bookmark.id)) {
-            bookmark.categoryID.reset(); // unsorted at the time
-            bookmark.isManuallyPlaced = false;
+            // Unsorted at the time; one kept in Unsorted by hand keeps that mark.
+            bookmark.categoryID.reset();
+            bookmark.isManuallyPlaced = arrangement.manual.contains(bookmark.id);
         } else if (bookmark.categoryID && !categoryIDs.contains(*bookmark.categoryID)) {
             bookmark.categoryID.reset(); // added since, into a category the arrangement lacks
         }

@@ -30,16 +30,15 @@ struct OrganizeProgress {
     friend bool operator==(const OrganizeProgress&, const OrganizeProgress&) = default;
 };
 
-// Samples of the sorting phase from which the time left is estimated. The organizing work owns
-// the estimate; the store only records and resets.
+// The time-left estimate of a sorting phase: nothing is sampled in the first 10 s (start-up work
+// skews the rate), samples older than two minutes are dropped, and the rate needs 8 s of samples.
 struct ProgressClock {
     QList<std::pair<QDateTime, qint64>> samples; // (when, completed), oldest first
     std::optional<QDateTime> startedAt;          // when the clock first saw progress
 
-    void record(qint64 completed, const QDateTime& at)
-    {
-        if (!startedAt)
-            startedAt = at;
-        samples.append({at, completed});
-    }
+    void record(qint64 completed, const QDateTime& at);
+    // Seconds left, or none while there is no reliable estimate. `now` does not enter it.
+    std::optional<double> remaining(qint64 total, qint64 completed, const QDateTime& now) const;
+    // "less than a minute left" or "about N min left".
+    static QString describe(double seconds);
 };

@@ -2,10 +2,12 @@
 
 #include <memory>
 
+class LanguageModel;
 class LibraryStore;
 
-// Starts the organizing runs on the store. The organizing work supplies the runs (a category plan,
-// then filing, with progress and a result toast); the store only decides whether one may start.
+// Starts the organizing runs on the store once the store has decided one may start, choosing the
+// engine for each run: the on-device language model when the "engine" setting allows it and the
+// model is available at that moment, else the built-in rule sorter.
 class OrganizeRuns {
 public:
     virtual ~OrganizeRuns() = default;
@@ -15,6 +17,6 @@ public:
     // Files the bookmarks without a category into the existing categories.
     virtual void sortUnsorted(LibraryStore& store) = 0;
 
-    // No organizing engine is built yet: nothing starts.
-    static std::shared_ptr<OrganizeRuns> unavailable();
+    // Runs over the platform's language model (none given: LanguageModel::platform()).
+    static std::shared_ptr<OrganizeRuns> standard(std::shared_ptr<LanguageModel> model = {});
 };

@@ -1,13 +1,6 @@
 #include "store/BrowserSources.h"
-#include "store/OrganizeRuns.h"
 
 namespace {
-
-class NoOrganizeRuns final : public OrganizeRuns {
-public:
-    void organize(LibraryStore&) override {}
-    void sortUnsorted(LibraryStore&) override {}
-};
 
 class NoBrowserSources final : public BrowserSources {
 public:
@@ -16,11 +9,6 @@ public:
 };
 
 } // namespace
-
-std::shared_ptr<OrganizeRuns> OrganizeRuns::unavailable()
-{
-    return std::make_shared<NoOrganizeRuns>();
-}
 
 std::shared_ptr<BrowserSources> BrowserSources::unavailable()
 {

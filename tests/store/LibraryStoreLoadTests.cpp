@@ -100,14 +100,24 @@ TEST(LibraryStoreLoad, GenericFolderSymbolsGetDistinctSymbolsAndASave)
     EXPECT_EQ(fixture.readLibrary()->categories, store->categories());
 }
 
-TEST(LibraryStoreLoad, WithoutACatalogueNoSymbolIsReplacedAndNothingIsSaved)
+TEST(LibraryStoreLoad, TheCataloguePicksASymbolFromTheNameAndLeavesANamelessFitAlone)
 {
-    StoreFixture fixture;
-    fixture.writeLibrary(libraryOf({makeBookmark("https://a.example/")}, {makeCategory("Recipes", "folder")}));
-    auto store = fixture.loadedStore();
-    ASSERT_TRUE(store);
-    EXPECT_EQ(store->categories()[0].symbol, "folder");
-    EXPECT_FALSE(store->saveWork());
+    {
+        StoreFixture fixture;
+        fixture.writeLibrary(libraryOf({makeBookmark("https://a.example/")}, {makeCategory("Recipes", "folder")}));
+        auto store = fixture.loadedStore();
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->categories()[0].symbol, "fork.knife");
+        EXPECT_TRUE(store->saveWork());
+    }
+    {
+        StoreFixture fixture;
+        fixture.writeLibrary(libraryOf({makeBookmark("https://a.example/")}, {makeCategory("Zzz", "folder")}));
+        auto store = fixture.loadedStore();
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->categories()[0].symbol, "folder");
+        EXPECT_FALSE(store->saveWork());
+    }
 }
 
 // Every answer of the library folder, and what the store makes of it.

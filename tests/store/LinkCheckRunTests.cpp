@@ -196,4 +196,8 @@ TEST(LinkCheckRun, AResetStopsTheRunAndTheStoppedRunLeavesANewOneAlone)
     EXPECT_EQ(store->linkCheckTask(), current);
     EXPECT_EQ(store->linkCheckTotal(), 1);
     EXPECT_EQ(store->linkCheckDone(), 0);
+
+    // The held requests of the new run are let go, so nothing outlives the test.
+    current.cancel();
+    EXPECT_TRUE(waitUntil([&] { return current.isFinished(); }));
 }

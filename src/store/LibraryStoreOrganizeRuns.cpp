@@ -1,0 +1,447 @@
+// The organize and sorting runs: the rule sorter works on a pool thread over copies of the
+// library's items and posts its progress; results are applied on the main thread only while the
+// run counter still names the run, so a cancelled or superseded run changes nothing afterwards.
+
+#include "ai/HeuristicOrganizer.h"
+#include "ai/PlatformHosts.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Settings.h"
+#include "store/LibraryStore.h"
+#include "store/SymbolPicker.h"
+
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QLocale>
+#include <QtConcurrent>
+
+namespace {
+
+const QString engineKey = QStringLiteral("engine");
+const QString granularityKey = QStringLiteral("granularity");
+
+// The engines may report from any thread; each report becomes one main-thread task.
+ProgressCallback postedProgress(QPointer<LibraryStore> store)
+{
+    return [store](const OrganizeProgress& progress) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [store, progress] {
+                if (store)
+                    store->setProgress(progress);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+bool isGenericFolder(const QString& lowered)
+{
+    static const QSet<QString> generic = {
+        QStringLiteral("bookmarks bar"),     QStringLiteral("other bookmarks"), QStringLiteral("mobile bookmarks"),
+        QStringLiteral("favorites"),         QStringLiteral("bookmarks menu"),  QStringLiteral("bookmarks toolbar"),
+        QStringLiteral("imported"),          QStringLiteral("reading list"),    QStringLiteral("favourites bar"),
+        QStringLiteral("favorites bar"),
+    };
+    return generic.contains(lowered) || lowered.startsWith(QStringLiteral("imported from"));
+}
+
+QHash<QString, QUuid> lookupByName(const QList<BookmarkCategory>& categories)
+{
+    QHash<QString, QUuid> lookup;
+    for (const BookmarkCategory& category : categories) {
+        const QString key = category.name.toLower();
+        if (!lookup.contains(key))
+            lookup.insert(key, category.id);
+    }
+    return lookup;
+}
+
+} // namespace
+
+// --- Run state ---
+
+EnginePreference LibraryStore::enginePreference() const
+{
+    const std::optional<QString> stored = m_settings->string(engineKey);
+    return stored ? enginePreferenceFromRawValue(*stored).value_or(EnginePreference::automatic)
+                  : EnginePreference::automatic;
+}
+
+Granularity LibraryStore::granularity() const
+{
+    const std::optional<QString> stored = m_settings->string(granularityKey);
+    return stored ? granularityFromRawValue(*stored).value_or(Granularity::balanced) : Granularity::balanced;
+}
+
+std::optional<QString> LibraryStore::timeLeftText() const
+{
+    if (m_progress.phase != OrganizeProgress::Phase::sorting)
+        return std::nullopt;
+    const std::optional<double> seconds = m_clock.remaining(m_progress.total, m_progress.completed, m_clockSource->now());
+    if (!seconds)
+        return std::nullopt;
+    return ProgressClock::describe(*seconds);
+}
+
+qsizetype LibraryStore::unsortedCount() const
+{
+    return std::count_if(m_bookmarks.cbegin(), m_bookmarks.cend(),
+                         [](const Bookmark& b) { return !b.categoryID && !b.isManuallyPlaced; });
+}
+
+QString LibraryStore::meaningfulFolder(const QStringList& path)
+{
+    QStringList kept;
+    for (const QString& name : path)
+        if (!isGenericFolder(name.toLower()))
+            kept.append(name);
+    return kept.mid(std::max<qsizetype>(0, kept.size() - 2)).join(QStringLiteral(" / "));
+}
+
+OrganizerItem LibraryStore::organizerItem(const Bookmark& bookmark)
+{
+    return {bookmark.id, bookmark.displayTitle(), bookmark.host(), meaningfulFolder(bookmark.originalPath)};
+}
+
+// --- The organize run ---
+
+void LibraryStore::startOrganizeRun(bool useLanguageModel)
+{
+    if (m_isOrganizing || m_bookmarks.isEmpty())
+        return;
+    setReorganizing(!m_categories.isEmpty());
+    setPreviousArrangement(m_isReorganizing ? std::optional<Arrangement>(currentArrangement()) : std::nullopt);
+    m_clock = ProgressClock();
+    const qint64 run = advanceOrganizeRun();
+    setOrganizing(true);
+    setProgress(OrganizeProgress{OrganizeProgress::Phase::preparing, 0, m_bookmarks.size(), {}, {}});
+
+    QList<Bookmark> kept;
+    for (const Bookmark& bookmark : m_bookmarks)
+        if (bookmark.isManuallyPlaced)
+            kept.append(bookmark);
+    const QHash<QString, QUuid> learned = learnedHosts();
+    QList<OrganizerItem> items;
+    items.reserve(m_bookmarks.size());
+    for (const Bookmark& bookmark : m_bookmarks)
+        if (!bookmark.isManuallyPlaced && !learned.contains(bookmark.host()))
+            items.append(organizerItem(bookmark));
+
+    // The language-model engine is not part of this build: a run that would use it goes to the rule
+    // sorter, as a run does when the model fails.
+    Q_UNUSED(useLanguageModel);
+    const TaskHandle task = TaskHandle::create();
+    setOrganizeTask(task);
+    runOrganize(QPointer<LibraryStore>(this), run, std::move(kept), std::move(items), granularity(), learned, task);
+}
+
+QCoro::Task<> LibraryStore::runOrganize(QPointer<LibraryStore> store, qint64 run, QList<Bookmark> kept,
+                                        QList<OrganizerItem> items, Granularity granularity,
+                                        QHash<QString, QUuid> learned, TaskHandle task)
+{
+    const ProgressCallback progress = postedProgress(store);
+    // Cancelling only drops the result; the flag lets the pool thread stop early as well.
+    const CancelFlag cancelled = std::make_shared<std::atomic<bool>>(false);
+    task.onCancel([cancelled] { cancelled->store(true); });
+    QFuture<std::optional<OrganizerResult>> work =
+        QtConcurrent::run([items = std::move(items), granularity, progress, cancelled]() -> std::optional<OrganizerResult> {
+            try {
+                return HeuristicOrganizer().organize(items, granularity, progress, cancelled);
+            } catch (...) {
+                return std::nullopt; // stopped, or out of memory: the run ends without a result
+            }
+        });
+    const std::optional<OrganizerResult> result = co_await work;
+    task.markFinished();
+    if (!store)
+        co_return;
+    if (!result || task.isCancelled()) {
+        if (store->m_organizeRun == run)
+            store->setOrganizing(false);
+        co_return;
+    }
+    if (store->m_organizeRun != run)
+        co_return;
+    store->finishOrganizeRun(*result, kept, learned);
+}
+
+void LibraryStore::finishOrganizeRun(const OrganizerResult& result, const QList<Bookmark>& kept,
+                                     const QHash<QString, QUuid>& learned)
+{
+    setReorganizing(false);
+    apply(result, kept);
+    applyLearnedHosts(learned);
+    setOrganizing(false);
+    const QString message = QStringLiteral("Sorted ") + QLocale().toString(qint64(m_bookmarks.size()))
+        + QStringLiteral(" bookmarks into ") + QString::number(m_categories.size()) + QStringLiteral(" categories");
+    if (m_previousArrangement) {
+        showToast(QStringLiteral("sparkles"), message, QStringLiteral("Undo"), [store = QPointer<LibraryStore>(this)] {
+            if (store)
+                store->restorePreviousArrangement();
+        });
+    } else {
+        showToast(QStringLiteral("sparkles"), message);
+        showFirstRunTipLater();
+    }
+}
+
+// --- The sorting run ---
+
+void LibraryStore::startSortingRun(bool useLanguageModel)
+{
+    if (m_isOrganizing)
+        return;
+    const qsizetype filed = applyLearnedHosts(learnedHosts());
+    QList<OrganizerItem> items;
+    for (const Bookmark& bookmark : m_bookmarks)
+        if (!bookmark.categoryID && !bookmark.isManuallyPlaced)
+            items.append(organizerItem(bookmark));
+    if (items.isEmpty()) {
+        if (filed > 0)
+            showToast(QStringLiteral("graduationcap"), QStringLiteral("Filed ") + QString::number(filed)
+                                                           + QStringLiteral(" bookmark") + (filed == 1 ? "" : "s")
+                                                           + QStringLiteral(" the way you taught it"));
+        return;
+    }
+
+    setOrganizing(true);
+    m_clock = ProgressClock();
+    const qint64 run = advanceOrganizeRun();
+    QList<ProposedCategory> proposals;
+    QStringList names;
+    for (const BookmarkCategory& category : m_categories) {
+        proposals.append({category.name, category.symbol, category.summary});
+        names.append(category.name);
+    }
+    setProgress(OrganizeProgress{OrganizeProgress::Phase::sorting, 0, items.size(), names, {}});
+    // As in the organize run, the language model's sorting phase is not part of this build.
+    Q_UNUSED(useLanguageModel);
+    const TaskHandle task = TaskHandle::create();
+    setOrganizeTask(task);
+    runSorting(QPointer<LibraryStore>(this), run, std::move(proposals), std::move(items), task);
+}
+
+QCoro::Task<> LibraryStore::runSorting(QPointer<LibraryStore> store, qint64 run, QList<ProposedCategory> proposals,
+                                       QList<OrganizerItem> items, TaskHandle task)
+{
+    const qsizetype itemCount = items.size();
+    QFuture<QHash<QUuid, QString>> work = QtConcurrent::run(
+        [proposals = std::move(proposals), items = std::move(items)] { return HeuristicOrganizer().sortInto(proposals, items); });
+    const QHash<QUuid, QString> assignments = co_await work;
+    task.markFinished();
+    if (!store || task.isCancelled() || store->m_organizeRun != run)
+        co_return;
+    store->finishSortingRun(assignments, itemCount);
+}
+
+void LibraryStore::finishSortingRun(const QHash<QUuid, QString>& assignments, qsizetype itemCount)
+{
+    const bool needsCatchAll = std::any_of(assignments.cbegin(), assignments.cend(),
+                                           [](const QString& name) { return name == CatchAll::name; });
+    const bool hasCatchAll = std::any_of(m_categories.cbegin(), m_categories.cend(),
+                                         [](const BookmarkCategory& c) { return c.name == CatchAll::name; });
+    if (needsCatchAll && !hasCatchAll) {
+        BookmarkCategory catchAll;
+        catchAll.id = QUuid::createUuid();
+        catchAll.name = CatchAll::name;
+        catchAll.symbol = CatchAll::symbol;
+        catchAll.summary = CatchAll::summary;
+        catchAll.colorIndex = int(m_categories.size() % paletteColorCount);
+        updateCategories([&catchAll](QList<BookmarkCategory>& categories) { categories.append(catchAll); });
+    }
+    const QHash<QString, QUuid> lookup = lookupByName(m_categories);
+    QList<Bookmark> bookmarks = m_bookmarks;
+    for (Bookmark& bookmark : bookmarks) {
+        // A bookmark the person filed while the run worked stays where they put it.
+        if (bookmark.isManuallyPlaced)
+            continue;
+        const auto assigned = assignments.constFind(bookmark.id);
+        if (assigned == assignments.cend())
+            continue;
+        const auto id = lookup.constFind(assigned->toLower());
+        bookmark.categoryID = id == lookup.cend() ? std::nullopt : std::optional<QUuid>(*id);
+    }
+    setBookmarks(bookmarks);
+    setOrganizing(false);
+    scheduleSave();
+    showToast(QStringLiteral("tray.and.arrow.down"), QStringLiteral("Sorted ") + QLocale().toString(qint64(itemCount))
+                                                         + QStringLiteral(" new bookmark") + (itemCount == 1 ? "" : "s"));
+}
+
+// --- Learned hosts and applying results ---
+
+QHash<QString, QUuid> LibraryStore::learnedHosts() const
+{
+    QHash<QString, std::optional<QUuid>> votes; // none: a conflict
+    for (const Bookmark& bookmark : m_bookmarks) {
+        if (!bookmark.isManuallyPlaced || !bookmark.categoryID)
+            continue;
+        const QString host = bookmark.host();
+        if (PlatformHosts::contains(host))
+            continue;
+        const auto vote = votes.constFind(host);
+        if (vote == votes.cend())
+            votes.insert(host, bookmark.categoryID);
+        else if (*vote && **vote != *bookmark.categoryID)
+            votes[host] = std::nullopt;
+    }
+    QSet<QUuid> existing;
+    for (const BookmarkCategory& category : m_categories)
+        existing.insert(category.id);
+    QHash<QString, QUuid> learned;
+    for (auto it = votes.cbegin(); it != votes.cend(); ++it)
+        if (it.value() && existing.contains(*it.value()))
+            learned.insert(it.key(), *it.value());
+    return learned;
+}
+
+qsizetype LibraryStore::applyLearnedHosts(const QHash<QString, QUuid>& hosts)
+{
+    if (hosts.isEmpty())
+        return 0;
+    QList<Bookmark> bookmarks = m_bookmarks;
+    qsizetype changed = 0;
+    for (Bookmark& bookmark : bookmarks) {
+        if (bookmark.isManuallyPlaced)
+            continue;
+        const auto learned = hosts.constFind(bookmark.host());
+        if (learned != hosts.cend() && bookmark.categoryID != *learned) {
+            bookmark.categoryID = *learned;
+            ++changed;
+        }
+    }
+    if (changed > 0) {
+        setBookmarks(bookmarks);
+        scheduleSave();
+    }
+    return changed;
+}
+
+QList<BookmarkCategory> LibraryStore::makeCategories(const QList<ProposedCategory>& proposals,
+                                                     const QList<Bookmark>& keeping) const
+{
+    QSet<QUuid> keptIDs;
+    for (const Bookmark& bookmark : keeping)
+        if (bookmark.categoryID)
+            keptIDs.insert(*bookmark.categoryID);
+    QList<BookmarkCategory> result;
+    QSet<QString> usedNames;
+    QSet<int> usedColors;
+    QSet<QString> usedSymbols;
+    for (const BookmarkCategory& category : m_categories) {
+        if (!keptIDs.contains(category.id))
+            continue;
+        result.append(category);
+        usedNames.insert(category.name.toLower());
+        usedColors.insert(category.colorIndex);
+        usedSymbols.insert(category.symbol);
+    }
+    for (const ProposedCategory& proposed : proposals) {
+        const QString key = proposed.name.toLower();
+        if (usedNames.contains(key))
+            continue;
+        usedNames.insert(key);
+        const auto existing = std::find_if(m_categories.cbegin(), m_categories.cend(),
+                                           [&key](const BookmarkCategory& c) { return c.name.toLower() == key; });
+        const bool found = existing != m_categories.cend();
+        int color = -1;
+        if (found) {
+            color = existing->colorIndex;
+        } else {
+            for (int index = 0; index < paletteColorCount && color < 0; ++index)
+                if (!usedColors.contains(index))
+                    color = index;
+            if (color < 0)
+                color = int(result.size() % paletteColorCount);
+        }
+        usedColors.insert(color);
+        const QString symbol = found ? existing->symbol
+                                     : m_symbolPicker->validated(proposed.symbol, proposed.name, proposed.summary, usedSymbols);
+        usedSymbols.insert(symbol);
+        BookmarkCategory category;
+        category.id = found ? existing->id : QUuid::createUuid();
+        category.name = proposed.name;
+        category.symbol = symbol;
+        category.colorIndex = color;
+        category.summary = proposed.summary;
+        result.append(category);
+    }
+    return result;
+}
+
+void LibraryStore::applyPartial(const PartialUpdate& update, const QList<Bookmark>& keeping)
+{
+    if (!m_isOrganizing)
+        return;
+    if (const auto* plan = std::get_if<QList<ProposedCategory>>(&update)) {
+        const QList<BookmarkCategory> categories = makeCategories(*plan, keeping);
+        setCategories(categories);
+        QList<Bookmark> bookmarks = m_bookmarks;
+        for (Bookmark& bookmark : bookmarks)
+            if (!bookmark.isManuallyPlaced)
+                bookmark.categoryID.reset();
+        setBookmarks(bookmarks);
+        if (m_selection && m_selection->kind() == SidebarItem::Kind::category
+            && std::none_of(categories.cbegin(), categories.cend(),
+                            [this](const BookmarkCategory& c) { return c.id == m_selection->categoryID(); }))
+            setSelection(SidebarItem::all());
+        return;
+    }
+    const auto& batch = std::get<QHash<QUuid, QString>>(update);
+    const QHash<QString, QUuid> lookup = lookupByName(m_categories);
+    QList<Bookmark> bookmarks = m_bookmarks;
+    for (Bookmark& bookmark : bookmarks) {
+        if (bookmark.isManuallyPlaced)
+            continue;
+        const auto assigned = batch.constFind(bookmark.id);
+        if (assigned == batch.cend())
+            continue;
+        const auto id = lookup.constFind(assigned->toLower());
+        bookmark.categoryID = id == lookup.cend() ? std::nullopt : std::optional<QUuid>(*id);
+    }
+    setBookmarks(bookmarks);
+    scheduleSave();
+}
+
+void LibraryStore::apply(const OrganizerResult& result, const QList<Bookmark>& keeping)
+{
+    QList<BookmarkCategory> categories = makeCategories(result.categories, keeping);
+    const QHash<QString, QUuid> lookup = lookupByName(categories);
+    QSet<QUuid> ids;
+    for (const BookmarkCategory& category : categories)
+        ids.insert(category.id);
+
+    QList<Bookmark> bookmarks = m_bookmarks;
+    QHash<QUuid, qsizetype> counts;
+    for (Bookmark& bookmark : bookmarks) {
+        if (!bookmark.isManuallyPlaced) {
+            const auto assigned = result.assignments.constFind(bookmark.id);
+            if (assigned != result.assignments.cend()) {
+                const auto id = lookup.constFind(assigned->toLower());
+                bookmark.categoryID = id == lookup.cend() ? std::nullopt : std::optional<QUuid>(*id);
+            }
+        }
+        // No bookmark may point at a category the result dropped (one filed by hand during the
+        // run, say): it becomes unsorted, as when its category is deleted.
+        if (bookmark.categoryID && !ids.contains(*bookmark.categoryID)) {
+            bookmark.categoryID.reset();
+            bookmark.isManuallyPlaced = false;
+        }
+        if (bookmark.categoryID)
+            ++counts[*bookmark.categoryID];
+    }
+    setBookmarks(bookmarks);
+
+    std::stable_sort(categories.begin(), categories.end(), [&counts](const BookmarkCategory& a, const BookmarkCategory& b) {
+        const bool aLast = a.name == CatchAll::name;
+        const bool bLast = b.name == CatchAll::name;
+        if (aLast != bLast)
+            return bLast;
+        return counts.value(a.id) > counts.value(b.id);
+    });
+    setCategories(categories);
+    setLastOrganized(m_clockSource->now());
+    setOrganizedBy(result.engineName);
+    if (m_selection && m_selection->kind() == SidebarItem::Kind::category && !ids.contains(m_selection->categoryID()))
+        setSelection(SidebarItem::all());
+    scheduleSave();
+}

@@ -1,0 +1,33 @@
+#include "store/OrganizeRuns.h"
+
+#include "ai/FoundationModelOrganizer.h"
+#include "platform/core/LanguageModel.h"
+#include "store/LibraryStore.h"
+
+namespace {
+
+class StandardOrganizeRuns final : public OrganizeRuns {
+public:
+    explicit StandardOrganizeRuns(std::shared_ptr<LanguageModel> model) : m_model(std::move(model)) {}
+
+    void organize(LibraryStore& store) override { store.startOrganizeRun(usesLanguageModel(store)); }
+    void sortUnsorted(LibraryStore& store) override { store.startSortingRun(usesLanguageModel(store)); }
+
+private:
+    // Read afresh for every run: the model may become ready or be turned off at any time.
+    bool usesLanguageModel(const LibraryStore& store) const
+    {
+        if (store.enginePreference() == EnginePreference::builtIn)
+            return false;
+        return !FoundationModelOrganizer::unavailableReason(*m_model);
+    }
+
+    std::shared_ptr<LanguageModel> m_model;
+};
+
+} // namespace
+
+std::shared_ptr<OrganizeRuns> OrganizeRuns::standard(std::shared_ptr<LanguageModel> model)
+{
+    return std::make_shared<StandardOrganizeRuns>(model ? std::move(model) : LanguageModel::platform());
+}
