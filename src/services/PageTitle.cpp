@@ -1,23 +1,34 @@
 #include "services/PageTitle.h"
 
 #include "models/Text.h"
-#include "platform/core/HttpGet.h"
 
 #include <QStringDecoder>
 #include <QStringList>
 
 QCoro::Task<std::optional<QString>> PageTitle::fetch(QUrl url)
 {
-    HttpGet::Request request;
+    return fetchWith(HttpClient::network(session()), std::move(url));
+}
+
+QCoro::Task<std::optional<QString>> PageTitle::fetchWith(std::shared_ptr<HttpClient> client, QUrl url)
+{
+    HttpRequest request;
     request.url = std::move(url);
-    request.timeout = std::chrono::milliseconds(timeoutMilliseconds);
-    request.accept = "text/html";
-    request.maxBytes = maxBodyBytes;
-    QCoro::Task<std::optional<QByteArray>> fetching = HttpGet::fetch(std::move(request));
-    const std::optional<QByteArray> body = co_await fetching;
-    if (!body)
+    request.headers.append(std::pair<QByteArray, QByteArray>("Accept", "text/html"));
+    request.bodyLimit = maxBodyBytes; // a title past this point is not looked for
+    QCoro::Task<HttpResult> sending = client->send(std::move(request));
+    const HttpResult result = co_await sending;
+    const HttpResponse* response = std::get_if<HttpResponse>(&result);
+    if (!response)
         co_return std::nullopt;
-    co_return parse(decode(*body));
+    co_return parse(decode(response->body));
+}
+
+HttpSession PageTitle::session()
+{
+    HttpSession session;
+    session.idleTimeout = std::chrono::milliseconds(timeoutMilliseconds);
+    return session;
 }
 
 QString PageTitle::decode(const QByteArray& body)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/core/HttpClient.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 // The title of a web page, for a link the user adds. Touches no library state; fetches may run
@@ -14,9 +17,16 @@ struct PageTitle {
     static constexpr qint64 maxBodyBytes = 200'000;
     static constexpr qsizetype maxTitleCharacters = 200;
 
-    // One GET request with "Accept: text/html"; the status is not looked at, so an error page's
-    // title counts too. None for every failure, and for any scheme but http and https.
+    // One GET request with "Accept: text/html" over a client of its own (session()), so nothing
+    // (cookies, cache, connections) is shared between fetches or kept afterwards. The status is not
+    // looked at, so an error page's title counts too. None for every failure, and for any scheme
+    // but http and https (the client refuses those, and redirects to them).
     static QCoro::Task<std::optional<QString>> fetch(QUrl url);
+    // The same over the given client.
+    static QCoro::Task<std::optional<QString>> fetchWith(std::shared_ptr<HttpClient> client, QUrl url);
+
+    // 8 s without any data ends a fetch.
+    static HttpSession session();
 
     // The first 200,000 bytes of a body as text: UTF-8, else ISO Latin-1.
     static QString decode(const QByteArray& body);

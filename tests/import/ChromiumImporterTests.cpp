@@ -1,5 +1,6 @@
 #include "import/ChromiumImporter.h"
 #include "import/ImportError.h"
+#include "RawBookmarkTestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,14 +28,6 @@ QJsonObject folder(const QJsonValue& name, const QJsonArray& children)
 QByteArray file(const QJsonObject& roots)
 {
     return QJsonDocument(QJsonObject{{"checksum", "x"}, {"roots", roots}, {"version", 1}}).toJson();
-}
-
-QStringList titles(const QList<RawBookmark>& raws)
-{
-    QStringList result;
-    for (const RawBookmark& raw : raws)
-        result.append(raw.title);
-    return result;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "import/ImportError.h"
 #include "import/SafariImporter.h"
+#include "RawBookmarkTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
@@ -131,14 +132,6 @@ QByteArray binaryChain(quint32 count, int fanOut, bool cycle = false)
     appendBigEndian(0, 8);
     appendBigEndian(table, 8);
     return data;
-}
-
-QStringList titles(const QList<RawBookmark>& raws)
-{
-    QStringList result;
-    for (const RawBookmark& raw : raws)
-        result.append(raw.title);
-    return result;
 }
 
 } // namespace

@@ -28,6 +28,16 @@ struct LocalServer {
             response.setHeader("Location", "/page");
             return response;
         });
+        server.route("/to-file", [] {
+            QHttpServerResponse response(QHttpServerResponse::StatusCode::Found);
+            response.setHeader("Location", "file:///etc/hostname");
+            return response;
+        });
+        server.route("/to-data", [] {
+            QHttpServerResponse response(QHttpServerResponse::StatusCode::MovedPermanently);
+            response.setHeader("Location", "data:text/html,<title>Data</title>");
+            return response;
+        });
         server.route("/cookie", [] {
             QHttpServerResponse response("text/plain", "set");
             response.setHeader("Set-Cookie", "session=secret; Path=/");
@@ -141,11 +151,23 @@ TEST(NetworkHttpClient, AServerThatHangsTimesOutAndCancellingEndsARequest)
     QList<QTcpSocket*> held;
     QObject::connect(&silent, &QTcpServer::newConnection, [&] { held.append(silent.nextPendingConnection()); });
     const QUrl url(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+    bool stallAfterHead = false;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        if (stallAfterHead) // a head promising more body than ever comes
+            held.last()->write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n<title>Half</title>");
+    });
 
     HttpSession session = quickSession();
     session.idleTimeout = 300ms;
     NetworkHttpClient impatient(session);
     EXPECT_EQ(std::get<HttpFailure>(send(impatient, get(url))), HttpFailure::timeout);
+    // A body cut off by the time-out is no answer.
+    stallAfterHead = true;
+    EXPECT_EQ(std::get<HttpFailure>(send(impatient, get(url))), HttpFailure::timeout);
+    HttpRequest capped = get(url);
+    capped.bodyLimit = 100'000;
+    EXPECT_EQ(std::get<HttpFailure>(send(impatient, capped)), HttpFailure::timeout);
+    stallAfterHead = false;
 
     session.idleTimeout = 5s;
     session.resourceTimeout = 300ms;
@@ -164,7 +186,10 @@ TEST(NetworkHttpClient, AServerThatHangsTimesOutAndCancellingEndsARequest)
 TEST(NetworkHttpClient, RefusesAddressesItCannotSendTo)
 {
     NetworkHttpClient client(quickSession());
-    EXPECT_EQ(std::get<HttpFailure>(send(client, get(QUrl("relative/path")))), HttpFailure::other);
+    for (const char* address : {"relative/path", "file:///etc/hostname", "data:text/html,<title>x</title>", "qrc:/x",
+                                "ftp://127.0.0.1/", "http:///no-host"})
+        EXPECT_EQ(std::get<HttpFailure>(send(client, get(QUrl(QString::fromLatin1(address))))), HttpFailure::other)
+            << address;
     const TaskHandle cancelled = TaskHandle::create();
     cancelled.cancel();
     EXPECT_EQ(std::get<HttpFailure>(send(client, get(QUrl("http://127.0.0.1:9/")), cancelled)), HttpFailure::cancelled);
@@ -178,4 +203,41 @@ TEST(NetworkHttpClient, ErrorsMapToTheFailuresTheServicesTellApart)
     EXPECT_EQ(NetworkHttpClient::failureFor(QNetworkReply::TemporaryNetworkFailureError), HttpFailure::offline);
     EXPECT_EQ(NetworkHttpClient::failureFor(QNetworkReply::ConnectionRefusedError), HttpFailure::other);
     EXPECT_EQ(NetworkHttpClient::failureFor(QNetworkReply::InsecureRedirectError), HttpFailure::other);
+}
+
+TEST(NetworkHttpClient, RefusesRedirectsToOtherSchemes)
+{
+    LocalServer server;
+    NetworkHttpClient client(quickSession());
+    for (const char* path : {"/to-file", "/to-data"}) {
+        EXPECT_EQ(std::get<HttpFailure>(send(client, get(server.url(QString::fromLatin1(path))))), HttpFailure::other)
+            << path;
+        HttpRequest head = get(server.url(QString::fromLatin1(path)));
+        head.stopAfterHead = true;
+        EXPECT_EQ(std::get<HttpFailure>(send(client, head)), HttpFailure::other) << path;
+    }
+}
+
+TEST(HttpClient, FollowsRedirectsOnlyToWebAddressesAndNeverDownToHttp)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        bool follows;
+    };
+    const Case cases[] = {
+        {"http://a.example/", "http://b.example/x", true},
+        {"http://a.example/", "https://a.example/", true},
+        {"https://a.example/", "HTTPS://b.example/", true},
+        {"https://a.example/", "http://a.example/", false},
+        {"HTTPS://a.example/", "http://a.example/", false},
+        {"http://a.example/", "file:///etc/hostname", false},
+        {"http://a.example/", "data:text/html,x", false},
+        {"http://a.example/", "qrc:/x", false},
+        {"http://a.example/", "ftp://a.example/", false},
+        {"http://a.example/", "http:///no-host", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HttpClient::mayFollowRedirect(QUrl(QString::fromLatin1(c.from)), QUrl(QString::fromLatin1(c.to))), c.follows)
+            << c.from << " -> " << c.to;
 }

@@ -1,4 +1,5 @@
-#include "platform/core/HttpGet.h"
+#include "platform/core/NetworkHttpClient.h"
+#include "platform/testing/ScriptedHttpClient.h"
 #include "services/PageTitle.h"
 #include "support/LocalHttpServer.h"
 
@@ -96,18 +97,51 @@ TEST_F(PageFetch, RefusesOtherSchemesAndRedirectsToThem)
         EXPECT_EQ(QCoro::waitFor(PageTitle::fetch(QUrl(QString::fromLatin1(address)))), std::nullopt) << address;
 }
 
-TEST_F(PageFetch, ASilentServerEndsInNothingAfterTheTimeOut)
+TEST_F(PageFetch, AServerThatGoesQuietEndsInNothingAfterTheTimeOut)
 {
+    EXPECT_EQ(PageTitle::session().idleTimeout, 8s);
+    HttpSession quick = PageTitle::session();
+    quick.idleTimeout = 300ms; // the fetch waits 8 s; the rule is the same
+    const auto fetchQuickly = [&](const QString& path) {
+        return QCoro::waitFor(PageTitle::fetchWith(std::make_shared<NetworkHttpClient>(quick), server.url(path)));
+    };
+
     LocalHttpServer::Reply silent;
     silent.silent = true;
     server.routes["/silent"] = silent;
-    HttpGet::Request request;
-    request.url = server.url("/silent");
-    request.timeout = 300ms; // the page-title fetch waits 8 s; the rule is the same
-    request.maxBytes = 1000;
-    EXPECT_EQ(QCoro::waitFor(HttpGet::fetch(request)), std::nullopt);
+    EXPECT_EQ(fetchQuickly("/silent"), std::nullopt);
+
+    // A page cut off midway is no page, even when its title came through.
+    LocalHttpServer::Reply stalled{"200 OK", {}, "<title>Half</title>"};
+    stalled.stalls = true;
+    server.routes["/stalled"] = stalled;
+    EXPECT_EQ(fetchQuickly("/stalled"), std::nullopt);
 
     // A refused connection fails at once.
-    request.url = QUrl("http://127.0.0.1:1/");
-    EXPECT_EQ(QCoro::waitFor(HttpGet::fetch(request)), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(PageTitle::fetch(QUrl("http://127.0.0.1:1/"))), std::nullopt);
+}
+
+TEST(PageTitleRequest, AsksForHTMLReadsAtMost200000BytesAndIgnoresTheStatus)
+{
+    auto client = std::make_shared<ScriptedHttpClient>();
+    client->script = [](const HttpRequest& request) -> std::optional<HttpResult> {
+        if (request.url.path() == u"/down")
+            return HttpFailure::offline;
+        if (request.url.path() == u"/late")
+            return ScriptedHttpClient::response(200, QByteArray(200'000, ' ') + "<title>Late</title>");
+        return ScriptedHttpClient::response(500, "<title>Server Error</title>");
+    };
+    const auto fetch = [&](const char* address) {
+        return QCoro::waitFor(PageTitle::fetchWith(client, QUrl(QString::fromLatin1(address))));
+    };
+
+    EXPECT_EQ(fetch("https://example.com/error"), "Server Error");
+    EXPECT_EQ(fetch("https://example.com/late"), std::nullopt);
+    EXPECT_EQ(fetch("https://example.com/down"), std::nullopt);
+    EXPECT_EQ(fetch("file:///etc/hostname"), std::nullopt);
+    ASSERT_EQ(client->calls().size(), 4);
+    const HttpRequest& request = client->calls().front().request;
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.bodyLimit, 200'000);
+    EXPECT_TRUE(request.headers.contains(std::pair<QByteArray, QByteArray>("Accept", "text/html")));
 }

@@ -47,7 +47,7 @@ struct LinksFixture : ImportFixture {
 
     bool toastSays(const QString& message)
     {
-        return waitUntil([&] { return toastMessage() == message; });
+        return runUntil([&] { return toastMessage() == message; });
     }
 };
 
@@ -170,7 +170,7 @@ TEST(Drops, FilesAndLinksAreTakenInTurn)
                                       QUrl("mailto:a@b.example"), QUrl("file:///tmp/x.pdf")}));
 
     EXPECT_TRUE(f.store->handleDrop({QUrl::fromLocalFile(file), QUrl("https://dropped.example/"), QUrl("http://second.example")}));
-    ASSERT_TRUE(waitUntil([&] { return f.runs->organized == 1; }));
+    ASSERT_TRUE(runUntil([&] { return f.runs->organized == 1; }));
     EXPECT_EQ(addresses(f.store->bookmarks()), (QStringList{"https://present.example/", "https://new.example/",
                                                             "https://dropped.example/", "http://second.example"}));
     EXPECT_EQ(f.toastMessage(), "Added 2 bookmarks"); // it replaced the import's toast

@@ -162,14 +162,14 @@ TEST(BrowserSync, TheLoopStartsWithTheLoadAndChecksEverySixtySeconds)
     ImportFixture::touch(chrome, recorded);
 
     f.scheduler->advance(60s);
-    EXPECT_TRUE(waitUntil([&] { return f.store->bookmarks().size() == 1; })); // nothing changed yet
+    EXPECT_TRUE(runUntil([&] { return f.store->bookmarks().size() == 1; })); // nothing changed yet
     f.home.write(".config/google-chrome/Default/Bookmarks",
                  FakeHome::chromiumBookmarks({{"A", "https://a.example/"}, {"B", "https://b.example/"}}));
     ImportFixture::touch(chrome, recorded.addSecs(30));
     f.scheduler->advance(59s);
     EXPECT_EQ(f.store->bookmarks().size(), 1);
     f.scheduler->advance(1s);
-    EXPECT_TRUE(waitUntil([&] { return f.store->bookmarks().size() == 3; }));
+    EXPECT_TRUE(runUntil([&] { return f.store->bookmarks().size() == 3; }));
     EXPECT_EQ(f.toastMessage(), "2 new bookmarks from Chrome");
     EXPECT_TRUE(f.scheduler->nextDue().has_value()); // the loop goes on
 }

@@ -28,27 +28,9 @@ struct EditingFixture : StoreFixture {
 
     EditingFixture()
     {
-        LibraryStore::Dependencies dependencies;
-        dependencies.libraryFolder = folder.path();
-        dependencies.clock = clock;
-        dependencies.scheduler = scheduler;
-        dependencies.settings = settings;
-        dependencies.spotlight = spotlight;
-        dependencies.workspace = workspace;
-        dependencies.pasteboard = pasteboard;
-        store = std::make_unique<LibraryStore>(false, std::move(dependencies));
-        QObject::connect(store.get(), &LibraryStore::saveFinished, [this](bool written) {
-            ++saves;
-            if (!written)
-                ++failedSaves;
-        });
-        bool finished = false;
-        const QMetaObject::Connection connection =
-            QObject::connect(store.get(), &LibraryStore::loadFinished, [&finished] { finished = true; });
-        const bool loaded = waitUntil([&] { return finished; });
-        QObject::disconnect(connection);
-        if (!loaded)
-            store.reset();
+        StoreFixture::workspace = workspace;
+        StoreFixture::pasteboard = pasteboard;
+        store = loadedStore();
         if (!store)
             return;
 

@@ -2,19 +2,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-void expectSameLibrary(const LibraryState& actual, const LibraryState& expected)
-{
-    EXPECT_EQ(actual.bookmarks, expected.bookmarks);
-    EXPECT_EQ(actual.categories, expected.categories);
-    EXPECT_EQ(actual.deletedKeys, expected.deletedKeys);
-    EXPECT_EQ(actual.syncBlockedKeys, expected.syncBlockedKeys);
-    EXPECT_EQ(actual.syncedSources, expected.syncedSources);
-}
-
-} // namespace
-
 // Every undoable editing operation: the state it reaches, one step under its own name, undo back
 // to the state before and redo to the state after.
 TEST(StoreEditingUndo, EveryOperationIsOneStepThatUndoesAndRedoes)

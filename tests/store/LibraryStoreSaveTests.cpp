@@ -24,7 +24,7 @@ TEST(LibraryStoreSave, ABurstOfEditsGivesOneWriteOfTheLastStateAfterTheLastEdit)
     QCoreApplication::processEvents();
     EXPECT_FALSE(fixture.folder.exists(Persistence::libraryFileName));
     fixture.scheduler->advance(1ms);
-    ASSERT_TRUE(waitUntil([&] { return fixture.saves == 1; }));
+    ASSERT_TRUE(runUntil([&] { return fixture.saves == 1; }));
 
     const std::optional<LibrarySnapshot> written = fixture.readLibrary();
     ASSERT_TRUE(written);

@@ -62,7 +62,7 @@ TEST(LinkCheckRun, ARunRecordsResultsSavesEveryFiftiethAndAnnouncesTheOutcome)
     auto store = f.storeWith(intranetBookmarks(120));
     ASSERT_TRUE(store);
     store->checkLinks();
-    ASSERT_TRUE(waitUntil([&] { return !store->isCheckingLinks(); }));
+    ASSERT_TRUE(runUntil([&] { return !store->isCheckingLinks(); }));
     EXPECT_EQ(store->linkCheckDone(), 120);
     EXPECT_EQ(store->linkCheckTotal(), 120);
     EXPECT_EQ(f.savesScheduled, 3); // after the 50th and the 100th result, and at the end
@@ -80,7 +80,7 @@ TEST(LinkCheckRun, TheSummaryGroupsDigitsInTheUsersLocale)
     auto store = f.storeWith(intranetBookmarks(1250));
     ASSERT_TRUE(store);
     store->checkLinks();
-    ASSERT_TRUE(waitUntil([&] { return !store->isCheckingLinks(); }));
+    ASSERT_TRUE(runUntil([&] { return !store->isCheckingLinks(); }));
     ASSERT_TRUE(store->toast().has_value());
     EXPECT_EQ(store->toast()->message, "All 1,250 links work");
 }
@@ -107,7 +107,7 @@ TEST(LinkCheckRun, BrokenLinksOfTheWholeLibraryAreCounted)
         store->checkLinks(QSet<QUuid>{checked[0].id, checked[1].id, checked[2].id});
         EXPECT_TRUE(store->isCheckingLinks());
         EXPECT_EQ(store->linkCheckTotal(), 3);
-        ASSERT_TRUE(waitUntil([&] { return !store->isCheckingLinks(); }));
+        ASSERT_TRUE(runUntil([&] { return !store->isCheckingLinks(); }));
         ASSERT_TRUE(store->toast().has_value());
         EXPECT_EQ(store->toast()->symbol, "exclamationmark.triangle");
         EXPECT_EQ(store->toast()->message, c.message);
@@ -137,7 +137,7 @@ TEST(LinkCheckRun, ASecondCallDuringARunIsIgnoredAndStoppingKeepsWhatWasRecorded
     EXPECT_EQ(store->linkCheckDone(), 1);
     const int savesBefore = f.savesScheduled;
     task.cancel();
-    ASSERT_TRUE(waitUntil([&] { return !store->isCheckingLinks(); }));
+    ASSERT_TRUE(runUntil([&] { return !store->isCheckingLinks(); }));
     EXPECT_EQ(store->linkCheckDone(), 1);
     EXPECT_EQ(f.savesScheduled, savesBefore + 1);
     EXPECT_FALSE(store->toast().has_value());
@@ -172,7 +172,7 @@ TEST(LinkCheckRun, AStoreThatGoesAwayStopsItsRun)
     const TaskHandle task = *store->linkCheckTask();
     store.reset();
     EXPECT_TRUE(task.isCancelled());
-    ASSERT_TRUE(waitUntil([&] { return f.http->openCount() == 0 && task.isFinished(); }));
+    ASSERT_TRUE(runUntil([&] { return f.http->openCount() == 0 && task.isFinished(); }));
 }
 
 TEST(LinkCheckRun, AResetStopsTheRunAndTheStoppedRunLeavesANewOneAlone)
@@ -191,13 +191,13 @@ TEST(LinkCheckRun, AResetStopsTheRunAndTheStoppedRunLeavesANewOneAlone)
     store->checkLinks();
     ASSERT_TRUE(store->isCheckingLinks());
     const TaskHandle current = *store->linkCheckTask();
-    ASSERT_TRUE(waitUntil([&] { return old.isFinished(); }));
+    ASSERT_TRUE(runUntil([&] { return old.isFinished(); }));
     EXPECT_TRUE(store->isCheckingLinks()) << "the stopped run must not end the new one";
     EXPECT_EQ(store->linkCheckTask(), current);
     EXPECT_EQ(store->linkCheckTotal(), 1);
     EXPECT_EQ(store->linkCheckDone(), 0);
 
-    // The held requests of the new run are let go, so nothing outlives the test.
+    // The new run's request is still held: stop it, so that no check outlives the test.
     current.cancel();
-    EXPECT_TRUE(waitUntil([&] { return current.isFinished(); }));
+    ASSERT_TRUE(runUntil([&] { return f.http->openCount() == 0 && current.isFinished(); }));
 }

@@ -33,13 +33,13 @@ struct OrganizeFixture : StoreFixture {
     bool finish()
     {
         const std::optional<TaskHandle> task = store->organizeTask();
-        return waitUntil([&] { return !store->isOrganizing() && (!task || task->isFinished()); });
+        return runUntil([&] { return !store->isOrganizing() && (!task || task->isFinished()); });
     }
 
     // Waits for a run stopped earlier: its work ends, and whatever it sends is then delivered.
     bool drain(const TaskHandle& task)
     {
-        const bool ended = waitUntil([&] { return task.isFinished(); });
+        const bool ended = runUntil([&] { return task.isFinished(); });
         QCoreApplication::processEvents();
         return ended;
     }

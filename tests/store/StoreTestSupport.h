@@ -11,30 +11,16 @@
 #include "store/OrganizeRuns.h"
 #include "store/LibraryStore.h"
 #include "store/Persistence.h"
+#include "support/AsyncTestSupport.h"
 #include "support/TempFolder.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 
 using namespace std::chrono_literals;
-
-// Runs the event loop until the condition holds (the library file is read and written on a worker
-// thread); false after five seconds without it.
-inline bool waitUntil(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 5000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
 
 inline Bookmark makeBookmark(const QString& address, const QString& title = QString())
 {
@@ -52,6 +38,16 @@ inline BookmarkCategory makeCategory(const QString& name, const QString& symbol 
     return category;
 }
 
+// Every part of the library an undo step restores, compared one by one for readable failures.
+inline void expectSameLibrary(const LibraryState& actual, const LibraryState& expected)
+{
+    EXPECT_EQ(actual.bookmarks, expected.bookmarks);
+    EXPECT_EQ(actual.categories, expected.categories);
+    EXPECT_EQ(actual.deletedKeys, expected.deletedKeys);
+    EXPECT_EQ(actual.syncBlockedKeys, expected.syncBlockedKeys);
+    EXPECT_EQ(actual.syncedSources, expected.syncedSources);
+}
+
 // A store over a temporary library folder, in virtual time.
 struct StoreFixture {
     TempFolder folder;
@@ -64,6 +60,7 @@ struct StoreFixture {
     std::shared_ptr<BrowserSources> browserSources = BrowserSources::unavailable(); // nothing found, no loop
     std::shared_ptr<OrganizeRuns> organizeRuns; // none: the store's own
     std::shared_ptr<Pasteboard> pasteboard;    // none: an empty clipboard
+    std::shared_ptr<Workspace> workspace;      // none: opens nothing
     std::function<QCoro::Task<std::optional<QString>>(QUrl)> pageTitle; // none: the web
     int saves = 0;
     int failedSaves = 0;
@@ -93,6 +90,7 @@ struct StoreFixture {
         dependencies.browserSources = browserSources;
         dependencies.organizeRuns = organizeRuns;
         dependencies.pasteboard = pasteboard;
+        dependencies.workspace = workspace;
         dependencies.pageTitle = pageTitle;
         auto store = std::make_unique<LibraryStore>(preview, std::move(dependencies));
         QObject::connect(store.get(), &LibraryStore::saveFinished, [this](bool written) {
@@ -110,7 +108,7 @@ struct StoreFixture {
         bool finished = false;
         const QMetaObject::Connection connection =
             QObject::connect(store.get(), &LibraryStore::loadFinished, [&finished] { finished = true; });
-        const bool loaded = waitUntil([&] { return finished; });
+        const bool loaded = runUntil([&] { return finished; });
         QObject::disconnect(connection);
         return loaded ? std::move(store) : nullptr;
     }
@@ -120,6 +118,6 @@ struct StoreFixture {
     {
         const int before = saves;
         scheduler->advance(400ms);
-        return waitUntil([&] { return saves > before; });
+        return runUntil([&] { return saves > before; });
     }
 };

@@ -6,15 +6,6 @@
 
 namespace {
 
-void expectSameLibrary(const LibraryState& actual, const LibraryState& expected)
-{
-    EXPECT_EQ(actual.bookmarks, expected.bookmarks);
-    EXPECT_EQ(actual.categories, expected.categories);
-    EXPECT_EQ(actual.deletedKeys, expected.deletedKeys);
-    EXPECT_EQ(actual.syncBlockedKeys, expected.syncBlockedKeys);
-    EXPECT_EQ(actual.syncedSources, expected.syncedSources);
-}
-
 // A loaded, empty store with an undo manager, given a small library.
 struct UndoFixture : StoreFixture {
     std::unique_ptr<LibraryStore> store = loadedStore();

@@ -22,6 +22,7 @@ public:
         QByteArray body;
         bool silent = false;   // accept the connection and never answer
         bool endless = false;  // after the body, keep sending filler for ever
+        bool stalls = false;   // announce a longer body, send this one and go quiet, connection open
     };
 
     LocalHttpServer()
@@ -59,14 +60,14 @@ private:
             const QList<QByteArray> firstLine = buffer->left(buffer->indexOf("\r\n")).split(' ');
             buffer->clear();
             const QString path = firstLine.size() > 1 ? QString::fromLatin1(firstLine[1]) : QString();
-            const Reply reply = routes.value(path, Reply{"404 Not Found", {}, "no route", false, false});
+            const Reply reply = routes.value(path, Reply{"404 Not Found", {}, "no route"});
             if (reply.silent)
                 return;
             QByteArray head = "HTTP/1.1 " + reply.status + "\r\n";
             for (const auto& [name, value] : reply.headers)
                 head += name + ": " + value + "\r\n";
             if (!reply.endless)
-                head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+                head += "Content-Length: " + QByteArray::number(reply.body.size() + (reply.stalls ? 1000 : 0)) + "\r\n";
             head += "Content-Type: text/html\r\nConnection: close\r\n\r\n";
             socket->write(head + reply.body);
             if (reply.endless) {
@@ -76,7 +77,7 @@ private:
                         endlessBytesSent += 16384;
                     }
                 });
-            } else {
+            } else if (!reply.stalls) {
                 socket->disconnectFromHost();
             }
         });

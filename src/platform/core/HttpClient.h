@@ -55,14 +55,19 @@ struct HttpSession {
     HttpHeaders headers;                              // added to every request
 };
 
-// An HTTP client without cookies or disk cache. TLS certificates are always verified. Redirects
-// follow Qt's default policy, which refuses a redirect from https to http. Main thread only.
+// An HTTP client without cookies or disk cache. TLS certificates are always verified. Only web
+// addresses are sent: Qt's network access would also serve file:, data: and qrc: addresses, which
+// must never be reachable from an address found in a bookmark, a page or the clipboard. Every
+// redirect is checked before it is followed (see mayFollowRedirect). Main thread only.
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
 
-    // Never throws: every failure comes back as an HttpFailure. Cancelling the handle aborts the
-    // transfer, which then ends as `cancelled`.
+    // Never throws: every failure comes back as an HttpFailure. An address that is not a web
+    // address, or a refused redirect, fails as `other`. A transfer that breaks off after the
+    // status arrived fails too (a time-out as `timeout`): a partial body is never an answer, except
+    // when the request's own body limit or stopAfterHead ended it. Cancelling the handle aborts
+    // the transfer, which then ends as `cancelled`.
     virtual QCoro::Task<HttpResult> send(HttpRequest request, std::optional<TaskHandle> cancel = std::nullopt) = 0;
 
     // True only when the system says the machine is online; false when offline or unknown.
@@ -70,4 +75,9 @@ public:
 
     // Over QNetworkAccessManager, one per client.
     static std::shared_ptr<HttpClient> network(HttpSession session);
+
+    // Scheme http or https (any case) and a host.
+    static bool isWebAddress(const QUrl& url);
+    // A redirect goes to a web address and never from https down to http.
+    static bool mayFollowRedirect(const QUrl& from, const QUrl& to);
 };

@@ -11,14 +11,6 @@
 
 #include <algorithm>
 
-QByteArray HttpResponse::header(const QByteArray& name) const
-{
-    for (const auto& [key, value] : headers)
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    return {};
-}
-
 std::shared_ptr<HttpClient> HttpClient::network(HttpSession session)
 {
     return std::make_shared<NetworkHttpClient>(std::move(session));
@@ -39,7 +31,15 @@ struct Transfer {
     bool truncated = false;
     bool cancelled = false;
     bool timedOut = false;
+    bool refusedRedirect = false;
 };
+
+// Qt reports an HTTP error status as a content or server error; the answer is still whole.
+bool isAnsweredStatus(QNetworkReply::NetworkError error)
+{
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
 
 bool isFollowedRedirect(const QNetworkReply* reply, int status)
 {
@@ -67,8 +67,8 @@ NetworkHttpClient::NetworkHttpClient(HttpSession session)
 {
     m_manager->setCookieJar(new NoCookieJar); // the manager owns it
     m_manager->setAutoDeleteReplies(false);
-    // Qt's default refuses a redirect from https to http; kept on purpose.
-    m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Every redirect is looked at before it is followed (send checks it with mayFollowRedirect).
+    m_manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 }
 
 NetworkHttpClient::~NetworkHttpClient() = default;
@@ -94,7 +94,7 @@ HttpFailure NetworkHttpClient::failureFor(QNetworkReply::NetworkError error)
 
 QCoro::Task<HttpResult> NetworkHttpClient::send(HttpRequest request, std::optional<TaskHandle> cancel)
 {
-    if (!request.url.isValid() || request.url.isRelative())
+    if (!isWebAddress(request.url))
         co_return HttpFailure::other;
     if (cancel && cancel->isCancelled())
         co_return HttpFailure::cancelled;
@@ -117,6 +117,14 @@ QCoro::Task<HttpResult> NetworkHttpClient::send(HttpRequest request, std::option
     const bool stopAfterHead = request.stopAfterHead;
     const qint64 bodyLimit = request.bodyLimit;
 
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, transfer](const QUrl& target) {
+        if (mayFollowRedirect(reply->url(), target)) {
+            emit reply->redirectAllowed();
+        } else {
+            transfer->refusedRedirect = true;
+            reply->abort();
+        }
+    });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer, stopAfterHead] {
         if (!stopAfterHead || transfer->stoppedAfterHead)
             return;
@@ -163,6 +171,8 @@ QCoro::Task<HttpResult> NetworkHttpClient::send(HttpRequest request, std::option
     timer->stop();
     reply->deleteLater();
 
+    if (transfer->refusedRedirect)
+        co_return HttpFailure::other;
     if (transfer->stoppedAfterHead || transfer->truncated)
         co_return responseOf(reply, std::move(transfer->body), transfer->truncated);
     if (transfer->cancelled)
@@ -171,9 +181,9 @@ QCoro::Task<HttpResult> NetworkHttpClient::send(HttpRequest request, std::option
         co_return HttpFailure::timeout;
     const QNetworkReply::NetworkError error = reply->error();
     const bool http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    if (http || error == QNetworkReply::NoError) {
-        if (!stopAfterHead && bodyLimit < 0)
-            transfer->body += reply->readAll();
+    if (error == QNetworkReply::NoError || (http && isAnsweredStatus(error))) {
+        if (!stopAfterHead)
+            transfer->body += bodyLimit < 0 ? reply->readAll() : reply->read(bodyLimit - transfer->body.size());
         co_return responseOf(reply, std::move(transfer->body), false);
     }
     co_return failureFor(error);

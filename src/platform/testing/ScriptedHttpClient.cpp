@@ -9,7 +9,9 @@ QCoro::Task<HttpResult> ScriptedHttpClient::send(HttpRequest request, std::optio
     Completion<HttpResult> result;
     m_calls.append(Call{request, result});
     m_mostOpen = std::max(m_mostOpen, openCount());
-    if (cancel && cancel->isCancelled())
+    if (!isWebAddress(request.url))
+        result.complete(HttpFailure::other); // as the real client: never sent
+    else if (cancel && cancel->isCancelled())
         result.complete(HttpFailure::cancelled);
     std::optional<quint64> cancelKey;
     if (cancel && !result.isComplete())

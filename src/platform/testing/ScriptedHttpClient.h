@@ -10,7 +10,8 @@
 
 // An HTTP client that answers from a script and never touches the network. Every request is
 // recorded. The script answers a request on the next turn of the event loop when it gives a
-// result; otherwise the request stays open until the test answers it, or cancels it.
+// result; otherwise the request stays open until the test answers it, or cancels it. An address
+// that is not a web address fails at once as `other`, as with the real client.
 class ScriptedHttpClient final : public HttpClient {
 public:
     using Script = std::function<std::optional<HttpResult>(const HttpRequest&)>;
