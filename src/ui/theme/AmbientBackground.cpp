@@ -1,0 +1,173 @@
+#include "ui/theme/AmbientBackground.h"
+
+#include "ui/theme/Look.h"
+#include "ui/theme/Palette.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+struct Rgba {
+    float r, g, b, a; // premultiplied
+};
+
+Rgba premultiplied(const QColor& color)
+{
+    const float a = color.alphaF();
+    return {color.redF() * a, color.greenF() * a, color.blueF() * a, a};
+}
+
+Rgba mix(const Rgba& x, const Rgba& y, float t)
+{
+    return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
+}
+
+float smooth(float t)
+{
+    return t * t * (3 - 2 * t);
+}
+
+QPointF lerp(const QPointF& a, const QPointF& b, double t)
+{
+    return a + (b - a) * t;
+}
+
+} // namespace
+
+AmbientMesh AmbientMesh::at(double t, const QColor& tint, bool dark)
+{
+    const float a = float(0.1 * std::sin(0.21 * t));
+    const float b = float(0.1 * std::cos(0.17 * t));
+    AmbientMesh mesh;
+    mesh.points = {QPointF(0, 0),         QPointF(0.5 + a, 0),         QPointF(1, 0),
+                   QPointF(0, 0.5 + b),   QPointF(0.5 - b, 0.5 + a),   QPointF(1, 0.5 - a),
+                   QPointF(0, 1),         QPointF(0.5 + b, 1),         QPointF(1, 1)};
+    const QColor w = QColor::fromRgbF(dark ? 0.07f : 0.97f, dark ? 0.07f : 0.97f, dark ? 0.07f : 0.97f, 1);
+    const QColor tinted = Palette::withAlpha(tint, dark ? 0.55 : 0.35);
+    const QColor p1 = Palette::withAlpha(Palette::color(1), dark ? 0.35 : 0.22);
+    const QColor p2 = Palette::withAlpha(Palette::color(2), (dark ? 0.3 : 0.18) * 0.6);
+    const QColor tintedLow = Palette::withAlpha(tint, (dark ? 0.55 : 0.35) * 0.7);
+    mesh.colors = {tinted, w, p1, w, p2, w, p1, w, tintedLow};
+    return mesh;
+}
+
+QImage AmbientMesh::render(QSize size) const
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const int steps = 3 * std::max(size.width(), size.height());
+    for (int cellRow = 0; cellRow < 2; ++cellRow) {
+        for (int cellColumn = 0; cellColumn < 2; ++cellColumn) {
+            const int i = cellRow * 3 + cellColumn;
+            const QPointF p00 = points[size_t(i)], p10 = points[size_t(i + 1)], p01 = points[size_t(i + 3)],
+                          p11 = points[size_t(i + 4)];
+            const Rgba c00 = premultiplied(colors[size_t(i)]), c10 = premultiplied(colors[size_t(i + 1)]),
+                       c01 = premultiplied(colors[size_t(i + 3)]), c11 = premultiplied(colors[size_t(i + 4)]);
+            // Forward mapping of each cell, sampled densely enough to leave no gaps.
+            for (int v = 0; v <= steps; ++v) {
+                const double fv = double(v) / steps;
+                const QPointF left = lerp(p00, p01, fv), right = lerp(p10, p11, fv);
+                const Rgba leftColor = mix(c00, c01, smooth(float(fv)));
+                const Rgba rightColor = mix(c10, c11, smooth(float(fv)));
+                for (int u = 0; u <= steps; ++u) {
+                    const double fu = double(u) / steps;
+                    const QPointF p = lerp(left, right, fu);
+                    const int x = std::clamp(int(p.x() * (size.width() - 1) + 0.5), 0, size.width() - 1);
+                    const int y = std::clamp(int(p.y() * (size.height() - 1) + 0.5), 0, size.height() - 1);
+                    const Rgba c = mix(leftColor, rightColor, smooth(float(fu)));
+                    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+                    line[x] = qRgba(int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f),
+                                    int(c.a * 255 + 0.5f));
+                }
+            }
+        }
+    }
+    return image;
+}
+
+AmbientBackground::AmbientBackground(QWidget* parent) : QWidget(parent), m_tint(Palette::accent())
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_timer = new QTimer(this);
+    m_timer->setInterval(100);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_time = now();
+        redraw();
+    });
+    m_time = Look::reduceMotion() ? 0 : now();
+}
+
+double AmbientBackground::now() const
+{
+    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    return double(reference.msecsTo(QDateTime::currentDateTimeUtc())) / 1000.0;
+}
+
+void AmbientBackground::setTint(const QColor& tint)
+{
+    if (tint == m_tint)
+        return;
+    m_tint = tint;
+    redraw();
+}
+
+void AmbientBackground::setIntensity(double intensity)
+{
+    m_intensity = intensity;
+    update();
+}
+
+void AmbientBackground::redraw()
+{
+    m_picture = QImage();
+    update();
+}
+
+void AmbientBackground::updateRunning()
+{
+    const bool run = !Look::reduceMotion() && isVisible() && window() && window()->isActiveWindow();
+    if (run && !m_timer->isActive())
+        m_timer->start();
+    else if (!run)
+        m_timer->stop();
+}
+
+void AmbientBackground::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange)
+        updateRunning();
+    if (event->type() == QEvent::PaletteChange)
+        redraw();
+    QWidget::changeEvent(event);
+}
+
+void AmbientBackground::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    updateRunning();
+}
+
+void AmbientBackground::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    updateRunning();
+}
+
+void AmbientBackground::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const bool dark = Look::isDark(palette());
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    if (m_picture.isNull() || m_pictureDark != dark) {
+        m_picture = AmbientMesh::at(m_time, m_tint, dark).render(QSize(96, 64));
+        m_pictureDark = dark;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(m_intensity);
+    painter.drawImage(QRectF(rect()), m_picture);
+}
