@@ -14,7 +14,9 @@
 #include "support/TempFolder.h"
 #include "ui/theme/FaviconView.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
+#include <QElapsedTimer>
 
 #include <memory>
 
@@ -29,7 +31,9 @@ struct ViewFixture {
     ScriptedFilePanels panels;
     std::unique_ptr<LibraryStore> store;
 
-    ViewFixture()
+    // `loaded`: a store that has read its (empty) library folder, as the running application has;
+    // otherwise a preview store, which never loads.
+    explicit ViewFixture(bool loaded = false)
     {
         SymbolFont::load();
         // No network: every site shows its monogram.
@@ -43,7 +47,16 @@ struct ViewFixture {
         dependencies.browserSources = BrowserSources::unavailable();
         dependencies.workspace = workspace;
         dependencies.pasteboard = pasteboard;
-        store = std::make_unique<LibraryStore>(true, std::move(dependencies));
+        dependencies.pageTitle = [](QUrl) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        store = std::make_unique<LibraryStore>(!loaded, std::move(dependencies));
+        if (loaded) {
+            bool finished = false;
+            QObject::connect(store.get(), &LibraryStore::loadFinished, [&finished] { finished = true; });
+            QElapsedTimer timer;
+            timer.start();
+            while (!finished && timer.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        }
     }
 
     static Bookmark bookmark(const QString& address, const QString& title)
