@@ -58,9 +58,9 @@ AmbientMesh AmbientMesh::at(double t, const QColor& tint, bool dark)
 
 QImage AmbientMesh::render(QSize size) const
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, QImage::Format_RGBA64_Premultiplied);
     image.fill(Qt::transparent);
-    const int steps = 3 * std::max(size.width(), size.height());
+    const int steps = 2 * std::max(size.width(), size.height());
     for (int cellRow = 0; cellRow < 2; ++cellRow) {
         for (int cellColumn = 0; cellColumn < 2; ++cellColumn) {
             const int i = cellRow * 3 + cellColumn;
@@ -80,9 +80,10 @@ QImage AmbientMesh::render(QSize size) const
                     const int x = std::clamp(int(p.x() * (size.width() - 1) + 0.5), 0, size.width() - 1);
                     const int y = std::clamp(int(p.y() * (size.height() - 1) + 0.5), 0, size.height() - 1);
                     const Rgba c = mix(leftColor, rightColor, smooth(float(fu)));
-                    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-                    line[x] = qRgba(int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f),
-                                    int(c.a * 255 + 0.5f));
+                    // 16 bits a channel: the faint tints would band at 8.
+                    auto* line = reinterpret_cast<QRgba64*>(image.scanLine(y));
+                    line[x] = QRgba64::fromRgba64(quint16(c.r * 65535 + 0.5f), quint16(c.g * 65535 + 0.5f),
+                                                  quint16(c.b * 65535 + 0.5f), quint16(c.a * 65535 + 0.5f));
                 }
             }
         }
@@ -164,7 +165,7 @@ void AmbientBackground::paintEvent(QPaintEvent*)
     const bool dark = Look::isDark(palette());
     painter.fillRect(rect(), palette().color(QPalette::Window));
     if (m_picture.isNull() || m_pictureDark != dark) {
-        m_picture = AmbientMesh::at(m_time, m_tint, dark).render(QSize(96, 64));
+        m_picture = AmbientMesh::at(m_time, m_tint, dark).render(QSize(160, 106));
         m_pictureDark = dark;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
