@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -58,9 +59,11 @@ AmbientMesh AmbientMesh::at(double t, const QColor& tint, bool dark)
 
 QImage AmbientMesh::render(QSize size) const
 {
-    QImage image(size, QImage::Format_RGBA64_Premultiplied);
-    image.fill(Qt::transparent);
-    const int steps = 2 * std::max(size.width(), size.height());
+    const int width = size.width(), height = size.height();
+    // Every sample landing on a pixel is averaged, so the warped cells leave no moiré.
+    std::vector<Rgba> sums(size_t(width) * size_t(height), Rgba{0, 0, 0, 0});
+    std::vector<int> hits(sums.size(), 0);
+    const int steps = 2 * std::max(width, height);
     for (int cellRow = 0; cellRow < 2; ++cellRow) {
         for (int cellColumn = 0; cellColumn < 2; ++cellColumn) {
             const int i = cellRow * 3 + cellColumn;
@@ -68,7 +71,6 @@ QImage AmbientMesh::render(QSize size) const
                           p11 = points[size_t(i + 4)];
             const Rgba c00 = premultiplied(colors[size_t(i)]), c10 = premultiplied(colors[size_t(i + 1)]),
                        c01 = premultiplied(colors[size_t(i + 3)]), c11 = premultiplied(colors[size_t(i + 4)]);
-            // Forward mapping of each cell, sampled densely enough to leave no gaps.
             for (int v = 0; v <= steps; ++v) {
                 const double fv = double(v) / steps;
                 const QPointF left = lerp(p00, p01, fv), right = lerp(p10, p11, fv);
@@ -77,15 +79,26 @@ QImage AmbientMesh::render(QSize size) const
                 for (int u = 0; u <= steps; ++u) {
                     const double fu = double(u) / steps;
                     const QPointF p = lerp(left, right, fu);
-                    const int x = std::clamp(int(p.x() * (size.width() - 1) + 0.5), 0, size.width() - 1);
-                    const int y = std::clamp(int(p.y() * (size.height() - 1) + 0.5), 0, size.height() - 1);
+                    const int x = std::clamp(int(p.x() * (width - 1) + 0.5), 0, width - 1);
+                    const int y = std::clamp(int(p.y() * (height - 1) + 0.5), 0, height - 1);
                     const Rgba c = mix(leftColor, rightColor, smooth(float(fu)));
-                    // 16 bits a channel: the faint tints would band at 8.
-                    auto* line = reinterpret_cast<QRgba64*>(image.scanLine(y));
-                    line[x] = QRgba64::fromRgba64(quint16(c.r * 65535 + 0.5f), quint16(c.g * 65535 + 0.5f),
-                                                  quint16(c.b * 65535 + 0.5f), quint16(c.a * 65535 + 0.5f));
+                    Rgba& sum = sums[size_t(y) * size_t(width) + size_t(x)];
+                    sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b, sum.a + c.a};
+                    ++hits[size_t(y) * size_t(width) + size_t(x)];
                 }
             }
+        }
+    }
+    // 16 bits a channel: the faint tints would band at 8.
+    QImage image(size, QImage::Format_RGBA64_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgba64*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const size_t at = size_t(y) * size_t(width) + size_t(x);
+            const float n = float(std::max(1, hits[at]));
+            const Rgba& c = sums[at];
+            line[x] = QRgba64::fromRgba64(quint16(c.r / n * 65535 + 0.5f), quint16(c.g / n * 65535 + 0.5f),
+                                          quint16(c.b / n * 65535 + 0.5f), quint16(c.a / n * 65535 + 0.5f));
         }
     }
     return image;

@@ -37,6 +37,14 @@ QVariant BookmarkGridModel::data(const QModelIndex& index, int role) const
         return bookmark.url.absoluteString();
     case IdRole:
         return bookmark.id;
+    case Qt::AccessibleTextRole: {
+        QString label = bookmark.displayTitle() + QStringLiteral(", ") + bookmark.host();
+        if (bookmark.tags && !bookmark.tags->isEmpty())
+            label += QStringLiteral(", tagged ") + bookmark.tags->join(QStringLiteral(", "));
+        return label;
+    }
+    case Qt::AccessibleDescriptionRole:
+        return QStringLiteral("Opens in your browser. Command-click to select.");
     default:
         return {};
     }

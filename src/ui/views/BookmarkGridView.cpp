@@ -360,7 +360,7 @@ void BookmarkGridView::clickCard(int row, Qt::KeyboardModifiers modifiers)
     switch (click(modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier,
                   !m_store->selectedBookmarks().isEmpty())) {
     case ClickAction::extendSelection:
-        m_store->extendSelection(bookmark.id, m_model->list().toList());
+        m_store->extendSelection(bookmark.id, m_model->list());
         break;
     case ClickAction::toggleSelection:
         m_store->toggleSelection(bookmark.id);
