@@ -82,7 +82,13 @@ TEST(AmbientMeshTest, PointsAndColours)
     const AmbientMesh light = AmbientMesh::at(0, Qt::red, false);
     EXPECT_NEAR(light.colors[1].redF(), 0.97, 0.005);
     EXPECT_NEAR(light.colors[4].alphaF(), 0.108, 0.005);
-    EXPECT_FALSE(light.render(QSize(24, 16)).isNull());
+    // Every pixel gets colour: a gap would show as a streak of the window behind.
+    const QImage picture = light.render(QSize(160, 106));
+    int gaps = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            gaps += qAlpha(picture.pixel(x, y)) == 0;
+    EXPECT_EQ(gaps, 0);
 }
 
 // Every symbol the table maps must be a glyph of the font: a ligature shapes into one glyph.

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QVariantAnimation>
 
 #include <cmath>
 #include <vector>
@@ -126,6 +127,25 @@ void AmbientBackground::setTint(const QColor& tint)
 {
     if (tint == m_tint)
         return;
+    // Moving to another section cross-fades from the old tint (about 0.8 s, no overshoot).
+    if (!Look::reduceMotion() && isVisible() && !m_picture.isNull()) {
+        m_previous = m_picture;
+        auto* fade = new QVariantAnimation(this);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        fade->setDuration(800);
+        fade->setEasingCurve(QEasingCurve::OutCubic);
+        connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_fade = value.toDouble();
+            update();
+        });
+        connect(fade, &QVariantAnimation::finished, this, [this] {
+            m_previous = QImage();
+            update();
+        });
+        m_fade = 0;
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
     m_tint = tint;
     redraw();
 }
@@ -182,6 +202,12 @@ void AmbientBackground::paintEvent(QPaintEvent*)
         m_pictureDark = dark;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setOpacity(m_intensity);
+    if (!m_previous.isNull()) {
+        painter.setOpacity(m_intensity * (1 - m_fade));
+        painter.drawImage(QRectF(rect()), m_previous);
+        painter.setOpacity(m_intensity * m_fade);
+    } else {
+        painter.setOpacity(m_intensity);
+    }
     painter.drawImage(QRectF(rect()), m_picture);
 }

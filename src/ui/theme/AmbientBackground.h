@@ -48,6 +48,8 @@ private:
     double m_intensity = 0.55;
     double m_time = 0;
     QImage m_picture;
+    QImage m_previous; // the picture of the tint before, fading out
+    double m_fade = 1;
     bool m_pictureDark = false;
     QTimer* m_timer = nullptr;
 };
