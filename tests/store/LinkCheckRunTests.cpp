@@ -196,4 +196,7 @@ TEST(LinkCheckRun, AResetStopsTheRunAndTheStoppedRunLeavesANewOneAlone)
     EXPECT_EQ(store->linkCheckTask(), current);
     EXPECT_EQ(store->linkCheckTotal(), 1);
     EXPECT_EQ(store->linkCheckDone(), 0);
+    // Ends the new run too, so no held request outlives the test.
+    current.cancel();
+    ASSERT_TRUE(waitUntil([&] { return current.isFinished(); }));
 }
