@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -47,10 +48,16 @@ struct Fixture {
     }
 };
 
+// Emptied before the application object goes: widgets must not outlive it.
+std::map<int, std::unique_ptr<Fixture>>& fixtures()
+{
+    static std::map<int, std::unique_ptr<Fixture>> made;
+    return made;
+}
+
 Fixture& fixture(int count)
 {
-    static std::map<int, std::unique_ptr<Fixture>> fixtures;
-    auto& made = fixtures[count];
+    auto& made = fixtures()[count];
     if (!made)
         made = std::make_unique<Fixture>(count);
     return *made;
@@ -115,5 +122,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    fixtures().clear();
     return 0;
 }
