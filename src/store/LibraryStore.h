@@ -325,6 +325,8 @@ public:
     void toggleSelection(const QUuid& id);
     // Adds the visible range from the anchor to the target; never removes.
     void extendSelection(const QUuid& target, const QList<Bookmark>& visible);
+    // The same over the visible list as the store gave it, without copying it.
+    void extendSelection(const QUuid& target, const VisibleList& visible);
     void deleteSelectionOrFocus();
     void editTagsForSelectionOrFocus();
 
@@ -426,6 +428,7 @@ public:
 
 private:
     VisibleList computeVisible();
+    template <typename List> void extendSelectionIn(const QUuid& target, const List& visible);
 
 signals:
     void bookmarksChanged();

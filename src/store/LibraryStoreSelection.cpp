@@ -17,11 +17,13 @@ QSet<QUuid> targets(const QSet<QUuid>& selected, const std::optional<QUuid>& foc
     return {};
 }
 
-qsizetype indexOf(const QList<Bookmark>& bookmarks, const QUuid& id)
+template <typename List> qsizetype indexOf(const List& bookmarks, const QUuid& id)
 {
-    const auto found =
-        std::find_if(bookmarks.cbegin(), bookmarks.cend(), [&](const Bookmark& bookmark) { return bookmark.id == id; });
-    return found == bookmarks.cend() ? -1 : found - bookmarks.cbegin();
+    for (qsizetype i = 0; i < bookmarks.size(); ++i) {
+        if (bookmarks[i].id == id)
+            return i;
+    }
+    return -1;
 }
 
 } // namespace
@@ -36,6 +38,16 @@ void LibraryStore::toggleSelection(const QUuid& id)
 }
 
 void LibraryStore::extendSelection(const QUuid& target, const QList<Bookmark>& visible)
+{
+    extendSelectionIn(target, visible);
+}
+
+void LibraryStore::extendSelection(const QUuid& target, const VisibleList& visible)
+{
+    extendSelectionIn(target, visible);
+}
+
+template <typename List> void LibraryStore::extendSelectionIn(const QUuid& target, const List& visible)
 {
     const qsizetype anchor = m_selectionAnchor ? indexOf(visible, *m_selectionAnchor) : -1;
     const qsizetype end = anchor < 0 ? -1 : indexOf(visible, target);

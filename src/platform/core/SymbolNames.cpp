@@ -6,7 +6,7 @@
 namespace {
 
 // Symbol name as the library and the windows use it, and the Material Icons ligature that draws it.
-constexpr std::array<std::pair<const char16_t*, const char16_t*>, 101> table{{
+constexpr std::array<std::pair<const char16_t*, const char16_t*>, 112> table{{
         {u"swift", u"code"},
         {u"iphone", u"smartphone"},
         {u"apple.logo", u"laptop_mac"},
@@ -108,6 +108,18 @@ constexpr std::array<std::pair<const char16_t*, const char16_t*>, 101> table{{
         {u"water.waves", u"waves"},
         {u"xmark", u"close"},
         {u"xmark.circle.fill", u"cancel"},
+        // Names the windows draw.
+        {u"square.grid.2x2.fill", u"grid_view"},
+        {u"clock.fill", u"watch_later"},
+        {u"tray", u"inbox"},
+        {u"tray.fill", u"inbox"},
+        {u"tag.fill", u"local_offer"},
+        {u"folder.fill", u"folder"},
+        {u"sparkle", u"auto_awesome"},
+        {u"trash.fill", u"delete"},
+        {u"safari", u"explore"},
+        {u"flame", u"local_fire_department"},
+        {u"rainbow", u"looks"},
 }};
 
 } // namespace

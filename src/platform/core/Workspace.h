@@ -21,6 +21,14 @@ public:
     virtual void openURLs(const QList<QUrl>& urls, const QUrl& application) = 0;
     // The installed application with that bundle identifier; none when it is not installed.
     virtual std::optional<QUrl> applicationURL(const QString& bundleIdentifier) const = 0;
+    // Starts the user's mail program with a "mailto" link; false when it is none or nothing started.
+    virtual bool openMail(const QUrl& mailto)
+    {
+        (void)mailto;
+        return false;
+    }
+    // Shows the file in the file manager (its folder). Nothing is reported.
+    virtual void revealFile(const QString& path) { (void)path; }
 
     // Whether an address may be handed to a browser: http or https, with a host.
     static bool isWebLink(const QUrl& url);

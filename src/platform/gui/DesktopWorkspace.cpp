@@ -1,6 +1,7 @@
 #include "platform/gui/DesktopWorkspace.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 
 #include <utility>
 
@@ -29,4 +30,19 @@ void DesktopWorkspace::openURLs(const QList<QUrl>& urls, const QUrl& application
 std::optional<QUrl> DesktopWorkspace::applicationURL(const QString& bundleIdentifier) const
 {
     return m_applications.applicationURL(bundleIdentifier);
+}
+
+bool DesktopWorkspace::openMail(const QUrl& mailto)
+{
+    if (mailto.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) != 0)
+        return false;
+    return QDesktopServices::openUrl(mailto);
+}
+
+void DesktopWorkspace::revealFile(const QString& path)
+{
+    // Desktop file managers differ in how they select a file; opening its folder works everywhere.
+    const QFileInfo info(path);
+    if (info.exists())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
 }

@@ -12,6 +12,8 @@ public:
     bool openURL(const QUrl& url) override;
     void openURLs(const QList<QUrl>& urls, const QUrl& application) override;
     std::optional<QUrl> applicationURL(const QString& bundleIdentifier) const override;
+    bool openMail(const QUrl& mailto) override;
+    void revealFile(const QString& path) override;
 
 private:
     DesktopApplications m_applications;

@@ -31,6 +31,15 @@ public:
         return *found;
     }
 
+    bool openMail(const QUrl& mailto) override
+    {
+        mails.append(mailto);
+        return true;
+    }
+    void revealFile(const QString& path) override { revealed.append(path); }
+
+    QList<QUrl> mails;
+    QStringList revealed;
     // Bundle identifier to application URL.
     QHash<QString, QUrl> installed;
     QList<Opening> openings;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/core/FilePanels.h"
+
+#include <QPointer>
+#include <QWidget>
+
+// The panels as QFileDialogs over a window.
+class DialogFilePanels final : public FilePanels {
+public:
+    explicit DialogFilePanels(QWidget* parent = nullptr) : m_parent(parent) {}
+    QStringList openBookmarkFiles(const QString& message, const QString& prompt) override;
+    std::optional<QString> saveHTMLFile(const QString& suggestedName, const QString& message) override;
+
+private:
+    QPointer<QWidget> m_parent;
+};

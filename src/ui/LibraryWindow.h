@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+
+class BookmarkCollectionView;
+class FilePanels;
+class LibraryStore;
+
+// The main window as far as it exists: the toolbar and the content pane over the library.
+class LibraryWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> panels, QWidget* parent = nullptr);
+    BookmarkCollectionView* pane() const { return m_pane; }
+
+private:
+    std::shared_ptr<FilePanels> m_panels;
+    BookmarkCollectionView* m_pane;
+};

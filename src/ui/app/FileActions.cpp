@@ -1,0 +1,62 @@
+#include "ui/app/FileActions.h"
+
+#include "export/HTMLExporter.h"
+#include "platform/core/FilePanels.h"
+#include "platform/core/Workspace.h"
+#include "store/LibraryStore.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+
+namespace FileActions {
+
+QString exportFileName(const QDateTime& now)
+{
+    return QStringLiteral("Tidewell ") + now.toUTC().date().toString(Qt::ISODate) + QStringLiteral(".html");
+}
+
+void exportLibrary(LibraryStore& store, FilePanels& panels, const QDateTime& now)
+{
+    const auto location = panels.saveHTMLFile(exportFileName(now),
+                                              QStringLiteral("Import this file into any browser to get your organized bookmarks."));
+    if (!location)
+        return;
+    const QString document = HTMLExporter::exportLibrary(store.bookmarks(), store.categories(), QStringLiteral("Tidewell"), store.clock());
+    QSaveFile file(*location);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written)
+        written = file.write(document.toUtf8()) >= 0;
+    written = written && file.commit();
+    if (!written) {
+        file.cancelWriting();
+        store.showToast(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Couldn't save the file"));
+        return;
+    }
+    store.showToast(QStringLiteral("square.and.arrow.up"), QStringLiteral("Exported to ") + QFileInfo(*location).fileName());
+    store.workspace().revealFile(*location);
+}
+
+QCoro::Task<> importFile(LibraryStore& store, FilePanels& panels)
+{
+    const QStringList files = panels.openBookmarkFiles(QStringLiteral("Choose a bookmarks file exported from any browser"),
+                                                       QStringLiteral("Import"));
+    if (files.isEmpty())
+        co_return;
+    QPointer<LibraryStore> guard(&store);
+    qsizetype total = 0;
+    for (const QString& path : files) {
+        if (!guard)
+            co_return;
+        auto task = guard->importHTML(path);
+        total += co_await std::move(task);
+    }
+    if (!guard || total == 0)
+        co_return;
+    if (!guard->categories().isEmpty())
+        guard->sortUnsorted();
+    else
+        guard->organize();
+}
+
+} // namespace FileActions

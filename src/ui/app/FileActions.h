@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QString>
+
+class FilePanels;
+class LibraryStore;
+
+// Importing bookmark files and exporting the library through the file panels.
+namespace FileActions {
+
+// "Tidewell 2026-03-07.html": the date of `now` in UTC.
+QString exportFileName(const QDateTime& now);
+// Asks where to save, writes the library as bookmark HTML atomically in UTF-8, and reports the
+// outcome with a toast ("Exported to <name>" and the file revealed, or "Couldn't save the file").
+void exportLibrary(LibraryStore& store, FilePanels& panels, const QDateTime& now = QDateTime::currentDateTimeUtc());
+// Asks for bookmark HTML files and imports them in the order chosen; when anything was added it
+// sorts the new bookmarks (categories exist) or organizes the library.
+QCoro::Task<> importFile(LibraryStore& store, FilePanels& panels);
+
+} // namespace FileActions

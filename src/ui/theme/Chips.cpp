@@ -1,0 +1,180 @@
+#include "ui/theme/Chips.h"
+
+#include "platform/gui/SymbolFont.h"
+#include "ui/theme/Look.h"
+#include "ui/theme/Palette.h"
+
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+namespace {
+
+struct ChipMetrics {
+    QFont font;
+    qreal padX, padY;
+};
+
+ChipMetrics categoryMetrics(bool compact)
+{
+    return {Look::font(compact ? Look::caption2 : Look::caption, QFont::DemiBold), compact ? 7.0 : 9.0,
+            compact ? 3.0 : 4.0};
+}
+
+ChipMetrics tagMetrics(bool compact)
+{
+    return compact ? ChipMetrics{Look::font(Look::caption2, QFont::DemiBold), 6, 2}
+                   : ChipMetrics{Look::font(Look::callout, QFont::Medium), 9, 4};
+}
+
+constexpr qreal itemSpacing = 3;
+constexpr qreal removeSide = 8;
+
+} // namespace
+
+namespace ChipPainter {
+
+QSize categorySize(const QString& name, bool compact)
+{
+    const ChipMetrics m = categoryMetrics(compact);
+    const QFontMetricsF metrics(m.font);
+    const qreal symbol = metrics.height();
+    return QSizeF(symbol + 4 + metrics.horizontalAdvance(name) + 2 * m.padX, metrics.height() + 2 * m.padY)
+        .toSize();
+}
+
+void paintCategory(QPainter& painter, const QPointF& topLeft, const QString& name, const QString& symbol,
+                   const QColor& color, bool compact)
+{
+    const ChipMetrics m = categoryMetrics(compact);
+    const QFontMetricsF metrics(m.font);
+    const QSizeF size = categorySize(name, compact);
+    const QRectF rect(topLeft, size);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Palette::withAlpha(color, 0.14));
+    painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+    const qreal side = metrics.height();
+    SymbolFont::draw(painter, QRectF(rect.left() + m.padX, rect.top() + m.padY, side, side), symbol, color,
+                     side * 0.95);
+    painter.setFont(m.font);
+    painter.setPen(color);
+    painter.drawText(QRectF(rect.left() + m.padX + side + 4, rect.top() + m.padY, metrics.horizontalAdvance(name) + 1,
+                            metrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
+    painter.restore();
+}
+
+QSize tagSize(const QString& tag, const std::optional<QString>& detail, bool compact, bool removable)
+{
+    const ChipMetrics m = tagMetrics(compact);
+    const QFontMetricsF metrics(m.font);
+    qreal width = metrics.horizontalAdvance(QStringLiteral("#") + tag);
+    if (detail)
+        width += itemSpacing + metrics.horizontalAdvance(*detail);
+    if (removable)
+        width += itemSpacing + removeSide;
+    return QSizeF(width + 2 * m.padX, metrics.height() + 2 * m.padY).toSize();
+}
+
+void paintTag(QPainter& painter, const QPointF& topLeft, const QString& tag, const std::optional<QString>& detail,
+              bool compact, bool removable, const QColor& accent, const QColor& secondary)
+{
+    const ChipMetrics m = tagMetrics(compact);
+    const QFontMetricsF metrics(m.font);
+    const QRectF rect(topLeft, QSizeF(tagSize(tag, detail, compact, removable)));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Palette::withAlpha(accent, 0.13));
+    painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+    painter.setFont(m.font);
+    qreal x = rect.left() + m.padX;
+    const QString text = QStringLiteral("#") + tag;
+    painter.setPen(accent);
+    painter.drawText(QRectF(x, rect.top() + m.padY, metrics.horizontalAdvance(text) + 1, metrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    x += metrics.horizontalAdvance(text) + itemSpacing;
+    if (detail) {
+        painter.setPen(secondary);
+        painter.drawText(QRectF(x, rect.top() + m.padY, metrics.horizontalAdvance(*detail) + 1, metrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, *detail);
+        x += metrics.horizontalAdvance(*detail) + itemSpacing;
+    }
+    if (removable)
+        SymbolFont::draw(painter, QRectF(x, rect.center().y() - removeSide / 2, removeSide, removeSide),
+                         QStringLiteral("xmark"), accent, removeSide + 2);
+    painter.restore();
+}
+
+} // namespace ChipPainter
+
+CategoryChip::CategoryChip(QString name, QString symbol, QColor color, bool compact, QWidget* parent)
+    : QWidget(parent), m_name(std::move(name)), m_symbol(std::move(symbol)), m_color(color), m_compact(compact)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize CategoryChip::sizeHint() const
+{
+    return ChipPainter::categorySize(m_name, m_compact);
+}
+
+void CategoryChip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    ChipPainter::paintCategory(painter, QPointF(0, 0), m_name, m_symbol, m_color, m_compact);
+}
+
+TagChip::TagChip(QString tag, std::optional<QString> detail, bool compact, std::function<void()> onRemove,
+                 QWidget* parent)
+    : QWidget(parent), m_tag(std::move(tag)), m_detail(std::move(detail)), m_compact(compact),
+      m_onRemove(std::move(onRemove))
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (m_onRemove)
+        setAccessibleName(QStringLiteral("Remove tag ") + m_tag);
+}
+
+QSize TagChip::sizeHint() const
+{
+    return ChipPainter::tagSize(m_tag, m_detail, m_compact, bool(m_onRemove));
+}
+
+QRectF TagChip::removeRect() const
+{
+    if (!m_onRemove)
+        return {};
+    const qreal pad = m_compact ? 6 : 9;
+    return QRectF(width() - pad - removeSide - 2, 0, removeSide + pad + 2, height());
+}
+
+void TagChip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    ChipPainter::paintTag(painter, QPointF(0, 0), m_tag, m_detail, m_compact, bool(m_onRemove), Palette::accent(),
+                          Look::secondaryText(palette()));
+}
+
+void TagChip::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_onRemove && event->button() == Qt::LeftButton && removeRect().contains(event->position()))
+        m_onRemove();
+}
+
+bool TagChip::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (removeRect().contains(help->pos()))
+            QToolTip::showText(help->globalPos(), QStringLiteral("Remove #") + m_tag, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QPainter;
+
+// The capsule labels of a category and of a tag, drawn by widgets and by the card painter alike.
+namespace ChipPainter {
+
+QSize categorySize(const QString& name, bool compact);
+void paintCategory(QPainter& painter, const QPointF& topLeft, const QString& name, const QString& symbol,
+                   const QColor& color, bool compact);
+
+QSize tagSize(const QString& tag, const std::optional<QString>& detail, bool compact, bool removable);
+void paintTag(QPainter& painter, const QPointF& topLeft, const QString& tag, const std::optional<QString>& detail,
+              bool compact, bool removable, const QColor& accent, const QColor& secondary);
+
+} // namespace ChipPainter
+
+class CategoryChip : public QWidget {
+    Q_OBJECT
+public:
+    CategoryChip(QString name, QString symbol, QColor color, bool compact, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_name;
+    QString m_symbol;
+    QColor m_color;
+    bool m_compact;
+};
+
+// "#tag" on a faint accent capsule, with an optional second text and an optional remove button.
+class TagChip : public QWidget {
+    Q_OBJECT
+public:
+    TagChip(QString tag, std::optional<QString> detail, bool compact, std::function<void()> onRemove = {},
+            QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    QRectF removeRect() const;
+
+    QString m_tag;
+    std::optional<QString> m_detail;
+    bool m_compact;
+    std::function<void()> m_onRemove;
+};

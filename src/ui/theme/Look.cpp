@@ -1,0 +1,65 @@
+#include "ui/theme/Look.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace Look {
+
+QFont font(qreal pixelSize, QFont::Weight weight)
+{
+    QFont result = QApplication::font();
+    result.setPixelSize(qRound(pixelSize));
+    result.setWeight(weight);
+    return result;
+}
+
+QFont roundedBold(qreal pixelSize)
+{
+    return font(pixelSize, QFont::Bold);
+}
+
+bool isDark(const QPalette& palette)
+{
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+
+QColor secondaryText(const QPalette& palette)
+{
+    QColor color = palette.color(QPalette::WindowText);
+    color.setAlphaF(0.6f);
+    return color;
+}
+
+QColor tertiaryText(const QPalette& palette)
+{
+    QColor color = palette.color(QPalette::WindowText);
+    color.setAlphaF(0.35f);
+    return color;
+}
+
+void fillGlass(QPainter& painter, const QPainterPath& shape, const QPalette& palette)
+{
+    painter.save();
+    QColor fill = palette.color(QPalette::Window);
+    fill.setAlphaF(0.75f);
+    painter.fillPath(shape, fill);
+    QColor border = isDark(palette) ? QColor(255, 255, 255, 40) : QColor(255, 255, 255, 170);
+    painter.setPen(QPen(border, 0.5));
+    painter.drawPath(shape);
+    painter.restore();
+}
+
+bool reduceMotion()
+{
+    return qEnvironmentVariable("TIDEWELL_REDUCE_MOTION") == QLatin1String("1");
+}
+
+QPainterPath roundedRect(const QRectF& rect, qreal radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+} // namespace Look

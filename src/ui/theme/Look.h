@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+class QPainter;
+class QPainterPath;
+class QRectF;
+class QWidget;
+
+// Fonts, the glass surface and the motion switch shared by every window.
+namespace Look {
+
+// Design point sizes as pixel sizes.
+QFont font(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+QFont roundedBold(qreal pixelSize); // the "rounded" design: the same family, bold
+inline constexpr qreal largeTitle = 26, title3 = 15, headline = 13, body = 13, callout = 12, caption = 10,
+                       caption2 = 10;
+
+// Whether a palette is a dark one (its window colour is dark).
+bool isDark(const QPalette& palette);
+QColor secondaryText(const QPalette& palette);
+QColor tertiaryText(const QPalette& palette);
+
+// The glass material: a translucent fill of the window colour with a hairline light border.
+void fillGlass(QPainter& painter, const QPainterPath& shape, const QPalette& palette);
+
+// TIDEWELL_REDUCE_MOTION=1: every animation is an immediate change and the backdrop stands still.
+bool reduceMotion();
+
+// A rounded rectangle with continuous-looking corners.
+QPainterPath roundedRect(const QRectF& rect, qreal radius);
+
+} // namespace Look

@@ -1,0 +1,233 @@
+#include "ui/views/BookmarkCollectionView.h"
+
+#include "platform/core/Settings.h"
+#include "platform/gui/SymbolFont.h"
+#include "store/LibraryStore.h"
+#include "ui/app/FileActions.h"
+#include "ui/theme/AmbientBackground.h"
+#include "ui/views/BookmarkGridModel.h"
+#include "ui/views/BookmarkGridView.h"
+#include "ui/views/CollectionHeader.h"
+
+#include <QActionGroup>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace CollectionPresenter;
+
+BookmarkCollectionView::BookmarkCollectionView(LibraryStore& store, FilePanels& panels, QWidget* parent)
+    : QWidget(parent), m_store(&store), m_panels(&panels)
+{
+    m_backdrop = new AmbientBackground(this);
+    m_stack = new QStackedWidget(this);
+    m_stack->setAutoFillBackground(false);
+    m_model = new BookmarkGridModel(this);
+    m_grid = new BookmarkGridView(store, *m_model, m_stack);
+    m_empty = new EmptyStateView(m_stack);
+    m_stack->addWidget(m_grid);
+    m_stack->addWidget(m_empty);
+    m_viewMode = ViewModes::current(store.settings());
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &BookmarkCollectionView::clearSelectionAndFocus);
+
+    // Everything the pane shows follows from these.
+    for (auto signal : {&LibraryStore::bookmarksChanged, &LibraryStore::categoriesChanged,
+                        &LibraryStore::searchTextChanged, &LibraryStore::sortOrderChanged})
+        connect(&store, signal, this, &BookmarkCollectionView::refresh);
+    connect(&store, &LibraryStore::selectedBookmarksChanged, this, [this] {
+        m_overlay = CollectionPresenter::overlay(!m_store->selectedBookmarks().isEmpty(), m_store->selection(),
+                                                 m_model->rowCount());
+        placeBars();
+    });
+    connect(&store, &LibraryStore::selectionChanged, this, [this] {
+        clearSelectionAndFocus();
+        refresh();
+    });
+    refresh();
+}
+
+BookmarkCollectionView::~BookmarkCollectionView() = default;
+
+void BookmarkCollectionView::clearSelectionAndFocus()
+{
+    m_store->setSelectedBookmarks({});
+    m_store->setKeyboardFocus(std::nullopt);
+}
+
+QWidget* BookmarkCollectionView::currentContent() const
+{
+    return m_stack->currentWidget();
+}
+
+void BookmarkCollectionView::refresh()
+{
+    const VisibleList visible = m_store->visibleBookmarks();
+    m_headerRecord = CollectionPresenter::header(m_store->selection(), m_store->categories());
+    m_backdrop->setTint(m_headerRecord.color);
+    m_backdrop->setIntensity(0.55);
+    m_model->setList(visible);
+    m_grid->header()->set(m_headerRecord, visible.size());
+    QWidget* content = m_grid;
+    if (visible.isEmpty()) {
+        m_empty->set(!m_store->searchText().isEmpty(), m_headerRecord.title);
+        content = m_empty;
+    } else if (m_viewMode == ViewMode::list && m_table) {
+        content = m_table;
+    }
+    if (m_stack->currentWidget() != content) {
+        m_stack->setCurrentWidget(content);
+        if (content == m_grid && isVisible())
+            m_grid->setFocus(Qt::OtherFocusReason);
+    }
+    const QString title = CollectionPresenter::windowTitle(m_headerRecord, visible.size());
+    if (title != m_windowTitle) {
+        m_windowTitle = title;
+        emit windowTitleChanged(title);
+    }
+    m_overlay = CollectionPresenter::overlay(!m_store->selectedBookmarks().isEmpty(), m_store->selection(), visible.size());
+    placeBars();
+}
+
+void BookmarkCollectionView::setTable(QWidget* table)
+{
+    m_table = table;
+    if (table)
+        m_stack->addWidget(table);
+    refresh();
+}
+
+void BookmarkCollectionView::setBars(QWidget* selectionBar, QWidget* brokenLinksBar)
+{
+    m_selectionBar = selectionBar;
+    m_brokenBar = brokenLinksBar;
+    for (QWidget* bar : {selectionBar, brokenLinksBar}) {
+        if (bar)
+            bar->setParent(this);
+    }
+    placeBars();
+}
+
+void BookmarkCollectionView::placeBars()
+{
+    const auto place = [this](QWidget* bar, bool shown) {
+        if (!bar)
+            return;
+        bar->setVisible(shown);
+        if (!shown)
+            return;
+        const QSize size = bar->sizeHint();
+        bar->setGeometry((width() - size.width()) / 2, 12, size.width(), size.height());
+        bar->raise();
+    };
+    place(m_selectionBar, m_overlay == Overlay::selectionBar);
+    place(m_brokenBar, m_overlay == Overlay::brokenLinksBar);
+}
+
+void BookmarkCollectionView::setViewMode(ViewMode mode)
+{
+    if (mode == m_viewMode)
+        return;
+    m_viewMode = mode;
+    ViewModes::store(m_store->settings(), mode);
+    emit viewModeChanged(mode);
+    refresh();
+}
+
+void BookmarkCollectionView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_backdrop->setGeometry(rect());
+    m_stack->setGeometry(rect());
+    placeBars();
+}
+
+void BookmarkCollectionView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_stack->currentWidget() == m_grid)
+        m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+void BookmarkCollectionView::addToolbarItems(QToolBar* toolbar)
+{
+    const QColor ink = toolbar->palette().color(QPalette::WindowText);
+    const auto symbolButton = [&](const QString& symbol, const QString& label, const QString& help) {
+        auto* button = new QToolButton(toolbar);
+        button->setIcon(SymbolFont::icon(symbol, ink, 18));
+        button->setText(label);
+        button->setToolTip(help);
+        button->setAccessibleName(label);
+        button->setAutoRaise(true);
+        return button;
+    };
+
+    // "View": two image-only segments.
+    auto* segments = new QWidget(toolbar);
+    segments->setToolTip(QStringLiteral("Grid or list"));
+    segments->setAccessibleName(QStringLiteral("View"));
+    auto* segmentsLayout = new QHBoxLayout(segments);
+    segmentsLayout->setContentsMargins(0, 0, 0, 0);
+    segmentsLayout->setSpacing(0);
+    auto* group = new QButtonGroup(segments);
+    const std::pair<ViewMode, QString> modes[] = {{ViewMode::grid, QStringLiteral("square.grid.2x2")},
+                                                  {ViewMode::list, QStringLiteral("list.bullet")}};
+    for (const auto& [mode, symbol] : modes) {
+        QToolButton* button = symbolButton(symbol, ViewModes::rawValue(mode), QStringLiteral("Grid or list"));
+        button->setCheckable(true);
+        button->setChecked(mode == m_viewMode);
+        group->addButton(button, int(mode));
+        segmentsLayout->addWidget(button);
+    }
+    connect(group, &QButtonGroup::idClicked, this, [this](int id) { setViewMode(ViewMode(id)); });
+    connect(this, &BookmarkCollectionView::viewModeChanged, group,
+            [group](ViewMode mode) { group->button(int(mode))->setChecked(true); });
+    toolbar->addWidget(segments);
+
+    auto* spacer = new QWidget(toolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar->addWidget(spacer);
+
+    // "Sort": the inline picker "Sort By".
+    QToolButton* sort = symbolButton(QStringLiteral("arrow.up.arrow.down"), QStringLiteral("Sort"),
+                                     QStringLiteral("Sort bookmarks"));
+    auto* sortMenu = new QMenu(sort);
+    sortMenu->addSection(QStringLiteral("Sort By"));
+    auto* orders = new QActionGroup(sortMenu);
+    for (SortOrder order : allSortOrders()) {
+        QAction* action = sortMenu->addAction(title(order));
+        action->setCheckable(true);
+        action->setChecked(order == m_store->sortOrder());
+        orders->addAction(action);
+        connect(action, &QAction::triggered, this, [this, order] { m_store->setSortOrder(order); });
+        connect(m_store, &LibraryStore::sortOrderChanged, action,
+                [this, action, order] { action->setChecked(m_store->sortOrder() == order); });
+    }
+    sort->setMenu(sortMenu);
+    sort->setPopupMode(QToolButton::InstantPopup);
+    toolbar->addWidget(sort);
+
+    // "Import".
+    QToolButton* import = symbolButton(QStringLiteral("square.and.arrow.down"), QStringLiteral("Import"),
+                                       QStringLiteral("Import more bookmarks"));
+    auto* importMenu = new QMenu(import);
+    importMenu->addAction(SymbolFont::icon(QStringLiteral("globe"), ink), QStringLiteral("From Browsers…"), this,
+                          [this] { m_store->setPresentedSheet(LibraryStore::PresentedSheet::importSources); });
+    importMenu->addAction(SymbolFont::icon(QStringLiteral("doc"), ink), QStringLiteral("From a File…"), this,
+                          [this] { FileActions::importFile(*m_store, *m_panels); });
+    import->setMenu(importMenu);
+    import->setPopupMode(QToolButton::InstantPopup);
+    toolbar->addWidget(import);
+
+    // "Export".
+    QToolButton* exportButton = symbolButton(QStringLiteral("square.and.arrow.up"), QStringLiteral("Export"),
+                                             QStringLiteral("Export as bookmarks.html for any browser"));
+    connect(exportButton, &QToolButton::clicked, this, [this] { FileActions::exportLibrary(*m_store, *m_panels); });
+    toolbar->addWidget(exportButton);
+}

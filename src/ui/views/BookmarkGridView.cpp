@@ -1,0 +1,434 @@
+#include "ui/views/BookmarkGridView.h"
+
+#include "platform/core/Pasteboard.h"
+#include "store/LibraryStore.h"
+#include "ui/theme/FaviconView.h"
+#include "ui/theme/Look.h"
+#include "ui/theme/Palette.h"
+#include "ui/views/BookmarkGridModel.h"
+#include "ui/views/BookmarkMenu.h"
+#include "ui/views/CardPainter.h"
+#include "ui/views/CollectionHeader.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QVariantAnimation>
+
+using namespace CollectionPresenter;
+
+BookmarkGridView::BookmarkGridView(LibraryStore& store, BookmarkGridModel& model, QWidget* parent)
+    : QAbstractItemView(parent), m_store(&store), m_model(&model)
+{
+    setModel(&model);
+    setSelectionMode(NoSelection);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setAccessibleName(QStringLiteral("Bookmarks"));
+    verticalScrollBar()->setSingleStep(40);
+    m_header = new CollectionHeader(viewport());
+
+    const auto repaint = [this] { viewport()->update(); };
+    connect(&store, &LibraryStore::selectedBookmarksChanged, this, repaint);
+    connect(&store, &LibraryStore::keyboardFocusChanged, this, repaint);
+    connect(&store, &LibraryStore::categoriesChanged, this, repaint);
+    connect(&IconMemo::shared(), &IconMemo::loaded, this, repaint);
+    connect(&model, &QAbstractItemModel::modelReset, this, [this] {
+        m_hovered = -1;
+        m_pressedRow = -1;
+        relayout();
+    });
+}
+
+void BookmarkGridView::relayout()
+{
+    Layout layout;
+    layout.innerWidth = std::max(0, viewport()->width() - 2 * sideMargin);
+    layout.columns = CollectionPresenter::columns(layout.innerWidth);
+    layout.columnWidth = std::min(maxColumn, std::max(1, (layout.innerWidth - (layout.columns - 1) * spacing) / layout.columns));
+    const int gridWidth = layout.columns * layout.columnWidth + (layout.columns - 1) * spacing;
+    layout.gridLeft = sideMargin + std::max(0, (layout.innerWidth - gridWidth) / 2);
+    layout.headerHeight = m_header->heightForWidth(layout.innerWidth);
+    layout.gridTop = topMargin + layout.headerHeight + headerSpacing;
+    const int count = m_model->rowCount();
+    layout.rows = (count + layout.columns - 1) / layout.columns;
+    layout.contentHeight = layout.gridTop + layout.rows * CardPainter::height +
+                           std::max(0, layout.rows - 1) * spacing + bottomMargin;
+    m_layout = layout;
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, layout.contentHeight - viewport()->height()));
+    m_header->setGeometry(sideMargin, topMargin - verticalOffset(), layout.innerWidth, layout.headerHeight);
+    if (m_columns != layout.columns) {
+        m_columns = layout.columns;
+        emit columnsChanged(m_columns);
+    }
+    viewport()->update();
+}
+
+void BookmarkGridView::updateGeometries()
+{
+    relayout();
+    QAbstractItemView::updateGeometries();
+}
+
+void BookmarkGridView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractItemView::resizeEvent(event);
+    relayout();
+}
+
+void BookmarkGridView::scrollContentsBy(int, int)
+{
+    m_header->move(sideMargin, topMargin - verticalOffset());
+    viewport()->update();
+}
+
+int BookmarkGridView::verticalOffset() const
+{
+    return verticalScrollBar()->value();
+}
+
+QRect BookmarkGridView::cardRect(int row) const
+{
+    const int column = row % m_layout.columns;
+    const int line = row / m_layout.columns;
+    return QRect(m_layout.gridLeft + column * (m_layout.columnWidth + spacing),
+                 m_layout.gridTop + line * (CardPainter::height + spacing) - verticalOffset(), m_layout.columnWidth,
+                 CardPainter::height);
+}
+
+QRect BookmarkGridView::visualRect(const QModelIndex& index) const
+{
+    return index.isValid() ? cardRect(index.row()) : QRect();
+}
+
+QModelIndex BookmarkGridView::indexAt(const QPoint& point) const
+{
+    const int y = point.y() + verticalOffset() - m_layout.gridTop;
+    const int x = point.x() - m_layout.gridLeft;
+    if (y < 0 || x < 0)
+        return {};
+    const int line = y / (CardPainter::height + spacing);
+    const int column = x / (m_layout.columnWidth + spacing);
+    if (column >= m_layout.columns || y % (CardPainter::height + spacing) >= CardPainter::height ||
+        x % (m_layout.columnWidth + spacing) >= m_layout.columnWidth)
+        return {};
+    const int row = line * m_layout.columns + column;
+    if (row >= m_model->rowCount())
+        return {};
+    return m_model->index(row);
+}
+
+void BookmarkGridView::scrollTo(const QModelIndex& index, ScrollHint)
+{
+    if (index.isValid())
+        scrollToRow(index.row());
+}
+
+void BookmarkGridView::scrollToRow(int row)
+{
+    const QRect card = cardRect(row).translated(0, verticalOffset());
+    int target = verticalOffset();
+    if (card.top() - spacing < target)
+        target = card.top() - spacing;
+    else if (card.bottom() + spacing > target + viewport()->height())
+        target = card.bottom() + spacing - viewport()->height();
+    target = std::clamp(target, 0, verticalScrollBar()->maximum());
+    if (target == verticalOffset())
+        return;
+    if (m_scrollAnimation)
+        m_scrollAnimation->stop();
+    if (Look::reduceMotion() || !isVisible()) {
+        verticalScrollBar()->setValue(target);
+        return;
+    }
+    auto* animation = new QVariantAnimation(this);
+    animation->setStartValue(verticalOffset());
+    animation->setEndValue(target);
+    animation->setDuration(350);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { verticalScrollBar()->setValue(value.toInt()); });
+    m_scrollAnimation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QModelIndex BookmarkGridView::moveCursor(CursorAction, Qt::KeyboardModifiers)
+{
+    return {};
+}
+
+std::optional<BookmarkCategory> BookmarkGridView::shownCategory(const Bookmark& bookmark) const
+{
+    const auto& selection = m_store->selection();
+    if (selection && selection->kind() == SidebarItem::Kind::category)
+        return std::nullopt;
+    return m_store->category(bookmark.categoryID);
+}
+
+CardLook BookmarkGridView::look(int row) const
+{
+    const Bookmark& bookmark = m_model->bookmark(row);
+    const auto& selection = m_store->selection();
+    const bool brokenSection = selection && selection->kind() == SidebarItem::Kind::broken;
+    return cardLook(bookmark, shownCategory(bookmark), m_store->selectedBookmarks().contains(bookmark.id),
+                    m_store->keyboardFocus() == bookmark.id, row == m_hovered, brokenSection, Palette::accent());
+}
+
+void BookmarkGridView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const int count = m_model->rowCount();
+    m_lastPainted = 0;
+    if (count == 0)
+        return;
+    const QRect area = event->rect();
+    const int pitch = CardPainter::height + spacing;
+    const int firstLine = std::max(0, (area.top() + verticalOffset() - m_layout.gridTop - 4) / pitch);
+    const int lastLine = std::max(0, (area.bottom() + verticalOffset() - m_layout.gridTop + 4) / pitch);
+    for (int line = firstLine; line <= lastLine; ++line) {
+        for (int column = 0; column < m_layout.columns; ++column) {
+            const int row = line * m_layout.columns + column;
+            if (row >= count)
+                break;
+            const QRect card = cardRect(row);
+            if (!card.adjusted(-4, -4, 4, 4).intersects(area))
+                continue;
+            const Bookmark& bookmark = m_model->bookmark(row);
+            const QString host = bookmark.host();
+            std::optional<QImage> icon = IconMemo::shared().image(host);
+            if (!icon)
+                IconMemo::shared().request(host);
+            CardPainter::paint(painter, card, bookmark, look(row), row == m_hovered, icon, palette(),
+                               Palette::accent());
+            ++m_lastPainted;
+        }
+    }
+}
+
+bool BookmarkGridView::handleKey(Key key)
+{
+    const VisibleList& list = m_model->list();
+    std::optional<qsizetype> focus;
+    if (const auto& id = m_store->keyboardFocus()) {
+        if (const auto row = m_model->row(*id))
+            focus = *row;
+    }
+    const KeyOutcome outcome = CollectionPresenter::handleKey(key, list.size(), focus, m_columns);
+    switch (outcome.kind) {
+    case KeyOutcome::Kind::ignored:
+        return false;
+    case KeyOutcome::Kind::open:
+        m_store->open(list.at(outcome.index));
+        return true;
+    case KeyOutcome::Kind::toggleFavorite:
+        m_store->toggleFavorite(list.at(outcome.index).id);
+        return true;
+    case KeyOutcome::Kind::focus:
+        m_store->setKeyboardFocus(list.at(outcome.index).id);
+        scrollToRow(int(outcome.index));
+        return true;
+    }
+    return false;
+}
+
+void BookmarkGridView::keyPressEvent(QKeyEvent* event)
+{
+    if (event == QKeySequence::Paste) {
+        const Pasteboard& pasteboard = m_store->pasteboard();
+        if (pasteboard.urls() || pasteboard.string()) {
+            m_store->addLinksFromClipboard();
+            event->accept();
+            return;
+        }
+        event->ignore();
+        return;
+    }
+    std::optional<Key> key;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        key = Key::up;
+        break;
+    case Qt::Key_Down:
+        key = Key::down;
+        break;
+    case Qt::Key_Left:
+        key = Key::left;
+        break;
+    case Qt::Key_Right:
+        key = Key::right;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        key = Key::ret;
+        break;
+    case Qt::Key_Space:
+        key = Key::space;
+        break;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        m_store->deleteSelectionOrFocus();
+        event->accept();
+        return;
+    default:
+        break;
+    }
+    if (key && handleKey(*key)) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void BookmarkGridView::setHovered(int row)
+{
+    if (row == m_hovered)
+        return;
+    if (m_hovered >= 0 && m_hovered < m_model->rowCount())
+        viewport()->update(cardRect(m_hovered).adjusted(-6, -6, 6, 6));
+    m_hovered = row;
+    if (row >= 0)
+        viewport()->update(cardRect(row).adjusted(-6, -6, 6, 6));
+}
+
+void BookmarkGridView::mousePressEvent(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    m_pressedRow = -1;
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid())
+        return;
+    m_pressedRow = index.row();
+    m_pressPoint = event->position().toPoint();
+    const auto geometry = CardPainter::geometry(cardRect(m_pressedRow), m_model->bookmark(m_pressedRow), look(m_pressedRow));
+    m_pressOnStar = CardPainter::hit(geometry, event->position()) == CardPainter::Part::star;
+}
+
+void BookmarkGridView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    setHovered(index.isValid() ? index.row() : -1);
+    if (m_pressedRow >= 0 && (event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
+        const int row = m_pressedRow;
+        m_pressedRow = -1;
+        startDrag(row);
+    }
+}
+
+void BookmarkGridView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const int pressed = m_pressedRow;
+    m_pressedRow = -1;
+    if (event->button() != Qt::LeftButton || pressed < 0)
+        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid() || index.row() != pressed)
+        return;
+    const Bookmark& bookmark = m_model->bookmark(pressed);
+    const auto geometry = CardPainter::geometry(cardRect(pressed), bookmark, look(pressed));
+    if (m_pressOnStar && CardPainter::hit(geometry, event->position()) == CardPainter::Part::star) {
+        m_store->toggleFavorite(bookmark.id);
+        return;
+    }
+    clickCard(pressed, event->modifiers());
+}
+
+void BookmarkGridView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // No double-click action: the second press counts as another click.
+    mousePressEvent(event);
+}
+
+void BookmarkGridView::clickCard(int row, Qt::KeyboardModifiers modifiers)
+{
+    const Bookmark bookmark = m_model->bookmark(row);
+    switch (click(modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier,
+                  !m_store->selectedBookmarks().isEmpty())) {
+    case ClickAction::extendSelection:
+        m_store->extendSelection(bookmark.id, m_model->list());
+        break;
+    case ClickAction::toggleSelection:
+        m_store->toggleSelection(bookmark.id);
+        break;
+    case ClickAction::open:
+        m_store->open(bookmark);
+        break;
+    }
+}
+
+void BookmarkGridView::startDrag(int row)
+{
+    const Bookmark& bookmark = m_model->bookmark(row);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(m_model->mimeData({m_model->index(row)}));
+    const QImage image = CardPainter::dragImage(bookmark.displayTitle(), palette(), devicePixelRatioF());
+    drag->setPixmap(QPixmap::fromImage(image));
+    drag->setHotSpot(QPoint(12, 12));
+    drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
+}
+
+void BookmarkGridView::leaveEvent(QEvent* event)
+{
+    setHovered(-1);
+    QAbstractItemView::leaveEvent(event);
+}
+
+void BookmarkGridView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QModelIndex index = indexAt(viewport()->mapFrom(this, event->pos()));
+    if (!index.isValid())
+        return;
+    QMenu* menu = BookmarkMenu::build(*m_store, m_model->bookmark(index.row()), this);
+    menu->popup(event->globalPos());
+}
+
+bool BookmarkGridView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (!index.isValid()) {
+            QToolTip::hideText();
+            return true;
+        }
+        const Bookmark& bookmark = m_model->bookmark(index.row());
+        const CardLook cardLook = look(index.row());
+        QString text = bookmark.url.absoluteString();
+        switch (CardPainter::hit(CardPainter::geometry(cardRect(index.row()), bookmark, cardLook), help->pos())) {
+        case CardPainter::Part::star:
+            text = bookmark.isFavorite ? QStringLiteral("Remove from Favorites") : QStringLiteral("Add to Favorites");
+            break;
+        case CardPainter::Part::tags:
+            text = cardLook.tagsHelp;
+            break;
+        case CardPainter::Part::badge:
+            text = cardLook.brokenBadge.value_or(text);
+            break;
+        case CardPainter::Part::site:
+            text = cardLook.siteHelp;
+            break;
+        default:
+            break;
+        }
+        // Plain text: a tooltip starting with a tag would otherwise be read as rich text.
+        QToolTip::showText(help->globalPos(), text.toHtmlEscaped().prepend(QStringLiteral("<p style='white-space:pre'>")),
+                           viewport(), cardRect(index.row()));
+        return true;
+    }
+    return QAbstractItemView::viewportEvent(event);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "ui/views/CollectionPresenter.h"
+
+#include <QAbstractItemView>
+#include <QPointer>
+
+class BookmarkGridModel;
+class CollectionHeader;
+class LibraryStore;
+class QVariantAnimation;
+
+// The card grid under its section header. Cards are painted, not built: only the rows in view are
+// drawn and hit-tested, with positions computed from the fixed card height, so the size of the
+// list costs nothing beyond the list itself. Selection, focus and favourites live in the store.
+class BookmarkGridView : public QAbstractItemView {
+    Q_OBJECT
+public:
+    static constexpr int sideMargin = 24;
+    static constexpr int topMargin = 20;
+    static constexpr int bottomMargin = 90;
+    static constexpr int headerSpacing = 18;
+    static constexpr int spacing = 14;
+    static constexpr int minColumn = 210;
+    static constexpr int maxColumn = 300;
+
+    BookmarkGridView(LibraryStore& store, BookmarkGridModel& model, QWidget* parent = nullptr);
+
+    CollectionHeader* header() const { return m_header; }
+    BookmarkGridModel& gridModel() const { return *m_model; }
+    // Columns laid out now (1 before the first layout).
+    int columns() const { return m_columns; }
+    // The card of a row, in viewport coordinates.
+    QRect cardRect(int row) const;
+    int hoveredRow() const { return m_hovered; }
+    // Rows painted by the last paint (for tests of the lazy drawing).
+    int lastPaintedRows() const { return m_lastPainted; }
+
+    // Scrolls just far enough to show the row's card (animated unless motion is reduced).
+    void scrollToRow(int row);
+    // The key model of the pane; true when handled.
+    bool handleKey(CollectionPresenter::Key key);
+
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+
+signals:
+    void columnsChanged(int columns);
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect&, QItemSelectionModel::SelectionFlags) override {}
+    QRegion visualRegionForSelection(const QItemSelection&) const override { return {}; }
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    struct Layout {
+        int innerWidth = 0;
+        int columns = 1;
+        int columnWidth = minColumn;
+        int gridLeft = sideMargin;
+        int gridTop = topMargin;
+        int headerHeight = 0;
+        int rows = 0;
+        int contentHeight = 0;
+    };
+    void relayout();
+    CollectionPresenter::CardLook look(int row) const;
+    std::optional<BookmarkCategory> shownCategory(const Bookmark& bookmark) const;
+    void setHovered(int row);
+    void clickCard(int row, Qt::KeyboardModifiers modifiers);
+    void startDrag(int row);
+
+    LibraryStore* m_store;
+    BookmarkGridModel* m_model;
+    CollectionHeader* m_header;
+    Layout m_layout;
+    int m_columns = 1;
+    int m_hovered = -1;
+    int m_pressedRow = -1;
+    QPoint m_pressPoint;
+    bool m_pressOnStar = false;
+    int m_lastPainted = 0;
+    QPointer<QVariantAnimation> m_scrollAnimation;
+};

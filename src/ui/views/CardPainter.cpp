@@ -1,0 +1,236 @@
+#include "ui/views/CardPainter.h"
+
+#include "platform/gui/SymbolFont.h"
+#include "ui/theme/Chips.h"
+#include "ui/theme/FaviconView.h"
+#include "ui/theme/Look.h"
+#include "ui/theme/Palette.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+namespace CardPainter {
+
+namespace {
+
+QFont titleFont()
+{
+    QFont font = Look::font(13.5, QFont::DemiBold);
+    font.setPixelSize(14); // 13.5 points, rounded to whole pixels
+    return font;
+}
+
+QFont moreTagsFont()
+{
+    return Look::font(Look::caption2, QFont::DemiBold);
+}
+
+QString moreText(qsizetype more)
+{
+    return QStringLiteral("+") + QString::number(more);
+}
+
+QSizeF tagRowSize(const CollectionPresenter::CardLook& look)
+{
+    if (look.chipTags.isEmpty())
+        return {};
+    qreal width = 0, height = 0;
+    for (const QString& tag : look.chipTags) {
+        const QSize size = ChipPainter::tagSize(tag, std::nullopt, true, false);
+        width += size.width() + 4;
+        height = std::max<qreal>(height, size.height());
+    }
+    if (look.moreTags > 0)
+        width += QFontMetricsF(moreTagsFont()).horizontalAdvance(moreText(look.moreTags)) + 4;
+    return {width - 4, height};
+}
+
+// Up to two lines, the second elided.
+void drawTitle(QPainter& painter, const QRectF& rect, const QString& text)
+{
+    const QFont font = titleFont();
+    const QFontMetricsF metrics(font);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = rect.top();
+    for (int lineNumber = 0; lineNumber < 2; ++lineNumber) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(rect.width());
+        const bool last = lineNumber == 1;
+        if (last && line.textStart() + line.textLength() < text.size()) {
+            const QString rest = text.mid(line.textStart()).simplified();
+            painter.setFont(font);
+            painter.drawText(QPointF(rect.left(), y + metrics.ascent()),
+                             metrics.elidedText(rest, Qt::ElideRight, rect.width()));
+            break;
+        }
+        line.setPosition(QPointF(0, 0));
+        line.draw(&painter, QPointF(rect.left(), y));
+        y += metrics.lineSpacing();
+    }
+    layout.endLayout();
+}
+
+} // namespace
+
+Geometry geometry(const QRectF& card, const Bookmark& bookmark, const CollectionPresenter::CardLook& look)
+{
+    Q_UNUSED(bookmark);
+    Geometry g;
+    g.card = card;
+    const QRectF inner = card.adjusted(padding, padding, -padding, -padding);
+    g.favicon = QRectF(inner.topLeft(), QSizeF(faviconSize, faviconSize));
+    qreal right = inner.right();
+    if (look.showsStar) {
+        g.star = QRectF(right - starSide, inner.top(), starSide, starSide);
+        right = g.star.left() - 8;
+    }
+    const QSizeF tags = tagRowSize(look);
+    if (!tags.isEmpty()) {
+        const qreal left = std::max(g.favicon.right() + 8, right - tags.width());
+        g.tags = QRectF(left, inner.top() + (starSide - tags.height()) / 2, right - left, tags.height());
+    }
+    const QFontMetricsF titleMetrics(titleFont());
+    g.title = QRectF(inner.left(), g.favicon.bottom() + 10, inner.width(), 2 * titleMetrics.lineSpacing());
+    const QFontMetricsF caption(Look::font(Look::caption));
+    const qreal rowHeight = std::max<qreal>(caption.height(), 16);
+    const qreal rowTop = inner.bottom() - rowHeight;
+    qreal x = inner.left();
+    if (look.brokenBadge) {
+        g.badge = QRectF(x, rowTop, 12, rowHeight);
+        x = g.badge.right() + 6;
+    }
+    qreal siteRight = inner.right();
+    if (look.chip) {
+        const QSize chip = ChipPainter::categorySize(look.chip->name, true);
+        // The chip yields space first: it never pushes the site text below 60 points.
+        const qreal chipWidth = std::min<qreal>(chip.width(), std::max<qreal>(0, inner.right() - x - 60 - 4));
+        g.chip = QRectF(inner.right() - chipWidth, rowTop + (rowHeight - chip.height()) / 2, chipWidth, chip.height());
+        siteRight = g.chip.left() - 4;
+    }
+    g.site = QRectF(x, rowTop, std::max<qreal>(0, std::min(siteRight - x, caption.horizontalAdvance(look.siteText) + 1)),
+                    rowHeight);
+    g.check = QRectF(card.right() - 10 - 20, card.top() + 10, 20, 20);
+    return g;
+}
+
+void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark, const CollectionPresenter::CardLook& look,
+           bool hovering, const std::optional<QImage>& icon, const QPalette& palette, const QColor& accent)
+{
+    using Overlay = CollectionPresenter::CardLook::Overlay;
+    const Geometry g = geometry(card, bookmark, look);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (hovering) {
+        painter.translate(card.center());
+        painter.scale(1.015, 1.015);
+        painter.translate(-card.center());
+    }
+    const QPainterPath shape = Look::roundedRect(card, radius);
+    painter.fillPath(shape.translated(0, 2), QColor(0, 0, 0, Look::isDark(palette) ? 40 : 14));
+    Look::fillGlass(painter, shape, palette);
+    painter.fillPath(shape, look.tint);
+
+    FaviconPainter::paint(painter, g.favicon, look.siteHelp, icon);
+
+    if (!g.tags.isEmpty()) {
+        painter.save();
+        painter.setClipRect(g.tags);
+        qreal x = g.tags.left();
+        for (const QString& tag : look.chipTags) {
+            const QSize size = ChipPainter::tagSize(tag, std::nullopt, true, false);
+            ChipPainter::paintTag(painter, QPointF(x, g.tags.center().y() - size.height() / 2.0), tag, std::nullopt,
+                                  true, false, accent, Look::secondaryText(palette));
+            x += size.width() + 4;
+        }
+        if (look.moreTags > 0) {
+            painter.setFont(moreTagsFont());
+            painter.setPen(Look::secondaryText(palette));
+            painter.drawText(QRectF(x, g.tags.top(), g.tags.right() - x, g.tags.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter, moreText(look.moreTags));
+        }
+        painter.restore();
+    }
+    if (!g.star.isEmpty()) {
+        SymbolFont::draw(painter, g.star, look.starFilled ? QStringLiteral("star.fill") : QStringLiteral("star"),
+                         look.starFilled ? Palette::yellow() : Look::secondaryText(palette), starSide);
+    }
+
+    painter.setPen(palette.color(QPalette::WindowText));
+    drawTitle(painter, g.title, bookmark.displayTitle());
+
+    if (!g.badge.isEmpty())
+        SymbolFont::draw(painter, g.badge, QStringLiteral("exclamationmark.triangle.fill"), Palette::red(), 11);
+    const QFont caption = Look::font(Look::caption);
+    painter.setFont(caption);
+    painter.setPen(look.siteInRed ? Palette::red() : Look::secondaryText(palette));
+    painter.drawText(g.site, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QFontMetricsF(caption).elidedText(look.siteText, Qt::ElideRight, g.site.width()));
+    if (look.chip && g.chip.width() > 0) {
+        painter.save();
+        painter.setClipRect(g.chip);
+        ChipPainter::paintCategory(painter, g.chip.topLeft(), look.chip->name, look.chip->symbol,
+                                   Palette::color(look.chip->colorIndex), true);
+        painter.restore();
+    }
+
+    if (look.overlay != Overlay::none) {
+        const QColor ring = look.overlay == Overlay::selected ? accent : Palette::withAlpha(accent, 0.75);
+        painter.setPen(QPen(ring, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(Look::roundedRect(card.adjusted(1, 1, -1, -1), radius - 1));
+    }
+    if (look.overlay == Overlay::selected) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(accent);
+        painter.drawEllipse(g.check);
+        SymbolFont::draw(painter, g.check.adjusted(-1, -1, 1, 1), QStringLiteral("checkmark.circle.fill"), Qt::white, 22);
+    }
+    painter.restore();
+}
+
+Part hit(const Geometry& g, const QPointF& point)
+{
+    if (!Look::roundedRect(g.card, radius).contains(point))
+        return Part::none;
+    if (!g.star.isEmpty() && g.star.adjusted(-3, -3, 3, 3).contains(point))
+        return Part::star;
+    if (!g.tags.isEmpty() && g.tags.contains(point))
+        return Part::tags;
+    if (!g.badge.isEmpty() && g.badge.contains(point))
+        return Part::badge;
+    if (g.site.contains(point))
+        return Part::site;
+    return Part::card;
+}
+
+QImage dragImage(const QString& title, const QPalette& palette, qreal ratio)
+{
+    const QFont font = Look::font(Look::body);
+    const QFontMetricsF metrics(font);
+    const QString text = metrics.elidedText(title, Qt::ElideRight, 320);
+    const QSizeF size(8 + 16 + 6 + metrics.horizontalAdvance(text) + 8, 8 + std::max<qreal>(16, metrics.height()) + 8);
+    QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF rect(QPointF(0, 0), size);
+    Look::fillGlass(painter, Look::roundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), size.height() / 2), palette);
+    SymbolFont::draw(painter, QRectF(8, (size.height() - 16) / 2, 16, 16), QStringLiteral("link"),
+                     palette.color(QPalette::WindowText), 16);
+    painter.setFont(font);
+    painter.setPen(palette.color(QPalette::WindowText));
+    painter.drawText(QRectF(30, 0, size.width() - 38, size.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+    return image;
+}
+
+} // namespace CardPainter

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ui/views/CollectionPresenter.h"
+
+#include <QImage>
+#include <QPalette>
+#include <QRectF>
+
+#include <optional>
+
+class QPainter;
+
+// Draws one bookmark card and tells which part of it a point hits; both use the same geometry.
+namespace CardPainter {
+
+constexpr int height = 128;
+constexpr qreal padding = 14;
+constexpr qreal radius = 20;
+constexpr qreal faviconSize = 34;
+constexpr qreal starSide = 18;
+
+struct Geometry {
+    QRectF card;
+    QRectF favicon;
+    QRectF star;   // empty when the star is not shown
+    QRectF tags;   // empty without tags
+    QRectF title;
+    QRectF badge;  // empty without the broken badge
+    QRectF site;
+    QRectF chip;   // empty without a category chip
+    QRectF check;  // the selection check mark
+};
+
+Geometry geometry(const QRectF& card, const Bookmark& bookmark, const CollectionPresenter::CardLook& look);
+void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark, const CollectionPresenter::CardLook& look,
+           bool hovering, const std::optional<QImage>& icon, const QPalette& palette, const QColor& accent);
+
+enum class Part { none, card, star, tags, badge, site };
+Part hit(const Geometry& geometry, const QPointF& point);
+
+// The drag image: a "link" symbol and the title on a glass capsule.
+QImage dragImage(const QString& title, const QPalette& palette, qreal ratio);
+
+} // namespace CardPainter

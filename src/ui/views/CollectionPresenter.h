@@ -1,0 +1,87 @@
+#pragma once
+
+#include "models/Bookmark.h"
+#include "models/BookmarkCategory.h"
+#include "store/SidebarItem.h"
+
+#include <QColor>
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+
+class LibraryStore;
+
+// What the content pane says and how its keys and cards behave, apart from any widget.
+namespace CollectionPresenter {
+
+struct Header {
+    QString title;
+    QString symbol;
+    QColor color;
+    std::optional<QString> summary;
+    friend bool operator==(const Header&, const Header&) = default;
+};
+// The header of a sidebar item (none counts as All Bookmarks).
+Header header(const std::optional<SidebarItem>& selection, const QList<BookmarkCategory>& categories);
+
+// "1 bookmark", "1,234 bookmarks" (grouped in the locale).
+QString countText(qsizetype count, const QLocale& locale = QLocale());
+// The header's count line: the count text, then " · " and the summary when there is one.
+QString countLine(qsizetype count, const std::optional<QString>& summary, const QLocale& locale = QLocale());
+// Linux title bars have no subtitle: "Title — N bookmarks".
+QString windowTitle(const Header& header, qsizetype count, const QLocale& locale = QLocale());
+
+// Grid columns for the width inside the margins: max(1, ⌊(width + 14) / 224⌋).
+int columns(int width);
+
+struct EmptyState {
+    QString label;
+    QString symbol;
+    QString description;
+    friend bool operator==(const EmptyState&, const EmptyState&) = default;
+};
+EmptyState emptyState(bool searching, const QString& title);
+
+// Which bar floats over the top edge.
+enum class Overlay { none, selectionBar, brokenLinksBar };
+Overlay overlay(bool anythingSelected, const std::optional<SidebarItem>& selection, qsizetype visibleCount);
+
+// --- The grid's keys ---
+enum class Key { up, down, left, right, ret, space };
+struct KeyOutcome {
+    enum class Kind { ignored, open, toggleFavorite, focus };
+    Kind kind = Kind::ignored;
+    qsizetype index = 0;
+    friend bool operator==(const KeyOutcome&, const KeyOutcome&) = default;
+};
+// n visible cards, the focused position (none when nothing in the list is focused).
+KeyOutcome handleKey(Key key, qsizetype n, std::optional<qsizetype> focus, int columns);
+
+// --- What a click on a card does ---
+enum class ClickAction { extendSelection, toggleSelection, open };
+ClickAction click(bool shift, bool command, bool anythingSelected);
+
+// --- How a card looks ---
+struct CardLook {
+    enum class Overlay { none, focusRing, selected };
+    QColor tint;          // surface tint, with its opacity
+    Overlay overlay = Overlay::none;
+    bool showsStar = false;
+    bool starFilled = false;
+    QString siteText;
+    bool siteInRed = false;
+    QString siteHelp;     // the host
+    std::optional<QString> brokenBadge; // the reason shown as the badge's help
+    std::optional<BookmarkCategory> chip;
+    QColor baseColor;
+    QStringList chipTags; // at most the first two
+    qsizetype moreTags = 0;
+    QString tagsHelp;
+    QString accessibleLabel;
+};
+// `category`: the category to show (none in a category section or without one).
+CardLook cardLook(const Bookmark& bookmark, const std::optional<BookmarkCategory>& category, bool selected,
+                  bool focused, bool hovering, bool brokenSection, const QColor& accent);
+
+} // namespace CollectionPresenter

@@ -1,0 +1,194 @@
+#include "ui/views/BookmarkCollectionView.h"
+#include "ui/app/FileActions.h"
+#include "ui/views/CollectionHeader.h"
+#include "ui/views/BookmarkGridModel.h"
+#include "ui/views/BookmarkGridView.h"
+#include "ui/views/CardPainter.h"
+#include "ui/views/CollectionHeader.h"
+
+#include "ViewFixture.h"
+
+#include <QApplication>
+#include <QMimeData>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Pane : ViewFixture {
+    std::unique_ptr<BookmarkCollectionView> pane;
+
+    explicit Pane(bool loaded = false) : ViewFixture(loaded)
+    {
+        fillLibrary();
+        pane = std::make_unique<BookmarkCollectionView>(*store, panels);
+        pane->resize(1000, 700);
+        pane->show();
+        QApplication::processEvents();
+    }
+
+    BookmarkGridView& grid() const { return *pane->grid(); }
+    QPoint center(int row) const { return grid().cardRect(row).center(); }
+    void click(int row, Qt::KeyboardModifiers modifiers = {}) const
+    {
+        QTest::mouseClick(grid().viewport(), Qt::LeftButton, modifiers, center(row));
+    }
+    QUuid idAt(int row) const { return grid().gridModel().bookmark(row).id; }
+};
+
+} // namespace
+
+TEST(BookmarkGridViewTest, ClicksCallTheStore)
+{
+    Pane p;
+    // Nothing selected: a plain click opens and selects nothing.
+    p.click(0);
+    ASSERT_EQ(p.workspace->openings.size(), 1);
+    EXPECT_EQ(p.workspace->openings.first().urls.first(), QUrl(p.at(0).url.absoluteString()));
+    EXPECT_TRUE(p.store->selectedBookmarks().isEmpty());
+    EXPECT_EQ(p.store->bookmarks().at(0).openCount, 1);
+
+    // Ctrl toggles; then a plain click adds instead of opening.
+    p.click(2, Qt::ControlModifier);
+    p.click(3);
+    EXPECT_EQ(p.store->selectedBookmarks(), (QSet<QUuid>{p.idAt(2), p.idAt(3)}));
+    EXPECT_EQ(p.workspace->openings.size(), 1);
+
+    // Shift extends from the anchor (3) to the target, removing nothing.
+    p.click(6, Qt::ShiftModifier);
+    EXPECT_EQ(p.store->selectedBookmarks(), (QSet<QUuid>{p.idAt(2), p.idAt(3), p.idAt(4), p.idAt(5), p.idAt(6)}));
+    EXPECT_EQ(p.pane->overlay(), CollectionPresenter::Overlay::selectionBar);
+
+    // Escape empties the selection and the focus.
+    p.store->setKeyboardFocus(p.idAt(1));
+    QTest::keyClick(&p.grid(), Qt::Key_Escape);
+    EXPECT_TRUE(p.store->selectedBookmarks().isEmpty());
+    EXPECT_FALSE(p.store->keyboardFocus());
+}
+
+TEST(BookmarkGridViewTest, StarTogglesTheFavouriteWithoutOpening)
+{
+    Pane p;
+    const int row = 1; // a favourite: its star always shows
+    ASSERT_TRUE(p.at(row).isFavorite);
+    const auto look = CollectionPresenter::cardLook(p.at(row), std::nullopt, false, false, false, false, QColor());
+    const QRectF star = CardPainter::geometry(p.grid().cardRect(row), p.at(row), look).star;
+    QTest::mouseClick(p.grid().viewport(), Qt::LeftButton, {}, star.center().toPoint());
+    EXPECT_FALSE(p.store->bookmarks().at(row).isFavorite);
+    EXPECT_TRUE(p.workspace->openings.isEmpty());
+    EXPECT_TRUE(p.store->selectedBookmarks().isEmpty());
+}
+
+TEST(BookmarkGridViewTest, KeysMoveTheFocusAndAct)
+{
+    Pane p;
+    QTest::keyClick(&p.grid(), Qt::Key_Right);
+    EXPECT_EQ(p.store->keyboardFocus(), p.idAt(0));
+    QTest::keyClick(&p.grid(), Qt::Key_Right);
+    QTest::keyClick(&p.grid(), Qt::Key_Down);
+    const int columns = p.grid().columns();
+    EXPECT_EQ(columns, CollectionPresenter::columns(p.grid().viewport()->width() - 48));
+    EXPECT_EQ(p.store->keyboardFocus(), p.idAt(std::min(1 + columns, 7)));
+    QTest::keyClick(&p.grid(), Qt::Key_Space);
+    EXPECT_TRUE(p.store->bookmarks().at(std::min(1 + columns, 7)).isFavorite);
+    QTest::keyClick(&p.grid(), Qt::Key_Return);
+    EXPECT_EQ(p.workspace->openings.size(), 1);
+    QTest::keyClick(&p.grid(), Qt::Key_Delete);
+    EXPECT_EQ(p.store->bookmarks().size(), 7);
+    EXPECT_FALSE(p.store->keyboardFocus());
+}
+
+TEST(BookmarkGridViewTest, DraggingCarriesTheUrl)
+{
+    Pane p;
+    std::unique_ptr<QMimeData> mime(p.grid().gridModel().mimeData({p.grid().gridModel().index(2)}));
+    ASSERT_EQ(mime->urls().size(), 1);
+    EXPECT_EQ(mime->urls().first(), QUrl(QStringLiteral("https://www.bbc.co.uk/news")));
+    EXPECT_EQ(mime->text(), QStringLiteral("https://www.bbc.co.uk/news"));
+}
+
+TEST(BookmarkGridViewTest, HeaderEmptyStateAndTitleFollowTheSidebar)
+{
+    Pane p;
+    EXPECT_EQ(p.pane->windowTitleText(), "All Bookmarks — 8 bookmarks");
+    EXPECT_EQ(p.grid().header()->countLine(), "8 bookmarks");
+    p.store->setSelection(SidebarItem::category(p.store->categories().first().id));
+    EXPECT_EQ(p.grid().header()->header().title, "Development");
+    EXPECT_EQ(p.grid().header()->countLine(), "3 bookmarks · Code, docs and tools.");
+    p.store->setSelection(SidebarItem::broken());
+    EXPECT_EQ(p.pane->overlay(), CollectionPresenter::Overlay::brokenLinksBar);
+    p.store->setSelection(SidebarItem::unsorted());
+    p.store->setSearchText(QStringLiteral("zzzz-nothing"));
+    EXPECT_EQ(p.pane->currentContent(), static_cast<QWidget*>(p.pane->emptyState()));
+    EXPECT_EQ(p.pane->emptyState()->state().label, "No Matches");
+    p.store->setSearchText(QString());
+    p.store->setSelection(SidebarItem::tag(QStringLiteral("nothing")));
+    EXPECT_EQ(p.pane->emptyState()->state().label, "Nothing in #nothing Yet");
+    p.store->setSelection(SidebarItem::all());
+    EXPECT_EQ(p.pane->currentContent(), static_cast<QWidget*>(p.pane->grid()));
+}
+
+TEST(BookmarkGridViewTest, PasteAddsLinksFromTheClipboard)
+{
+    Pane p(true);
+    p.pasteboard->text.reset();
+    QTest::keySequence(&p.grid(), QKeySequence::Paste); // nothing offered: the key passes on
+    EXPECT_FALSE(p.store->toast());
+    p.pasteboard->text = QStringLiteral("see https://new.example/page");
+    QTest::keySequence(&p.grid(), QKeySequence::Paste);
+    QElapsedTimer timer;
+    timer.start();
+    while (p.store->bookmarks().size() < 9 && timer.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(p.store->bookmarks().size(), 9);
+    EXPECT_EQ(p.store->bookmarks().last().url.absoluteString(), "https://new.example/page");
+}
+
+TEST(BookmarkGridViewTest, OnlyCardsInViewArePainted)
+{
+    ViewFixture f;
+    QList<Bookmark> many;
+    for (int i = 0; i < 20000; ++i)
+        many.append(ViewFixture::bookmark(QStringLiteral("https://site%1.example/").arg(i), QStringLiteral("Page %1").arg(i)));
+    f.store->setBookmarks(many);
+    BookmarkCollectionView pane(*f.store, f.panels);
+    pane.resize(1000, 700);
+    QImage image(pane.size(), QImage::Format_ARGB32);
+    pane.render(&image);
+    EXPECT_GT(pane.grid()->lastPaintedRows(), 0);
+    EXPECT_LT(pane.grid()->lastPaintedRows(), 40);
+    pane.grid()->scrollToRow(19999);
+    pane.render(&image);
+    EXPECT_LT(pane.grid()->lastPaintedRows(), 40);
+}
+
+TEST(FileActionsTest, ExportWritesTheFileAndReportsFailure)
+{
+    ViewFixture f;
+    f.fillLibrary();
+    BookmarkCollectionView pane(*f.store, f.panels);
+    f.panels.saveLocation = f.folder.file(QStringLiteral("out.html"));
+    FileActions::exportLibrary(*f.store, f.panels, QDateTime(QDate(2026, 3, 7), QTime(23, 30), Qt::UTC));
+    EXPECT_EQ(f.panels.suggestedNames.last(), "Tidewell 2026-03-07.html");
+    EXPECT_TRUE(f.folder.read(QStringLiteral("out.html")).contains("https://github.com/"));
+    ASSERT_TRUE(f.store->toast());
+    EXPECT_EQ(f.store->toast()->message, "Exported to out.html");
+    EXPECT_EQ(f.workspace->revealed, QStringList{f.panels.saveLocation.value()});
+
+    f.panels.saveLocation = f.folder.file(QStringLiteral("missing/folder/out.html"));
+    FileActions::exportLibrary(*f.store, f.panels);
+    EXPECT_EQ(f.store->toast()->message, "Couldn't save the file");
+    EXPECT_EQ(f.store->toast()->symbol, "exclamationmark.triangle");
+    EXPECT_EQ(f.workspace->revealed.size(), 1);
+
+    f.panels.saveLocation.reset(); // cancelled: nothing is written or revealed
+    FileActions::exportLibrary(*f.store, f.panels);
+    EXPECT_EQ(f.workspace->revealed.size(), 1);
+}
+
+TEST(FileActionsTest, FileNameUsesTheUtcDate)
+{
+    const QDateTime eastOfUtc(QDate(2026, 3, 8), QTime(0, 30), QTimeZone(3600 * 9));
+    EXPECT_EQ(FileActions::exportFileName(eastOfUtc), "Tidewell 2026-03-07.html");
+}

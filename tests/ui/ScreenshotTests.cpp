@@ -1,0 +1,119 @@
+#include "ui/LibraryWindow.h"
+#include "ui/app/DisplayPreferences.h"
+#include "ui/views/BookmarkCollectionView.h"
+#include "ui/views/BookmarkGridModel.h"
+#include "ui/views/BookmarkGridView.h"
+#include "ui/views/BookmarkMenu.h"
+
+#include "ViewFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+// Renders the pane's main states. scripts/screenshots runs these with TIDEWELL_SCREENSHOTS_DIR set
+// and keeps the pictures; otherwise they go to a temporary folder and only their rendering is
+// checked.
+namespace {
+
+struct Shots : ViewFixture {
+    QString folderPath;
+    Shots()
+    {
+        folderPath = qEnvironmentVariable("TIDEWELL_SCREENSHOTS_DIR");
+        if (folderPath.isEmpty())
+            folderPath = folder.file(QStringLiteral("shots"));
+        QDir().mkpath(folderPath);
+        fillLibrary();
+    }
+    ~Shots() { Appearance::apply(AppearanceChoice::light); }
+
+    void save(QWidget& widget, const QString& name) const
+    {
+        QApplication::processEvents();
+        const QImage image = widget.grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        ASSERT_TRUE(image.save(QDir(folderPath).filePath(name + QStringLiteral(".png"))));
+    }
+
+    std::unique_ptr<LibraryWindow> window(AppearanceChoice appearance)
+    {
+        Appearance::apply(appearance);
+        auto result = std::make_unique<LibraryWindow>(*store, std::shared_ptr<FilePanels>(&panels, [](FilePanels*) {}));
+        result->resize(1180, 760);
+        result->show();
+        QApplication::processEvents();
+        return result;
+    }
+};
+
+} // namespace
+
+TEST(ScreenshotTest, GridLightAndDark)
+{
+    Shots s;
+    {
+        auto w = s.window(AppearanceChoice::light);
+        s.save(*w, QStringLiteral("grid-light"));
+    }
+    {
+        auto w = s.window(AppearanceChoice::dark);
+        s.save(*w, QStringLiteral("grid-dark"));
+    }
+}
+
+TEST(ScreenshotTest, SelectedFocusedAndHoveredCards)
+{
+    Shots s;
+    auto w = s.window(AppearanceChoice::light);
+    BookmarkGridView& grid = *w->pane()->grid();
+    s.store->toggleSelection(s.at(2).id);
+    s.store->setKeyboardFocus(s.at(4).id);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grid.cardRect(3).center()), grid.viewport()->mapToGlobal(grid.cardRect(3).center()),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &move);
+    EXPECT_EQ(grid.hoveredRow(), 3);
+    s.save(*w, QStringLiteral("grid-selected-focused"));
+}
+
+TEST(ScreenshotTest, BrokenLinksAndCategory)
+{
+    Shots s;
+    auto w = s.window(AppearanceChoice::light);
+    s.store->setSelection(SidebarItem::broken());
+    s.save(*w, QStringLiteral("broken-links"));
+    s.store->setSelection(SidebarItem::category(s.store->categories().first().id));
+    s.save(*w, QStringLiteral("category"));
+}
+
+TEST(ScreenshotTest, EmptyStates)
+{
+    Shots s;
+    auto w = s.window(AppearanceChoice::light);
+    s.store->setSelection(SidebarItem::recent());
+    s.store->setSearchText(QStringLiteral("nothing matches this"));
+    s.save(*w, QStringLiteral("empty-search"));
+    s.store->setSearchText(QString());
+    s.store->setSelection(SidebarItem::unsorted());
+    s.store->updateBookmarks([](QList<Bookmark>& list) {
+        for (Bookmark& b : list)
+            if (!b.categoryID)
+                b.isManuallyPlaced = true, b.categoryID = QUuid::createUuid();
+    });
+    s.save(*w, QStringLiteral("empty-unsorted"));
+}
+
+TEST(ScreenshotTest, ContextMenu)
+{
+    Shots s;
+    auto w = s.window(AppearanceChoice::light);
+    s.workspace->installed.insert(QStringLiteral("com.google.Chrome"), QUrl("file:///usr/share/applications/google-chrome.desktop"));
+    QMenu* menu = BookmarkMenu::build(*s.store, s.at(1), w.get());
+    menu->adjustSize();
+    menu->show();
+    s.save(*menu, QStringLiteral("context-menu"));
+    menu->close();
+}

@@ -1,0 +1,109 @@
+#include "platform/gui/SymbolFont.h"
+#include "ui/theme/AmbientBackground.h"
+#include "ui/theme/FaviconView.h"
+#include "ui/theme/FlowLayout.h"
+#include "ui/theme/Palette.h"
+
+#include "models/BrowserKind.h"
+
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+TEST(PaletteTest, IndicesWrap)
+{
+    EXPECT_EQ(Palette::color(-1), Palette::colors()[11]);
+    EXPECT_EQ(Palette::color(12), Palette::colors()[0]);
+    EXPECT_EQ(Palette::color(-13), Palette::colors()[11]);
+    EXPECT_EQ(Palette::color(25), Palette::colors()[1]);
+    EXPECT_EQ(Palette::colors()[0], QColor::fromRgbF(0.42f, 0.36f, 0.98f));
+}
+
+TEST(PaletteTest, HostColourIsFnv1a)
+{
+    EXPECT_EQ(Palette::hostHash(QString()), 14695981039346656037ULL);
+    EXPECT_EQ(Palette::hostIndex(QString()), 5);
+    EXPECT_EQ(Palette::hostHash(QStringLiteral("a")), 0xaf63dc4c8601ec8cULL); // published test vector
+    EXPECT_EQ(Palette::hostIndex(QStringLiteral("Example.com")) == Palette::hostIndex(QStringLiteral("example.com")),
+              Palette::hostHash(QStringLiteral("Example.com")) % 12 == Palette::hostHash(QStringLiteral("example.com")) % 12);
+}
+
+TEST(FlowLayoutTest, WrapRules)
+{
+    const QList<QSize> sizes{{50, 10}, {50, 20}, {120, 10}, {30, 10}};
+    EXPECT_EQ(FlowLayout::measure({}, 400, 6), 0);
+    // 50 + 6 + 50 = 106 fits in 110; the wide one wraps and sits alone; the last fits after nothing.
+    const QList<QRect> rects = FlowLayout::place(sizes, QRect(0, 0, 110, 100), 6);
+    EXPECT_EQ(rects.at(0), QRect(0, 0, 50, 10));
+    EXPECT_EQ(rects.at(1), QRect(56, 0, 50, 20));
+    EXPECT_EQ(rects.at(2), QRect(0, 26, 120, 10));
+    EXPECT_EQ(rects.at(3), QRect(0, 42, 30, 10));
+    EXPECT_EQ(FlowLayout::measure(sizes, 110, 6), 52);
+    // A width of 0 puts one child on each row, never an empty row first.
+    EXPECT_EQ(FlowLayout::measure(sizes, 0, 6), 10 + 6 + 20 + 6 + 10 + 6 + 10);
+}
+
+TEST(FaviconTest, MonogramLetters)
+{
+    EXPECT_EQ(FaviconPainter::monogramLetter("docs.example.org"), "E");
+    EXPECT_EQ(FaviconPainter::monogramLetter("localhost"), "L");
+    EXPECT_EQ(FaviconPainter::monogramLetter("co.uk"), "C");
+    EXPECT_EQ(FaviconPainter::monogramLetter("..."), "?");
+    EXPECT_EQ(FaviconPainter::monogramLetter(""), "?");
+}
+
+TEST(FaviconTest, ResultForAnotherHostIsNotApplied)
+{
+    IconMemo::shared().clear();
+    IconMemo::shared().setFetch([](QString) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; });
+    FaviconView view(QStringLiteral("a.example"), 34);
+    view.setHost(QStringLiteral("b.example"));
+    QImage image(128, 128, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    IconMemo::shared().insert(QStringLiteral("a.example"), image);
+    EXPECT_FALSE(view.showsImage());
+    IconMemo::shared().insert(QStringLiteral("b.example"), image);
+    EXPECT_TRUE(view.showsImage());
+    // A second view of a known host shows the icon at once.
+    FaviconView again(QStringLiteral("b.example"), 18);
+    EXPECT_TRUE(again.showsImage());
+    IconMemo::shared().clear();
+}
+
+TEST(AmbientMeshTest, PointsAndColours)
+{
+    const AmbientMesh still = AmbientMesh::at(0, Qt::red, true);
+    EXPECT_EQ(still.points[0], QPointF(0, 0));
+    EXPECT_NEAR(still.points[3].y(), 0.6, 1e-6); // b = 0.1 · cos 0
+    EXPECT_NEAR(still.points[4].x(), 0.4, 1e-6);
+    EXPECT_NEAR(still.colors[1].redF(), 0.07, 0.005);
+    EXPECT_NEAR(still.colors[0].alphaF(), 0.55, 0.005);
+    EXPECT_NEAR(still.colors[8].alphaF(), 0.385, 0.005);
+    const AmbientMesh light = AmbientMesh::at(0, Qt::red, false);
+    EXPECT_NEAR(light.colors[1].redF(), 0.97, 0.005);
+    EXPECT_NEAR(light.colors[4].alphaF(), 0.108, 0.005);
+    // Every pixel gets colour: a gap would show as a streak of the window behind.
+    const QImage picture = light.render(QSize(160, 106));
+    int gaps = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            gaps += qAlpha(picture.pixel(x, y)) == 0;
+    EXPECT_EQ(gaps, 0);
+}
+
+// Every symbol the table maps must be a glyph of the font: a ligature shapes into one glyph.
+TEST(SymbolFontTest, EveryMappedNameIsAGlyph)
+{
+    ASSERT_TRUE(SymbolFont::load());
+    for (auto it = SymbolFont::table().cbegin(); it != SymbolFont::table().cend(); ++it) {
+        QTextLayout layout(it.value(), SymbolFont::font(24));
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const auto runs = layout.glyphRuns();
+        ASSERT_EQ(runs.size(), 1) << it.key().toStdString();
+        EXPECT_EQ(runs.first().glyphIndexes().size(), 1) << it.key().toStdString() << " → " << it.value().toStdString();
+    }
+    for (BrowserKind kind : BrowserKind::allCases())
+        EXPECT_TRUE(SymbolFont::has(kind.symbol())) << kind.symbol().toStdString();
+}
