@@ -74,6 +74,22 @@ bool isCancellation(std::exception_ptr error)
     }
 }
 
+// A run's task starts from the event loop, never inside the call that asked for it: work that is
+// finished before it is awaited would otherwise end the run before organize() returns.
+void startRunTask(QPointer<LibraryStore> store, TaskHandle task, std::function<void()> start)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [store, task, start = std::move(start)] {
+            if (!store || task.isCancelled()) {
+                task.markFinished();
+                return;
+            }
+            start();
+        },
+        Qt::QueuedConnection);
+}
+
 bool isGenericFolder(const QString& lowered)
 {
     static const QSet<QString> generic = {
@@ -171,8 +187,11 @@ void LibraryStore::startOrganizeRun(bool useLanguageModel, std::shared_ptr<Langu
         model = LanguageModel::platform();
     const TaskHandle task = TaskHandle::create();
     setOrganizeTask(task);
-    runOrganize(QPointer<LibraryStore>(this), run, std::move(kept), std::move(items), granularity(), learned, task,
-                useLanguageModel ? std::move(model) : nullptr);
+    startRunTask(QPointer<LibraryStore>(this), task,
+                 [store = QPointer<LibraryStore>(this), run, kept = std::move(kept), items = std::move(items),
+                  granularity = granularity(), learned, task, model = useLanguageModel ? std::move(model) : nullptr] {
+                     runOrganize(store, run, kept, items, granularity, learned, task, model);
+                 });
 }
 
 QCoro::Task<> LibraryStore::runOrganize(QPointer<LibraryStore> store, qint64 run, QList<Bookmark> kept,
@@ -287,8 +306,11 @@ void LibraryStore::startSortingRun(bool useLanguageModel, std::shared_ptr<Langua
         model = LanguageModel::platform();
     const TaskHandle task = TaskHandle::create();
     setOrganizeTask(task);
-    runSorting(QPointer<LibraryStore>(this), run, std::move(proposals), std::move(items), task,
-               useLanguageModel ? std::move(model) : nullptr);
+    startRunTask(QPointer<LibraryStore>(this), task,
+                 [store = QPointer<LibraryStore>(this), run, proposals = std::move(proposals), items = std::move(items),
+                  task, model = useLanguageModel ? std::move(model) : nullptr] {
+                     runSorting(store, run, proposals, items, task, model);
+                 });
 }
 
 QCoro::Task<> LibraryStore::runSorting(QPointer<LibraryStore> store, qint64 run, QList<ProposedCategory> proposals,
