@@ -38,6 +38,7 @@
 
 class BrowserSources;
 class Clock;
+class LanguageModel;
 class LinkChecker;
 class OrganizeRuns;
 class Pasteboard;
@@ -287,8 +288,9 @@ public:
     Arrangement currentArrangement() const;
 
     // --- Organizing runs (LibraryStoreOrganizeRuns.cpp); OrganizeRuns starts them ---
-    void startOrganizeRun(bool useLanguageModel);
-    void startSortingRun(bool useLanguageModel);
+    // With the language model, `model` answers its requests (none: the platform's model).
+    void startOrganizeRun(bool useLanguageModel, std::shared_ptr<LanguageModel> model = {});
+    void startSortingRun(bool useLanguageModel, std::shared_ptr<LanguageModel> model = {});
     // "about N min left" while sorting, once the progress clock has an estimate.
     std::optional<QString> timeLeftText() const;
     // Bookmarks without a category that were not placed there by hand.
@@ -514,9 +516,10 @@ private:
     void applyArrangement(const Arrangement& arrangement);
     static QCoro::Task<> runOrganize(QPointer<LibraryStore> store, qint64 run, QList<Bookmark> kept,
                                      QList<OrganizerItem> items, Granularity granularity,
-                                     QHash<QString, QUuid> learned, TaskHandle task);
+                                     QHash<QString, QUuid> learned, TaskHandle task,
+                                     std::shared_ptr<LanguageModel> model); // none: the rule sorter
     static QCoro::Task<> runSorting(QPointer<LibraryStore> store, qint64 run, QList<ProposedCategory> proposals,
-                                    QList<OrganizerItem> items, TaskHandle task);
+                                    QList<OrganizerItem> items, TaskHandle task, std::shared_ptr<LanguageModel> model);
     void finishOrganizeRun(const OrganizerResult& result, const QList<Bookmark>& kept,
                            const QHash<QString, QUuid>& learned);
     void finishSortingRun(const QHash<QUuid, QString>& assignments, qsizetype itemCount);

@@ -1,10 +1,14 @@
-// The organize and sorting runs: the rule sorter works on a pool thread over copies of the
-// library's items and posts its progress; results are applied on the main thread only while the
-// run counter still names the run, so a cancelled or superseded run changes nothing afterwards.
+// The organize and sorting runs: the language-model engine or the rule sorter works over copies of
+// the library's items and posts its progress and partial results; results are applied on the main
+// thread only while the run counter still names the run, so a cancelled or superseded run changes
+// nothing afterwards.
 
+#include "ai/FoundationModelOrganizer.h"
 #include "ai/HeuristicOrganizer.h"
 #include "ai/PlatformHosts.h"
 #include "platform/core/Clock.h"
+#include "platform/core/LanguageModel.h"
+#include "platform/core/SentenceEmbedding.h"
 #include "platform/core/Settings.h"
 #include "store/LibraryStore.h"
 #include "store/SymbolPicker.h"
@@ -31,6 +35,59 @@ ProgressCallback postedProgress(QPointer<LibraryStore> store)
             },
             Qt::QueuedConnection);
     };
+}
+
+// A plan or a batch of placements becomes one main-thread task, applied only while the run that
+// sent it is still the store's run.
+PartialCallback postedPartial(QPointer<LibraryStore> store, qint64 run, QList<Bookmark> kept)
+{
+    return [store, run, kept = std::move(kept)](const PartialUpdate& update) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [store, run, kept, update] {
+                if (store && store->organizeRun() == run)
+                    store->applyPartial(update, kept);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+// The engine reaches the platform's model through the given one, and its sentence embedding.
+FoundationModelOrganizer::Platform enginePlatform(std::shared_ptr<LanguageModel> model)
+{
+    return {std::move(model), SentenceEmbedding::english()};
+}
+
+constexpr int modelBatchSize = 10;
+constexpr int modelConcurrency = 2;
+
+bool isCancellation(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const OrganizeCancelled&) {
+        return true;
+    } catch (const LanguageModel::Error& modelError) {
+        return modelError.isCancellation();
+    } catch (...) {
+        return false;
+    }
+}
+
+// A run's task starts from the event loop, never inside the call that asked for it: work that is
+// finished before it is awaited would otherwise end the run before organize() returns.
+void startRunTask(QPointer<LibraryStore> store, TaskHandle task, std::function<void()> start)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [store, task, start = std::move(start)] {
+            if (!store || task.isCancelled()) {
+                task.markFinished();
+                return;
+            }
+            start();
+        },
+        Qt::QueuedConnection);
 }
 
 bool isGenericFolder(const QString& lowered)
@@ -104,7 +161,7 @@ OrganizerItem LibraryStore::organizerItem(const Bookmark& bookmark)
 
 // --- The organize run ---
 
-void LibraryStore::startOrganizeRun(bool useLanguageModel)
+void LibraryStore::startOrganizeRun(bool useLanguageModel, std::shared_ptr<LanguageModel> model)
 {
     if (m_isOrganizing || m_bookmarks.isEmpty())
         return;
@@ -126,22 +183,54 @@ void LibraryStore::startOrganizeRun(bool useLanguageModel)
         if (!bookmark.isManuallyPlaced && !learned.contains(bookmark.host()))
             items.append(organizerItem(bookmark));
 
-    // The language-model engine is not part of this build: a run that would use it goes to the rule
-    // sorter, as a run does when the model fails.
-    Q_UNUSED(useLanguageModel);
+    if (useLanguageModel && !model)
+        model = LanguageModel::platform();
     const TaskHandle task = TaskHandle::create();
     setOrganizeTask(task);
-    runOrganize(QPointer<LibraryStore>(this), run, std::move(kept), std::move(items), granularity(), learned, task);
+    startRunTask(QPointer<LibraryStore>(this), task,
+                 [store = QPointer<LibraryStore>(this), run, kept = std::move(kept), items = std::move(items),
+                  granularity = granularity(), learned, task, model = useLanguageModel ? std::move(model) : nullptr] {
+                     runOrganize(store, run, kept, items, granularity, learned, task, model);
+                 });
 }
 
 QCoro::Task<> LibraryStore::runOrganize(QPointer<LibraryStore> store, qint64 run, QList<Bookmark> kept,
                                         QList<OrganizerItem> items, Granularity granularity,
-                                        QHash<QString, QUuid> learned, TaskHandle task)
+                                        QHash<QString, QUuid> learned, TaskHandle task,
+                                        std::shared_ptr<LanguageModel> model)
 {
     const ProgressCallback progress = postedProgress(store);
-    // Cancelling only drops the result; the flag lets the pool thread stop early as well.
+    // Cancelling only drops the result; the flag lets the workers stop early as well.
     const CancelFlag cancelled = std::make_shared<std::atomic<bool>>(false);
     task.onCancel([cancelled] { cancelled->store(true); });
+    if (model) {
+        std::exception_ptr failure;
+        try {
+            const FoundationModelOrganizer engine(enginePlatform(std::move(model)), modelBatchSize, modelConcurrency);
+            QCoro::Task<OrganizerResult> running =
+                engine.organize(items, granularity, progress, postedPartial(store, run, kept), cancelled);
+            const OrganizerResult result = co_await running;
+            task.markFinished();
+            if (!store || task.isCancelled()) {
+                if (store && store->m_organizeRun == run)
+                    store->setOrganizing(false);
+                co_return;
+            }
+            if (store->m_organizeRun == run)
+                store->finishOrganizeRun(result, kept, learned);
+            co_return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Cancelled: no fallback. Any other failure of the model is dropped without a word and
+        // the rule sorter files the library instead.
+        if (isCancellation(failure)) {
+            task.markFinished();
+            if (store && store->m_organizeRun == run)
+                store->setOrganizing(false);
+            co_return;
+        }
+    }
     QFuture<std::optional<OrganizerResult>> work =
         QtConcurrent::run([items = std::move(items), granularity, progress, cancelled]() -> std::optional<OrganizerResult> {
             try {
@@ -186,7 +275,7 @@ void LibraryStore::finishOrganizeRun(const OrganizerResult& result, const QList<
 
 // --- The sorting run ---
 
-void LibraryStore::startSortingRun(bool useLanguageModel)
+void LibraryStore::startSortingRun(bool useLanguageModel, std::shared_ptr<LanguageModel> model)
 {
     if (m_isOrganizing)
         return;
@@ -213,20 +302,64 @@ void LibraryStore::startSortingRun(bool useLanguageModel)
         names.append(category.name);
     }
     setProgress(OrganizeProgress{OrganizeProgress::Phase::sorting, 0, items.size(), names, {}});
-    // As in the organize run, the language model's sorting phase is not part of this build.
-    Q_UNUSED(useLanguageModel);
+    if (useLanguageModel && !model)
+        model = LanguageModel::platform();
     const TaskHandle task = TaskHandle::create();
     setOrganizeTask(task);
-    runSorting(QPointer<LibraryStore>(this), run, std::move(proposals), std::move(items), task);
+    startRunTask(QPointer<LibraryStore>(this), task,
+                 [store = QPointer<LibraryStore>(this), run, proposals = std::move(proposals), items = std::move(items),
+                  task, model = useLanguageModel ? std::move(model) : nullptr] {
+                     runSorting(store, run, proposals, items, task, model);
+                 });
 }
 
 QCoro::Task<> LibraryStore::runSorting(QPointer<LibraryStore> store, qint64 run, QList<ProposedCategory> proposals,
-                                       QList<OrganizerItem> items, TaskHandle task)
+                                       QList<OrganizerItem> items, TaskHandle task,
+                                       std::shared_ptr<LanguageModel> model)
 {
     const qsizetype itemCount = items.size();
-    QFuture<QHash<QUuid, QString>> work = QtConcurrent::run(
-        [proposals = std::move(proposals), items = std::move(items)] { return HeuristicOrganizer().sortInto(proposals, items); });
-    const QHash<QUuid, QString> assignments = co_await work;
+    QHash<QUuid, QString> assignments;
+    if (model) {
+        const ProgressCallback progress = postedProgress(store);
+        const CancelFlag cancelled = std::make_shared<std::atomic<bool>>(false);
+        task.onCancel([cancelled] { cancelled->store(true); });
+        QList<ProposedCategory> categories = proposals;
+        if (std::none_of(categories.cbegin(), categories.cend(),
+                         [](const ProposedCategory& c) { return c.name == CatchAll::name; }))
+            categories.append(CatchAll::proposal());
+        QStringList names;
+        for (const ProposedCategory& category : categories)
+            names.append(category.name);
+        const OrganizeProgress base{OrganizeProgress::Phase::sorting, 0, itemCount, names, {}};
+        progress(base);
+        try {
+            QCoro::Task<QHash<QUuid, QString>> sorting = FoundationModelOrganizer::sortPhase(
+                items, categories, modelBatchSize, modelConcurrency, progress, postedPartial(store, run, {}), base,
+                enginePlatform(std::move(model)), cancelled);
+            assignments = co_await sorting;
+            progress(OrganizeProgress{OrganizeProgress::Phase::finishing, itemCount, itemCount, names, {}});
+        } catch (...) {
+            assignments.clear(); // whatever was not filed goes to the rule sorter below
+        }
+        if (task.isCancelled()) {
+            task.markFinished();
+            co_return;
+        }
+    }
+    QList<OrganizerItem> leftovers;
+    for (const OrganizerItem& item : items)
+        if (!assignments.contains(item.id))
+            leftovers.append(item);
+    if (!leftovers.isEmpty()) {
+        QFuture<QHash<QUuid, QString>> work =
+            QtConcurrent::run([proposals = std::move(proposals), leftovers = std::move(leftovers)] {
+                return HeuristicOrganizer().sortInto(proposals, leftovers);
+            });
+        const QHash<QUuid, QString> sorted = co_await work;
+        for (auto it = sorted.cbegin(); it != sorted.cend(); ++it)
+            if (!assignments.contains(it.key()))
+                assignments.insert(it.key(), it.value());
+    }
     task.markFinished();
     if (!store || task.isCancelled() || store->m_organizeRun != run)
         co_return;

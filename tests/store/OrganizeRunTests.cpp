@@ -335,7 +335,7 @@ TEST(OrganizeRun, TheEngineSettingDecidesWhetherTheModelIsAsked)
     EXPECT_EQ(f.model->reads, 0);
 
     f.settings->setString("engine", "appleIntelligence");
-    f.model->current = {}; // available, but no model engine here: the rule sorter files
+    f.model->current = {}; // available, but it answers nothing: the rule sorter files instead
     f.store->organize();
     ASSERT_TRUE(f.finish());
     EXPECT_EQ(f.model->reads, 1);

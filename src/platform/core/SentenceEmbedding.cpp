@@ -1,0 +1,6 @@
+#include "platform/core/SentenceEmbedding.h"
+
+std::shared_ptr<SentenceEmbedding> SentenceEmbedding::english()
+{
+    return nullptr;
+}
