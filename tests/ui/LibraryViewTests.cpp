@@ -100,6 +100,18 @@ TEST_F(LibraryViewTest, DroppingOnACategoryMovesWithAToastAndCarriesTheSelection
     EXPECT_TRUE(store->selectedBookmarks().isEmpty());
 }
 
+TEST_F(LibraryViewTest, DraggingACategoryReordersThem)
+{
+    const QUuid news = category(1).id;
+    std::unique_ptr<QMimeData> data(sidebar->model()->mimeData({indexOf(SidebarItem::category(news))}));
+    ASSERT_TRUE(data);
+    const QModelIndex section = sidebar->model()->header(QStringLiteral("categories"));
+    EXPECT_FALSE(sidebar->model()->canDropMimeData(data.get(), Qt::MoveAction, 0, 0, sidebar->model()->header(QStringLiteral("tags"))));
+    sidebar->model()->dropMimeData(data.get(), Qt::MoveAction, 0, 0, section);
+    QApplication::processEvents();
+    EXPECT_EQ(category(0).id, news);
+}
+
 TEST_F(LibraryViewTest, DroppingOnATagTagsTheBookmark)
 {
     ASSERT_TRUE(drop({urlOf(at(4))}, SidebarItem::tag(QStringLiteral("news"))));

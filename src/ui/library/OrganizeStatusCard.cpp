@@ -125,7 +125,7 @@ void OrganizeStatusCard::paintEvent(QPaintEvent*)
 LinkCheckRow::LinkCheckRow(LibraryStore& store, QWidget* parent) : QWidget(parent), m_store(store)
 {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setContentsMargins(14, 0, 10, 0); // lines up with the symbols of the other rows
     layout->setSpacing(8);
     m_ring = new RingProgress(this);
     layout->addWidget(m_ring);

@@ -165,9 +165,11 @@ bool SidebarModel::dropMimeData(const QMimeData* data, Qt::DropAction action, in
         QSet<qsizetype> positions;
         for (const QByteArray& part : data->data(categoryMimeType).split(','))
             positions.insert(part.toLongLong());
-        // Positions and destination both count from before the move, as the store expects.
-        m_store.moveCategories(positions, row);
-        return false; // the store's change rebuilds the rows; the view must not remove the originals
+        // Positions and destination both count from before the move, as the store expects. The move
+        // waits for the drop event to end: it rebuilds every row, and the view must not remove the
+        // dragged originals itself (hence false).
+        QMetaObject::invokeMethod(this, [this, positions, row] { m_store.moveCategories(positions, row); }, Qt::QueuedConnection);
+        return false;
     }
     const auto target = itemAt(parent);
     return target && dropURLs(data->urls(), *target);

@@ -75,8 +75,19 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->setPen(secondary);
         painter->drawText(row.adjusted(4, 0, -28, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           index.data(Qt::DisplayRole).toString());
-        if (index.data(SidebarModel::HeaderKeyRole).toString() == QLatin1String("categories"))
+        const QString key = index.data(SidebarModel::HeaderKeyRole).toString();
+        if (key == QLatin1String("categories"))
             SymbolFont::draw(*painter, plusRect(row), QStringLiteral("plus"), secondary, 16);
+        if (key == QLatin1String("tags")) {
+            // The disclosure mark of the collapsible section: down when open, right when closed.
+            const QPointF c = QRectF(plusRect(row)).center();
+            const bool open = option.state & QStyle::State_Open;
+            QPolygonF mark = open ? QPolygonF{{c.x() - 4, c.y() - 2}, {c.x() + 4, c.y() - 2}, {c.x(), c.y() + 3}}
+                                  : QPolygonF{{c.x() - 2, c.y() - 4}, {c.x() - 2, c.y() + 4}, {c.x() + 3, c.y()}};
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(secondary);
+            painter->drawPolygon(mark);
+        }
         painter->restore();
         return;
     }
