@@ -8,7 +8,10 @@
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QPainterPath>
 
 using Kind = SidebarModel::RowKind;
@@ -43,6 +46,18 @@ QRect SidebarRowDelegate::plusRect(const QRect& row)
 QSize SidebarRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     return QSize(200, Kind(index.data(SidebarModel::KindRole).toInt()) == Kind::header ? 28 : 28);
+}
+
+bool SidebarRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index)
+{
+    if (event->type() == QEvent::ToolTip && index.data(SidebarModel::HeaderKeyRole).toString() == QLatin1String("categories")
+        && Kind(index.data(SidebarModel::KindRole).toInt()) == Kind::header
+        && plusRect(option.rect.adjusted(6, 1, -6, -1)).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), QStringLiteral("New category"), view);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 QPixmap SidebarRowDelegate::browserIcon(const QString& id) const

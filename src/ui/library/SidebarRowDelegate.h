@@ -14,6 +14,9 @@ public:
     explicit SidebarRowDelegate(const Workspace* workspace, QObject* parent = nullptr);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The "New category" tip over the Categories header's button.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
     // Where the "New Category" button of the Categories header sits within the header's row.
     static QRect plusRect(const QRect& row);
 
