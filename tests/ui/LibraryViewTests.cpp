@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -172,6 +173,21 @@ TEST_F(LibraryViewTest, RenamingAndRemovingATag)
     menu.reset(sidebar->makeContextMenu(indexOf(SidebarItem::tag(QStringLiteral("news")))));
     action(*menu, QStringLiteral("Remove Tag from All Bookmarks"))->trigger();
     EXPECT_FALSE(store->allTags().contains(QStringLiteral("news")));
+}
+
+TEST_F(LibraryViewTest, AnEditKeepsTheSidebarScrolled)
+{
+    SidebarView alone(*store);
+    alone.resize(240, 300);
+    alone.show();
+    QApplication::processEvents();
+    QScrollBar* bar = alone.tree()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+    store->toggleFavorite(at(0).id);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), scrolled);
 }
 
 TEST_F(LibraryViewTest, TagsExpansionIsRemembered)

@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -173,6 +174,8 @@ SidebarView::SidebarView(LibraryStore& store, QWidget* parent) : QWidget(parent)
 void SidebarView::rebuild()
 {
     m_rebuilding = true;
+    // Counts change with every edit; the rows are rebuilt, and the list keeps its scroll position.
+    const int scrolled = m_tree->verticalScrollBar()->value();
     m_model->rebuild();
     const bool tagsExpanded = m_store.settings().boolean(tagsExpandedKey).value_or(true);
     for (int row = 0; row < m_model->rowCount(); ++row) {
@@ -185,6 +188,7 @@ void SidebarView::rebuild()
     }
     m_rebuilding = false;
     syncSelectionFromStore();
+    m_tree->verticalScrollBar()->setValue(scrolled);
 }
 
 void SidebarView::syncSelectionFromStore()
