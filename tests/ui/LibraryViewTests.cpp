@@ -77,7 +77,7 @@ TEST_F(LibraryViewTest, SectionsAndCounts)
     EXPECT_TRUE(sidebar->model()->header(QStringLiteral("browsers")).isValid());
     const QModelIndex dev = indexOf(SidebarItem::category(category(0).id));
     EXPECT_EQ(dev.data(SidebarModel::CountRole).toLongLong(), 3);
-    EXPECT_EQ(dev.data(Qt::ToolTipRole).toString(), QStringLiteral("Code, docs and tools."));
+    EXPECT_EQ(dev.data(Qt::ToolTipRole).toString(), QStringLiteral("<qt>Code, docs and tools.</qt>"));
     EXPECT_EQ(indexOf(SidebarItem::tag(QStringLiteral("cpp"))).data(Qt::DisplayRole).toString(), QStringLiteral("#cpp"));
     EXPECT_TRUE(indexOf(SidebarItem::broken()).isValid());
     store->setCheckingLinks(true);
@@ -136,7 +136,7 @@ TEST_F(LibraryViewTest, CategoryMenuRecoloursMergesAndAsksBeforeOpeningMany)
     EXPECT_EQ(workspace->openings.size(), 3);
 
     menu.reset(sidebar->makeContextMenu(indexOf(SidebarItem::category(dev.id))));
-    action(*menu, QStringLiteral("News & Reading"))->trigger(); // Merge Into
+    action(*menu, QStringLiteral("News && Reading"))->trigger(); // Merge Into: the name, not a mnemonic
     EXPECT_EQ(store->categories().size(), 1);
     EXPECT_EQ(at(1).categoryID, news.id);
 }

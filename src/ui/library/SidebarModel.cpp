@@ -60,7 +60,9 @@ void SidebarModel::rebuild()
         QStandardItem* row = makeRow(category.name, category.symbol, int(Tint::palette), countOf(counts, item),
                                      RowKind::category, item);
         row->setData(qint64(category.colorIndex), ColorIndexRole);
-        row->setToolTip(category.summary);
+        // Tips take rich text when it looks like markup; the description is shown as typed.
+        if (!category.summary.isEmpty())
+            row->setToolTip(QStringLiteral("<qt>") + category.summary.toHtmlEscaped() + QStringLiteral("</qt>"));
         categories->appendRow(row);
     }
     const QStringList tags = m_store.allTags();

@@ -84,6 +84,9 @@ std::optional<QString> askTagNameDialog(QWidget* parent, const QString& tag)
     return field->text();
 }
 
+// Menu texts take "&" as a mnemonic mark; a category name is shown as it stands.
+QString menuText(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
+
 } // namespace
 
 bool confirmOpenAll(qsizetype count, const QString& name, QWidget* parent)
@@ -253,7 +256,7 @@ void SidebarView::fillCategoryMenu(QMenu& menu, const BookmarkCategory& category
     QMenu* merge = menu.addMenu(QStringLiteral("Merge Into"));
     for (const BookmarkCategory& target : model.mergeTargets) {
         const QUuid targetID = target.id;
-        merge->addAction(SymbolFont::icon(target.symbol, Palette::color(target.colorIndex)), target.name, this,
+        merge->addAction(SymbolFont::icon(target.symbol, Palette::color(target.colorIndex)), menuText(target.name), this,
                          [this, id, targetID] { m_store.mergeCategory(id, targetID); });
     }
     menu.addSeparator();
