@@ -180,3 +180,21 @@ TEST(SidebarPresenterTest, SheetTextRules)
     EXPECT_EQ(edited.colorIndex, 5);
     EXPECT_EQ(editedCategory(original, QStringLiteral("N"), QStringLiteral("star"), {}, valid).symbol, QStringLiteral("star"));
 }
+
+TEST(SidebarPresenterTest, ReorganizeQuestionEstimatesMinutes)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const std::pair<int, QString> cases[] = {{44, QStringLiteral("about 1 minute.")},
+                                             {134, QStringLiteral("about 1 minute.")},
+                                             {135, QStringLiteral("about 2 minutes.")},
+                                             {900, QStringLiteral("about 10 minutes.")}};
+    for (const auto& [count, text] : cases) {
+        QList<Bookmark> list(count);
+        list.append(Bookmark());
+        list.last().isManuallyPlaced = true; // placed by hand: not refiled, not counted
+        const ReorganizeQuestion question = reorganizeQuestion(list, english);
+        EXPECT_EQ(question.message, QStringLiteral("Re-organize all %1 bookmarks?").arg(count));
+        EXPECT_TRUE(question.details.contains(text)) << question.details.toStdString();
+    }
+    EXPECT_EQ(reorganizeQuestion(QList<Bookmark>(1500), english).message, QStringLiteral("Re-organize all 1,500 bookmarks?"));
+}

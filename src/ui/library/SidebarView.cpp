@@ -106,11 +106,13 @@ SidebarView::SidebarView(LibraryStore& store, QWidget* parent) : QWidget(parent)
 {
     confirmOpenAll = [this](qsizetype count, const QString& name) { return ::confirmOpenAll(count, name, this); };
     confirmReorganize = [this] {
+        const ReorganizeQuestion question = reorganizeQuestion(m_store.bookmarks());
         QMessageBox alert(this);
-        alert.setText(QStringLiteral("Re-organize the whole library?"));
-        alert.setInformativeText(QStringLiteral("Bookmarks you placed by hand stay where they are."));
+        alert.setText(question.message);
+        alert.setInformativeText(question.details);
         QPushButton* go = alert.addButton(QStringLiteral("Re-organize"), QMessageBox::AcceptRole);
         alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        alert.setDefaultButton(go);
         alert.exec();
         return alert.clickedButton() == go;
     };
