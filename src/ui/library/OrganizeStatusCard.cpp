@@ -115,6 +115,13 @@ void OrganizeStatusCard::organize()
     m_store.organize();
 }
 
+void OrganizeStatusCard::showEvent(QShowEvent* event)
+{
+    // The engine setting and "yesterday" change without a signal: read them afresh when shown.
+    refresh();
+    QWidget::showEvent(event);
+}
+
 void OrganizeStatusCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
