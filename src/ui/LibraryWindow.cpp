@@ -1,8 +1,12 @@
 #include "ui/LibraryWindow.h"
 
 #include "platform/core/FilePanels.h"
+#include "store/LibraryStore.h"
+#include "ui/library/CategorySheets.h"
+#include "ui/library/LibraryView.h"
 #include "ui/views/BookmarkCollectionView.h"
 
+#include <QLineEdit>
 #include <QToolBar>
 
 LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> panels, QWidget* parent)
@@ -11,11 +15,26 @@ LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> pa
     setMinimumSize(860, 560);
     resize(1180, 760);
     m_pane = new BookmarkCollectionView(store, *m_panels, this);
-    setCentralWidget(m_pane);
+    m_library = new LibraryView(store, m_pane, this);
+    setCentralWidget(m_library);
     auto* toolbar = addToolBar(QStringLiteral("Library"));
     toolbar->setMovable(false);
     toolbar->setIconSize(QSize(18, 18));
     m_pane->addToolbarItems(toolbar);
+    toolbar->addWidget(m_library->searchField());
     setWindowTitle(m_pane->windowTitleText());
     connect(m_pane, &BookmarkCollectionView::windowTitleChanged, this, &QWidget::setWindowTitle);
+
+    // The new-category sheet, while the store asks for it; closing it ends the presentation.
+    connect(&store, &LibraryStore::presentedSheetChanged, this, [this, &store] {
+        if (store.presentedSheet() != LibraryStore::PresentedSheet::newCategory || findChild<NewCategorySheet*>())
+            return;
+        auto* sheet = new NewCategorySheet(store, this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        connect(sheet, &QDialog::finished, this, [&store] {
+            if (store.presentedSheet() == LibraryStore::PresentedSheet::newCategory)
+                store.setPresentedSheet(std::nullopt);
+        });
+        sheet->open();
+    });
 }

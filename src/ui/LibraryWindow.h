@@ -7,6 +7,7 @@
 class BookmarkCollectionView;
 class FilePanels;
 class LibraryStore;
+class LibraryView;
 
 // The main window as far as it exists: the toolbar and the content pane over the library.
 class LibraryWindow : public QMainWindow {
@@ -14,8 +15,10 @@ class LibraryWindow : public QMainWindow {
 public:
     LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> panels, QWidget* parent = nullptr);
     BookmarkCollectionView* pane() const { return m_pane; }
+    LibraryView* libraryView() const { return m_library; }
 
 private:
     std::shared_ptr<FilePanels> m_panels;
     BookmarkCollectionView* m_pane;
+    LibraryView* m_library;
 };

@@ -1,0 +1,143 @@
+#include "ui/library/CategorySheets.h"
+
+#include "platform/gui/SymbolFont.h"
+#include "store/LibraryStore.h"
+#include "store/SymbolPicker.h"
+#include "ui/library/SidebarPresenter.h"
+#include "ui/theme/Look.h"
+#include "ui/theme/Palette.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QVBoxLayout* sheetLayout(QDialog* sheet, const QString& title)
+{
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setFixedWidth(380);
+    sheet->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(22, 22, 22, 22);
+    layout->setSpacing(14);
+    auto* heading = new QLabel(title, sheet);
+    heading->setFont(Look::font(15, QFont::Bold));
+    layout->addWidget(heading);
+    return layout;
+}
+
+QPlainTextEdit* summaryEdit(QDialog* sheet, const QString& placeholder)
+{
+    auto* edit = new QPlainTextEdit(sheet);
+    edit->setPlaceholderText(placeholder);
+    edit->setTabChangesFocus(true);
+    const int line = edit->fontMetrics().lineSpacing();
+    edit->setMinimumHeight(2 * line + 12);
+    edit->setMaximumHeight(3 * line + 12);
+    return edit;
+}
+
+QPushButton* buttonRow(QDialog* sheet, QVBoxLayout* layout, const QString& confirm)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), sheet);
+    cancel->setAutoDefault(false);
+    QObject::connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject); // Escape rejects too
+    auto* confirmButton = new QPushButton(confirm, sheet);
+    confirmButton->setDefault(true);
+    row->addWidget(cancel);
+    row->addWidget(confirmButton);
+    layout->addLayout(row);
+    return confirmButton;
+}
+
+} // namespace
+
+RenameCategorySheet::RenameCategorySheet(LibraryStore& store, const BookmarkCategory& category, QWidget* parent)
+    : QDialog(parent), m_store(store), m_category(category)
+{
+    QVBoxLayout* layout = sheetLayout(this, QStringLiteral("Edit Category"));
+    auto* row = new QHBoxLayout;
+    m_preview = new QLabel(this);
+    m_preview->setFixedWidth(36);
+    m_preview->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_preview);
+    auto* fields = new QVBoxLayout;
+    m_name = new QLineEdit(category.name, this);
+    m_name->setPlaceholderText(QStringLiteral("Name"));
+    m_symbol = new QLineEdit(category.symbol, this);
+    m_symbol->setPlaceholderText(QStringLiteral("SF Symbol name"));
+    fields->addWidget(m_name);
+    fields->addWidget(m_symbol);
+    row->addLayout(fields, 1);
+    layout->addLayout(row);
+    m_summary = summaryEdit(this, QStringLiteral("What belongs here (helps sorting)"));
+    m_summary->setPlainText(category.summary);
+    layout->addWidget(m_summary);
+    m_save = buttonRow(this, layout, QStringLiteral("Save"));
+    connect(m_save, &QPushButton::clicked, this, &RenameCategorySheet::save);
+    connect(m_name, &QLineEdit::textChanged, this, &RenameCategorySheet::refresh);
+    connect(m_symbol, &QLineEdit::textChanged, this, &RenameCategorySheet::refresh);
+    refresh();
+}
+
+QString RenameCategorySheet::previewSymbol() const
+{
+    return SymbolPicker::isValid(m_symbol->text()) ? m_symbol->text() : QStringLiteral("questionmark");
+}
+
+void RenameCategorySheet::refresh()
+{
+    m_save->setEnabled(SidebarPresenter::canConfirm(m_name->text()));
+    m_preview->setPixmap(SymbolFont::icon(previewSymbol(), Palette::color(m_category.colorIndex), 28).pixmap(28, 28));
+}
+
+void RenameCategorySheet::save()
+{
+    if (!SidebarPresenter::canConfirm(m_name->text()))
+        return;
+    m_store.updateCategory(SidebarPresenter::editedCategory(m_category, m_name->text(), m_symbol->text(),
+                                                            m_summary->toPlainText(), &SymbolPicker::isValid));
+    accept();
+}
+
+NewCategorySheet::NewCategorySheet(LibraryStore& store, QWidget* parent) : QDialog(parent), m_store(store)
+{
+    QVBoxLayout* layout = sheetLayout(this, QStringLiteral("New Category"));
+    m_name = new QLineEdit(this);
+    m_name->setPlaceholderText(QStringLiteral("Name"));
+    layout->addWidget(m_name);
+    m_summary = summaryEdit(this, QStringLiteral("What belongs here (optional, helps sorting)"));
+    layout->addWidget(m_summary);
+    auto* hint = new QLabel(QStringLiteral("Drag bookmarks onto it in the sidebar. Hand-placed bookmarks stay put when you re-organize."), this);
+    hint->setWordWrap(true);
+    hint->setFont(Look::font(10));
+    QPalette secondary = hint->palette();
+    secondary.setColor(QPalette::WindowText, Look::secondaryText(palette()));
+    hint->setPalette(secondary);
+    layout->addWidget(hint);
+    m_create = buttonRow(this, layout, QStringLiteral("Create"));
+    m_create->setEnabled(false);
+    connect(m_create, &QPushButton::clicked, this, &NewCategorySheet::create);
+    connect(m_name, &QLineEdit::returnPressed, this, &NewCategorySheet::create);
+    connect(m_name, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_create->setEnabled(SidebarPresenter::canConfirm(text)); });
+}
+
+void NewCategorySheet::create()
+{
+    const QString name = SidebarPresenter::trimHorizontal(m_name->text());
+    if (name.isEmpty())
+        return;
+    const QString summary = m_summary->toPlainText().trimmed();
+    const QString symbol = m_store.symbolPicker().validated(QString(), name, summary, {});
+    const BookmarkCategory category = m_store.createCategory(name, symbol, summary);
+    m_store.setSelection(SidebarItem::category(category.id));
+    accept();
+}

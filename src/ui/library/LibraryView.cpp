@@ -1,0 +1,38 @@
+#include "ui/library/LibraryView.h"
+
+#include "store/LibraryStore.h"
+#include "ui/library/SidebarView.h"
+#include "ui/views/BookmarkCollectionView.h"
+
+#include <QLineEdit>
+
+LibraryView::LibraryView(LibraryStore& store, BookmarkCollectionView* pane, QWidget* parent)
+    : QSplitter(Qt::Horizontal, parent), m_store(store)
+{
+    m_sidebar = new SidebarView(store, this);
+    addWidget(m_sidebar);
+    addWidget(pane);
+    setCollapsible(0, true);
+    setCollapsible(1, false);
+    setStretchFactor(0, 0);
+    setStretchFactor(1, 1);
+    setSizes({240, 940});
+    setChildrenCollapsible(true);
+    setHandleWidth(1);
+
+    m_search = new QLineEdit(this);
+    m_search->setPlaceholderText(QStringLiteral("Search bookmarks"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setMaximumWidth(260);
+    m_search->setText(store.searchText());
+    connect(m_search, &QLineEdit::textChanged, &store, &LibraryStore::setSearchText);
+    connect(&store, &LibraryStore::searchTextChanged, this, [this] {
+        if (m_search->text() != m_store.searchText())
+            m_search->setText(m_store.searchText());
+    });
+    // Every request focuses the field, also when it has focus or the sidebar is collapsed.
+    connect(&store, &LibraryStore::searchFocusRequestsChanged, this, [this] {
+        m_search->setFocus(Qt::ShortcutFocusReason);
+        m_search->selectAll();
+    });
+}

@@ -1,0 +1,168 @@
+#include "ui/library/OrganizeStatusCard.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/LanguageModel.h"
+#include "platform/gui/SymbolFont.h"
+#include "store/LibraryStore.h"
+#include "ui/library/SidebarPresenter.h"
+#include "ui/theme/Look.h"
+#include "ui/theme/Palette.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+void styleButton(QPushButton* button, bool prominent)
+{
+    const QColor accent = Palette::accent();
+    button->setStyleSheet(prominent
+        ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;padding:5px 10px;font-weight:600}"
+                         "QPushButton:disabled{background:%2}")
+              .arg(accent.name(), Palette::withAlpha(accent, 0.4).name(QColor::HexArgb))
+        : QStringLiteral("QPushButton{background:rgba(127,127,127,40);border:1px solid rgba(127,127,127,60);border-radius:8px;padding:5px 10px}"));
+    button->setIconSize(QSize(14, 14));
+}
+
+} // namespace
+
+class RingProgress : public QWidget {
+public:
+    explicit RingProgress(QWidget* parent) : QWidget(parent) { setFixedSize(18, 18); }
+    void setValue(qint64 done, qint64 total)
+    {
+        m_fraction = double(qBound<qint64>(0, done, std::max<qint64>(total, 1))) / double(std::max<qint64>(total, 1));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF ring = QRectF(rect()).adjusted(2, 2, -2, -2);
+        painter.setPen(QPen(Palette::withAlpha(Look::secondaryText(palette()), 0.3), 2.5));
+        painter.drawEllipse(ring);
+        painter.setPen(QPen(Palette::accent(), 2.5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(ring, 90 * 16, -int(360 * 16 * m_fraction));
+    }
+
+private:
+    double m_fraction = 0;
+};
+
+OrganizeStatusCard::OrganizeStatusCard(LibraryStore& store, std::function<bool()> confirmReorganize, QWidget* parent)
+    : QWidget(parent), m_store(store), m_confirmReorganize(std::move(confirmReorganize))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(8);
+    auto* badge = new QHBoxLayout;
+    badge->setSpacing(6);
+    m_badgeIcon = new QLabel(this);
+    m_badgeText = new QLabel(this);
+    m_badgeText->setFont(Look::font(10, QFont::DemiBold));
+    badge->addWidget(m_badgeIcon);
+    badge->addWidget(m_badgeText, 1);
+    layout->addLayout(badge);
+    m_lastRun = new QLabel(this);
+    m_lastRun->setFont(Look::font(10));
+    QPalette secondary = m_lastRun->palette();
+    secondary.setColor(QPalette::WindowText, Look::secondaryText(palette()));
+    m_lastRun->setPalette(secondary);
+    layout->addWidget(m_lastRun);
+    m_sort = new QPushButton(this);
+    m_sort->setIcon(SymbolFont::icon(QStringLiteral("tray.and.arrow.down"), Qt::white, 14));
+    styleButton(m_sort, true);
+    layout->addWidget(m_sort);
+    m_organize = new QPushButton(this);
+    layout->addWidget(m_organize);
+    connect(m_sort, &QPushButton::clicked, this, [this] { m_store.sortUnsorted(); });
+    connect(m_organize, &QPushButton::clicked, this, &OrganizeStatusCard::organize);
+    for (auto signal : {&LibraryStore::categoriesChanged, &LibraryStore::bookmarksChanged, &LibraryStore::isOrganizingChanged,
+                        &LibraryStore::lastOrganizedChanged})
+        connect(&store, signal, this, &OrganizeStatusCard::refresh);
+    refresh();
+}
+
+void OrganizeStatusCard::refresh()
+{
+    const auto card = SidebarPresenter::statusCard(m_store.enginePreference(), LanguageModel::platform()->availability().isAvailable(),
+                                                   m_store.lastOrganized(), m_store.clock().now(), m_store.unsortedCount(),
+                                                   !m_store.categories().isEmpty(), m_store.isOrganizing());
+    m_badgeIcon->setPixmap(SymbolFont::icon(card.badge.symbol, Palette::accent(), 14).pixmap(14, 14));
+    m_badgeText->setText(card.badge.text);
+    m_lastRun->setVisible(card.lastRun.has_value());
+    m_lastRun->setText(card.lastRun.value_or(QString()));
+    m_sort->setVisible(card.sortLabel.has_value());
+    m_sort->setText(card.sortLabel.value_or(QString()));
+    m_organize->setText(card.organizeLabel);
+    m_organize->setEnabled(card.organizeEnabled);
+    m_organize->setIcon(SymbolFont::icon(QStringLiteral("sparkles"), card.organizeProminent ? QColor(Qt::white) : Palette::accent(), 14));
+    styleButton(m_organize, card.organizeProminent);
+}
+
+void OrganizeStatusCard::organize()
+{
+    // With categories in place, re-organizing replaces them: ask first.
+    if (!m_store.categories().isEmpty() && m_confirmReorganize && !m_confirmReorganize())
+        return;
+    m_store.organize();
+}
+
+void OrganizeStatusCard::showEvent(QShowEvent* event)
+{
+    // The engine setting and "yesterday" change without a signal: read them afresh when shown.
+    refresh();
+    QWidget::showEvent(event);
+}
+
+void OrganizeStatusCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Look::fillGlass(painter, Look::roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16), palette());
+}
+
+LinkCheckRow::LinkCheckRow(LibraryStore& store, QWidget* parent) : QWidget(parent), m_store(store)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(14, 0, 10, 0); // lines up with the symbols of the other rows
+    layout->setSpacing(8);
+    m_ring = new RingProgress(this);
+    layout->addWidget(m_ring);
+    layout->addWidget(new QLabel(QStringLiteral("Checking"), this));
+    layout->addStretch(1);
+    m_progress = new QLabel(this);
+    QFont digits = Look::font(10);
+    digits.setStyleHint(QFont::Monospace);
+    m_progress->setFont(digits);
+    layout->addWidget(m_progress);
+    auto* stopButton = new QToolButton(this);
+    stopButton->setAutoRaise(true);
+    stopButton->setIcon(SymbolFont::icon(QStringLiteral("xmark.circle.fill"), Look::secondaryText(palette()), 14));
+    stopButton->setAccessibleName(QStringLiteral("Stop checking links"));
+    stopButton->setToolTip(QStringLiteral("Stop checking"));
+    layout->addWidget(stopButton);
+    connect(stopButton, &QToolButton::clicked, this, &LinkCheckRow::stop);
+    connect(&store, &LibraryStore::linkCheckDoneChanged, this, &LinkCheckRow::refresh);
+    connect(&store, &LibraryStore::linkCheckTotalChanged, this, &LinkCheckRow::refresh);
+    refresh();
+}
+
+void LinkCheckRow::refresh()
+{
+    m_ring->setValue(m_store.linkCheckDone(), m_store.linkCheckTotal());
+    m_progress->setText(SidebarPresenter::linkCheckProgressText(m_store.linkCheckDone(), m_store.linkCheckTotal()));
+}
+
+void LinkCheckRow::stop()
+{
+    if (const auto& task = m_store.linkCheckTask())
+        task->cancel();
+}

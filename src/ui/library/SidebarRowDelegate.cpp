@@ -1,0 +1,149 @@
+#include "ui/library/SidebarRowDelegate.h"
+
+#include "models/BrowserKind.h"
+#include "platform/gui/SymbolFont.h"
+#include "ui/library/SidebarModel.h"
+#include "ui/library/SidebarPresenter.h"
+#include "ui/theme/FaviconView.h"
+#include "ui/theme/Look.h"
+#include "ui/theme/Palette.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <QPainterPath>
+
+using Kind = SidebarModel::RowKind;
+
+namespace {
+
+QColor tintColor(const QModelIndex& index)
+{
+    switch (SidebarPresenter::Tint(index.data(SidebarModel::TintRole).toInt())) {
+    case SidebarPresenter::Tint::accent: return Palette::accent();
+    case SidebarPresenter::Tint::yellow: return Palette::yellow();
+    case SidebarPresenter::Tint::teal: return Palette::teal();
+    case SidebarPresenter::Tint::gray: return Palette::gray();
+    case SidebarPresenter::Tint::red: return Palette::red();
+    case SidebarPresenter::Tint::palette: return Palette::color(index.data(SidebarModel::ColorIndexRole).toLongLong());
+    }
+    return Palette::accent();
+}
+
+} // namespace
+
+SidebarRowDelegate::SidebarRowDelegate(const Workspace* workspace, QObject* parent)
+    : QStyledItemDelegate(parent), m_workspace(workspace)
+{
+}
+
+QRect SidebarRowDelegate::plusRect(const QRect& row)
+{
+    return QRect(row.right() - 24, row.top() + (row.height() - 20) / 2, 20, 20);
+}
+
+QSize SidebarRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    return QSize(200, Kind(index.data(SidebarModel::KindRole).toInt()) == Kind::header ? 28 : 28);
+}
+
+bool SidebarRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index)
+{
+    if (event->type() == QEvent::ToolTip && index.data(SidebarModel::HeaderKeyRole).toString() == QLatin1String("categories")
+        && Kind(index.data(SidebarModel::KindRole).toInt()) == Kind::header
+        && plusRect(option.rect.adjusted(6, 1, -6, -1)).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), QStringLiteral("New category"), view);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+QPixmap SidebarRowDelegate::browserIcon(const QString& id) const
+{
+    auto found = m_browserIcons.find(id);
+    if (found != m_browserIcons.end())
+        return *found;
+    QPixmap pixmap;
+    if (const auto kind = BrowserKind::fromRawValue(id)) {
+        BrowserIcon icon(*kind, 16, m_workspace);
+        icon.resize(16, 16);
+        icon.setAttribute(Qt::WA_TranslucentBackground);
+        pixmap = icon.grab();
+    }
+    m_browserIcons.insert(id, pixmap);
+    return pixmap;
+}
+
+void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const Kind kind = Kind(index.data(SidebarModel::KindRole).toInt());
+    if (kind == Kind::linkCheck)
+        return; // the link-check row is a widget of its own
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect row = option.rect.adjusted(6, 1, -6, -1);
+    const QColor secondary = Look::secondaryText(option.palette);
+    if (kind == Kind::header) {
+        painter->setFont(Look::font(11, QFont::DemiBold));
+        painter->setPen(secondary);
+        painter->drawText(row.adjusted(4, 0, -28, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
+        const QString key = index.data(SidebarModel::HeaderKeyRole).toString();
+        if (key == QLatin1String("categories"))
+            SymbolFont::draw(*painter, plusRect(row), QStringLiteral("plus"), secondary, 16);
+        if (key == QLatin1String("tags")) {
+            // The disclosure mark of the collapsible section: down when open, right when closed.
+            const QPointF c = QRectF(plusRect(row)).center();
+            const bool open = option.state & QStyle::State_Open;
+            QPolygonF mark = open ? QPolygonF{{c.x() - 4, c.y() - 2}, {c.x() + 4, c.y() - 2}, {c.x(), c.y() + 3}}
+                                  : QPolygonF{{c.x() - 2, c.y() - 4}, {c.x() - 2, c.y() + 4}, {c.x() + 3, c.y()}};
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(secondary);
+            painter->drawPolygon(mark);
+        }
+        painter->restore();
+        return;
+    }
+    const bool selected = option.state & QStyle::State_Selected;
+    if (selected) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(row), 6, 6);
+        painter->fillPath(shape, Palette::withAlpha(Palette::accent(), Look::isDark(option.palette) ? 0.45 : 0.22));
+    }
+    QRect content = row.adjusted(8, 0, -8, 0);
+    const QRect symbolFrame(content.left(), content.top(), 20, content.height());
+    if (kind == Kind::browser) {
+        const QPixmap icon = browserIcon(index.data(SidebarModel::HeaderKeyRole).toString());
+        painter->drawPixmap(QRect(symbolFrame.center().x() - 8, symbolFrame.center().y() - 7, 16, 16), icon);
+    } else {
+        // The filled symbol painted through a gradient of the row colour.
+        const QColor tint = tintColor(index);
+        QImage glyph(symbolFrame.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        glyph.setDevicePixelRatio(2);
+        glyph.fill(Qt::transparent);
+        {
+            QPainter g(&glyph);
+            g.setRenderHint(QPainter::Antialiasing);
+            const QRectF local(QPointF(0, 0), QSizeF(symbolFrame.size()));
+            SymbolFont::draw(g, local, SymbolFont::filled(index.data(SidebarModel::SymbolRole).toString()), Qt::black, 16);
+            g.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            g.fillRect(local, Palette::gradient(tint, local));
+        }
+        painter->drawImage(symbolFrame.topLeft(), glyph);
+    }
+    content.setLeft(symbolFrame.right() + 9);
+    const QString count = SidebarPresenter::countText(index.data(SidebarModel::CountRole).toLongLong());
+    QFont countFont = Look::font(10);
+    const int countWidth = QFontMetrics(countFont).horizontalAdvance(count);
+    painter->setFont(countFont);
+    painter->setPen(secondary);
+    painter->drawText(content, Qt::AlignRight | Qt::AlignVCenter, count);
+    painter->setFont(Look::font(13));
+    painter->setPen(option.palette.color(QPalette::Text));
+    const QRect titleRect = content.adjusted(0, 0, -(countWidth + 4), 0);
+    painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, titleRect.width()));
+    painter->restore();
+}

@@ -1,0 +1,282 @@
+#include "ui/library/SidebarView.h"
+
+#include "platform/core/Settings.h"
+#include "platform/gui/SymbolFont.h"
+#include "store/LibraryStore.h"
+#include "ui/library/CategorySheets.h"
+#include "ui/library/OrganizeStatusCard.h"
+#include "ui/library/SidebarModel.h"
+#include "ui/library/SidebarPresenter.h"
+#include "ui/library/SidebarRowDelegate.h"
+#include "ui/theme/Palette.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using namespace SidebarPresenter;
+using Kind = SidebarModel::RowKind;
+
+namespace {
+
+// The tree with the Categories header's "+" button.
+class SidebarTree : public QTreeView {
+public:
+    SidebarTree(LibraryStore& store, QWidget* parent) : QTreeView(parent), m_store(store) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (Kind(index.data(SidebarModel::KindRole).toInt()) == Kind::header) {
+            const QRect row = visualRect(index).adjusted(6, 1, -6, -1);
+            if (index.data(SidebarModel::HeaderKeyRole).toString() == QLatin1String("categories")
+                && SidebarRowDelegate::plusRect(row).contains(event->position().toPoint())) {
+                m_store.setPresentedSheet(LibraryStore::PresentedSheet::newCategory);
+                return;
+            }
+            if (index.data(SidebarModel::HeaderKeyRole).toString() == QLatin1String("tags")) {
+                setExpanded(index, !isExpanded(index));
+                return;
+            }
+            return; // headers are not selectable
+        }
+        QTreeView::mousePressEvent(event);
+    }
+
+private:
+    LibraryStore& m_store;
+};
+
+std::optional<QString> askTagNameDialog(QWidget* parent, const QString& tag)
+{
+    QDialog alert(parent);
+    alert.setWindowTitle(QStringLiteral("Rename #") + tag);
+    auto* layout = new QVBoxLayout(&alert);
+    auto* title = new QLabel(QStringLiteral("Rename #") + tag, &alert);
+    title->setTextFormat(Qt::PlainText);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    layout->addWidget(new QLabel(QStringLiteral("Renaming it to a tag you already use merges the two."), &alert));
+    auto* field = new QLineEdit(tag, &alert);
+    field->setPlaceholderText(QStringLiteral("Tag"));
+    layout->addWidget(field);
+    auto* buttons = new QDialogButtonBox(&alert);
+    buttons->addButton(QStringLiteral("Rename"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &alert, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &alert, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (alert.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return field->text();
+}
+
+// Menu texts take "&" as a mnemonic mark; a category name is shown as it stands.
+QString menuText(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
+
+} // namespace
+
+bool confirmOpenAll(qsizetype count, const QString& name, QWidget* parent)
+{
+    QMessageBox alert(parent);
+    alert.setTextFormat(Qt::PlainText);
+    alert.setText(confirmOpenAllMessage(count, name));
+    alert.setInformativeText(QStringLiteral("Each one opens in a new browser tab."));
+    QPushButton* open = alert.addButton(confirmOpenAllButton(count), QMessageBox::AcceptRole);
+    alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    alert.setDefaultButton(open);
+    alert.exec();
+    return alert.clickedButton() == open;
+}
+
+SidebarView::SidebarView(LibraryStore& store, QWidget* parent) : QWidget(parent), m_store(store)
+{
+    confirmOpenAll = [this](qsizetype count, const QString& name) { return ::confirmOpenAll(count, name, this); };
+    confirmReorganize = [this] {
+        const ReorganizeQuestion question = reorganizeQuestion(m_store.bookmarks());
+        QMessageBox alert(this);
+        alert.setText(question.message);
+        alert.setInformativeText(question.details);
+        QPushButton* go = alert.addButton(QStringLiteral("Re-organize"), QMessageBox::AcceptRole);
+        alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        alert.setDefaultButton(go);
+        alert.exec();
+        return alert.clickedButton() == go;
+    };
+    askTagName = [this](const QString& tag) { return askTagNameDialog(this, tag); };
+    presentEditSheet = [this](const BookmarkCategory& category) {
+        auto* sheet = new RenameCategorySheet(m_store, category, window());
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    };
+
+    setMinimumWidth(210);
+    setMaximumWidth(320);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_model = new SidebarModel(store, this);
+    m_tree = new SidebarTree(store, this);
+    m_tree->setModel(m_model);
+    m_tree->setHeaderHidden(true);
+    m_tree->setRootIsDecorated(false);
+    m_tree->setIndentation(0);
+    m_tree->setFrameShape(QFrame::NoFrame);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->setItemDelegate(new SidebarRowDelegate(&store.workspace(), m_tree));
+    m_tree->setDragDropMode(QAbstractItemView::DragDrop);
+    m_tree->setDefaultDropAction(Qt::MoveAction);
+    m_tree->setDropIndicatorShown(true);
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tree->setMouseTracking(true);
+    m_tree->viewport()->setAutoFillBackground(false);
+    m_tree->setAutoFillBackground(false);
+    layout->addWidget(m_tree, 1);
+    m_card = new OrganizeStatusCard(store, [this] { return confirmReorganize(); }, this);
+    auto* cardHolder = new QVBoxLayout;
+    cardHolder->setContentsMargins(10, 10, 10, 10);
+    cardHolder->addWidget(m_card);
+    layout->addLayout(cardHolder);
+
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (m_rebuilding)
+            return;
+        if (const auto item = m_model->itemAt(current))
+            m_store.setSelection(*item);
+    });
+    connect(m_tree, &QTreeView::customContextMenuRequested, this, [this](const QPoint& point) {
+        std::unique_ptr<QMenu> menu(makeContextMenu(m_tree->indexAt(point)));
+        if (menu)
+            menu->exec(m_tree->viewport()->mapToGlobal(point));
+    });
+    connect(m_tree, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        if (!m_rebuilding && index.data(SidebarModel::HeaderKeyRole).toString() == QLatin1String("tags"))
+            m_store.settings().setBoolean(tagsExpandedKey, true);
+    });
+    connect(m_tree, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        if (!m_rebuilding && index.data(SidebarModel::HeaderKeyRole).toString() == QLatin1String("tags"))
+            m_store.settings().setBoolean(tagsExpandedKey, false);
+    });
+    for (auto signal : {&LibraryStore::bookmarksChanged, &LibraryStore::categoriesChanged, &LibraryStore::isCheckingLinksChanged})
+        connect(&store, signal, this, &SidebarView::rebuild);
+    connect(&store, &LibraryStore::selectionChanged, this, &SidebarView::syncSelectionFromStore);
+    rebuild();
+}
+
+void SidebarView::rebuild()
+{
+    m_rebuilding = true;
+    // Counts change with every edit; the rows are rebuilt, and the list keeps its scroll position.
+    const int scrolled = m_tree->verticalScrollBar()->value();
+    m_model->rebuild();
+    const bool tagsExpanded = m_store.settings().boolean(tagsExpandedKey).value_or(true);
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QModelIndex index = m_model->index(row, 0);
+        const Kind kind = Kind(index.data(SidebarModel::KindRole).toInt());
+        if (kind == Kind::header)
+            m_tree->setExpanded(index, index.data(SidebarModel::HeaderKeyRole).toString() != QLatin1String("tags") || tagsExpanded);
+        if (kind == Kind::linkCheck)
+            m_tree->setIndexWidget(index, new LinkCheckRow(m_store));
+    }
+    m_rebuilding = false;
+    syncSelectionFromStore();
+    m_tree->verticalScrollBar()->setValue(scrolled);
+}
+
+void SidebarView::syncSelectionFromStore()
+{
+    m_rebuilding = true;
+    const QModelIndex index = m_model->indexOf(m_store.selection().value_or(SidebarItem::all()));
+    if (index.isValid())
+        m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    else
+        m_tree->selectionModel()->clearSelection();
+    m_rebuilding = false;
+}
+
+QMenu* SidebarView::makeContextMenu(const QModelIndex& index)
+{
+    const auto item = m_model->itemAt(index);
+    if (!item)
+        return nullptr;
+    if (item->kind() == SidebarItem::Kind::category) {
+        const auto category = m_store.category(item->categoryID());
+        if (!category)
+            return nullptr;
+        auto* menu = new QMenu(this);
+        fillCategoryMenu(*menu, *category);
+        return menu;
+    }
+    if (item->kind() == SidebarItem::Kind::tag) {
+        auto* menu = new QMenu(this);
+        fillTagMenu(*menu, item->tagText());
+        return menu;
+    }
+    return nullptr;
+}
+
+void SidebarView::fillCategoryMenu(QMenu& menu, const BookmarkCategory& category)
+{
+    const CategoryMenu model = categoryMenu(category, m_store.categories(), m_store.allCounts());
+    menu.addAction(QStringLiteral("Rename…"), this, [this, category] { presentEditSheet(category); });
+    QMenu* colors = menu.addMenu(QStringLiteral("Color"));
+    for (int i = 0; i < model.colorLabels.size(); ++i) {
+        const QString symbol = i == model.checkedColor ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle.fill");
+        colors->addAction(SymbolFont::icon(symbol, Palette::color(i)), model.colorLabels[i], this, [this, category, i] {
+            BookmarkCategory changed = category;
+            changed.colorIndex = i;
+            m_store.updateCategory(changed);
+        });
+    }
+    const QUuid id = category.id;
+    const QString name = category.name;
+    const qsizetype count = model.openCount;
+    QAction* openAll = menu.addAction(SymbolFont::icon(QStringLiteral("arrow.up.right.square"), palette().color(QPalette::Text)),
+                                      model.openAllLabel, this, [this, id, name, count] {
+                                          if (opensAllWithConfirmation(count) && !confirmOpenAll(count, name))
+                                              return;
+                                          m_store.openAll(id);
+                                      });
+    openAll->setEnabled(model.openAllEnabled);
+    QAction* copy = menu.addAction(SymbolFont::icon(QStringLiteral("doc.on.doc"), palette().color(QPalette::Text)),
+                                   QStringLiteral("Copy as Markdown List"), this,
+                                   [this, id, name] { m_store.copyAsMarkdown(bookmarksIn(m_store.bookmarks(), id), name); });
+    copy->setEnabled(model.copyEnabled);
+    QMenu* merge = menu.addMenu(QStringLiteral("Merge Into"));
+    for (const BookmarkCategory& target : model.mergeTargets) {
+        const QUuid targetID = target.id;
+        merge->addAction(SymbolFont::icon(target.symbol, Palette::color(target.colorIndex)), menuText(target.name), this,
+                         [this, id, targetID] { m_store.mergeCategory(id, targetID); });
+    }
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Delete Category"), this, [this, id] { m_store.deleteCategory(id); });
+}
+
+void SidebarView::fillTagMenu(QMenu& menu, const QString& tag)
+{
+    menu.addAction(QStringLiteral("Rename Tag…"), this, [this, tag] { renameTag(tag); });
+    menu.addAction(SymbolFont::icon(QStringLiteral("doc.on.doc"), palette().color(QPalette::Text)),
+                   QStringLiteral("Copy as Markdown List"), this,
+                   [this, tag] { m_store.copyAsMarkdown(bookmarksTagged(m_store.bookmarks(), tag), tagTitle(tag)); });
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Remove Tag from All Bookmarks"), this, [this, tag] { m_store.deleteTag(tag); });
+}
+
+void SidebarView::renameTag(const QString& tag)
+{
+    if (const auto name = askTagName(tag))
+        m_store.renameTag(tag, *name);
+}

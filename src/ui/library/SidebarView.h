@@ -1,0 +1,54 @@
+#pragma once
+
+#include "models/BookmarkCategory.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class LibraryStore;
+class OrganizeStatusCard;
+class QMenu;
+class QTreeView;
+class SidebarModel;
+
+// The left column of the library: library rows, Categories, Tags and Browsers, each row with its
+// count, and the organize status card pinned below. Its selection is the store's selection.
+class SidebarView : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString tagsExpandedKey = QStringLiteral("tagsExpanded");
+
+    explicit SidebarView(LibraryStore& store, QWidget* parent = nullptr);
+
+    // Seams for the modal questions; tests answer them at once.
+    std::function<bool(qsizetype count, const QString& name)> confirmOpenAll;
+    std::function<bool()> confirmReorganize;
+    // Opens the tag rename alert and hands back the new name; none when cancelled.
+    std::function<std::optional<QString>(const QString& tag)> askTagName;
+    // Opens the category edit sheet (window-modal, open()).
+    std::function<void(const BookmarkCategory&)> presentEditSheet;
+
+    QTreeView* tree() const { return m_tree; }
+    SidebarModel* model() const { return m_model; }
+    OrganizeStatusCard* statusCard() const { return m_card; }
+    // The context menu of the row of that item (a category or tag); null for other rows.
+    QMenu* makeContextMenu(const QModelIndex& index);
+    void rebuild();
+
+private:
+    void syncSelectionFromStore();
+    void fillCategoryMenu(QMenu& menu, const BookmarkCategory& category);
+    void fillTagMenu(QMenu& menu, const QString& tag);
+    void renameTag(const QString& tag);
+
+    LibraryStore& m_store;
+    SidebarModel* m_model;
+    QTreeView* m_tree;
+    OrganizeStatusCard* m_card;
+    bool m_rebuilding = false;
+};
+
+// "Open 25 bookmarks from News?" as a modal alert; true for "Open 25 Tabs".
+bool confirmOpenAll(qsizetype count, const QString& name, QWidget* parent = nullptr);
