@@ -1,7 +1,9 @@
 #include "ui/LibraryWindow.h"
 
 #include "platform/core/FilePanels.h"
+#include "platform/gui/DialogPrompter.h"
 #include "ui/views/BookmarkCollectionView.h"
+#include "ui/views/BulkViews.h"
 
 #include <QToolBar>
 
@@ -12,6 +14,8 @@ LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> pa
     resize(1180, 760);
     m_pane = new BookmarkCollectionView(store, *m_panels, this);
     setCentralWidget(m_pane);
+    m_prompter = std::make_unique<DialogPrompter>(this);
+    BulkViews::install(*m_pane, store, *m_prompter, *this);
     auto* toolbar = addToolBar(QStringLiteral("Library"));
     toolbar->setMovable(false);
     toolbar->setIconSize(QSize(18, 18));
@@ -19,3 +23,5 @@ LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> pa
     setWindowTitle(m_pane->windowTitleText());
     connect(m_pane, &BookmarkCollectionView::windowTitleChanged, this, &QWidget::setWindowTitle);
 }
+
+LibraryWindow::~LibraryWindow() = default;

@@ -6,6 +6,7 @@
 
 class BookmarkCollectionView;
 class FilePanels;
+class Prompter;
 class LibraryStore;
 
 // The main window as far as it exists: the toolbar and the content pane over the library.
@@ -13,9 +14,11 @@ class LibraryWindow : public QMainWindow {
     Q_OBJECT
 public:
     LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> panels, QWidget* parent = nullptr);
+    ~LibraryWindow() override;
     BookmarkCollectionView* pane() const { return m_pane; }
 
 private:
     std::shared_ptr<FilePanels> m_panels;
     BookmarkCollectionView* m_pane;
+    std::unique_ptr<Prompter> m_prompter;
 };

@@ -147,6 +147,7 @@ void TagEditorSheet::refresh()
         }, m_chipArea);
         chip->setToolTip(QStringLiteral("Remove #") + tag);
         m_chipArea->layout()->addWidget(chip);
+        chip->show(); // the layout would show it only later, after its height was measured
         m_chips.append(chip);
     }
     m_chipArea->setVisible(!m_chips.isEmpty());
@@ -159,6 +160,7 @@ void TagEditorSheet::refresh()
         auto* button = new SuggestionButton(tag, m_suggestionFlow);
         connect(button, &QToolButton::clicked, this, [this, tag] { pickSuggestion(tag); });
         m_suggestionFlow->layout()->addWidget(button);
+        button->show();
         m_suggestionButtons.append(button);
     }
     m_suggestionArea->setVisible(!m_state.suggestions.isEmpty());

@@ -29,6 +29,7 @@ public:
         QStyleOptionViewItem base = option;
         initStyleOption(&base, index);
         base.text.clear();
+        base.state &= ~QStyle::State_HasFocus; // no focus frame around one cell of a row
         const QWidget* widget = option.widget;
         widget->style()->drawControl(QStyle::CE_ItemViewItem, &base, painter, widget);
 
@@ -102,12 +103,12 @@ BookmarkTableView::BookmarkTableView(LibraryStore& store, Prompter& prompter, QW
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // The pane's backdrop shows behind the rows.
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QTableView { background: transparent; }"));
     verticalHeader()->hide();
     // Fixed row heights: the view never asks 100,000 rows for their sizes.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(28);
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setMinimumSectionSize(70);
     const int ideal[] = {380, 180, 160, 140, 110};
