@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QShortcut>
 #include <QToolButton>
 
 SelectionBar::SelectionBar(LibraryStore& store, QWidget* parent) : GlassBar(parent), m_store(&store)
@@ -69,12 +68,8 @@ SelectionBar::SelectionBar(LibraryStore& store, QWidget* parent) : GlassBar(pare
     m_done = addButton(QStringLiteral("Done"), QString(), false);
     m_done->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(m_done, &QToolButton::clicked, this, &SelectionBar::done);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (isVisible())
-            done();
-    });
+    // Escape is the pane's own shortcut (it empties the selection, as Done does): a second one here
+    // would make the key ambiguous and neither would run.
 
     connect(&store, &LibraryStore::selectedBookmarksChanged, this, &SelectionBar::refresh);
     refresh();
