@@ -119,7 +119,6 @@ TagEditorSheet::TagEditorSheet(LibraryStore& store, QWidget* parent) : QDialog(p
     footer->addWidget(m_done);
     column->addLayout(footer);
 
-    m_targets = store.tagEditorTargets();
     connect(&store, &LibraryStore::bookmarksChanged, this, &TagEditorSheet::refresh);
     connect(&store, &LibraryStore::tagEditorTargetsChanged, this, &TagEditorSheet::refresh);
     refresh();
@@ -129,6 +128,8 @@ void TagEditorSheet::refresh()
 {
     if (!m_store)
         return;
+    // Chips and suggestions act on the targets as they were when the sheet was last built.
+    m_targets = m_store->tagEditorTargets();
     m_state = TagEditorPresenter::state(m_store->bookmarks(), m_store->tagEditorTargets(), m_store->allTags(),
                                         m_store->allCounts(), m_field->text());
     m_title->setText(m_state.title);
@@ -145,7 +146,6 @@ void TagEditorSheet::refresh()
                     m_store->removeTag(tag, m_targets);
             });
         }, m_chipArea);
-        chip->setToolTip(QStringLiteral("Remove #") + tag);
         m_chipArea->layout()->addWidget(chip);
         chip->show(); // the layout would show it only later, after its height was measured
         m_chips.append(chip);
