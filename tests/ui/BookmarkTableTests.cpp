@@ -80,6 +80,7 @@ TEST(BookmarkTableViewTest, SelectionIsTheTablesOwnAndClearsWithTheSidebarItem)
 {
     TableFixture f;
     BookmarkTableView table(*f.store, f.prompter);
+    table.show();
     ASSERT_EQ(table.tableModel()->rowCount(), f.store->visibleBookmarks().size());
     EXPECT_EQ(table.tableModel()->bookmarkAt(0).displayTitle(), QStringLiteral("A page that is gone"));
     f.selectTitles(table, {QStringLiteral("Hacker News"), QStringLiteral("BBC News - Home")});
@@ -89,9 +90,14 @@ TEST(BookmarkTableViewTest, SelectionIsTheTablesOwnAndClearsWithTheSidebarItem)
     // A change of the library keeps the rows still shown.
     f.store->toggleFavorite(f.at(4).id);
     EXPECT_EQ(table.selectedIds().size(), 2);
-    // Another sidebar item: nothing selected, so Delete deletes nothing.
+    // Another sidebar item: nothing selected, so Delete deletes nothing; also when the item
+    // changed while the table was hidden.
+    table.hide();
+    f.store->toggleFavorite(f.at(4).id);
     f.store->setSelection(SidebarItem::favorites());
+    table.show();
     EXPECT_TRUE(table.selectedIds().isEmpty());
+    EXPECT_EQ(table.tableModel()->rowCount(), f.store->visibleBookmarks().size());
     const qsizetype before = f.store->bookmarks().size();
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QCoreApplication::sendEvent(&table, &del);
@@ -102,6 +108,7 @@ TEST(BookmarkTableViewTest, DeleteWithUndoAndManyRowMenu)
 {
     TableFixture f;
     BookmarkTableView table(*f.store, f.prompter);
+    table.show();
     f.selectTitles(table, {QStringLiteral("Hacker News"), QStringLiteral("Tide - Wikipedia")});
     const qsizetype before = f.store->bookmarks().size();
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
@@ -128,6 +135,7 @@ TEST(BookmarkTableViewTest, OpeningManyAsksFirstAndGoesInLibraryOrder)
         many.append(ViewFixture::bookmark(QStringLiteral("https://m%1.example/").arg(i), QStringLiteral("M %1").arg(i)));
     f.store->setBookmarks(many);
     BookmarkTableView table(*f.store, f.prompter);
+    table.show();
     table.selectAll();
 
     f.prompter.answer = false;

@@ -166,6 +166,15 @@ void BookmarkTableView::reload(bool keepSelection)
 {
     if (!m_store)
         return;
+    if (!isVisible()) {
+        // Hidden (the grid is showing): sorting 100,000 rows for nobody would slow every edit, so
+        // the rows are read again when the table shows.
+        m_stale = true;
+        m_keepOnShow = m_keepOnShow && keepSelection;
+        return;
+    }
+    m_stale = false;
+    m_keepOnShow = true;
     const QList<QUuid> kept = keepSelection ? selectedIds() : QList<QUuid>{};
     m_model->setList(m_store->visibleBookmarks(), m_store->categories(), !m_store->searchText().isEmpty());
     if (kept.isEmpty())
@@ -249,6 +258,13 @@ QMenu* BookmarkTableView::menuFor(const QList<QUuid>& ids, QWidget* parent)
             store->deleteBookmarks(QSet<QUuid>(ids.cbegin(), ids.cend()));
     });
     return menu;
+}
+
+void BookmarkTableView::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    if (m_stale)
+        reload(m_keepOnShow);
 }
 
 void BookmarkTableView::keyPressEvent(QKeyEvent* event)

@@ -31,9 +31,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QPointer<LibraryStore> m_store;
     Prompter* m_prompter;
     BookmarkTableModel* m_model;
+    bool m_stale = false;      // the store changed while the table was hidden
+    bool m_keepOnShow = true;  // and no change of sidebar item came in between
 };
