@@ -1,10 +1,12 @@
 #include "ui/LibraryWindow.h"
 
 #include "platform/core/FilePanels.h"
+#include "platform/gui/DialogPrompter.h"
 #include "store/LibraryStore.h"
 #include "ui/library/CategorySheets.h"
 #include "ui/library/LibraryView.h"
 #include "ui/views/BookmarkCollectionView.h"
+#include "ui/views/BulkViews.h"
 
 #include <QLineEdit>
 #include <QToolBar>
@@ -17,6 +19,8 @@ LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> pa
     m_pane = new BookmarkCollectionView(store, *m_panels, this);
     m_library = new LibraryView(store, m_pane, this);
     setCentralWidget(m_library);
+    m_prompter = std::make_unique<DialogPrompter>(this);
+    BulkViews::install(*m_pane, store, *m_prompter, *this);
     auto* toolbar = addToolBar(QStringLiteral("Library"));
     toolbar->setMovable(false);
     toolbar->setIconSize(QSize(18, 18));
@@ -38,3 +42,5 @@ LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> pa
         sheet->open();
     });
 }
+
+LibraryWindow::~LibraryWindow() = default;

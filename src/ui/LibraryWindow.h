@@ -6,6 +6,7 @@
 
 class BookmarkCollectionView;
 class FilePanels;
+class Prompter;
 class LibraryStore;
 class LibraryView;
 
@@ -14,6 +15,7 @@ class LibraryWindow : public QMainWindow {
     Q_OBJECT
 public:
     LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> panels, QWidget* parent = nullptr);
+    ~LibraryWindow() override;
     BookmarkCollectionView* pane() const { return m_pane; }
     LibraryView* libraryView() const { return m_library; }
 
@@ -21,4 +23,5 @@ private:
     std::shared_ptr<FilePanels> m_panels;
     BookmarkCollectionView* m_pane;
     LibraryView* m_library;
+    std::unique_ptr<Prompter> m_prompter;
 };

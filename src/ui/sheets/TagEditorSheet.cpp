@@ -1,0 +1,213 @@
+#include "ui/sheets/TagEditorSheet.h"
+
+#include "models/Tag.h"
+#include "store/LibraryStore.h"
+#include "ui/theme/Chips.h"
+#include "ui/theme/FlowLayout.h"
+#include "ui/theme/Look.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* label(const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* result = new QLabel(parent);
+    result->setTextFormat(Qt::PlainText);
+    result->setFont(font);
+    QPalette p = result->palette();
+    p.setColor(QPalette::WindowText, color);
+    result->setPalette(p);
+    return result;
+}
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+}
+
+// A suggestion: a compact chip that adds its tag when clicked.
+class SuggestionButton : public QToolButton {
+public:
+    SuggestionButton(const QString& tag, QWidget* parent) : QToolButton(parent), m_chip(new TagChip(tag, std::nullopt, true, {}, this))
+    {
+        setAutoRaise(true);
+        setToolTip(QStringLiteral("Add #") + tag);
+        setAccessibleName(QStringLiteral("#") + tag);
+        m_chip->setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedSize(m_chip->sizeHint());
+        setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
+    }
+
+private:
+    TagChip* m_chip;
+};
+
+} // namespace
+
+TagEditorSheet::TagEditorSheet(LibraryStore& store, QWidget* parent) : QDialog(parent), m_store(&store)
+{
+    setWindowTitle(QStringLiteral("Tags"));
+    setFixedWidth(420);
+    const QColor secondary = Look::secondaryText(palette());
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 22, 22, 22);
+    column->setSpacing(16);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto* header = new QVBoxLayout;
+    header->setSpacing(4);
+    m_title = label(Look::font(Look::title3, QFont::Bold), palette().color(QPalette::WindowText), this);
+    m_subtitle = label(Look::font(Look::callout), secondary, this);
+    m_subtitle->setWordWrap(true);
+    m_subtitle->setFixedWidth(420 - 44);
+    header->addWidget(m_title);
+    header->addWidget(m_subtitle);
+    column->addLayout(header);
+
+    m_chipArea = new QWidget(this);
+    m_chipArea->setFixedWidth(420 - 44);
+    new FlowLayout(m_chipArea, 6);
+    m_chipArea->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_chipArea);
+    m_noTags = label(Look::font(Look::callout), Look::tertiaryText(palette()), this);
+    m_noTags->setText(QStringLiteral("No tags yet."));
+    column->addWidget(m_noTags);
+
+    m_field = new QLineEdit(this);
+    m_field->setPlaceholderText(QStringLiteral("Add tags, separated by commas"));
+    connect(m_field, &QLineEdit::textChanged, this, &TagEditorSheet::textEdited);
+    connect(m_field, &QLineEdit::returnPressed, this, &TagEditorSheet::commit);
+    column->addWidget(m_field);
+
+    m_suggestionArea = new QWidget(this);
+    auto* suggestions = new QVBoxLayout(m_suggestionArea);
+    suggestions->setContentsMargins(0, 0, 0, 0);
+    suggestions->setSpacing(6);
+    m_suggestionHeading = label(Look::font(Look::caption, QFont::DemiBold), secondary, m_suggestionArea);
+    suggestions->addWidget(m_suggestionHeading);
+    m_suggestionFlow = new QWidget(m_suggestionArea);
+    m_suggestionFlow->setFixedWidth(420 - 44);
+    new FlowLayout(m_suggestionFlow, 6);
+    m_suggestionFlow->layout()->setContentsMargins(0, 0, 0, 0);
+    suggestions->addWidget(m_suggestionFlow);
+    column->addWidget(m_suggestionArea);
+
+    auto* footer = new QHBoxLayout;
+    QLabel* hint = label(Look::font(Look::caption), secondary, this);
+    hint->setText(QStringLiteral("Search with #tag, or pick a tag in the sidebar."));
+    footer->addWidget(hint);
+    footer->addStretch();
+    m_done = new QPushButton(QStringLiteral("Done"), this);
+    // Return in the field commits through the field; the button takes Return elsewhere.
+    m_done->setAutoDefault(false);
+    m_done->setDefault(true);
+    connect(m_done, &QPushButton::clicked, this, [this] {
+        commit();
+        accept();
+    });
+    footer->addWidget(m_done);
+    column->addLayout(footer);
+
+    connect(&store, &LibraryStore::bookmarksChanged, this, &TagEditorSheet::refresh);
+    connect(&store, &LibraryStore::tagEditorTargetsChanged, this, &TagEditorSheet::refresh);
+    refresh();
+}
+
+void TagEditorSheet::refresh()
+{
+    if (!m_store)
+        return;
+    // Chips and suggestions act on the targets as they were when the sheet was last built.
+    m_targets = m_store->tagEditorTargets();
+    m_state = TagEditorPresenter::state(m_store->bookmarks(), m_store->tagEditorTargets(), m_store->allTags(),
+                                        m_store->allCounts(), m_field->text());
+    m_title->setText(m_state.title);
+    m_subtitle->setText(m_state.subtitle);
+
+    clearLayout(m_chipArea->layout());
+    m_chips.clear();
+    for (const TagEditorPresenter::CurrentTag& current : m_state.current) {
+        const QString tag = current.tag;
+        auto* chip = new TagChip(tag, current.detail, false, [this, tag] {
+            // Deferred: the chip that was clicked goes away when the store changes.
+            QTimer::singleShot(0, this, [this, tag] {
+                if (m_store)
+                    m_store->removeTag(tag, m_targets);
+            });
+        }, m_chipArea);
+        m_chipArea->layout()->addWidget(chip);
+        chip->show(); // the layout would show it only later, after its height was measured
+        m_chips.append(chip);
+    }
+    m_chipArea->setVisible(!m_chips.isEmpty());
+    m_noTags->setVisible(m_chips.isEmpty());
+
+    clearLayout(m_suggestionFlow->layout());
+    m_suggestionButtons.clear();
+    m_suggestionHeading->setText(m_state.suggestionsHeading);
+    for (const QString& tag : m_state.suggestions.mid(0, TagEditorPresenter::maximumSuggestions)) {
+        auto* button = new SuggestionButton(tag, m_suggestionFlow);
+        connect(button, &QToolButton::clicked, this, [this, tag] { pickSuggestion(tag); });
+        m_suggestionFlow->layout()->addWidget(button);
+        button->show();
+        m_suggestionButtons.append(button);
+    }
+    m_suggestionArea->setVisible(!m_state.suggestions.isEmpty());
+    m_chipArea->layout()->invalidate();
+    m_suggestionFlow->layout()->invalidate();
+    m_chipArea->setFixedHeight(m_chipArea->layout()->heightForWidth(m_chipArea->width()));
+    m_suggestionFlow->setFixedHeight(m_suggestionFlow->layout()->heightForWidth(m_suggestionFlow->width()));
+}
+
+void TagEditorSheet::textEdited(const QString& text)
+{
+    const std::optional<TagEditorPresenter::CommaOutcome> outcome = TagEditorPresenter::applyCommaRule(text);
+    if (outcome) {
+        if (m_store)
+            m_store->addTags(outcome->commit, m_targets);
+        // Changing the text runs this again, which then finds no comma.
+        m_field->setText(outcome->remaining);
+        return;
+    }
+    refresh();
+}
+
+void TagEditorSheet::commit()
+{
+    const QStringList tags = Tag::parse(m_field->text());
+    if (!tags.isEmpty() && m_store)
+        m_store->addTags(tags, m_store->tagEditorTargets());
+    m_field->clear();
+}
+
+void TagEditorSheet::pickSuggestion(const QString& tag)
+{
+    if (m_store)
+        m_store->addTags({tag}, m_targets);
+    m_field->clear();
+}
+
+void TagEditorSheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    m_field->setFocus();
+}
+
+void TagEditorSheet::done(int result)
+{
+    // Closing the sheet in any way gives the presented sheet back to the store.
+    if (m_store && m_store->presentedSheet() == LibraryStore::PresentedSheet::tags)
+        m_store->setPresentedSheet(std::nullopt);
+    QDialog::done(result);
+}

@@ -1,0 +1,181 @@
+#include "ui/views/BookmarkTableModel.h"
+
+#include "ui/theme/Palette.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QLocale>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+BookmarkTableModel::BookmarkTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void BookmarkTableModel::setList(const VisibleList& list, const QList<BookmarkCategory>& categories, bool searching)
+{
+    beginResetModel();
+    m_list = list;
+    m_categories.clear();
+    for (const BookmarkCategory& category : categories)
+        m_categories.insert(category.id, category);
+    m_searching = searching;
+    m_rows = order(m_list, m_sortColumn, m_sortOrder, m_searching);
+    m_rowOfId.clear();
+    endResetModel();
+}
+
+void BookmarkTableModel::setSort(int column, Qt::SortOrder order)
+{
+    if (!isSortable(column) || (column == m_sortColumn && order == m_sortOrder))
+        return;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    arrange();
+}
+
+void BookmarkTableModel::arrange()
+{
+    // A new row order keeps the selection: persistent indexes follow their bookmarks.
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    QList<QUuid> ids;
+    for (const QModelIndex& index : before)
+        ids.append(bookmarkAt(index.row()).id);
+    m_rows = order(m_list, m_sortColumn, m_sortOrder, m_searching);
+    m_rowOfId.clear();
+    QModelIndexList after;
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after.append(index(rowOf(ids.at(i)), before.at(i).column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+}
+
+QList<qsizetype> BookmarkTableModel::order(const VisibleList& list, int column, Qt::SortOrder sortOrder, bool searching)
+{
+    QList<qsizetype> rows(list.size());
+    std::iota(rows.begin(), rows.end(), qsizetype(0));
+    if (searching || !isSortable(column))
+        return rows;
+    const bool ascending = sortOrder == Qt::AscendingOrder;
+    if (column == added) {
+        // Undated bookmarks sort before every dated one.
+        std::vector<qint64> keys(size_t(list.size()));
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const auto& date = list.at(i).dateAdded;
+            keys[size_t(i)] = date ? date->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+        }
+        std::stable_sort(rows.begin(), rows.end(), [&](qsizetype a, qsizetype b) {
+            return ascending ? keys[size_t(a)] < keys[size_t(b)] : keys[size_t(b)] < keys[size_t(a)];
+        });
+        return rows;
+    }
+    QCollator collator;
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(list.size()));
+    for (const Bookmark& bookmark : list)
+        keys.push_back(collator.sortKey(column == title ? bookmark.displayTitle() : bookmark.host()));
+    std::stable_sort(rows.begin(), rows.end(), [&](qsizetype a, qsizetype b) {
+        return ascending ? keys[size_t(a)].compare(keys[size_t(b)]) < 0 : keys[size_t(b)].compare(keys[size_t(a)]) < 0;
+    });
+    return rows;
+}
+
+int BookmarkTableModel::rowOf(const QUuid& id) const
+{
+    if (m_rowOfId.isEmpty() && !m_rows.isEmpty()) {
+        m_rowOfId.reserve(m_rows.size());
+        for (qsizetype row = 0; row < m_rows.size(); ++row)
+            m_rowOfId.insert(m_list.at(m_rows.at(row)).id, int(row));
+    }
+    return m_rowOfId.value(id, -1);
+}
+
+QString BookmarkTableModel::tagsText(const Bookmark& bookmark)
+{
+    QStringList parts;
+    for (const QString& tag : bookmark.tags.value_or(QStringList()))
+        parts.append(QStringLiteral("#") + tag);
+    return parts.join(QLatin1Char(' '));
+}
+
+QString BookmarkTableModel::addedText(const Bookmark& bookmark)
+{
+    if (!bookmark.dateAdded)
+        return QStringLiteral("-");
+    return QLocale().toString(bookmark.dateAdded->toLocalTime().date(), QStringLiteral("MMM d, yyyy"));
+}
+
+int BookmarkTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int BookmarkTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : columnCount_;
+}
+
+QVariant BookmarkTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Bookmark& bookmark = bookmarkAt(index.row());
+    switch (role) {
+    case BookmarkIdRole:
+        return bookmark.id;
+    case HostRole:
+        return bookmark.host();
+    case FavoriteRole:
+        return bookmark.isFavorite;
+    default:
+        break;
+    }
+    const auto category = [&]() -> const BookmarkCategory* {
+        if (!bookmark.categoryID)
+            return nullptr;
+        const auto found = m_categories.constFind(*bookmark.categoryID);
+        return found == m_categories.cend() ? nullptr : &*found;
+    };
+    switch (index.column()) {
+    case title:
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+            return bookmark.displayTitle();
+        break;
+    case site:
+        if (role == Qt::DisplayRole)
+            return bookmark.host();
+        break;
+    case Column::category:
+        if (const BookmarkCategory* found = category()) {
+            if (role == Qt::DisplayRole)
+                return found->name;
+            if (role == CategoryColorRole)
+                return Palette::color(found->colorIndex);
+            if (role == CategorySymbolRole)
+                return found->symbol;
+        }
+        break;
+    case tags:
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return tagsText(bookmark);
+        break;
+    case added:
+        if (role == Qt::DisplayRole)
+            return addedText(bookmark);
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+QVariant BookmarkTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char* const titles[] = {"Title", "Site", "Category", "Tags", "Added"};
+    return section >= 0 && section < columnCount_ ? QString::fromLatin1(titles[section]) : QVariant();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "models/BookmarkCategory.h"
+#include "store/VisibleList.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+
+// The table's five columns over the pane's visible list, in a row order of its own (the column
+// sort, or the list's order while searching). It holds positions into the list, never copies.
+class BookmarkTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { title, site, category, tags, added, columnCount_ };
+    enum Role { BookmarkIdRole = Qt::UserRole + 1, HostRole, FavoriteRole, CategoryColorRole, CategorySymbolRole };
+
+    explicit BookmarkTableModel(QObject* parent = nullptr);
+
+    // Shows the list; `searching` keeps its order whatever the sort says.
+    void setList(const VisibleList& list, const QList<BookmarkCategory>& categories, bool searching);
+    void setSort(int column, Qt::SortOrder order);
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    static bool isSortable(int column) { return column == title || column == site || column == added; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void sort(int column, Qt::SortOrder order) override { setSort(column, order); }
+
+    const Bookmark& bookmarkAt(int row) const { return m_list.at(m_rows.at(row)); }
+    // The row of a bookmark id, or -1.
+    int rowOf(const QUuid& id) const;
+
+    // The rows' positions in the list, in row order: a stable sort by the column's key.
+    static QList<qsizetype> order(const VisibleList& list, int column, Qt::SortOrder order, bool searching);
+    // The cell texts.
+    static QString tagsText(const Bookmark& bookmark);
+    static QString addedText(const Bookmark& bookmark);
+
+private:
+    void arrange();
+
+    VisibleList m_list;
+    QHash<QUuid, BookmarkCategory> m_categories;
+    QList<qsizetype> m_rows;
+    mutable QHash<QUuid, int> m_rowOfId; // built on first lookup
+    bool m_searching = false;
+    int m_sortColumn = title;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+};

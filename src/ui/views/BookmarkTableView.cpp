@@ -1,0 +1,284 @@
+#include "ui/views/BookmarkTableView.h"
+
+#include "platform/gui/SymbolFont.h"
+#include "store/LibraryStore.h"
+#include "ui/theme/Chips.h"
+#include "ui/theme/FaviconView.h"
+#include "ui/theme/Look.h"
+#include "ui/theme/Palette.h"
+#include "ui/views/BookmarkMenu.h"
+#include "ui/views/BookmarkTableModel.h"
+#include "ui/views/OpenGuard.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Draws the cells: icon, title and star; the category chip; tags in the accent colour; the rest
+// in the secondary style. Text is drawn as it stands, never as rich text.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        base.text.clear();
+        base.state &= ~QStyle::State_HasFocus; // no focus frame around one cell of a row
+        const QWidget* widget = option.widget;
+        widget->style()->drawControl(QStyle::CE_ItemViewItem, &base, painter, widget);
+
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRect cell = option.rect.adjusted(6, 0, -6, 0);
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette& pal = option.palette;
+        const QColor ink = selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
+        const QColor secondary = selected ? ink : Look::secondaryText(pal);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        painter->setFont(Look::font(Look::body));
+        const QFontMetrics metrics(painter->font());
+        switch (index.column()) {
+        case BookmarkTableModel::title: {
+            const QString host = index.data(BookmarkTableModel::HostRole).toString();
+            const QRectF icon(cell.left(), cell.center().y() - 9 + 1, 18, 18);
+            std::optional<QImage> image = IconMemo::shared().image(host);
+            if (!image)
+                IconMemo::shared().request(host);
+            FaviconPainter::paint(*painter, icon, host, image);
+            const bool favorite = index.data(BookmarkTableModel::FavoriteRole).toBool();
+            const int starRoom = favorite ? 8 + 12 : 0;
+            const int left = int(icon.right()) + 8;
+            const QString shown = metrics.elidedText(text, Qt::ElideRight, std::max(0, cell.right() - left - starRoom));
+            painter->setPen(ink);
+            const QRect textRect(left, cell.top(), metrics.horizontalAdvance(shown), cell.height());
+            painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
+            if (favorite)
+                SymbolFont::draw(*painter, QRectF(textRect.right() + 8, cell.center().y() - 6 + 1, 12, 12),
+                                 QStringLiteral("star.fill"), QColor(0xff, 0xcc, 0x00), Look::caption);
+            break;
+        }
+        case BookmarkTableModel::category:
+            if (!text.isEmpty()) {
+                const QSize size = ChipPainter::categorySize(text, true);
+                ChipPainter::paintCategory(*painter, QPointF(cell.left(), cell.center().y() - size.height() / 2.0 + 1),
+                                           text, index.data(BookmarkTableModel::CategorySymbolRole).toString(),
+                                           index.data(BookmarkTableModel::CategoryColorRole).value<QColor>(), true);
+            }
+            break;
+        default: {
+            const QColor color = index.column() == BookmarkTableModel::tags ? (selected ? ink : Palette::accent())
+                                                                            : secondary;
+            painter->setPen(color);
+            painter->drawText(cell, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                              metrics.elidedText(text, Qt::ElideRight, cell.width()));
+            break;
+        }
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {100, 28}; }
+};
+
+} // namespace
+
+BookmarkTableView::BookmarkTableView(LibraryStore& store, Prompter& prompter, QWidget* parent)
+    : QTableView(parent), m_store(&store), m_prompter(&prompter), m_model(new BookmarkTableModel(this))
+{
+    setModel(m_model);
+    setItemDelegate(new CellDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setShowGrid(false);
+    setWordWrap(false);
+    setAlternatingRowColors(false);
+    setFrameShape(QFrame::NoFrame);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The pane's backdrop shows behind the rows.
+    viewport()->setAutoFillBackground(false);
+    verticalHeader()->hide();
+    // Fixed row heights: the view never asks 100,000 rows for their sizes.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(28);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setMinimumSectionSize(70);
+    const int ideal[] = {380, 180, 160, 140, 110};
+    for (int column = 0; column < BookmarkTableModel::columnCount_; ++column)
+        horizontalHeader()->resizeSection(column, ideal[column]);
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(BookmarkTableModel::title, Qt::AscendingOrder);
+    horizontalHeader()->setSectionsClickable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (!BookmarkTableModel::isSortable(column)) {
+            // Category and Tags do not sort: the indicator stays where it was.
+            horizontalHeader()->setSortIndicator(m_model->sortColumn(), m_model->sortOrder());
+            return;
+        }
+        const Qt::SortOrder order = column == m_model->sortColumn() && m_model->sortOrder() == Qt::AscendingOrder
+                                        ? Qt::DescendingOrder
+                                        : Qt::AscendingOrder;
+        m_model->setSort(column, order);
+        horizontalHeader()->setSortIndicator(column, order);
+    });
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+        const QModelIndex at = indexAt(point);
+        if (!at.isValid())
+            return;
+        QList<QUuid> ids = selectedIds();
+        const QUuid clicked = m_model->bookmarkAt(at.row()).id;
+        if (!ids.contains(clicked)) {
+            // A click outside the selection acts on the clicked row alone.
+            selectRow(at.row());
+            ids = {clicked};
+        }
+        if (QMenu* menu = menuFor(ids, this)) {
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(viewport()->mapToGlobal(point));
+        }
+    });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            openIds({m_model->bookmarkAt(index.row()).id});
+    });
+    connect(&IconMemo::shared(), &IconMemo::loaded, viewport(), qOverload<>(&QWidget::update));
+
+    connect(&store, &LibraryStore::bookmarksChanged, this, [this] { reload(true); });
+    connect(&store, &LibraryStore::categoriesChanged, this, [this] { reload(true); });
+    connect(&store, &LibraryStore::searchTextChanged, this, [this] { reload(true); });
+    connect(&store, &LibraryStore::sortOrderChanged, this, [this] { reload(true); });
+    // Another sidebar item: the rows selected before are gone from view, so nothing stays selected.
+    connect(&store, &LibraryStore::selectionChanged, this, [this] { reload(false); });
+    reload(false);
+}
+
+void BookmarkTableView::reload(bool keepSelection)
+{
+    if (!m_store)
+        return;
+    if (!isVisible()) {
+        // Hidden (the grid is showing): sorting 100,000 rows for nobody would slow every edit, so
+        // the rows are read again when the table shows.
+        m_stale = true;
+        m_keepOnShow = m_keepOnShow && keepSelection;
+        return;
+    }
+    m_stale = false;
+    m_keepOnShow = true;
+    const QList<QUuid> kept = keepSelection ? selectedIds() : QList<QUuid>{};
+    m_model->setList(m_store->visibleBookmarks(), m_store->categories(), !m_store->searchText().isEmpty());
+    if (kept.isEmpty())
+        return;
+    QItemSelection restored;
+    for (const QUuid& id : kept) {
+        const int row = m_model->rowOf(id);
+        if (row >= 0)
+            restored.select(m_model->index(row, 0), m_model->index(row, BookmarkTableModel::columnCount_ - 1));
+    }
+    selectionModel()->select(restored, QItemSelectionModel::ClearAndSelect);
+}
+
+QList<QUuid> BookmarkTableView::selectedIds() const
+{
+    QList<QUuid> ids;
+    if (!selectionModel())
+        return ids;
+    QModelIndexList rows = selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    for (const QModelIndex& index : rows)
+        ids.append(m_model->bookmarkAt(index.row()).id);
+    return ids;
+}
+
+void BookmarkTableView::openIds(const QList<QUuid>& ids)
+{
+    if (!m_store || ids.isEmpty())
+        return;
+    const QSet<QUuid> wanted(ids.cbegin(), ids.cend());
+    QList<Bookmark> opening;
+    for (const Bookmark& bookmark : m_store->bookmarks()) {
+        if (wanted.contains(bookmark.id))
+            opening.append(bookmark);
+    }
+    if (opening.isEmpty() || !OpenGuard::mayOpen(*m_prompter, opening.size()) || !m_store)
+        return;
+    for (const Bookmark& bookmark : opening)
+        m_store->open(bookmark);
+}
+
+void BookmarkTableView::deleteSelected()
+{
+    const QList<QUuid> ids = selectedIds();
+    if (m_store && !ids.isEmpty())
+        m_store->deleteBookmarks(QSet<QUuid>(ids.cbegin(), ids.cend()));
+}
+
+QMenu* BookmarkTableView::menuFor(const QList<QUuid>& ids, QWidget* parent)
+{
+    if (!m_store || ids.isEmpty())
+        return nullptr;
+    if (ids.size() == 1) {
+        for (const Bookmark& bookmark : m_store->bookmarks()) {
+            if (bookmark.id == ids.first())
+                return BookmarkMenu::build(*m_store, bookmark, parent);
+        }
+    }
+    auto* menu = new QMenu(parent);
+    const qsizetype n = ids.size();
+    QMenu* move = menu->addMenu(QStringLiteral("Move %1 to").arg(n));
+    const QColor ink = palette().color(QPalette::WindowText);
+    QPointer<LibraryStore> store = m_store;
+    for (const BookmarkCategory& category : m_store->categories()) {
+        QString name = category.name;
+        name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QUuid id = category.id;
+        connect(move->addAction(SymbolFont::icon(category.symbol, ink), name), &QAction::triggered, this,
+                [store, ids, id] {
+                    if (store)
+                        store->move(ids, id);
+                });
+    }
+    connect(menu->addAction(SymbolFont::icon(QStringLiteral("tag"), ink), QStringLiteral("Tag %1 Bookmarks…").arg(n)),
+            &QAction::triggered, this, [store, ids] {
+                if (store)
+                    store->editTags(QSet<QUuid>(ids.cbegin(), ids.cend()));
+            });
+    connect(menu->addAction(QStringLiteral("Delete %1 Bookmarks").arg(n)), &QAction::triggered, this, [store, ids] {
+        if (store)
+            store->deleteBookmarks(QSet<QUuid>(ids.cbegin(), ids.cend()));
+    });
+    return menu;
+}
+
+void BookmarkTableView::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    if (m_stale)
+        reload(m_keepOnShow);
+}
+
+void BookmarkTableView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        openIds(selectedIds());
+        return;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        deleteSelected();
+        return;
+    default:
+        QTableView::keyPressEvent(event);
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QPointer>
+#include <QTableView>
+#include <QUuid>
+
+class BookmarkTableModel;
+class LibraryStore;
+class Prompter;
+
+// The list form of the pane: five columns over the visible bookmarks, a row selection of its own
+// (in the selection model, so only rows shown can be acted on), a sort by Title, Site or Added,
+// opening on double-click or Return, Delete, and a context menu for one or several rows.
+class BookmarkTableView : public QTableView {
+    Q_OBJECT
+public:
+    BookmarkTableView(LibraryStore& store, Prompter& prompter, QWidget* parent = nullptr);
+
+    BookmarkTableModel* tableModel() const { return m_model; }
+    // The ids of the selected rows, in row order.
+    QList<QUuid> selectedIds() const;
+
+    // Reads the store's visible list again; `keepSelection` keeps the selected rows still shown.
+    void reload(bool keepSelection = true);
+
+    // Opens the bookmarks in library order, asking first when there are many.
+    void openIds(const QList<QUuid>& ids);
+    void deleteSelected();
+    // The menu for these rows (one row: the bookmark's menu); none for no rows.
+    QMenu* menuFor(const QList<QUuid>& ids, QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QPointer<LibraryStore> m_store;
+    Prompter* m_prompter;
+    BookmarkTableModel* m_model;
+    bool m_stale = false;      // the store changed while the table was hidden
+    bool m_keepOnShow = true;  // and no change of sidebar item came in between
+};
