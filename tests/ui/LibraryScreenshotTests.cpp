@@ -4,7 +4,7 @@
 #include "ui/library/LibraryView.h"
 #include "ui/library/SidebarView.h"
 
-#include "ViewFixture.h"
+#include "ScreenshotFixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,25 +16,10 @@
 // and before the first organize run, and the two category sheets. Saved like the pane's pictures.
 namespace {
 
-struct LibraryShots : ViewFixture {
-    QString folderPath;
+struct LibraryShots : ScreenshotFixture {
     LibraryShots()
     {
-        folderPath = qEnvironmentVariable("TIDEWELL_SCREENSHOTS_DIR");
-        if (folderPath.isEmpty())
-            folderPath = folder.file(QStringLiteral("shots"));
-        QDir().mkpath(folderPath);
-        fillLibrary();
         store->setLastOrganized(clock->now().addDays(-1));
-    }
-    ~LibraryShots() { Appearance::apply(AppearanceChoice::light); }
-
-    void save(QWidget& widget, const QString& name) const
-    {
-        QApplication::processEvents();
-        const QImage image = widget.grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        ASSERT_TRUE(image.save(QDir(folderPath).filePath(name + QStringLiteral(".png"))));
     }
 };
 

@@ -3,7 +3,7 @@
 #include "ui/sheets/TagEditorSheet.h"
 #include "ui/views/BookmarkCollectionView.h"
 
-#include "ViewFixture.h"
+#include "ScreenshotFixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,15 +14,9 @@
 // The list mode, the floating bars and the tag editor, rendered as scripts/screenshots keeps them.
 namespace {
 
-struct BulkShots : ViewFixture {
-    QString folderPath;
+struct BulkShots : ScreenshotFixture {
     BulkShots()
     {
-        folderPath = qEnvironmentVariable("TIDEWELL_SCREENSHOTS_DIR");
-        if (folderPath.isEmpty())
-            folderPath = folder.file(QStringLiteral("shots"));
-        QDir().mkpath(folderPath);
-        fillLibrary();
         // Dates and more tags, so every column has something to show.
         store->updateBookmarks([](QList<Bookmark>& list) {
             for (qsizetype i = 0; i < list.size(); ++i) {
@@ -31,25 +25,6 @@ struct BulkShots : ViewFixture {
             }
             list[4].tags = QStringList{QStringLiteral("news"), QStringLiteral("daily")};
         });
-    }
-    ~BulkShots() { Appearance::apply(AppearanceChoice::light); }
-
-    void save(QWidget& widget, const QString& name) const
-    {
-        QApplication::processEvents();
-        const QImage image = widget.grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        ASSERT_TRUE(image.save(QDir(folderPath).filePath(name + QStringLiteral(".png"))));
-    }
-
-    std::unique_ptr<LibraryWindow> window(AppearanceChoice appearance)
-    {
-        Appearance::apply(appearance);
-        auto result = std::make_unique<LibraryWindow>(*store, std::shared_ptr<FilePanels>(&panels, [](FilePanels*) {}));
-        result->resize(1180, 760);
-        result->show();
-        QApplication::processEvents();
-        return result;
     }
 };
 

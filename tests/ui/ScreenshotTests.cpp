@@ -5,7 +5,7 @@
 #include "ui/views/BookmarkGridView.h"
 #include "ui/views/BookmarkMenu.h"
 
-#include "ViewFixture.h"
+#include "ScreenshotFixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,35 +19,7 @@
 // checked.
 namespace {
 
-struct Shots : ViewFixture {
-    QString folderPath;
-    Shots()
-    {
-        folderPath = qEnvironmentVariable("TIDEWELL_SCREENSHOTS_DIR");
-        if (folderPath.isEmpty())
-            folderPath = folder.file(QStringLiteral("shots"));
-        QDir().mkpath(folderPath);
-        fillLibrary();
-    }
-    ~Shots() { Appearance::apply(AppearanceChoice::light); }
-
-    void save(QWidget& widget, const QString& name) const
-    {
-        QApplication::processEvents();
-        const QImage image = widget.grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        ASSERT_TRUE(image.save(QDir(folderPath).filePath(name + QStringLiteral(".png"))));
-    }
-
-    std::unique_ptr<LibraryWindow> window(AppearanceChoice appearance)
-    {
-        Appearance::apply(appearance);
-        auto result = std::make_unique<LibraryWindow>(*store, std::shared_ptr<FilePanels>(&panels, [](FilePanels*) {}));
-        result->resize(1180, 760);
-        result->show();
-        QApplication::processEvents();
-        return result;
-    }
+struct Shots : ScreenshotFixture {
 };
 
 } // namespace
