@@ -109,11 +109,13 @@ BookmarkTableView::BookmarkTableView(LibraryStore& store, Prompter& prompter, QW
     verticalHeader()->setDefaultSectionSize(28);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setMinimumSectionSize(70);
     const int ideal[] = {380, 180, 160, 140, 110};
     for (int column = 0; column < BookmarkTableModel::columnCount_; ++column)
         horizontalHeader()->resizeSection(column, ideal[column]);
+    // The title takes the width the other columns leave, so the table fits beside the sidebar
+    // without a horizontal scroll bar.
+    horizontalHeader()->setSectionResizeMode(BookmarkTableModel::title, QHeaderView::Stretch);
     horizontalHeader()->setSortIndicatorShown(true);
     horizontalHeader()->setSortIndicator(BookmarkTableModel::title, Qt::AscendingOrder);
     horizontalHeader()->setSectionsClickable(true);
