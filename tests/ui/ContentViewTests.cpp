@@ -167,12 +167,12 @@ TEST(ContentViewTest, WelcomeScreenListsSourcesAndDropsReachTheStore)
     root.store->setDetectedSources({chromium, locked, empty});
     QApplication::processEvents();
     SourcePicker* picker = root.content().welcome()->picker();
-    EXPECT_EQ(picker->primaryButton()->text(), QStringLiteral("Import & Organize 1,204"));
+    EXPECT_EQ(picker->primaryButton()->text(), QStringLiteral("Import && Organize 1,204"));
     EXPECT_TRUE(picker->primaryButton()->isEnabled());
     root.shoot(QStringLiteral("root-welcome"));
     picker->setExcluded(chromium.fileURL, true);
     EXPECT_FALSE(picker->primaryButton()->isEnabled());
-    EXPECT_EQ(picker->primaryButton()->text(), QStringLiteral("Import & Organize"));
+    EXPECT_EQ(picker->primaryButton()->text(), QStringLiteral("Import && Organize"));
 
     // A link dropped anywhere on the window is added.
     EXPECT_FALSE(root.content().dropURLs({QUrl::fromLocalFile(root.folder.file(QStringLiteral("paper.pdf")))}));

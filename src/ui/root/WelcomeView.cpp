@@ -229,7 +229,8 @@ void SourcePicker::updateButton()
 {
     const QList<DetectedSource> chosen = SourcePickerPresenter::chosen(m_store.detectedSources(), m_excluded);
     const qsizetype count = chosen.isEmpty() ? 0 : SourcePickerPresenter::chosenCount(chosen, m_store.libraryKeys());
-    m_primary->setText(SourcePickerPresenter::primaryTitle(m_primaryTitle, count, QLocale()));
+    // "&" in a button title would mark a shortcut letter.
+    m_primary->setText(SourcePickerPresenter::primaryTitle(m_primaryTitle, count, QLocale()).replace(u'&', QStringLiteral("&&")));
     m_primary->setEnabled(!chosen.isEmpty() && !m_store.isImporting());
 }
 
