@@ -1,14 +1,22 @@
+#include "platform/core/Scheduler.h"
 #include "platform/core/Settings.h"
 #include "platform/gui/ClipboardPasteboard.h"
 #include "platform/gui/DesktopWorkspace.h"
 #include "platform/gui/DialogFilePanels.h"
 #include "platform/gui/PlatformServices.h"
 #include "platform/gui/SymbolFont.h"
+#include "services/FaviconLoader.h"
+#include "services/GlobalHotKey.h"
+#include "services/Updates.h"
 #include "store/LibraryStore.h"
 #include "ui/LibraryWindow.h"
+#include "ui/UpdateCommands.h"
 #include "ui/app/DisplayPreferences.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 
 int main(int argc, char* argv[])
 {
@@ -19,15 +27,44 @@ int main(int argc, char* argv[])
     SymbolFont::load();
     PlatformServices::installIconImages();
 
+    // Preview mode never touches the person's files: its settings live in memory only.
+    const bool preview = LibraryStore::isPreviewProcess();
     LibraryStore::Dependencies dependencies;
-    dependencies.settings = Settings::standard();
+    dependencies.settings = preview ? Settings::inMemory() : Settings::standard();
     dependencies.workspace = std::make_shared<DesktopWorkspace>();
     dependencies.pasteboard = std::make_shared<ClipboardPasteboard>();
-    Appearance::apply(Appearance::current(*dependencies.settings));
-    LibraryStore store(LibraryStore::isPreviewProcess(), dependencies);
+    const std::shared_ptr<Settings> settings = dependencies.settings;
+    Appearance::apply(Appearance::current(*settings));
+
+    FaviconLoader::Dependencies faviconDependencies;
+    faviconDependencies.settings = settings;
+    FaviconLoader::install(std::make_shared<FaviconLoader>(std::move(faviconDependencies)));
+
+    // The store writes a save still waiting in its delay when the application quits (aboutToQuit).
+    LibraryStore store(preview, dependencies);
 
     auto panels = std::make_shared<DialogFilePanels>();
     LibraryWindow window(store, panels);
+    const auto bringForward = [&window] {
+        window.show();
+        window.raise();
+        window.activateWindow();
+    };
+
+    std::unique_ptr<GlobalHotKey> hotKey;
+    if (!preview) {
+        hotKey = PlatformServices::makeGlobalHotKey(settings, Scheduler::timers(), bringForward);
+        GlobalHotKey::install(hotKey.get());
+        hotKey->apply();
+        QObject::connect(hotKey.get(), &GlobalHotKey::pressed, &window, bringForward);
+    }
+
+    QMenu* help = window.menuBar()->addMenu(QStringLiteral("Help"));
+    help->addAction(UpdateCommands::makeCheckAction(Updates::shared(), help));
+
     window.show();
-    return app.exec();
+    const int result = app.exec();
+    if (hotKey)
+        GlobalHotKey::install(nullptr);
+    return result;
 }

@@ -1,0 +1,249 @@
+#include "ui/root/ContentView.h"
+
+#include "platform/gui/SymbolFont.h"
+#include "store/LibraryStore.h"
+#include "ui/root/LoadProblemBanner.h"
+#include "ui/root/OrganizingViews.h"
+#include "ui/root/RootPresenter.h"
+#include "ui/root/ToastView.h"
+#include "ui/root/WelcomeView.h"
+#include "ui/theme/AmbientBackground.h"
+#include "ui/theme/Look.h"
+#include "ui/theme/Palette.h"
+
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int bannerTop = 60;
+
+// A preview store never loads: it shows what it was filled with (screenshots, tests).
+bool shownAsLoaded(const LibraryStore& store)
+{
+    return store.hasLoaded() || store.isPreview();
+}
+constexpr int pillBottom = 20;
+
+// The dashed frame and the label capsule shown while something is dragged over the window; it takes
+// no mouse input.
+class DropHighlight : public QWidget {
+public:
+    explicit DropHighlight(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(Palette::accent(), 3);
+        pen.setDashPattern({10.0 / 3, 6.0 / 3}); // Qt measures dashes in pen widths
+        painter.setPen(pen);
+        painter.drawPath(Look::roundedRect(QRectF(rect()).adjusted(8 + 1.5, 8 + 1.5, -8 - 1.5, -8 - 1.5), 18));
+
+        const QString text = QStringLiteral("Drop links or a bookmarks file to add them");
+        const QFont font = Look::font(Look::title3, QFont::DemiBold);
+        const QFontMetrics metrics(font);
+        const int iconSide = 18;
+        const int width = 20 + iconSide + 6 + metrics.horizontalAdvance(text) + 20;
+        const int height = 12 + std::max(iconSide, metrics.height()) + 12;
+        const QRectF capsule(QPointF((this->width() - width) / 2.0, (this->height() - height) / 2.0),
+                             QSizeF(width, height));
+        Look::fillGlass(painter, Look::roundedRect(capsule, height / 2.0), palette());
+        const QColor ink = palette().color(QPalette::WindowText);
+        SymbolFont::draw(painter, QRectF(capsule.left() + 20, capsule.top(), iconSide, capsule.height()),
+                         QStringLiteral("plus.circle"), ink, iconSide);
+        painter.setFont(font);
+        painter.setPen(ink);
+        painter.drawText(capsule.adjusted(20 + iconSide + 6, 0, -20, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+    }
+};
+
+} // namespace
+
+ContentView::ContentView(LibraryStore& store, FilePanels& panels, QWidget* library, QWidget* parent)
+    : QWidget(parent), m_store(store), m_panels(panels), m_library(library)
+{
+    setAcceptDrops(true);
+    m_backdrop = new AmbientBackground(this);
+    m_backdrop->setTint(Palette::colors()[0]);
+    m_backdrop->setIntensity(1.0);
+    m_library->setParent(this);
+    m_dropHighlight = new DropHighlight(this);
+    m_dropHighlight->hide();
+
+    connect(&store, &LibraryStore::hasLoadedChanged, this, &ContentView::updateContent);
+    connect(&store, &LibraryStore::bookmarksChanged, this, &ContentView::updateContent);
+    connect(&store, &LibraryStore::isOrganizingChanged, this, &ContentView::updateOverlays);
+    connect(&store, &LibraryStore::progressChanged, this, &ContentView::updateOverlays);
+    connect(&store, &LibraryStore::toastChanged, this, &ContentView::updateToast);
+    connect(&store, &LibraryStore::loadProblemChanged, this, &ContentView::updateBanner);
+    updateContent();
+    updateOverlays();
+    updateBanner();
+    updateToast();
+}
+
+QWidget* ContentView::currentContent() const
+{
+    switch (RootPresenter::content(shownAsLoaded(m_store), m_store.bookmarks().size())) {
+    case RootPresenter::Content::backdrop: return m_backdrop;
+    case RootPresenter::Content::welcome: return m_welcome;
+    case RootPresenter::Content::library: return m_library;
+    }
+    return nullptr;
+}
+
+void ContentView::updateContent()
+{
+    const auto content = RootPresenter::content(shownAsLoaded(m_store), m_store.bookmarks().size());
+    if (content == RootPresenter::Content::welcome && !m_welcome) {
+        m_welcome = new WelcomeView(m_store, m_panels, this);
+        m_welcome->lower();
+    } else if (content != RootPresenter::Content::welcome && m_welcome) {
+        // A new welcome screen (and its switches) each time the library becomes empty.
+        m_welcome->deleteLater();
+        m_welcome = nullptr;
+    }
+    m_backdrop->setVisible(content == RootPresenter::Content::backdrop);
+    m_library->setVisible(content == RootPresenter::Content::library);
+    if (m_welcome)
+        m_welcome->setVisible(true);
+    place();
+}
+
+void ContentView::updateOverlays()
+{
+    const bool organizing = m_store.isOrganizing();
+    const auto phase = m_store.progress().phase;
+    const bool overlay = RootPresenter::showsOrganizingOverlay(organizing, phase);
+    const bool pill = RootPresenter::showsSortingPill(organizing, phase);
+    if (overlay && !m_overlay) {
+        m_overlay = new OrganizingOverlay(m_store, this);
+        m_overlay->show();
+        m_overlay->setFocus();
+    } else if (!overlay && m_overlay) {
+        delete m_overlay;
+    }
+    if (pill && !m_pill) {
+        m_pill = new SortingPill(m_store, this);
+        m_pill->show();
+    } else if (!pill && m_pill) {
+        delete m_pill;
+    }
+    place();
+}
+
+void ContentView::updateToast()
+{
+    const auto& toast = m_store.toast();
+    if (m_toast && (!toast || m_toast->property("toastID").toUuid() != toast->id)) {
+        delete m_toast;
+    }
+    if (toast && !m_toast) {
+        m_toast = new ToastView(m_store, *toast, this);
+        m_toast->setProperty("toastID", toast->id);
+        m_toast->show();
+    }
+    place();
+}
+
+void ContentView::updateBanner()
+{
+    delete m_banner;
+    if (const auto& problem = m_store.loadProblem()) {
+        m_banner = new LoadProblemBanner(m_store, *problem, this);
+        m_banner->show();
+    }
+    place();
+}
+
+void ContentView::place()
+{
+    const QRect area = rect();
+    m_backdrop->setGeometry(area);
+    m_library->setGeometry(area);
+    if (m_welcome)
+        m_welcome->setGeometry(area);
+    // Layers from the bottom up: content, overlay, pill, toast, banner, drop highlight.
+    if (m_overlay) {
+        m_overlay->setGeometry(area);
+        m_overlay->raise();
+    }
+    int pillHeight = 0;
+    if (m_pill) {
+        m_pill->adjustSize();
+        const QSize size = m_pill->sizeHint();
+        pillHeight = size.height();
+        m_pill->setGeometry((area.width() - size.width()) / 2, area.height() - pillBottom - size.height(),
+                            size.width(), size.height());
+        m_pill->raise();
+    }
+    if (m_toast) {
+        const QSize size = m_toast->sizeHint();
+        const int bottom = RootPresenter::toastBottomMargin(m_pill != nullptr, pillHeight);
+        m_toast->setGeometry((area.width() - size.width()) / 2, area.height() - bottom - size.height(), size.width(),
+                             size.height());
+        m_toast->raise();
+    }
+    if (m_banner) {
+        const QSize size = m_banner->sizeHint();
+        m_banner->setGeometry((area.width() - size.width()) / 2, bannerTop, size.width(), size.height());
+        m_banner->raise();
+    }
+    m_dropHighlight->setGeometry(area);
+    m_dropHighlight->raise();
+}
+
+void ContentView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void ContentView::paintEvent(QPaintEvent*) {}
+
+void ContentView::setDropTargeted(bool targeted)
+{
+    m_dropTargeted = targeted;
+    m_dropHighlight->setVisible(targeted);
+    if (targeted)
+        m_dropHighlight->raise();
+}
+
+void ContentView::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Any URL item shows the highlight; the store decides on the drop what it takes.
+    if (!event->mimeData()->hasUrls())
+        return;
+    event->acceptProposedAction();
+    setDropTargeted(true);
+}
+
+void ContentView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    QWidget::dragLeaveEvent(event);
+    setDropTargeted(false);
+}
+
+bool ContentView::dropURLs(const QList<QUrl>& urls)
+{
+    setDropTargeted(false);
+    return m_store.handleDrop(urls);
+}
+
+void ContentView::dropEvent(QDropEvent* event)
+{
+    setDropTargeted(false);
+    if (!event->mimeData()->hasUrls())
+        return;
+    if (dropURLs(event->mimeData()->urls()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}

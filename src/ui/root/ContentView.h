@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ui/root/LoadProblemBanner.h"
+#include "ui/root/OrganizingViews.h"
+#include "ui/root/ToastView.h"
+#include "ui/root/WelcomeView.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class AmbientBackground;
+class FilePanels;
+class LibraryStore;
+
+// The main window's content: the backdrop until the library has loaded, then the welcome screen for
+// an empty library or the library view; above it the organizing overlay, the load-problem banner at
+// the top, the sorting pill and the toast at the bottom, and the highlight of a drag over the window.
+// Links and bookmark files dropped anywhere on it go to the store.
+class ContentView : public QWidget {
+    Q_OBJECT
+public:
+    // `library` is the library view; the content view takes it over.
+    ContentView(LibraryStore& store, FilePanels& panels, QWidget* library, QWidget* parent = nullptr);
+
+    QWidget* currentContent() const;
+    AmbientBackground* backdrop() const { return m_backdrop; }
+    WelcomeView* welcome() const { return m_welcome; }
+    QWidget* library() const { return m_library; }
+    OrganizingOverlay* overlay() const { return m_overlay; }
+    SortingPill* pill() const { return m_pill; }
+    ToastView* toastView() const { return m_toast; }
+    LoadProblemBanner* banner() const { return m_banner; }
+    bool isDropTargeted() const { return m_dropTargeted; }
+    // Hands dropped URLs, in the order of the drag, to the store; whether it took the drop.
+    bool dropURLs(const QList<QUrl>& urls);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void updateContent();
+    void updateOverlays();
+    void updateToast();
+    void updateBanner();
+    void place();
+    void setDropTargeted(bool targeted);
+
+    LibraryStore& m_store;
+    FilePanels& m_panels;
+    AmbientBackground* m_backdrop;
+    QWidget* m_library;
+    QPointer<WelcomeView> m_welcome;
+    QPointer<OrganizingOverlay> m_overlay;
+    QPointer<SortingPill> m_pill;
+    QPointer<ToastView> m_toast;
+    QPointer<LoadProblemBanner> m_banner;
+    QWidget* m_dropHighlight;
+    bool m_dropTargeted = false;
+};

@@ -1,0 +1,79 @@
+#include "ui/root/RootPresenter.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+namespace RootPresenter {
+
+Content content(bool hasLoaded, qsizetype bookmarkCount)
+{
+    if (!hasLoaded)
+        return Content::backdrop;
+    return bookmarkCount > 0 ? Content::library : Content::welcome;
+}
+
+bool showsOrganizingOverlay(bool isOrganizing, OrganizeProgress::Phase phase)
+{
+    return isOrganizing
+           && (phase == OrganizeProgress::Phase::preparing || phase == OrganizeProgress::Phase::designing);
+}
+
+bool showsSortingPill(bool isOrganizing, OrganizeProgress::Phase phase)
+{
+    return isOrganizing && !showsOrganizingOverlay(isOrganizing, phase);
+}
+
+int toastBottomMargin(bool pillShown, int pillHeight)
+{
+    constexpr int toastMargin = 22;
+    constexpr int pillMargin = 20;
+    constexpr int gap = 10;
+    return pillShown ? pillMargin + pillHeight + gap : toastMargin;
+}
+
+BannerText bannerText(const LibraryStore::LoadProblem& problem, const QLocale& locale)
+{
+    BannerText text;
+    if (problem.restoredFrom) {
+        text.restored = true;
+        text.symbol = QStringLiteral("arrow.uturn.backward.circle.fill");
+        text.title = QStringLiteral("Your library was restored from a backup");
+        const QString date = locale.toString(problem.restoredFrom->toLocalTime().date(), QLocale::ShortFormat)
+                             + QLatin1Char(' ')
+                             + locale.toString(problem.restoredFrom->toLocalTime().time(), QLocale::ShortFormat);
+        const QString phrase = QStringLiteral("the backup from ") + date + QStringLiteral(" (")
+                               + locale.toString(problem.restoredCount.value_or(0)) + QStringLiteral(" bookmarks)");
+        if (QFileInfo(problem.keptAt).fileName() == QStringLiteral("library.backup.json"))
+            text.explanation = QStringLiteral("The library file was missing, so Tidewell restored ") + phrase
+                               + QLatin1Char('.');
+        else
+            text.explanation = QStringLiteral("The library file couldn't be read, so Tidewell restored ") + phrase
+                               + QStringLiteral(". Nothing was deleted: the unreadable file was kept.");
+        return text;
+    }
+    text.symbol = QStringLiteral("exclamationmark.triangle.fill");
+    text.title = QStringLiteral("Your library file couldn't be read");
+    text.explanation =
+        problem.savingDisabled
+            ? QStringLiteral("Tidewell can't read or move its library file, so it won't save anything this session "
+                             "and the file stays exactly as it is. Check the file's permissions, then reopen the app.")
+            : QStringLiteral("Nothing was deleted: the file was kept next to the library. Import your browsers "
+                             "again to start fresh.");
+    return text;
+}
+
+QString windowTitle(const QString& title, bool savesBlocked, bool bannerShown)
+{
+    if (!savesBlocked || bannerShown)
+        return title;
+    return title + QStringLiteral(" — ") + notSavingText;
+}
+
+void attachUndoManager(LibraryStore& store, UndoManager* manager)
+{
+    store.setUndoManager(manager);
+    if (store.undoManager())
+        store.undoManager()->capLevelsOfUndo(LibraryStore::undoLevelCap);
+}
+
+} // namespace RootPresenter

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "store/LibraryStore.h"
+
+#include <QString>
+
+#include <optional>
+
+// What the main window's root shows for a state of the store; no widgets, so tests read it directly.
+namespace RootPresenter {
+
+enum class Content { backdrop, welcome, library };
+Content content(bool hasLoaded, qsizetype bookmarkCount);
+
+// The overlay that covers the window while an organize run prepares or designs its categories.
+bool showsOrganizingOverlay(bool isOrganizing, OrganizeProgress::Phase phase);
+// The pill at the bottom while a run sorts or finishes.
+bool showsSortingPill(bool isOrganizing, OrganizeProgress::Phase phase);
+
+// A toast always shows: above the pill while one is there, so an "Undo" or a failure never expires
+// unseen behind it.
+int toastBottomMargin(bool pillShown, int pillHeight);
+
+struct BannerText {
+    QString symbol; // "exclamationmark.triangle.fill" or "arrow.uturn.backward.circle.fill"
+    bool restored = false;
+    QString title;
+    QString explanation;
+};
+BannerText bannerText(const LibraryStore::LoadProblem& problem, const QLocale& locale);
+
+// The window title: once the banner is gone while saving stays blocked, the title keeps saying so.
+QString windowTitle(const QString& title, bool savesBlocked, bool bannerShown);
+inline const QString notSavingText = QStringLiteral("Not Saving Changes");
+
+// The undo manager a window hands to the store keeps at most 50 levels.
+void attachUndoManager(LibraryStore& store, UndoManager* manager);
+
+} // namespace RootPresenter

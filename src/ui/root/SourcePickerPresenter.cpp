@@ -1,0 +1,63 @@
+#include "ui/root/SourcePickerPresenter.h"
+
+namespace SourcePickerPresenter {
+
+QList<DetectedSource> importable(const QList<DetectedSource>& sources)
+{
+    QList<DetectedSource> result;
+    for (const DetectedSource& source : sources)
+        if (!source.needsPermission && source.count && *source.count > 0)
+            result.append(source);
+    return result;
+}
+
+QList<DetectedSource> chosen(const QList<DetectedSource>& sources, const QSet<QString>& excluded)
+{
+    QList<DetectedSource> result;
+    for (const DetectedSource& source : importable(sources))
+        if (!excluded.contains(source.fileURL))
+            result.append(source);
+    return result;
+}
+
+qsizetype chosenCount(const QList<DetectedSource>& chosen, const QSet<QString>& libraryKeys)
+{
+    const bool anyWithoutKeys =
+        std::any_of(chosen.begin(), chosen.end(), [](const DetectedSource& s) { return s.dedupKeys.isEmpty(); });
+    if (anyWithoutKeys) {
+        qsizetype sum = 0;
+        for (const DetectedSource& source : chosen)
+            sum += source.count.value_or(0);
+        return sum;
+    }
+    QSet<QString> keys;
+    for (const DetectedSource& source : chosen)
+        keys.unite(source.dedupKeys);
+    keys.subtract(libraryKeys);
+    return keys.size();
+}
+
+QString primaryTitle(const QString& title, qsizetype count, const QLocale& locale)
+{
+    if (count < 1)
+        return title;
+    return title + QLatin1Char(' ') + locale.toString(count);
+}
+
+QString rowDetail(const DetectedSource& source, const QLocale& locale)
+{
+    if (source.needsPermission)
+        return QStringLiteral("macOS needs your OK to read ") + source.browserName + QStringLiteral(" bookmarks");
+    return locale.toString(source.count.value_or(0)) + QStringLiteral(" bookmarks");
+}
+
+Trailing trailing(const DetectedSource& source)
+{
+    if (source.needsPermission)
+        return Trailing::allow;
+    if (!source.count || *source.count < 1)
+        return Trailing::empty;
+    return Trailing::toggle;
+}
+
+} // namespace SourcePickerPresenter

@@ -1,0 +1,300 @@
+#include "ui/root/WelcomeView.h"
+
+#include "platform/core/Workspace.h"
+#include "platform/gui/SymbolFont.h"
+#include "store/LibraryStore.h"
+#include "ui/app/FileActions.h"
+#include "ui/root/SourcePickerPresenter.h"
+#include "ui/theme/AmbientBackground.h"
+#include "ui/theme/FaviconView.h"
+#include "ui/theme/Look.h"
+#include "ui/theme/Palette.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+#include <QPointer>
+#include <QUrl>
+#include <QCoroTask>
+
+namespace {
+
+QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    return label;
+}
+
+void setTextColor(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+// The application's mark: a rounded square in the first palette colours holding a bookmark.
+class Logo : public QWidget {
+public:
+    explicit Logo(QWidget* parent) : QWidget(parent)
+    {
+        setFixedSize(104, 104);
+        auto* shadow = new QGraphicsDropShadowEffect(this);
+        QColor color = Palette::colors()[0];
+        color.setAlphaF(0.45);
+        shadow->setColor(color);
+        shadow->setBlurRadius(24);
+        shadow->setOffset(0, 10);
+        setGraphicsEffect(shadow);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+        gradient.setColorAt(0, Palette::colors()[0]);
+        gradient.setColorAt(1, Palette::colors()[2]);
+        painter.fillPath(Look::roundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 24), gradient);
+        SymbolFont::draw(painter, QRectF(rect()), QStringLiteral("sparkles"), Qt::white, 56);
+    }
+};
+
+// One found store: icon, name, count or permission note, and its switch.
+class SourceRow : public QWidget {
+public:
+    SourceRow(const DetectedSource& source, Workspace& workspace, bool isOn, std::function<void(bool)> onToggle,
+              QWidget* parent)
+        : QWidget(parent)
+    {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 8, 10, 8);
+        row->setSpacing(12);
+        row->addWidget(new BrowserIcon(source.kind, 30, &workspace, this));
+        auto* column = new QVBoxLayout;
+        column->setSpacing(1);
+        column->addWidget(plainLabel(source.title(), Look::font(Look::body, QFont::Medium), this));
+        auto* detail = plainLabel(SourcePickerPresenter::rowDetail(source, QLocale()), Look::font(Look::caption), this);
+        setTextColor(detail, source.needsPermission ? QColor(255, 149, 0) : Look::secondaryText(palette()));
+        column->addWidget(detail);
+        row->addLayout(column, 1);
+        switch (SourcePickerPresenter::trailing(source)) {
+        case SourcePickerPresenter::Trailing::allow: {
+            auto* allow = new QPushButton(QStringLiteral("Allow…"), this);
+            // Linux has no privacy pane: open the folder of the store that could not be read.
+            const QString folder = QFileInfo(source.fileURL).absolutePath();
+            connect(allow, &QPushButton::clicked, this,
+                    [&workspace, folder] { workspace.openURL(QUrl::fromLocalFile(folder)); });
+            row->addWidget(allow);
+            break;
+        }
+        case SourcePickerPresenter::Trailing::empty: {
+            auto* empty = plainLabel(QStringLiteral("Empty"), Look::font(Look::caption), this);
+            setTextColor(empty, Look::tertiaryText(palette()));
+            row->addWidget(empty);
+            auto* dim = new QGraphicsOpacityEffect(this);
+            dim->setOpacity(0.6);
+            setGraphicsEffect(dim);
+            break;
+        }
+        case SourcePickerPresenter::Trailing::toggle: {
+            auto* toggle = new QCheckBox(this);
+            toggle->setChecked(isOn);
+            toggle->setAccessibleName(source.title());
+            connect(toggle, &QCheckBox::toggled, this, std::move(onToggle));
+            row->addWidget(toggle);
+            break;
+        }
+        }
+    }
+};
+
+} // namespace
+
+SourcePicker::SourcePicker(LibraryStore& store, FilePanels& panels, QString primaryTitle, QWidget* parent)
+    : QWidget(parent), m_store(store), m_panels(panels), m_primaryTitle(std::move(primaryTitle))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(18, 16, 18, 10);
+    header->addWidget(plainLabel(QStringLiteral("Found on this Mac"), Look::font(Look::headline, QFont::DemiBold), this));
+    header->addStretch();
+    m_discovering = plainLabel(QStringLiteral("…"), Look::font(Look::callout), this);
+    m_refresh = new QPushButton(this);
+    m_refresh->setFlat(true);
+    m_refresh->setIcon(SymbolFont::icon(QStringLiteral("arrow.clockwise"), palette().color(QPalette::ButtonText), 16));
+    m_refresh->setToolTip(QStringLiteral("Look again"));
+    connect(m_refresh, &QPushButton::clicked, this, [this] { m_store.discover(); });
+    header->addWidget(m_discovering);
+    header->addWidget(m_refresh);
+    column->addLayout(header);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMaximumHeight(260);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_rows = new QWidget;
+    m_rows->setAutoFillBackground(false);
+    m_rowLayout = new QVBoxLayout(m_rows);
+    m_rowLayout->setContentsMargins(8, 0, 8, 0);
+    m_rowLayout->setSpacing(2);
+    scroll->setWidget(m_rows);
+    column->addWidget(scroll);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    column->addSpacing(8);
+    column->addWidget(divider);
+
+    auto* actions = new QHBoxLayout;
+    actions->setContentsMargins(16, 16, 16, 16);
+    actions->setSpacing(12);
+    m_importFile = new QPushButton(QStringLiteral("Import a File…"), this);
+    connect(m_importFile, &QPushButton::clicked, this, [this] { FileActions::importFile(m_store, m_panels); });
+    m_primary = new QPushButton(this);
+    m_primary->setDefault(true);
+    m_primary->setIcon(SymbolFont::icon(QStringLiteral("sparkles"), palette().color(QPalette::ButtonText), 16));
+    m_primary->setLayoutDirection(Qt::RightToLeft); // the symbol after the title
+    m_primary->setFont(Look::font(Look::body, QFont::DemiBold));
+    connect(m_primary, &QPushButton::clicked, this, [this] {
+        if (!SourcePickerPresenter::chosen(m_store.detectedSources(), m_excluded).isEmpty() && !m_store.isImporting())
+            emit importRequested();
+    });
+    actions->addWidget(m_importFile);
+    actions->addStretch();
+    actions->addWidget(m_primary);
+    column->addLayout(actions);
+
+    connect(&store, &LibraryStore::detectedSourcesChanged, this, &SourcePicker::rebuild);
+    connect(&store, &LibraryStore::isDiscoveringChanged, this, &SourcePicker::rebuild);
+    connect(&store, &LibraryStore::isImportingChanged, this, &SourcePicker::updateButton);
+    connect(&store, &LibraryStore::bookmarksChanged, this, &SourcePicker::updateButton);
+    rebuild();
+}
+
+void SourcePicker::setExcluded(const QString& path, bool excluded)
+{
+    if (excluded)
+        m_excluded.insert(path);
+    else
+        m_excluded.remove(path);
+    updateButton();
+}
+
+void SourcePicker::rebuild()
+{
+    while (QLayoutItem* item = m_rowLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QList<DetectedSource>& sources = m_store.detectedSources();
+    if (sources.isEmpty() && !m_store.isDiscovering()) {
+        auto* none = plainLabel(QStringLiteral("No browser bookmarks found. Import a bookmarks file instead."),
+                                Look::font(Look::callout), m_rows);
+        none->setAlignment(Qt::AlignCenter);
+        none->setContentsMargins(20, 20, 20, 20);
+        setTextColor(none, Look::secondaryText(palette()));
+        m_rowLayout->addWidget(none);
+    }
+    for (const DetectedSource& source : sources) {
+        const QString path = source.fileURL;
+        m_rowLayout->addWidget(new SourceRow(source, m_store.workspace(), !m_excluded.contains(path),
+                                             [this, path](bool on) { setExcluded(path, !on); }, m_rows));
+    }
+    m_discovering->setVisible(m_store.isDiscovering());
+    m_refresh->setVisible(!m_store.isDiscovering());
+    updateButton();
+}
+
+void SourcePicker::updateButton()
+{
+    const QList<DetectedSource> chosen = SourcePickerPresenter::chosen(m_store.detectedSources(), m_excluded);
+    const qsizetype count = chosen.isEmpty() ? 0 : SourcePickerPresenter::chosenCount(chosen, m_store.libraryKeys());
+    // "&" in a button title would mark a shortcut letter.
+    m_primary->setText(SourcePickerPresenter::primaryTitle(m_primaryTitle, count, QLocale()).replace(u'&', QStringLiteral("&&")));
+    m_primary->setEnabled(!chosen.isEmpty() && !m_store.isImporting());
+}
+
+void SourcePicker::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Look::fillGlass(painter, Look::roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 26), palette());
+}
+
+WelcomeView::WelcomeView(LibraryStore& store, FilePanels& panels, QWidget* parent) : QWidget(parent), m_store(store)
+{
+    auto* stack = new QStackedLayout(this);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    auto* backdrop = new AmbientBackground(this);
+    backdrop->setTint(Palette::colors()[0]);
+    backdrop->setIntensity(1.0);
+
+    auto* front = new QWidget(this);
+    auto* column = new QVBoxLayout(front);
+    column->setContentsMargins(40, 40, 40, 40);
+    column->setSpacing(26);
+    column->setAlignment(Qt::AlignCenter);
+    auto* hero = new QVBoxLayout;
+    hero->setSpacing(12);
+    hero->addWidget(new Logo(front), 0, Qt::AlignHCenter);
+    hero->addWidget(plainLabel(QStringLiteral("Tidewell"), Look::roundedBold(40), front), 0, Qt::AlignHCenter);
+    auto* tagline = plainLabel(QStringLiteral("Every bookmark from every browser, sorted beautifully.\n"
+                                              "Privately, right here on your Mac."),
+                               Look::font(Look::title3), front);
+    tagline->setAlignment(Qt::AlignCenter);
+    setTextColor(tagline, Look::secondaryText(palette()));
+    hero->addWidget(tagline, 0, Qt::AlignHCenter);
+    column->addLayout(hero);
+
+    m_picker = new SourcePicker(store, panels, QStringLiteral("Import & Organize"), front);
+    m_picker->setFixedWidth(520);
+    column->addWidget(m_picker, 0, Qt::AlignHCenter);
+    connect(m_picker, &SourcePicker::importRequested, this, [this] {
+        const QList<DetectedSource> chosen =
+            SourcePickerPresenter::chosen(m_store.detectedSources(), m_picker->excluded());
+        QPointer<LibraryStore> store(&m_store);
+        [](QPointer<LibraryStore> store, QList<DetectedSource> chosen) -> QCoro::Task<> {
+            co_await store->importSources(std::move(chosen));
+            if (store)
+                store->organize();
+        }(store, chosen);
+    });
+
+    // Organizing happens here; the built-in engine is the one this platform has.
+    auto* footnote = new QHBoxLayout;
+    footnote->setSpacing(4);
+    auto* lock = new QLabel(front);
+    lock->setPixmap(SymbolFont::icon(QStringLiteral("lock.shield"), Look::secondaryText(palette()), 12).pixmap(12, 12));
+    auto* note = plainLabel(QStringLiteral("Sorted on-device. Your bookmarks never leave your Mac."),
+                            Look::font(Look::caption), front);
+    setTextColor(note, Look::secondaryText(palette()));
+    footnote->addStretch();
+    footnote->addWidget(lock);
+    footnote->addWidget(note);
+    footnote->addStretch();
+    column->addLayout(footnote);
+
+    stack->addWidget(front);
+    stack->addWidget(backdrop);
+    front->raise();
+}

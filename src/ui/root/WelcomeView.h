@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QSet>
+#include <QWidget>
+
+class FilePanels;
+class LibraryStore;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// The list of bookmark stores found on this computer, each switched on until the person switches it
+// off, with "Import a File…" and the primary button that imports the chosen ones.
+class SourcePicker : public QWidget {
+    Q_OBJECT
+public:
+    SourcePicker(LibraryStore& store, FilePanels& panels, QString primaryTitle, QWidget* parent = nullptr);
+    QPushButton* primaryButton() const { return m_primary; }
+    QPushButton* importFileButton() const { return m_importFile; }
+    QSet<QString>& excluded() { return m_excluded; }
+    void setExcluded(const QString& path, bool excluded);
+    void rebuild();
+
+signals:
+    // The chosen stores, in the store's order.
+    void importRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void updateButton();
+
+    LibraryStore& m_store;
+    FilePanels& m_panels;
+    QString m_primaryTitle;
+    QSet<QString> m_excluded;
+    QWidget* m_rows;
+    QVBoxLayout* m_rowLayout;
+    QPushButton* m_refresh;
+    QLabel* m_discovering;
+    QPushButton* m_importFile;
+    QPushButton* m_primary;
+};
+
+// The main window's content while the loaded library is empty: logo, name, tagline, the source
+// picker ("Import & Organize": import the chosen stores, then organize) and the privacy footnote.
+class WelcomeView : public QWidget {
+    Q_OBJECT
+public:
+    WelcomeView(LibraryStore& store, FilePanels& panels, QWidget* parent = nullptr);
+    SourcePicker* picker() const { return m_picker; }
+
+private:
+    LibraryStore& m_store;
+    SourcePicker* m_picker;
+};

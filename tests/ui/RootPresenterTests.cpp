@@ -1,0 +1,162 @@
+#include "ui/root/OrganizingPresenter.h"
+#include "ui/root/RootPresenter.h"
+#include "ui/root/SourcePickerPresenter.h"
+
+#include "platform/core/UndoManager.h"
+#include "platform/core/Settings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Phase = OrganizeProgress::Phase;
+
+TEST(RootPresenterTest, ContentAndRunOverlays)
+{
+    EXPECT_EQ(RootPresenter::content(false, 10), RootPresenter::Content::backdrop);
+    EXPECT_EQ(RootPresenter::content(true, 0), RootPresenter::Content::welcome);
+    EXPECT_EQ(RootPresenter::content(true, 1), RootPresenter::Content::library);
+    EXPECT_TRUE(RootPresenter::showsOrganizingOverlay(true, Phase::designing));
+    EXPECT_FALSE(RootPresenter::showsOrganizingOverlay(true, Phase::sorting));
+    EXPECT_TRUE(RootPresenter::showsSortingPill(true, Phase::finishing));
+    EXPECT_FALSE(RootPresenter::showsSortingPill(false, Phase::sorting));
+    // A toast above a pill of 50 sits above it, never hidden behind it.
+    EXPECT_EQ(RootPresenter::toastBottomMargin(false, 50), 22);
+    EXPECT_GT(RootPresenter::toastBottomMargin(true, 50), 20 + 50);
+}
+
+TEST(RootPresenterTest, BannerTexts)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    LibraryStore::LoadProblem problem;
+    problem.keptAt = QStringLiteral("/data/Tidewell/library.backup.json");
+    problem.restoredFrom = QDateTime(QDate(2026, 3, 4), QTime(9, 5));
+    problem.restoredCount = 1234;
+    auto text = RootPresenter::bannerText(problem, english);
+    EXPECT_EQ(text.symbol, QStringLiteral("arrow.uturn.backward.circle.fill"));
+    EXPECT_EQ(text.title, QStringLiteral("Your library was restored from a backup"));
+    EXPECT_TRUE(text.explanation.startsWith(QStringLiteral("The library file was missing, so Tidewell restored the backup from ")));
+    EXPECT_TRUE(text.explanation.endsWith(QStringLiteral(" (1,234 bookmarks).")));
+
+    problem.keptAt = QStringLiteral("/data/Tidewell/Library.Backup.json"); // letter case differs
+    problem.restoredCount.reset();
+    text = RootPresenter::bannerText(problem, english);
+    EXPECT_TRUE(text.explanation.startsWith(QStringLiteral("The library file couldn't be read")));
+    EXPECT_TRUE(text.explanation.contains(QStringLiteral("(0 bookmarks)")));
+
+    problem.restoredFrom.reset();
+    problem.savingDisabled = false;
+    text = RootPresenter::bannerText(problem, english);
+    EXPECT_EQ(text.symbol, QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_EQ(text.title, QStringLiteral("Your library file couldn't be read"));
+    EXPECT_TRUE(text.explanation.startsWith(QStringLiteral("Nothing was deleted")));
+    problem.savingDisabled = true;
+    EXPECT_TRUE(RootPresenter::bannerText(problem, english).explanation.startsWith(QStringLiteral("Tidewell can't read")));
+}
+
+TEST(RootPresenterTest, TitleKeepsSayingThatNothingIsSaved)
+{
+    EXPECT_EQ(RootPresenter::windowTitle(QStringLiteral("All"), false, false), QStringLiteral("All"));
+    EXPECT_EQ(RootPresenter::windowTitle(QStringLiteral("All"), true, true), QStringLiteral("All"));
+    EXPECT_EQ(RootPresenter::windowTitle(QStringLiteral("All"), true, false), QStringLiteral("All — Not Saving Changes"));
+}
+
+TEST(RootPresenterTest, UndoManagerIsCappedAtFifty)
+{
+    LibraryStore::Dependencies dependencies;
+    dependencies.settings = Settings::inMemory();
+    LibraryStore store(true, dependencies);
+    for (const auto& [given, expected] : {std::pair{0, 50}, {100, 50}, {20, 20}}) {
+        UndoManager manager;
+        manager.setLevelsOfUndo(given);
+        RootPresenter::attachUndoManager(store, &manager);
+        EXPECT_EQ(store.undoManager(), &manager);
+        EXPECT_EQ(manager.levelsOfUndo(), expected) << given;
+    }
+}
+
+DetectedSource source(const QString& path, std::optional<qsizetype> count, QSet<QString> keys = {},
+                      bool needsPermission = false)
+{
+    DetectedSource result;
+    result.browserName = QStringLiteral("Chromium");
+    result.fileURL = path;
+    result.count = count;
+    result.dedupKeys = std::move(keys);
+    result.needsPermission = needsPermission;
+    return result;
+}
+
+QSet<QString> keys(int from, int to)
+{
+    QSet<QString> result;
+    for (int i = from; i < to; ++i)
+        result.insert(QString::number(i));
+    return result;
+}
+
+TEST(SourcePickerPresenterTest, ChosenCountsNewKeysOnce)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QList<DetectedSource> sources{source(QStringLiteral("/a"), 500, keys(0, 500)),
+                                        source(QStringLiteral("/b"), 400, keys(200, 600)),
+                                        source(QStringLiteral("/locked"), std::nullopt, {}, true),
+                                        source(QStringLiteral("/empty"), 0)};
+    auto chosen = SourcePickerPresenter::chosen(sources, {});
+    ASSERT_EQ(chosen.size(), 2);
+    EXPECT_EQ(SourcePickerPresenter::chosenCount(chosen, {}), 600);
+    EXPECT_EQ(SourcePickerPresenter::primaryTitle(QStringLiteral("Import & Organize"), 600, english),
+              QStringLiteral("Import & Organize 600"));
+    chosen = SourcePickerPresenter::chosen(sources, {QStringLiteral("/a")});
+    EXPECT_EQ(SourcePickerPresenter::chosenCount(chosen, {}), 400);
+    // Everything already in the library: the bare title.
+    EXPECT_EQ(SourcePickerPresenter::chosenCount(chosen, keys(0, 1000)), 0);
+    EXPECT_EQ(SourcePickerPresenter::primaryTitle(QStringLiteral("Import"), 0, english), QStringLiteral("Import"));
+    // A store without keys: the plain sum.
+    chosen = SourcePickerPresenter::chosen({sources[0], source(QStringLiteral("/c"), 1204)}, {});
+    EXPECT_EQ(SourcePickerPresenter::chosenCount(chosen, {}), 1704);
+    EXPECT_EQ(SourcePickerPresenter::primaryTitle(QStringLiteral("Import & Organize"), 1204, english),
+              QStringLiteral("Import & Organize 1,204"));
+
+    EXPECT_EQ(SourcePickerPresenter::trailing(sources[2]), SourcePickerPresenter::Trailing::allow);
+    EXPECT_EQ(SourcePickerPresenter::trailing(sources[3]), SourcePickerPresenter::Trailing::empty);
+    EXPECT_EQ(SourcePickerPresenter::trailing(sources[0]), SourcePickerPresenter::Trailing::toggle);
+    EXPECT_EQ(SourcePickerPresenter::rowDetail(sources[2], english),
+              QStringLiteral("macOS needs your OK to read Chromium bookmarks"));
+    EXPECT_EQ(SourcePickerPresenter::rowDetail(source(QStringLiteral("/d"), 1234), english),
+              QStringLiteral("1,234 bookmarks"));
+    EXPECT_EQ(SourcePickerPresenter::rowDetail(source(QStringLiteral("/d"), 1), english), QStringLiteral("1 bookmarks"));
+}
+
+TEST(OrganizingPresenterTest, TextsAndFractionPerPhase)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    OrganizeProgress progress;
+    progress.total = 1234;
+    EXPECT_EQ(OrganizingPresenter::title(Phase::preparing), QStringLiteral("Reading your bookmarks"));
+    EXPECT_EQ(OrganizingPresenter::subtitle(progress, std::nullopt, english), QStringLiteral("1,234 bookmarks"));
+    EXPECT_DOUBLE_EQ(OrganizingPresenter::fraction(progress), 0.02);
+    progress.phase = Phase::designing;
+    EXPECT_EQ(OrganizingPresenter::subtitle(progress, std::nullopt, english),
+              QStringLiteral("Reading 1,234 bookmarks for themes"));
+    EXPECT_DOUBLE_EQ(OrganizingPresenter::fraction(progress), 0.08);
+    progress.phase = Phase::sorting;
+    progress.completed = 617;
+    progress.recent = {{QUuid::createUuid(), QStringLiteral("Qt docs"), QStringLiteral("Elsewhere")}};
+    EXPECT_EQ(OrganizingPresenter::subtitle(progress, QStringLiteral("about 3 min left"), english),
+              QStringLiteral("617 of 1,234, about 3 min left"));
+    EXPECT_NEAR(OrganizingPresenter::fraction(progress), 0.54, 1e-9);
+    EXPECT_EQ(OrganizingPresenter::pillStatus(progress, english), QStringLiteral("Sorting 617 of 1,234"));
+    EXPECT_EQ(OrganizingPresenter::pillLatest(progress), QStringLiteral("Qt docs"));
+    EXPECT_FALSE(OrganizingPresenter::categoryIndex(progress, QStringLiteral("Elsewhere")));
+    progress.total = 0;
+    progress.completed = 0;
+    EXPECT_DOUBLE_EQ(OrganizingPresenter::fraction(progress), 0.1);
+    progress.phase = Phase::finishing;
+    EXPECT_EQ(OrganizingPresenter::pillStatus(progress, english), QStringLiteral("Finishing up"));
+    EXPECT_FALSE(OrganizingPresenter::pillLatest(progress));
+    EXPECT_EQ(OrganizingPresenter::subtitle(progress, std::nullopt, english), QStringLiteral("Almost there"));
+    EXPECT_DOUBLE_EQ(OrganizingPresenter::fraction(progress), 1.0);
+}
+
+} // namespace
