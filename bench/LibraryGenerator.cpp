@@ -1,5 +1,7 @@
 #include "LibraryGenerator.h"
 
+#include "store/LibraryStore.h"
+
 #include <QDateTime>
 
 #include <array>
@@ -109,4 +111,12 @@ LibrarySnapshot LibraryGenerator::make(int bookmarkCount, quint64 seed)
     library.lastOrganized = base.addDays(3500);
     library.organizedBy = QStringLiteral("Built-in rules");
     return library;
+}
+
+QList<OrganizerItem> LibraryGenerator::organizerItems(int bookmarkCount, quint64 seed)
+{
+    QList<OrganizerItem> items;
+    for (const Bookmark& bookmark : make(bookmarkCount, seed).bookmarks)
+        items.append(LibraryStore::organizerItem(bookmark));
+    return items;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/OrganizerTypes.h"
 #include "models/LibrarySnapshot.h"
 
 // Deterministic synthetic libraries: the same count and seed always give the same library.
@@ -8,5 +9,8 @@
 namespace LibraryGenerator {
 
 LibrarySnapshot make(int bookmarkCount, quint64 seed = 42);
+
+// What the organizing engines receive of such a library.
+QList<OrganizerItem> organizerItems(int bookmarkCount, quint64 seed = 42);
 
 } // namespace LibraryGenerator

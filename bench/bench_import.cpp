@@ -109,11 +109,3 @@ BENCHMARK(BM_SyncCheckWithoutChanges)->Arg(1)->Arg(20)->Unit(benchmark::kMicrose
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -11,17 +11,9 @@
 
 namespace {
 
-QList<OrganizerItem> itemsOf(int count)
-{
-    QList<OrganizerItem> items;
-    for (const Bookmark& bookmark : LibraryGenerator::make(count).bookmarks)
-        items.append(LibraryStore::organizerItem(bookmark));
-    return items;
-}
-
 void planPrompt(benchmark::State& state)
 {
-    const QList<OrganizerItem> items = itemsOf(int(state.range(0)));
+    const QList<OrganizerItem> items = LibraryGenerator::organizerItems(int(state.range(0)));
     for (auto _ : state) {
         QString prompt = FoundationModelOrganizer::librarySummary(items);
         benchmark::DoNotOptimize(prompt);
@@ -32,7 +24,7 @@ BENCHMARK(planPrompt)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void sortingPreparation(benchmark::State& state)
 {
-    const QList<OrganizerItem> items = itemsOf(int(state.range(0)));
+    const QList<OrganizerItem> items = LibraryGenerator::organizerItems(int(state.range(0)));
     QList<ProposedCategory> categories;
     for (const auto& rule : HeuristicOrganizer::rules())
         categories.append({rule.name, {}, {}});

@@ -10,17 +10,9 @@
 
 namespace {
 
-QList<OrganizerItem> itemsOf(int count)
-{
-    QList<OrganizerItem> items;
-    for (const Bookmark& bookmark : LibraryGenerator::make(count).bookmarks)
-        items.append(LibraryStore::organizerItem(bookmark));
-    return items;
-}
-
 void organizeLibrary(benchmark::State& state)
 {
-    const QList<OrganizerItem> items = itemsOf(int(state.range(0)));
+    const QList<OrganizerItem> items = LibraryGenerator::organizerItems(int(state.range(0)));
     const HeuristicOrganizer sorter;
     qsizetype reports = 0;
     const ProgressCallback progress = [&reports](const OrganizeProgress&) { ++reports; };
@@ -35,7 +27,7 @@ BENCHMARK(organizeLibrary)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void sortNewIntoTwelve(benchmark::State& state)
 {
-    const QList<OrganizerItem> items = itemsOf(1000);
+    const QList<OrganizerItem> items = LibraryGenerator::organizerItems(1000);
     QList<ProposedCategory> categories;
     for (const auto& rule : HeuristicOrganizer::rules().mid(0, 11))
         categories.append({rule.name, rule.symbol, rule.summary});

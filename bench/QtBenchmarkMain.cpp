@@ -1,0 +1,16 @@
+// The main function of the benchmark programs that need Qt's event loop objects (threads, futures,
+// coroutines) but no windows. Locale fixed, so grouped numbers and collation match the tests.
+#include <QCoreApplication>
+#include <QLocale>
+
+#include <benchmark/benchmark.h>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
