@@ -11,6 +11,7 @@
 #include "store/LibraryStore.h"
 #include "ui/LibraryWindow.h"
 #include "ui/UpdateCommands.h"
+#include "ui/root/ContentView.h"
 #include "ui/app/DisplayPreferences.h"
 
 #include <QAction>
@@ -57,6 +58,8 @@ int main(int argc, char* argv[])
         GlobalHotKey::install(hotKey.get());
         hotKey->apply();
         QObject::connect(hotKey.get(), &GlobalHotKey::pressed, &window, bringForward);
+        QObject::connect(hotKey.get(), &GlobalHotKey::pressed, window.contentView(),
+                         &ContentView::quickOpenHotKeyPressed);
     }
 
     QMenu* help = window.menuBar()->addMenu(QStringLiteral("Help"));

@@ -1,5 +1,8 @@
 #include "ui/LibraryWindow.h"
 #include "ui/root/ContentView.h"
+#include "ui/root/RootPresenter.h"
+#include "models/Dates.h"
+#include "store/Persistence.h"
 #include "ui/theme/AmbientBackground.h"
 
 #include "platform/core/UndoManager.h"
@@ -14,6 +17,9 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +29,7 @@ namespace {
 
 struct Root : ViewFixture {
     std::unique_ptr<LibraryWindow> window;
-    Root() : ViewFixture(true)
+    explicit Root(const std::function<void(ViewFixture&)>& prepare = {}) : ViewFixture(true, prepare)
     {
         window = std::make_unique<LibraryWindow>(*store, std::shared_ptr<FilePanels>(&panels, [](FilePanels*) {}));
         window->resize(1180, 760);
@@ -130,21 +136,28 @@ TEST(ContentViewTest, OverlayWhilePreparingAndDesigning)
 
 TEST(ContentViewTest, BannerRevealsAndDismissesAndTheTitleRemembers)
 {
-    Root root;
+    // An unreadable library that cannot be moved aside: nothing may be saved over it.
+    Root root([](ViewFixture& f) {
+        f.folder.write(Persistence::libraryFileName, "{not json");
+        f.folder.write(Persistence::unreadablePrefix + u'-' + Dates::fileStamp(f.clock->now()) + QStringLiteral(".json"),
+                       "taken");
+    });
+    ASSERT_TRUE(root.store->loadProblem());
+    ASSERT_TRUE(root.store->savesBlocked());
     root.fillLibrary();
-    LibraryStore::LoadProblem problem;
-    problem.keptAt = root.folder.file(QStringLiteral("library-unreadable.json"));
-    problem.savingDisabled = true;
-    root.store->setLoadProblem(problem);
     ASSERT_NE(root.content().banner(), nullptr);
     root.shoot(QStringLiteral("root-load-problem-banner"));
+    EXPECT_FALSE(root.window->windowTitle().contains(RootPresenter::notSavingText));
     root.content().banner()->revealButton()->click();
     ASSERT_EQ(root.workspace->revealed.size(), 1);
-    EXPECT_EQ(root.workspace->revealed.first(), problem.keptAt);
+    EXPECT_EQ(root.workspace->revealed.first(), root.store->loadProblem()->keptAt);
     root.content().banner()->okButton()->click();
     QApplication::processEvents();
     EXPECT_EQ(root.content().banner(), nullptr);
     EXPECT_FALSE(root.store->loadProblem());
+    // Saving stays blocked after the banner is gone: the title keeps a sign of it.
+    EXPECT_TRUE(root.window->windowTitle().endsWith(RootPresenter::notSavingText))
+        << root.window->windowTitle().toStdString();
 }
 
 TEST(ContentViewTest, WelcomeScreenListsSourcesAndDropsReachTheStore)
@@ -195,6 +208,163 @@ TEST(ContentViewTest, EditMenuFollowsTheWindowUndoManager)
     EXPECT_EQ(root.window->undoAction()->shortcut(), QKeySequence(QKeySequence::Undo));
     root.window->undoAction()->trigger();
     EXPECT_EQ(value, 0);
+}
+
+TEST(ContentViewTest, EscapeCancelsTheRunAndDragsShowTheHighlight)
+{
+    Root root;
+    root.fillLibrary();
+    OrganizeProgress progress;
+    progress.phase = OrganizeProgress::Phase::preparing;
+    root.store->setOrganizing(true);
+    root.store->setProgress(progress);
+    ASSERT_NE(root.content().overlay(), nullptr);
+    QTest::keyClick(root.content().overlay(), Qt::Key_Escape);
+    EXPECT_FALSE(root.store->isOrganizing());
+
+    // Any URL item lights the window up, even one the store will refuse; leaving clears it.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(root.folder.file(QStringLiteral("paper.pdf")))});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&root.content(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(root.content().isDropTargeted());
+    root.shoot(QStringLiteral("root-drop-highlight"));
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(&root.content(), &leave);
+    EXPECT_FALSE(root.content().isDropTargeted());
+
+    QMimeData text;
+    text.setText(QStringLiteral("just words"));
+    QDragEnterEvent words(QPoint(100, 100), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    words.setAccepted(false);
+    QApplication::sendEvent(&root.content(), &words);
+    EXPECT_FALSE(words.isAccepted());
+    EXPECT_FALSE(root.content().isDropTargeted());
+}
+
+// The card asking for feedback: shown a few seconds after a trigger, never over the banner, a sheet or
+// a run, and never again once answered.
+struct Prompted : Root {
+    QSignalSpy requests{&content(), &ContentView::windowRequested};
+    Prompted() { fillLibrary(); }
+    void activate()
+    {
+        content().applicationBecameActive();
+        scheduler->advance(RootPresenter::feedbackPromptDelay);
+        QApplication::processEvents();
+    }
+    bool answered() const { return settings->boolean(RootPresenter::feedbackPromptAnsweredKey).value_or(false); }
+};
+
+TEST(ContentViewTest, FeedbackPromptWaitsForAFreeWindow)
+{
+    Prompted root;
+    // Shown over an empty library at first: the check then found nothing to ask about.
+    EXPECT_FALSE(root.content().isFeedbackPromptDue());
+    root.content().applicationBecameActive();
+    root.scheduler->advance(RootPresenter::feedbackPromptDelay - std::chrono::milliseconds(1));
+    EXPECT_EQ(root.content().feedbackCard(), nullptr);
+    root.scheduler->advance(std::chrono::milliseconds(1));
+    ASSERT_NE(root.content().feedbackCard(), nullptr);
+    EXPECT_TRUE(root.content().feedbackCard()->isVisible());
+    root.shoot(QStringLiteral("root-feedback-prompt"));
+
+    // The banner wins; the card comes back once it is dismissed.
+    LibraryStore::LoadProblem problem;
+    problem.keptAt = root.folder.file(QStringLiteral("library-unreadable.json"));
+    root.store->setLoadProblem(problem);
+    EXPECT_EQ(root.content().feedbackCard(), nullptr);
+    EXPECT_TRUE(root.content().isFeedbackPromptDue());
+    root.store->setLoadProblem(std::nullopt);
+    ASSERT_NE(root.content().feedbackCard(), nullptr);
+    // Cutting a wait short still checks.
+    EXPECT_TRUE(root.content().considerFeedbackPrompt().isFinished()); // already due: nothing to wait for
+}
+
+TEST(ContentViewTest, FeedbackPromptHoldsWhileASheetOrRunClaimsTheWindow)
+{
+    Prompted root;
+    root.store->setPresentedSheet(LibraryStore::PresentedSheet::insights);
+    root.activate();
+    EXPECT_EQ(root.content().feedbackCard(), nullptr);
+    root.store->setPresentedSheet(std::nullopt); // a sheet closing asks again
+    root.scheduler->advance(RootPresenter::feedbackPromptDelay);
+    EXPECT_NE(root.content().feedbackCard(), nullptr);
+
+    Prompted running;
+    running.store->setOrganizing(true);
+    running.activate();
+    EXPECT_EQ(running.content().feedbackCard(), nullptr);
+    running.store->setOrganizing(false); // so does a run ending
+    running.scheduler->advance(RootPresenter::feedbackPromptDelay);
+    EXPECT_NE(running.content().feedbackCard(), nullptr);
+}
+
+TEST(ContentViewTest, FeedbackPromptAnswersAreFinal)
+{
+    struct Case {
+        const char* button;
+        bool opensFeedback;
+    };
+    for (const Case& c : {Case{"Send Feedback", true}, Case{"Not Now", false}, Case{"Close", false}}) {
+        SCOPED_TRACE(c.button);
+        Prompted root;
+        root.activate();
+        FeedbackPromptCard* card = root.content().feedbackCard();
+        ASSERT_NE(card, nullptr);
+        const QString button = QString::fromLatin1(c.button);
+        if (button == QStringLiteral("Close")) {
+            EXPECT_EQ(card->closeButton()->accessibleName(), QStringLiteral("Close"));
+            card->closeButton()->click();
+        } else if (c.opensFeedback) {
+            card->feedbackButton()->click();
+        } else {
+            card->notNowButton()->click();
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(root.content().feedbackCard(), nullptr);
+        EXPECT_TRUE(root.answered());
+        ASSERT_EQ(root.requests.size(), c.opensFeedback ? 1 : 0);
+        if (c.opensFeedback) {
+            EXPECT_EQ(root.requests.first().first().toString(), QStringLiteral("feedback"));
+        }
+        root.activate();
+        EXPECT_EQ(root.content().feedbackCard(), nullptr);
+    }
+}
+
+TEST(ContentViewTest, FeedbackExplanationWrapsInsteadOfBeingCut)
+{
+    FeedbackPromptCard card;
+    card.adjustSize();
+    EXPECT_LE(card.width(), 520);
+    const auto labels = card.findChildren<QLabel*>();
+    const auto explanation = std::find_if(labels.begin(), labels.end(), [](QLabel* label) {
+        return label->text().startsWith(QStringLiteral("Anything we could do better"));
+    });
+    ASSERT_NE(explanation, labels.end());
+    EXPECT_TRUE((*explanation)->wordWrap());
+    EXPECT_GT((*explanation)->heightForWidth((*explanation)->width()), QFontMetrics((*explanation)->font()).height());
+}
+
+TEST(ContentViewTest, TipsRequestsAndTheHotKey)
+{
+    Root root;
+    QSignalSpy requests(&root.content(), &ContentView::windowRequested);
+    // "More Tips" on the first-run tip asks for the tips window.
+    root.store->showFirstRunTipLater();
+    root.scheduler->advance(std::chrono::seconds(3));
+    ASSERT_TRUE(root.store->toast());
+    root.store->runToastAction();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.first().first().toString(), QStringLiteral("tips"));
+
+    root.content().quickOpenHotKeyPressed(); // an empty library: nothing to open
+    EXPECT_FALSE(root.store->isQuickOpenPresented());
+    root.fillLibrary();
+    root.content().quickOpenHotKeyPressed();
+    EXPECT_TRUE(root.store->isQuickOpenPresented());
 }
 
 } // namespace

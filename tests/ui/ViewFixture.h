@@ -18,6 +18,7 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 
+#include <functional>
 #include <memory>
 
 // A preview-mode store with doubles, and a small library to show in it.
@@ -32,9 +33,11 @@ struct ViewFixture {
     std::unique_ptr<LibraryStore> store;
 
     // `loaded`: a store that has read its (empty) library folder, as the running application has;
-    // otherwise a preview store, which never loads.
-    explicit ViewFixture(bool loaded = false)
+    // otherwise a preview store, which never loads. `prepare` fills the library folder before the load.
+    explicit ViewFixture(bool loaded = false, const std::function<void(ViewFixture&)>& prepare = {})
     {
+        if (prepare)
+            prepare(*this);
         SymbolFont::load();
         // No network: every site shows its monogram.
         IconMemo::shared().clear();

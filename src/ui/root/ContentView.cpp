@@ -1,5 +1,7 @@
 #include "ui/root/ContentView.h"
 
+#include "platform/core/Scheduler.h"
+#include "platform/core/Settings.h"
 #include "platform/gui/SymbolFont.h"
 #include "store/LibraryStore.h"
 #include "ui/root/LoadProblemBanner.h"
@@ -7,11 +9,14 @@
 #include "ui/root/RootPresenter.h"
 #include "ui/root/ToastView.h"
 #include "ui/root/WelcomeView.h"
+#include "ui/app/DisplayPreferences.h"
 #include "ui/theme/AmbientBackground.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
+#include <QCoroTask>
 #include <QDragEnterEvent>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,6 +24,7 @@
 namespace {
 
 constexpr int bannerTop = 60;
+constexpr int cardTop = 60;
 
 // A preview store never loads: it shows what it was filled with (screenshots, tests).
 bool shownAsLoaded(const LibraryStore& store)
@@ -83,6 +89,28 @@ ContentView::ContentView(LibraryStore& store, FilePanels& panels, QWidget* libra
     connect(&store, &LibraryStore::progressChanged, this, &ContentView::updateOverlays);
     connect(&store, &LibraryStore::toastChanged, this, &ContentView::updateToast);
     connect(&store, &LibraryStore::loadProblemChanged, this, &ContentView::updateBanner);
+    connect(&store, &LibraryStore::loadProblemChanged, this, &ContentView::updateFeedbackCard);
+    connect(&store, &LibraryStore::tipsRequestsChanged, this,
+            [this] { emit windowRequested(QStringLiteral("tips")); });
+    connect(&store, &LibraryStore::hasLoadedChanged, this, &ContentView::considerFeedbackPromptWhileShown);
+    // A run that ended, or a sheet that closed, leaves the window free for the prompt.
+    connect(&store, &LibraryStore::isOrganizingChanged, this, [this] {
+        if (!m_store.isOrganizing())
+            considerFeedbackPrompt();
+    });
+    m_sheetPresented = store.presentedSheet().has_value();
+    connect(&store, &LibraryStore::presentedSheetChanged, this, [this] {
+        const bool presented = m_store.presentedSheet().has_value();
+        if (presented == m_sheetPresented)
+            return;
+        m_sheetPresented = presented;
+        if (!presented)
+            considerFeedbackPrompt();
+    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            applicationBecameActive();
+    });
     updateContent();
     updateOverlays();
     updateBanner();
@@ -163,6 +191,107 @@ void ContentView::updateBanner()
     place();
 }
 
+void ContentView::updateFeedbackCard()
+{
+    // The banner wins: the card waits behind it and shows once the banner is gone.
+    const bool shown = m_feedbackPrompt && !m_store.loadProblem();
+    if (shown && !m_card) {
+        m_card = new FeedbackPromptCard(this);
+        connect(m_card, &FeedbackPromptCard::feedbackChosen, this, [this] { answerFeedbackPrompt(true); });
+        connect(m_card, &FeedbackPromptCard::dismissed, this, [this] { answerFeedbackPrompt(false); });
+        m_card->show();
+    } else if (!shown && m_card) {
+        m_card->hide();
+        m_card->deleteLater();
+        m_card = nullptr;
+    }
+    place();
+}
+
+TaskHandle ContentView::considerFeedbackPrompt()
+{
+    if (!m_store.hasLoaded() || m_feedbackPrompt) {
+        TaskHandle done = TaskHandle::create();
+        done.markFinished();
+        return done;
+    }
+    const TaskHandle wait = m_store.scheduler().after(
+        RootPresenter::feedbackPromptDelay, [self = QPointer<ContentView>(this)] {
+            if (self)
+                self->checkFeedbackPrompt();
+        });
+    // Cutting the wait short runs the check all the same.
+    wait.onCancel([self = QPointer<ContentView>(this), wait] {
+        if (self && !wait.isFinished())
+            self->checkFeedbackPrompt();
+    });
+    return wait;
+}
+
+void ContentView::considerFeedbackPromptWhileShown()
+{
+    if (m_shownPromptWait)
+        m_shownPromptWait->cancel();
+    m_shownPromptWait = considerFeedbackPrompt();
+}
+
+void ContentView::checkFeedbackPrompt()
+{
+    const std::optional<bool> due = RootPresenter::feedbackPrompt(
+        m_store.loadProblem().has_value(), m_store.presentedSheet().has_value(), m_store.isOrganizing(),
+        m_store.settings().boolean(RootPresenter::feedbackPromptAnsweredKey).value_or(false),
+        m_store.bookmarks().size());
+    if (!due || *due == m_feedbackPrompt)
+        return;
+    m_feedbackPrompt = *due;
+    updateFeedbackCard();
+}
+
+void ContentView::answerFeedbackPrompt(bool openFeedback)
+{
+    // Either answer is final: the card never comes back, also after later launches.
+    m_store.settings().setBoolean(RootPresenter::feedbackPromptAnsweredKey, true);
+    m_feedbackPrompt = false;
+    updateFeedbackCard();
+    if (openFeedback)
+        emit windowRequested(QStringLiteral("feedback"));
+}
+
+void ContentView::quickOpenHotKeyPressed()
+{
+    // Before the load, or with an empty library, the hot key has only brought the window forward.
+    if (!m_store.bookmarks().isEmpty())
+        m_store.setQuickOpenPresented(true);
+}
+
+void ContentView::applicationBecameActive()
+{
+    considerFeedbackPrompt();
+    [](QPointer<LibraryStore> store) -> QCoro::Task<> {
+        const bool blocked = std::any_of(store->detectedSources().cbegin(), store->detectedSources().cend(),
+                                         [](const DetectedSource& source) { return source.needsPermission; });
+        if (blocked) {
+            // Access may have been granted while the application was in the background.
+            QCoro::Task<> discovering = store->discover();
+            co_await discovering;
+            if (!store)
+                co_return;
+        }
+        QCoro::Task<> checking = store->checkForBrowserChanges();
+        co_await checking;
+    }(QPointer<LibraryStore>(&m_store));
+}
+
+void ContentView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shownBefore)
+        return;
+    m_shownBefore = true;
+    Appearance::apply(Appearance::current(m_store.settings()));
+    considerFeedbackPromptWhileShown();
+}
+
 void ContentView::place()
 {
     const QRect area = rect();
@@ -170,7 +299,7 @@ void ContentView::place()
     m_library->setGeometry(area);
     if (m_welcome)
         m_welcome->setGeometry(area);
-    // Layers from the bottom up: content, overlay, pill, toast, banner, drop highlight.
+    // Layers from the bottom up: content, overlay, pill, toast, feedback card, banner, drop highlight.
     if (m_overlay) {
         m_overlay->setGeometry(area);
         m_overlay->raise();
@@ -190,6 +319,11 @@ void ContentView::place()
         m_toast->setGeometry((area.width() - size.width()) / 2, area.height() - bottom - size.height(), size.width(),
                              size.height());
         m_toast->raise();
+    }
+    if (m_card) {
+        const QSize size = m_card->sizeHint();
+        m_card->setGeometry((area.width() - size.width()) / 2, cardTop, size.width(), size.height());
+        m_card->raise();
     }
     if (m_banner) {
         const QSize size = m_banner->sizeHint();

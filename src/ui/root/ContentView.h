@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/TaskHandle.h"
+#include "ui/root/FeedbackPromptCard.h"
 #include "ui/root/LoadProblemBanner.h"
 #include "ui/root/OrganizingViews.h"
 #include "ui/root/ToastView.h"
@@ -15,7 +17,8 @@ class LibraryStore;
 // The main window's content: the backdrop until the library has loaded, then the welcome screen for
 // an empty library or the library view; above it the organizing overlay, the load-problem banner at
 // the top, the sorting pill and the toast at the bottom, and the highlight of a drag over the window.
-// Links and bookmark files dropped anywhere on it go to the store.
+// Links and bookmark files dropped anywhere on it go to the store. It times the feedback prompt card,
+// and asks for the tips and feedback windows (windowRequested) without knowing them.
 class ContentView : public QWidget {
     Q_OBJECT
 public:
@@ -30,11 +33,27 @@ public:
     SortingPill* pill() const { return m_pill; }
     ToastView* toastView() const { return m_toast; }
     LoadProblemBanner* banner() const { return m_banner; }
+    FeedbackPromptCard* feedbackCard() const { return m_card; }
+    bool isFeedbackPromptDue() const { return m_feedbackPrompt; }
     bool isDropTargeted() const { return m_dropTargeted; }
     // Hands dropped URLs, in the order of the drag, to the store; whether it took the drop.
     bool dropURLs(const QList<QUrl>& urls);
 
+    // A few seconds from now, shows the feedback prompt card when nothing else claims the window and
+    // it was never answered. The returned handle cuts the wait short (the check then runs at once).
+    TaskHandle considerFeedbackPrompt();
+    // The global hot key: Quick Open over a library that has bookmarks.
+    void quickOpenHotKeyPressed();
+    // The application came to the front: the prompt is considered again, and the browsers are checked
+    // for changes (after looking for the stores again while one of them could not be read).
+    void applicationBecameActive();
+
+signals:
+    // "tips" or "feedback": a window the root asks for.
+    void windowRequested(const QString& identifier);
+
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -46,6 +65,10 @@ private:
     void updateOverlays();
     void updateToast();
     void updateBanner();
+    void updateFeedbackCard();
+    void checkFeedbackPrompt();
+    void answerFeedbackPrompt(bool openFeedback);
+    void considerFeedbackPromptWhileShown();
     void place();
     void setDropTargeted(bool targeted);
 
@@ -58,6 +81,11 @@ private:
     QPointer<SortingPill> m_pill;
     QPointer<ToastView> m_toast;
     QPointer<LoadProblemBanner> m_banner;
+    QPointer<FeedbackPromptCard> m_card;
     QWidget* m_dropHighlight;
     bool m_dropTargeted = false;
+    bool m_feedbackPrompt = false;
+    bool m_shownBefore = false;
+    bool m_sheetPresented = false;
+    std::optional<TaskHandle> m_shownPromptWait; // the wait tied to the view, restarted when the load ends
 };

@@ -2,6 +2,10 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+
 // A floating glass surface with a drop shadow: a capsule (radius < 0) or a rounded rectangle.
 class GlassPanel : public QWidget {
     Q_OBJECT
@@ -10,6 +14,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+    // The layout of the message cards at the top of the window (the load-problem banner, the
+    // feedback prompt): a 22-point symbol, then a headline, an explanation wrapped to the card's
+    // 520-point width and a row of buttons. Buttons go into `buttons`; the row takes anything after
+    // the text column (a close button).
+    struct MessageLayout {
+        QHBoxLayout* row;
+        QVBoxLayout* column;
+        QHBoxLayout* buttons;
+        QLabel* explanation;
+    };
+    MessageLayout layOutMessage(const QPixmap& symbol, const QString& title, const QString& explanation,
+                                int trailingWidth = 0);
 
 private:
     qreal m_radius;

@@ -12,6 +12,14 @@ Content content(bool hasLoaded, qsizetype bookmarkCount)
     return bookmarkCount > 0 ? Content::library : Content::welcome;
 }
 
+std::optional<bool> feedbackPrompt(bool loadProblem, bool sheetPresented, bool organizing, bool answered,
+                                   qsizetype bookmarkCount)
+{
+    if (loadProblem || sheetPresented || organizing)
+        return std::nullopt;
+    return !answered && bookmarkCount > 0;
+}
+
 bool showsOrganizingOverlay(bool isOrganizing, OrganizeProgress::Phase phase)
 {
     return isOrganizing

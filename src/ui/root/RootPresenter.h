@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 // What the main window's root shows for a state of the store; no widgets, so tests read it directly.
@@ -32,6 +33,15 @@ BannerText bannerText(const LibraryStore::LoadProblem& problem, const QLocale& l
 // The window title: once the banner is gone while saving stays blocked, the title keeps saying so.
 QString windowTitle(const QString& title, bool savesBlocked, bool bannerShown);
 inline const QString notSavingText = QStringLiteral("Not Saving Changes");
+
+// The card asking once how Tidewell works: a trigger (the loaded library shown, the application
+// activated, a run ended, a sheet closed) waits a few seconds, then shows it unless it was answered or
+// the library is empty. While a load problem, a sheet or a run claims the window the answer is none:
+// nothing changes and a later trigger asks again.
+inline const QString feedbackPromptAnsweredKey = QStringLiteral("feedbackPromptAnswered");
+inline constexpr std::chrono::seconds feedbackPromptDelay{4};
+std::optional<bool> feedbackPrompt(bool loadProblem, bool sheetPresented, bool organizing, bool answered,
+                                   qsizetype bookmarkCount);
 
 // The undo manager a window hands to the store keeps at most 50 levels.
 void attachUndoManager(LibraryStore& store, UndoManager* manager);

@@ -42,7 +42,8 @@ void fillGlass(QPainter& painter, const QPainterPath& shape, const QPalette& pal
 {
     painter.save();
     QColor fill = palette.color(QPalette::Window);
-    fill.setAlphaF(0.75f);
+    // Without a blur behind it, a lighter fill lets the text underneath compete with the panel's own.
+    fill.setAlphaF(0.9f);
     painter.fillPath(shape, fill);
     QColor border = isDark(palette) ? QColor(255, 255, 255, 40) : QColor(255, 255, 255, 170);
     painter.setPen(QPen(border, 0.5));
