@@ -348,6 +348,36 @@ TEST(ContentViewTest, FeedbackExplanationWrapsInsteadOfBeingCut)
     EXPECT_GT((*explanation)->heightForWidth((*explanation)->width()), QFontMetrics((*explanation)->font()).height());
 }
 
+TEST(ContentViewTest, ActivationLooksForLockedStoresAgain)
+{
+    struct CountingSources : BrowserSources {
+        int discoveries = 0;
+        QCoro::Task<> discover(LibraryStore&) override
+        {
+            ++discoveries;
+            co_return;
+        }
+        void startAutoSync(LibraryStore&) override {}
+    };
+    auto sources = std::make_shared<CountingSources>();
+    Root root([&sources](ViewFixture& f) { f.browserSources = sources; });
+    const int atLoad = sources->discoveries;
+    DetectedSource readable;
+    readable.kind = BrowserKind::allCases()[0];
+    readable.fileURL = root.folder.file(QStringLiteral("Bookmarks"));
+    readable.count = 3;
+    root.store->setDetectedSources({readable});
+    root.content().applicationBecameActive();
+    EXPECT_EQ(sources->discoveries, atLoad); // every store readable: only the browser check
+
+    DetectedSource locked = readable;
+    locked.fileURL = root.folder.file(QStringLiteral("Bookmarks.plist"));
+    locked.needsPermission = true;
+    root.store->setDetectedSources({readable, locked});
+    root.content().applicationBecameActive();
+    EXPECT_EQ(sources->discoveries, atLoad + 1);
+}
+
 TEST(ContentViewTest, TipsRequestsAndTheHotKey)
 {
     Root root;

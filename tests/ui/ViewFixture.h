@@ -30,6 +30,7 @@ struct ViewFixture {
     std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
     std::shared_ptr<MemoryPasteboard> pasteboard = std::make_shared<MemoryPasteboard>();
     ScriptedFilePanels panels;
+    std::shared_ptr<BrowserSources> browserSources = BrowserSources::unavailable();
     std::unique_ptr<LibraryStore> store;
 
     // `loaded`: a store that has read its (empty) library folder, as the running application has;
@@ -47,7 +48,7 @@ struct ViewFixture {
         dependencies.clock = clock;
         dependencies.scheduler = scheduler;
         dependencies.settings = settings;
-        dependencies.browserSources = BrowserSources::unavailable();
+        dependencies.browserSources = browserSources;
         dependencies.workspace = workspace;
         dependencies.pasteboard = pasteboard;
         dependencies.pageTitle = [](QUrl) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
