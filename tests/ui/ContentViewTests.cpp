@@ -2,6 +2,7 @@
 #include "ui/root/ContentView.h"
 #include "ui/root/RootPresenter.h"
 #include "models/Dates.h"
+#include "platform/core/SearchIndex.h"
 #include "store/Persistence.h"
 #include "ui/theme/AmbientBackground.h"
 
@@ -376,6 +377,24 @@ TEST(ContentViewTest, ActivationLooksForLockedStoresAgain)
     root.store->setDetectedSources({readable, locked});
     root.content().applicationBecameActive();
     EXPECT_EQ(sources->discoveries, atLoad + 1);
+}
+
+TEST(ContentViewTest, ASearchResultOpensItsBookmark)
+{
+    Root root;
+    root.fillLibrary();
+    const Bookmark chosen = root.at(2);
+    const auto activity = [](const QString& type, const QVariant& identifier) {
+        return UserActivity{type, {{SearchIndex::searchableItemIdentifierKey, identifier}}};
+    };
+    root.content().continueUserActivity(activity(SearchIndex::searchableItemActionType, QUuid::createUuid().toString()));
+    root.content().continueUserActivity(activity(QStringLiteral("other"), chosen.id.toString()));
+    root.content().continueUserActivity(UserActivity{SearchIndex::searchableItemActionType, {}});
+    EXPECT_TRUE(root.workspace->openings.isEmpty());
+    root.content().continueUserActivity(activity(SearchIndex::searchableItemActionType, chosen.id.toString()));
+    ASSERT_EQ(root.workspace->openings.size(), 1);
+    EXPECT_EQ(root.workspace->openings.first().urls, QList<QUrl>{chosen.url.toQUrl()});
+    EXPECT_EQ(root.store->bookmarks().at(2).openCount, chosen.openCount + 1);
 }
 
 TEST(ContentViewTest, TipsRequestsAndTheHotKey)

@@ -3,6 +3,7 @@
 #include "platform/core/Scheduler.h"
 #include "platform/core/Settings.h"
 #include "platform/gui/SymbolFont.h"
+#include "services/SpotlightMirror.h"
 #include "store/LibraryStore.h"
 #include "ui/root/LoadProblemBanner.h"
 #include "ui/root/OrganizingViews.h"
@@ -280,6 +281,20 @@ void ContentView::applicationBecameActive()
         QCoro::Task<> checking = store->checkForBrowserChanges();
         co_await checking;
     }(QPointer<LibraryStore>(&m_store));
+}
+
+void ContentView::continueUserActivity(const UserActivity& activity)
+{
+    const std::optional<QUuid> id = SpotlightMirror::bookmarkID(activity);
+    if (!id)
+        return;
+    const QList<Bookmark>& bookmarks = m_store.bookmarks();
+    const auto found = std::find_if(bookmarks.cbegin(), bookmarks.cend(),
+                                    [&id](const Bookmark& bookmark) { return bookmark.id == *id; });
+    if (found == bookmarks.cend())
+        return;
+    const Bookmark bookmark = *found; // opening records the open, which replaces the list
+    m_store.open(bookmark);
 }
 
 void ContentView::showEvent(QShowEvent* event)

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+struct UserActivity;
 class AmbientBackground;
 class FilePanels;
 class LibraryStore;
@@ -47,6 +48,9 @@ public:
     // The application came to the front: the prompt is considered again, and the browsers are checked
     // for changes (after looking for the stores again while one of them could not be read).
     void applicationBecameActive();
+    // A result chosen in the system's search: its bookmark opens in the default browser. An activity
+    // without a bookmark, or for one no longer in the library, does nothing.
+    void continueUserActivity(const UserActivity& activity);
 
 signals:
     // "tips" or "feedback": a window the root asks for.
