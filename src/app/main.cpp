@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTemporaryDir>
 
 int main(int argc, char* argv[])
 {
@@ -39,6 +40,10 @@ int main(int argc, char* argv[])
 
     FaviconLoader::Dependencies faviconDependencies;
     faviconDependencies.settings = settings;
+    // Icons fetched in preview mode go to a folder removed at exit.
+    QTemporaryDir previewIcons;
+    if (preview)
+        faviconDependencies.folder = previewIcons.path();
     FaviconLoader::install(std::make_shared<FaviconLoader>(std::move(faviconDependencies)));
 
     // The store writes a save still waiting in its delay when the application quits (aboutToQuit).
