@@ -112,8 +112,13 @@ std::optional<BookmarkCategory> LibraryStore::category(const std::optional<QUuid
 
 void LibraryStore::setBookmarks(const QList<Bookmark>& bookmarks)
 {
-    assign(m_bookmarks, bookmarks, &LibraryStore::bookmarksChanged);
-    ++m_libraryVersion; // also for an equal list: the caches key on writes, not on contents
+    const bool differs = !(m_bookmarks == bookmarks);
+    m_bookmarks = bookmarks;
+    // Raised before the announcement: listeners query at once, and the caches key on the version.
+    // Raised also for an equal list: the caches key on writes, not on contents.
+    ++m_libraryVersion;
+    if (differs)
+        emit bookmarksChanged();
 }
 
 void LibraryStore::updateBookmarks(const std::function<void(QList<Bookmark>&)>& change)

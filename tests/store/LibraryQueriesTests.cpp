@@ -163,6 +163,31 @@ TEST(LibraryQueries, CachesFollowTheLibraryVersionAndTheCategories)
     EXPECT_EQ(titles(before), QStringList({"Work notes", "Beta"}));
 }
 
+// The windows query the store from the change signal itself: what they read there is the new
+// library, never a cache of the one before.
+TEST(LibraryQueries, TheChangeSignalSeesTheNewLibrary)
+{
+    StoreFixture fixture;
+    auto store = fixture.makeStore(true);
+    const QueryLibrary library;
+    store->setCategories({library.work, library.home});
+    EXPECT_TRUE(store->visibleBookmarks().isEmpty()); // cached for the empty library
+    EXPECT_EQ(store->allCounts().value(SidebarItem::all()), 0);
+
+    qsizetype visible = -1;
+    qsizetype counted = -1;
+    QObject::connect(store.get(), &LibraryStore::bookmarksChanged, store.get(), [&] {
+        visible = store->visibleBookmarks().size();
+        counted = store->allCounts().value(SidebarItem::all());
+    });
+    store->setBookmarks(library.bookmarks);
+    EXPECT_EQ(visible, 4);
+    EXPECT_EQ(counted, 4);
+    store->updateBookmarks([](QList<Bookmark>& bookmarks) { bookmarks.removeLast(); });
+    EXPECT_EQ(visible, 3);
+    EXPECT_EQ(counted, 3);
+}
+
 TEST(LibraryQueries, CountsTagsAndSources)
 {
     StoreFixture fixture;

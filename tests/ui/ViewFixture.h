@@ -11,12 +11,13 @@
 #include "platform/testing/ScriptedFilePanels.h"
 #include "store/BrowserSources.h"
 #include "store/LibraryStore.h"
+#include "support/AsyncTestSupport.h"
 #include "support/TempFolder.h"
 #include "ui/theme/FaviconView.h"
 
-#include <QCoreApplication>
 #include <QCoroTask>
-#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -54,12 +55,13 @@ struct ViewFixture {
         dependencies.pageTitle = [](QUrl) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
         store = std::make_unique<LibraryStore>(!loaded, std::move(dependencies));
         if (loaded) {
+            // A load still running would replace whatever a test fills in afterwards.
             bool finished = false;
-            QObject::connect(store.get(), &LibraryStore::loadFinished, [&finished] { finished = true; });
-            QElapsedTimer timer;
-            timer.start();
-            while (!finished && timer.elapsed() < 5000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+            const QMetaObject::Connection connection =
+                QObject::connect(store.get(), &LibraryStore::loadFinished, [&finished] { finished = true; });
+            if (!runUntil([&finished] { return finished; }))
+                ADD_FAILURE() << "the store's load did not finish";
+            QObject::disconnect(connection);
         }
     }
 
