@@ -145,23 +145,28 @@ SourcePicker::SourcePicker(LibraryStore& store, FilePanels& panels, QString prim
     header->addWidget(m_refresh);
     column->addLayout(header);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMaximumHeight(260);
-    scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
     m_rows = new QWidget;
     m_rows->setAutoFillBackground(false);
     m_rowLayout = new QVBoxLayout(m_rows);
     m_rowLayout->setContentsMargins(8, 0, 8, 0);
     m_rowLayout->setSpacing(2);
-    scroll->setWidget(m_rows);
-    column->addWidget(scroll);
+    m_scroll->setWidget(m_rows);
+    column->addWidget(m_scroll);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
+    // A hairline in the separator colour, not the frame's black line.
+    auto* divider = new QWidget(this);
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    QPalette hairline = divider->palette();
+    QColor separator = Look::secondaryText(palette());
+    separator.setAlphaF(0.25f);
+    hairline.setColor(QPalette::Window, separator);
+    divider->setPalette(hairline);
     column->addSpacing(8);
     column->addWidget(divider);
 
@@ -183,6 +188,7 @@ SourcePicker::SourcePicker(LibraryStore& store, FilePanels& panels, QString prim
     actions->addStretch();
     actions->addWidget(m_primary);
     column->addLayout(actions);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); // as tall as its rows, never stretched
 
     connect(&store, &LibraryStore::detectedSourcesChanged, this, &SourcePicker::rebuild);
     connect(&store, &LibraryStore::isDiscoveringChanged, this, &SourcePicker::rebuild);
@@ -220,6 +226,13 @@ void SourcePicker::rebuild()
         m_rowLayout->addWidget(new SourceRow(source, m_store.workspace(), !m_excluded.contains(path),
                                              [this, path](bool on) { setExcluded(path, !on); }, m_rows));
     }
+    // Rows keep their natural height; the list grows with them up to 260 points, then scrolls.
+    m_rowLayout->addStretch();
+    for (int i = 0; i < m_rowLayout->count(); ++i)
+        if (QWidget* row = m_rowLayout->itemAt(i)->widget())
+            row->show(); // a layout counts shown rows only, and would show these only later
+    constexpr int maxListHeight = 260;
+    m_scroll->setFixedHeight(std::min(maxListHeight, m_rows->sizeHint().height()));
     m_discovering->setVisible(m_store.isDiscovering());
     m_refresh->setVisible(!m_store.isDiscovering());
     updateButton();
@@ -274,7 +287,9 @@ WelcomeView::WelcomeView(LibraryStore& store, FilePanels& panels, QWidget* paren
             SourcePickerPresenter::chosen(m_store.detectedSources(), m_picker->excluded());
         QPointer<LibraryStore> store(&m_store);
         [](QPointer<LibraryStore> store, QList<DetectedSource> chosen) -> QCoro::Task<> {
-            co_await store->importSources(std::move(chosen));
+            // A named task: GCC 12 destroys temporaries of a co_await expression twice.
+            QCoro::Task<qsizetype> importing = store->importSources(std::move(chosen));
+            co_await importing;
             if (store)
                 store->organize();
         }(store, chosen);

@@ -7,6 +7,7 @@ class FilePanels;
 class LibraryStore;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 // The list of bookmark stores found on this computer, each switched on until the person switches it
@@ -35,6 +36,7 @@ private:
     FilePanels& m_panels;
     QString m_primaryTitle;
     QSet<QString> m_excluded;
+    QScrollArea* m_scroll;
     QWidget* m_rows;
     QVBoxLayout* m_rowLayout;
     QPushButton* m_refresh;
