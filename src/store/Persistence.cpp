@@ -5,12 +5,10 @@
 #include "platform/core/Paths.h"
 #include "store/LibraryFile.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 
 Persistence::Persistence(QString directory, std::shared_ptr<Clock> clock)
     : m_directory(std::move(directory)), m_clock(std::move(clock))
 {
-    m_worker.setMaxThreadCount(1); // one call at a time, in the order made
 }
 
 Persistence::~Persistence()
@@ -40,11 +38,11 @@ QString Persistence::stampedPath(const QString& prefix) const
 
 QFuture<Persistence::LoadResult> Persistence::load()
 {
-    return QtConcurrent::run(&m_worker, [this] {
+    return m_worker.run([this] {
         ReadOutcome outcome = read();
         if (std::holds_alternative<Loaded>(outcome.result)) {
             // Queued before this call returns, so it runs ahead of any save the caller makes next.
-            m_worker.start([this, bytes = std::move(outcome.bytes), count = outcome.bookmarkCount] {
+            m_worker.post([this, bytes = std::move(outcome.bytes), count = outcome.bookmarkCount] {
                 rotateBackup(bytes, count);
             });
         }
@@ -113,7 +111,7 @@ void Persistence::rotateBackup(const QByteArray& bytes, qsizetype loadedCount)
 
 QFuture<bool> Persistence::save(LibrarySnapshot snapshot)
 {
-    return QtConcurrent::run(&m_worker, [this, snapshot = std::move(snapshot)] { return saveNow(snapshot); });
+    return m_worker.run([this, snapshot = std::move(snapshot)] { return saveNow(snapshot); });
 }
 
 bool Persistence::saveNow(const LibrarySnapshot& snapshot)

@@ -2,10 +2,10 @@
 
 #include "models/LibrarySnapshot.h"
 #include "platform/core/Clock.h"
+#include "store/SerialWorker.h"
 
 #include <QFuture>
 #include <QString>
-#include <QThreadPool>
 
 #include <atomic>
 #include <memory>
@@ -78,5 +78,5 @@ private:
     QString m_directory;
     std::shared_ptr<Clock> m_clock;
     std::atomic<bool> m_savingBlocked = false;
-    QThreadPool m_worker;
+    SerialWorker m_worker; // last member: destroyed first, so queued writes still find the rest
 };

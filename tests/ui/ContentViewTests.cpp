@@ -279,7 +279,6 @@ TEST(ContentViewTest, FeedbackPromptWaitsForAFreeWindow)
     EXPECT_TRUE(root.content().isFeedbackPromptDue());
     root.store->setLoadProblem(std::nullopt);
     ASSERT_NE(root.content().feedbackCard(), nullptr);
-    // Cutting a wait short still checks.
     EXPECT_TRUE(root.content().considerFeedbackPrompt().isFinished()); // already due: nothing to wait for
 }
 

@@ -221,18 +221,16 @@ TaskHandle ContentView::considerFeedbackPrompt()
             if (self)
                 self->checkFeedbackPrompt();
         });
-    // Cutting the wait short runs the check all the same.
-    wait.onCancel([self = QPointer<ContentView>(this), wait] {
-        if (self && !wait.isFinished())
-            self->checkFeedbackPrompt();
-    });
     return wait;
 }
 
 void ContentView::considerFeedbackPromptWhileShown()
 {
-    if (m_shownPromptWait)
+    // Cutting the previous wait short runs its check all the same.
+    if (m_shownPromptWait && !m_shownPromptWait->isFinished() && !m_shownPromptWait->isCancelled()) {
         m_shownPromptWait->cancel();
+        checkFeedbackPrompt();
+    }
     m_shownPromptWait = considerFeedbackPrompt();
 }
 

@@ -41,7 +41,7 @@ public:
     bool dropURLs(const QList<QUrl>& urls);
 
     // A few seconds from now, shows the feedback prompt card when nothing else claims the window and
-    // it was never answered. The returned handle cuts the wait short (the check then runs at once).
+    // it was never answered. The returned handle can cancel the wait.
     TaskHandle considerFeedbackPrompt();
     // The global hot key: Quick Open over a library that has bookmarks.
     void quickOpenHotKeyPressed();

@@ -1,0 +1,42 @@
+#include "store/SerialWorker.h"
+
+#include <QList>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+// Work runs in the order handed over, also work queued from the worker itself, and nothing queued
+// is dropped when the worker ends.
+TEST(SerialWorker, RunsEverythingInOrderAndFinishesTheQueueOnExit)
+{
+    std::mutex mutex;
+    QList<int> order;
+    const auto record = [&](int i) {
+        std::lock_guard lock(mutex);
+        order.append(i);
+    };
+    QList<QFuture<int>> results;
+    {
+        SerialWorker worker;
+        for (int round = 0; round < 200; ++round) {
+            const int base = round * 3;
+            // The first item queues the second from the worker, before the caller can queue the third.
+            QFuture<void> first = worker.run([&, base] {
+                record(base);
+                worker.post([&, base] { record(base + 1); });
+            });
+            first.waitForFinished();
+            results.append(worker.run([&, base] {
+                record(base + 2);
+                return base + 2;
+            }));
+        }
+        worker.post([&] { record(-1); });
+    } // the destructor runs what is still queued
+    ASSERT_EQ(order.size(), 601);
+    for (int i = 0; i < 600; ++i)
+        ASSERT_EQ(order[i], i);
+    EXPECT_EQ(order.last(), -1);
+    EXPECT_EQ(results.last().result(), 599);
+}
