@@ -2,6 +2,7 @@
 
 #include "platform/core/Workspace.h"
 #include "platform/gui/SymbolFont.h"
+#include "ui/theme/Accessibility.h"
 #include "ui/root/RootPresenter.h"
 #include "ui/theme/Look.h"
 
@@ -14,7 +15,11 @@
 LoadProblemBanner::LoadProblemBanner(LibraryStore& store, const LibraryStore::LoadProblem& problem, QWidget* parent)
     : GlassPanel(18, 0.15, 16, 8, parent)
 {
+    Accessibility::provide("LoadProblemBanner", &Accessibility::withRole<QAccessible::AlertMessage>);
     const RootPresenter::BannerText text = RootPresenter::bannerText(problem, QLocale());
+    // An alert to screen readers, announced with its title and explanation.
+    setAccessibleName(text.title);
+    setAccessibleDescription(text.explanation);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(12);
