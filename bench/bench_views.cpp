@@ -8,7 +8,9 @@
 #include "platform/testing/ScriptedFilePanels.h"
 #include "store/BrowserSources.h"
 #include "store/LibraryStore.h"
+#include "ui/theme/AmbientBackground.h"
 #include "ui/theme/FaviconView.h"
+#include "ui/theme/Palette.h"
 #include "ui/views/BookmarkCollectionView.h"
 #include "ui/views/BookmarkGridModel.h"
 #include "ui/views/BookmarkGridView.h"
@@ -109,6 +111,34 @@ void BM_ScrollAndPaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ScrollAndPaint)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// The ambient backdrop at a window's size. A new frame (arg 1) is what each tick of the drift or a
+// change of tint costs: the mesh and the picture are made again; otherwise a repaint of an unchanged
+// backdrop (something moved above it).
+void BM_AmbientBackdropPaint(benchmark::State& state)
+{
+    const QSize size(int(state.range(0)), int(state.range(1)));
+    const bool newFrame = state.range(2) != 0;
+    AmbientBackground backdrop;
+    backdrop.setIntensity(1.0);
+    backdrop.resize(size);
+    QImage frame(size, QImage::Format_ARGB32_Premultiplied);
+    bool other = false;
+    for (auto _ : state) {
+        if (newFrame) {
+            other = !other;
+            backdrop.setTint(Palette::colors()[other ? 1 : 0]);
+        }
+        backdrop.render(&frame);
+    }
+    state.SetLabel(newFrame ? "new frame" : "unchanged");
+}
+BENCHMARK(BM_AmbientBackdropPaint)
+    ->Args({860, 560, 0})
+    ->Args({860, 560, 1})
+    ->Args({1180, 760, 0})
+    ->Args({1180, 760, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -6,7 +6,7 @@
 #include "ui/views/CardPainter.h"
 #include "ui/views/CollectionHeader.h"
 
-#include "ViewFixture.h"
+#include "PaneFixture.h"
 
 #include <QApplication>
 #include <QMimeData>
@@ -16,25 +16,8 @@
 
 namespace {
 
-struct Pane : ViewFixture {
-    std::unique_ptr<BookmarkCollectionView> pane;
-
-    explicit Pane(bool loaded = false) : ViewFixture(loaded)
-    {
-        fillLibrary();
-        pane = std::make_unique<BookmarkCollectionView>(*store, panels);
-        pane->resize(1000, 700);
-        pane->show();
-        QApplication::processEvents();
-    }
-
-    BookmarkGridView& grid() const { return *pane->grid(); }
-    QPoint center(int row) const { return grid().cardRect(row).center(); }
-    void click(int row, Qt::KeyboardModifiers modifiers = {}) const
-    {
-        QTest::mouseClick(grid().viewport(), Qt::LeftButton, modifiers, center(row));
-    }
-    QUuid idAt(int row) const { return grid().gridModel().bookmark(row).id; }
+struct Pane : PaneFixture {
+    using PaneFixture::PaneFixture;
 };
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "ui/LibraryWindow.h"
+#include "ui/theme/AmbientBackground.h"
+#include "ui/theme/Palette.h"
 #include "ui/app/DisplayPreferences.h"
 #include "ui/views/BookmarkCollectionView.h"
 #include "ui/views/BookmarkGridModel.h"
@@ -88,4 +90,24 @@ TEST(ScreenshotTest, ContextMenu)
     menu->show();
     s.save(*menu, QStringLiteral("context-menu"));
     menu->close();
+}
+
+// The backdrop alone, at both window sizes, as the root shows it before loading: its faint
+// gradients are where banding would show.
+TEST(ScreenshotTest, AmbientBackdrop)
+{
+    Shots s;
+    for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
+        Appearance::apply(appearance);
+        for (const QSize size : {QSize(860, 560), QSize(1180, 760)}) {
+            AmbientBackground backdrop;
+            backdrop.setTint(Palette::colors()[0]);
+            backdrop.setIntensity(1.0);
+            backdrop.resize(size);
+            s.save(backdrop, QStringLiteral("backdrop-%1-%2x%3")
+                                 .arg(appearance == AppearanceChoice::light ? QStringLiteral("light") : QStringLiteral("dark"))
+                                 .arg(size.width())
+                                 .arg(size.height()));
+        }
+    }
 }

@@ -21,6 +21,9 @@ QStandardItem* SidebarModel::makeRow(const QString& title, const QString& symbol
     row->setData(symbol, SymbolRole);
     row->setData(tint, TintRole);
     row->setData(qint64(count), CountRole);
+    // The count is painted beside the title: a screen reader hears it as the row's description.
+    if (kind != RowKind::linkCheck)
+        row->setData(countText(count), Qt::AccessibleDescriptionRole);
     Qt::ItemFlags flags = Qt::ItemIsEnabled;
     if (item) {
         row->setData(int(m_items.size()), ItemIndexRole);

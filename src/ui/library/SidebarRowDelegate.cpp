@@ -8,10 +8,7 @@
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
-#include <QAbstractItemView>
-#include <QHelpEvent>
 #include <QPainter>
-#include <QToolTip>
 #include <QPainterPath>
 
 using Kind = SidebarModel::RowKind;
@@ -48,18 +45,6 @@ QSize SidebarRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInde
     return QSize(200, Kind(index.data(SidebarModel::KindRole).toInt()) == Kind::header ? 28 : 28);
 }
 
-bool SidebarRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                   const QModelIndex& index)
-{
-    if (event->type() == QEvent::ToolTip && index.data(SidebarModel::HeaderKeyRole).toString() == QLatin1String("categories")
-        && Kind(index.data(SidebarModel::KindRole).toInt()) == Kind::header
-        && plusRect(option.rect.adjusted(6, 1, -6, -1)).contains(event->pos())) {
-        QToolTip::showText(event->globalPos(), QStringLiteral("New category"), view);
-        return true;
-    }
-    return QStyledItemDelegate::helpEvent(event, view, option, index);
-}
-
 QPixmap SidebarRowDelegate::browserIcon(const QString& id) const
 {
     auto found = m_browserIcons.find(id);
@@ -90,9 +75,8 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->setPen(secondary);
         painter->drawText(row.adjusted(4, 0, -28, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           index.data(Qt::DisplayRole).toString());
+        // The Categories header's "+" is a button of its own, laid over the row by the sidebar.
         const QString key = index.data(SidebarModel::HeaderKeyRole).toString();
-        if (key == QLatin1String("categories"))
-            SymbolFont::draw(*painter, plusRect(row), QStringLiteral("plus"), secondary, 16);
         if (key == QLatin1String("tags")) {
             // The disclosure mark of the collapsible section: down when open, right when closed.
             const QPointF c = QRectF(plusRect(row)).center();

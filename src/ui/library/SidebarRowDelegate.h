@@ -7,16 +7,14 @@
 class Workspace;
 
 // Draws the sidebar's rows: a filled symbol tinted with a gradient of the row colour in a 20-point
-// frame, the one-line title and the count; headers as small secondary titles, Categories with "+".
+// frame, the one-line title and the count; headers as small secondary titles, Tags with its
+// disclosure mark.
 class SidebarRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit SidebarRowDelegate(const Workspace* workspace, QObject* parent = nullptr);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    // The "New category" tip over the Categories header's button.
-    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
     // Where the "New Category" button of the Categories header sits within the header's row.
     static QRect plusRect(const QRect& row);
 

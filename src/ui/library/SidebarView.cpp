@@ -8,6 +8,7 @@
 #include "ui/library/SidebarModel.h"
 #include "ui/library/SidebarPresenter.h"
 #include "ui/library/SidebarRowDelegate.h"
+#include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
 #include <QDialog>
@@ -21,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -29,33 +31,36 @@ using Kind = SidebarModel::RowKind;
 
 namespace {
 
-// The tree with the Categories header's "+" button.
+// The tree; headers are not selectable and the Tags header opens and closes with a click. It tells
+// when rows may have moved, so the Categories header's "+" button can follow its row.
 class SidebarTree : public QTreeView {
 public:
-    SidebarTree(LibraryStore& store, QWidget* parent) : QTreeView(parent), m_store(store) {}
+    using QTreeView::QTreeView;
+    std::function<void()> rowsMoved;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override
     {
         const QModelIndex index = indexAt(event->position().toPoint());
         if (Kind(index.data(SidebarModel::KindRole).toInt()) == Kind::header) {
-            const QRect row = visualRect(index).adjusted(6, 1, -6, -1);
-            if (index.data(SidebarModel::HeaderKeyRole).toString() == QLatin1String("categories")
-                && SidebarRowDelegate::plusRect(row).contains(event->position().toPoint())) {
-                m_store.setPresentedSheet(LibraryStore::PresentedSheet::newCategory);
-                return;
-            }
-            if (index.data(SidebarModel::HeaderKeyRole).toString() == QLatin1String("tags")) {
+            if (index.data(SidebarModel::HeaderKeyRole).toString() == QLatin1String("tags"))
                 setExpanded(index, !isExpanded(index));
-                return;
-            }
             return; // headers are not selectable
         }
         QTreeView::mousePressEvent(event);
     }
-
-private:
-    LibraryStore& m_store;
+    void updateGeometries() override
+    {
+        QTreeView::updateGeometries();
+        if (rowsMoved)
+            rowsMoved();
+    }
+    void scrollContentsBy(int dx, int dy) override
+    {
+        QTreeView::scrollContentsBy(dx, dy);
+        if (rowsMoved)
+            rowsMoved();
+    }
 };
 
 std::optional<QString> askTagNameDialog(QWidget* parent, const QString& tag)
@@ -129,7 +134,8 @@ SidebarView::SidebarView(LibraryStore& store, QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_model = new SidebarModel(store, this);
-    m_tree = new SidebarTree(store, this);
+    auto* tree = new SidebarTree(this);
+    m_tree = tree;
     m_tree->setModel(m_model);
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(false);
@@ -145,6 +151,18 @@ SidebarView::SidebarView(LibraryStore& store, QWidget* parent) : QWidget(parent)
     m_tree->viewport()->setAutoFillBackground(false);
     m_tree->setAutoFillBackground(false);
     layout->addWidget(m_tree, 1);
+    // A real button over the painted header row, so keyboard and screen-reader users reach it too.
+    m_newCategory = new QToolButton(this);
+    m_newCategory->setAutoRaise(true);
+    m_newCategory->setFixedSize(20, 20);
+    m_newCategory->setIconSize(QSize(16, 16));
+    m_newCategory->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
+    m_newCategory->setAccessibleName(QStringLiteral("New Category"));
+    m_newCategory->setToolTip(QStringLiteral("New category"));
+    paintNewCategoryButton();
+    connect(m_newCategory, &QToolButton::clicked, this,
+            [this] { m_store.setPresentedSheet(LibraryStore::PresentedSheet::newCategory); });
+    tree->rowsMoved = [this] { placeNewCategoryButton(); };
     m_card = new OrganizeStatusCard(store, [this] { return confirmReorganize(); }, this);
     auto* cardHolder = new QVBoxLayout;
     cardHolder->setContentsMargins(10, 10, 10, 10);
@@ -194,6 +212,45 @@ void SidebarView::rebuild()
     m_rebuilding = false;
     syncSelectionFromStore();
     m_tree->verticalScrollBar()->setValue(scrolled);
+    placeNewCategoryButton();
+}
+
+void SidebarView::placeNewCategoryButton()
+{
+    const QRect row = m_tree->visualRect(m_model->header(QStringLiteral("categories")));
+    const QRect viewport = m_tree->viewport()->rect();
+    const QRect plus = SidebarRowDelegate::plusRect(row.adjusted(6, 1, -6, -1));
+    const QRect shown = plus & viewport;
+    if (row.isEmpty() || shown.isEmpty()) {
+        m_newCategory->hide();
+        return;
+    }
+    m_newCategory->move(m_tree->viewport()->mapTo(this, plus.topLeft()));
+    // Cut where the row leaves the list, as the row itself is.
+    if (shown == plus)
+        m_newCategory->clearMask();
+    else
+        m_newCategory->setMask(QRegion(shown.translated(-plus.topLeft())));
+    m_newCategory->show();
+    m_newCategory->raise();
+}
+
+void SidebarView::paintNewCategoryButton()
+{
+    m_newCategory->setIcon(SymbolFont::icon(QStringLiteral("plus"), Look::secondaryText(palette()), 16));
+}
+
+void SidebarView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        paintNewCategoryButton();
+    QWidget::changeEvent(event);
+}
+
+void SidebarView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeNewCategoryButton();
 }
 
 void SidebarView::syncSelectionFromStore()

@@ -10,6 +10,7 @@
 class LibraryStore;
 class OrganizeStatusCard;
 class QMenu;
+class QToolButton;
 class QTreeView;
 class SidebarModel;
 
@@ -31,14 +32,22 @@ public:
     std::function<void(const BookmarkCategory&)> presentEditSheet;
 
     QTreeView* tree() const { return m_tree; }
+    // The Categories header's "+" (placed over its row).
+    QToolButton* newCategoryButton() const { return m_newCategory; }
     SidebarModel* model() const { return m_model; }
     OrganizeStatusCard* statusCard() const { return m_card; }
     // The context menu of the row of that item (a category or tag); null for other rows.
     QMenu* makeContextMenu(const QModelIndex& index);
     void rebuild();
 
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void syncSelectionFromStore();
+    void placeNewCategoryButton();
+    void paintNewCategoryButton();
     void fillCategoryMenu(QMenu& menu, const BookmarkCategory& category);
     void fillTagMenu(QMenu& menu, const QString& tag);
     void renameTag(const QString& tag);
@@ -47,6 +56,7 @@ private:
     SidebarModel* m_model;
     QTreeView* m_tree;
     OrganizeStatusCard* m_card;
+    QToolButton* m_newCategory;
     bool m_rebuilding = false;
 };
 

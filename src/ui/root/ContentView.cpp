@@ -41,7 +41,9 @@ public:
     explicit DropHighlight(QWidget* parent) : QWidget(parent)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAccessibleName(text());
     }
+    static QString text() { return QStringLiteral("Drop links or a bookmarks file to add them"); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -53,7 +55,7 @@ protected:
         painter.setPen(pen);
         painter.drawPath(Look::roundedRect(QRectF(rect()).adjusted(8 + 1.5, 8 + 1.5, -8 - 1.5, -8 - 1.5), 18));
 
-        const QString text = QStringLiteral("Drop links or a bookmarks file to add them");
+        const QString text = DropHighlight::text();
         const QFont font = Look::font(Look::title3, QFont::DemiBold);
         const QFontMetrics metrics(font);
         const int iconSide = 18;

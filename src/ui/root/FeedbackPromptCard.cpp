@@ -11,13 +11,15 @@
 FeedbackPromptCard::FeedbackPromptCard(QWidget* parent) : GlassPanel(18, 0.15, 16, 8, parent)
 {
     constexpr int closeSide = 16;
+    const QString title = QStringLiteral("How's Tidewell working for you?");
+    const QString explanation = QStringLiteral(
+        "Anything we could do better, or anything you love? A line or two helps us decide what to build next.");
+    setAccessibleName(title);
+    setAccessibleDescription(explanation);
     const MessageLayout layout = layOutMessage(
         SymbolFont::icon(QStringLiteral("bubble.left.and.text.bubble.right.fill"), Palette::accent(), 22)
             .pixmap(22, 22),
-        QStringLiteral("How's Tidewell working for you?"),
-        QStringLiteral("Anything we could do better, or anything you love? A line or two helps us decide what to "
-                       "build next."),
-        closeSide);
+        title, explanation, closeSide);
     m_notNow = new QPushButton(QStringLiteral("Not Now"), this);
     m_feedback = new QPushButton(QStringLiteral("Send Feedback…"), this);
     m_feedback->setDefault(true);

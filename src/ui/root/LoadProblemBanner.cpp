@@ -2,6 +2,7 @@
 
 #include "platform/core/Workspace.h"
 #include "platform/gui/SymbolFont.h"
+#include "ui/theme/Accessibility.h"
 #include "ui/root/RootPresenter.h"
 #include "ui/theme/Look.h"
 
@@ -12,7 +13,11 @@
 LoadProblemBanner::LoadProblemBanner(LibraryStore& store, const LibraryStore::LoadProblem& problem, QWidget* parent)
     : GlassPanel(18, 0.15, 16, 8, parent)
 {
+    Accessibility::provide("LoadProblemBanner", &Accessibility::withRole<QAccessible::AlertMessage>);
     const RootPresenter::BannerText text = RootPresenter::bannerText(problem, QLocale());
+    // An alert to screen readers, announced with its title and explanation.
+    setAccessibleName(text.title);
+    setAccessibleDescription(text.explanation);
     const QColor tint = text.restored ? QColor(52, 199, 89) : QColor(255, 149, 0);
     const MessageLayout layout =
         layOutMessage(SymbolFont::icon(text.symbol, tint, 22).pixmap(22, 22), text.title, text.explanation);

@@ -1,6 +1,7 @@
 #include "ui/root/ToastView.h"
 
 #include "platform/gui/SymbolFont.h"
+#include "ui/theme/Accessibility.h"
 #include "ui/theme/Look.h"
 
 #include <QFontMetrics>
@@ -40,6 +41,7 @@ QString twoLines(const QString& message, const QFont& font)
 ToastView::ToastView(LibraryStore& store, const LibraryStore::Toast& toast, QWidget* parent)
     : GlassPanel(-1, 0.12, 12, 6, parent)
 {
+    Accessibility::provide("ToastView", &Accessibility::withRole<QAccessible::Notification>);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(12);
@@ -52,6 +54,9 @@ ToastView::ToastView(LibraryStore& store, const LibraryStore::Toast& toast, QWid
     m_message->setFont(font);
     m_message->setText(twoLines(toast.message, font));
     m_message->setToolTip(toast.message);
+    // Shown cut at two lines; heard whole. The panel is a notification, so screen readers announce it.
+    m_message->setAccessibleName(toast.message);
+    setAccessibleName(toast.message);
     row->addWidget(m_message, 1);
     if (toast.actionTitle) {
         m_action = new QPushButton(*toast.actionTitle, this);

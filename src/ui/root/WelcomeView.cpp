@@ -140,6 +140,7 @@ SourcePicker::SourcePicker(LibraryStore& store, FilePanels& panels, QString prim
     m_refresh->setFlat(true);
     m_refresh->setIcon(SymbolFont::icon(QStringLiteral("arrow.clockwise"), palette().color(QPalette::ButtonText), 16));
     m_refresh->setToolTip(QStringLiteral("Look again"));
+    m_refresh->setAccessibleName(QStringLiteral("Look again")); // it shows only a symbol
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_store.discover(); });
     header->addWidget(m_discovering);
     header->addWidget(m_refresh);

@@ -1,5 +1,6 @@
 #include "ui/theme/AmbientBackground.h"
 
+#include "ui/theme/DitheredScale.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
@@ -39,6 +40,25 @@ QPointF lerp(const QPointF& a, const QPointF& b, double t)
     return a + (b - a) * t;
 }
 
+// One premultiplied picture over what lies below, at an opacity, as a painter draws it.
+void drawOver(FloatPicture& below, const QImage& picture, float opacity)
+{
+    const QImage source = picture.format() == QImage::Format_RGBA64_Premultiplied
+                              ? picture
+                              : picture.convertToFormat(QImage::Format_RGBA64_Premultiplied);
+    float* out = below.rgb.data();
+    for (int y = 0; y < below.size.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgba64*>(source.constScanLine(y));
+        for (int x = 0; x < below.size.width(); ++x, out += 3) {
+            const QRgba64 c = line[x];
+            const float keep = 1 - c.alpha() / 65535.0f * opacity;
+            out[0] = c.red() / 65535.0f * opacity + out[0] * keep;
+            out[1] = c.green() / 65535.0f * opacity + out[1] * keep;
+            out[2] = c.blue() / 65535.0f * opacity + out[2] * keep;
+        }
+    }
+}
+
 } // namespace
 
 AmbientMesh AmbientMesh::at(double t, const QColor& tint, bool dark)
@@ -65,6 +85,13 @@ QImage AmbientMesh::render(QSize size) const
     std::vector<Rgba> sums(size_t(width) * size_t(height), Rgba{0, 0, 0, 0});
     std::vector<int> hits(sums.size(), 0);
     const int steps = 2 * std::max(width, height);
+    // The same fractions and eased fractions serve every line of every cell.
+    std::vector<double> fractions(size_t(steps) + 1);
+    std::vector<float> eased(size_t(steps) + 1);
+    for (int s = 0; s <= steps; ++s) {
+        fractions[size_t(s)] = double(s) / steps;
+        eased[size_t(s)] = smooth(float(fractions[size_t(s)]));
+    }
     for (int cellRow = 0; cellRow < 2; ++cellRow) {
         for (int cellColumn = 0; cellColumn < 2; ++cellColumn) {
             const int i = cellRow * 3 + cellColumn;
@@ -73,19 +100,22 @@ QImage AmbientMesh::render(QSize size) const
             const Rgba c00 = premultiplied(colors[size_t(i)]), c10 = premultiplied(colors[size_t(i + 1)]),
                        c01 = premultiplied(colors[size_t(i + 3)]), c11 = premultiplied(colors[size_t(i + 4)]);
             for (int v = 0; v <= steps; ++v) {
-                const double fv = double(v) / steps;
+                const double fv = fractions[size_t(v)];
+                // The line's ends in pixels, so each sample's pixel is one interpolation away.
                 const QPointF left = lerp(p00, p01, fv), right = lerp(p10, p11, fv);
-                const Rgba leftColor = mix(c00, c01, smooth(float(fv)));
-                const Rgba rightColor = mix(c10, c11, smooth(float(fv)));
+                const double leftX = left.x() * (width - 1), leftY = left.y() * (height - 1);
+                const double spanX = right.x() * (width - 1) - leftX, spanY = right.y() * (height - 1) - leftY;
+                const Rgba leftColor = mix(c00, c01, eased[size_t(v)]);
+                const Rgba rightColor = mix(c10, c11, eased[size_t(v)]);
                 for (int u = 0; u <= steps; ++u) {
-                    const double fu = double(u) / steps;
-                    const QPointF p = lerp(left, right, fu);
-                    const int x = std::clamp(int(p.x() * (width - 1) + 0.5), 0, width - 1);
-                    const int y = std::clamp(int(p.y() * (height - 1) + 0.5), 0, height - 1);
-                    const Rgba c = mix(leftColor, rightColor, smooth(float(fu)));
-                    Rgba& sum = sums[size_t(y) * size_t(width) + size_t(x)];
+                    const double fu = fractions[size_t(u)];
+                    const int x = std::clamp(int(leftX + spanX * fu + 0.5), 0, width - 1);
+                    const int y = std::clamp(int(leftY + spanY * fu + 0.5), 0, height - 1);
+                    const Rgba c = mix(leftColor, rightColor, eased[size_t(u)]);
+                    const size_t at = size_t(y) * size_t(width) + size_t(x);
+                    Rgba& sum = sums[at];
                     sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b, sum.a + c.a};
-                    ++hits[size_t(y) * size_t(width) + size_t(x)];
+                    ++hits[at];
                 }
             }
         }
@@ -196,18 +226,38 @@ void AmbientBackground::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const bool dark = Look::isDark(palette());
-    painter.fillRect(rect(), palette().color(QPalette::Window));
     if (m_picture.isNull() || m_pictureDark != dark) {
-        m_picture = AmbientMesh::at(m_time, m_tint, dark).render(QSize(160, 106));
+        m_picture = AmbientMesh::at(m_time, m_tint, dark).render(meshSize);
         m_pictureDark = dark;
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!m_previous.isNull()) {
-        painter.setOpacity(m_intensity * (1 - m_fade));
-        painter.drawImage(QRectF(rect()), m_previous);
-        painter.setOpacity(m_intensity * m_fade);
-    } else {
-        painter.setOpacity(m_intensity);
+    const FrameKey key{(QSizeF(size()) * devicePixelRatioF()).toSize(), devicePixelRatioF(), m_intensity, m_fade,
+                       m_picture.cacheKey(), m_previous.cacheKey(), palette().color(QPalette::Window).rgba()};
+    if (m_frame.isNull() || !(key == m_frameKey)) {
+        m_frame = frame(key.pixels);
+        m_frame.setDevicePixelRatio(key.ratio);
+        m_frameKey = key;
     }
-    painter.drawImage(QRectF(rect()), m_picture);
+    painter.drawImage(QPointF(0, 0), m_frame);
+}
+
+QImage AmbientBackground::frame(QSize pixels) const
+{
+    // The window colour and the mesh pictures are blended at the mesh's size in floating point
+    // (blending and scaling are both linear, so the order does not matter), then scaled smoothly
+    // and dithered once: the faint tints never pass through 8 bits before the screen.
+    const QColor window = palette().color(QPalette::Window);
+    FloatPicture picture{meshSize, {}};
+    picture.rgb.resize(size_t(meshSize.width()) * size_t(meshSize.height()) * 3);
+    for (size_t i = 0; i < picture.rgb.size(); i += 3) {
+        picture.rgb[i] = window.redF();
+        picture.rgb[i + 1] = window.greenF();
+        picture.rgb[i + 2] = window.blueF();
+    }
+    if (!m_previous.isNull() && m_previous.size() == meshSize) {
+        drawOver(picture, m_previous, float(m_intensity * (1 - m_fade)));
+        drawOver(picture, m_picture, float(m_intensity * m_fade));
+    } else {
+        drawOver(picture, m_picture, float(m_intensity));
+    }
+    return smoothScaleDithered(picture, pixels);
 }

@@ -40,6 +40,20 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // What the last frame was made from; a paint with the same key draws it again as it is.
+    struct FrameKey {
+        QSize pixels;
+        qreal ratio = 1;
+        double intensity = 0;
+        double fade = 0;
+        qint64 picture = 0;
+        qint64 previous = 0;
+        QRgb window = 0;
+        bool operator==(const FrameKey&) const = default;
+    };
+    static constexpr QSize meshSize{160, 106};
+
+    QImage frame(QSize pixels) const;
     void updateRunning();
     void redraw();
     double now() const;
@@ -51,5 +65,7 @@ private:
     QImage m_previous; // the picture of the tint before, fading out
     double m_fade = 1;
     bool m_pictureDark = false;
+    QImage m_frame; // the backdrop at the widget's size, ready to draw
+    FrameKey m_frameKey;
     QTimer* m_timer = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "ui/theme/Chips.h"
 
 #include "platform/gui/SymbolFont.h"
+#include "ui/theme/Accessibility.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
@@ -113,10 +114,52 @@ void paintTag(QPainter& painter, const QPointF& topLeft, const QString& tag, con
 
 } // namespace ChipPainter
 
+namespace {
+
+// A tag chip is text to assistive technology ("#news", its detail as the description); its remove
+// mark, when it has one, is a button of its own.
+class TagChipAccessible : public QAccessibleWidget {
+public:
+    explicit TagChipAccessible(TagChip* chip) : QAccessibleWidget(chip, QAccessible::StaticText) {}
+
+    static QAccessibleInterface* create(QObject* object)
+    {
+        auto* chip = qobject_cast<TagChip*>(object);
+        return chip ? new TagChipAccessible(chip) : nullptr;
+    }
+
+    int childCount() const override { return chip()->removeRect().isEmpty() ? 0 : 1; }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index != 0 || childCount() == 0)
+            return nullptr;
+        return m_remove.button(chip(), const_cast<TagChipAccessible*>(this), [this] {
+            QPointer<TagChip> chip = this->chip();
+            PaintedButtonAccessible::Hooks hooks;
+            hooks.present = [chip] { return chip && !chip->removeRect().isEmpty(); };
+            hooks.name = [chip] { return QStringLiteral("Remove tag ") + chip->tag(); };
+            hooks.screenRect = [chip] { return Accessibility::onScreen(chip, chip->removeRect().toAlignedRect()); };
+            hooks.press = [chip] { chip->remove(); };
+            return hooks;
+        });
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override { return m_remove.indexOf(child); }
+    QAccessibleInterface* childAt(int x, int y) const override { return PaintedButtonSlot::hit(child(0), x, y); }
+
+private:
+    TagChip* chip() const { return static_cast<TagChip*>(widget()); }
+    PaintedButtonSlot m_remove;
+};
+
+} // namespace
+
 CategoryChip::CategoryChip(QString name, QString symbol, QColor color, bool compact, QWidget* parent)
     : QWidget(parent), m_name(std::move(name)), m_symbol(std::move(symbol)), m_color(color), m_compact(compact)
 {
+    Accessibility::provide("CategoryChip", &Accessibility::withRole<QAccessible::StaticText>);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The name is painted: a screen reader reads it from here.
+    setAccessibleName(m_name);
 }
 
 QSize CategoryChip::sizeHint() const
@@ -135,9 +178,17 @@ TagChip::TagChip(QString tag, std::optional<QString> detail, bool compact, std::
     : QWidget(parent), m_tag(std::move(tag)), m_detail(std::move(detail)), m_compact(compact),
       m_onRemove(std::move(onRemove))
 {
+    Accessibility::provide("TagChip", &TagChipAccessible::create);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("#") + m_tag);
+    if (m_detail)
+        setAccessibleDescription(*m_detail);
+}
+
+void TagChip::remove()
+{
     if (m_onRemove)
-        setAccessibleName(QStringLiteral("Remove tag ") + m_tag);
+        m_onRemove();
 }
 
 QSize TagChip::sizeHint() const
@@ -163,7 +214,7 @@ void TagChip::paintEvent(QPaintEvent*)
 void TagChip::mouseReleaseEvent(QMouseEvent* event)
 {
     if (m_onRemove && event->button() == Qt::LeftButton && removeRect().contains(event->position()))
-        m_onRemove();
+        remove();
 }
 
 bool TagChip::event(QEvent* event)

@@ -47,6 +47,10 @@ public:
     TagChip(QString tag, std::optional<QString> detail, bool compact, std::function<void()> onRemove = {},
             QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    const QString& tag() const { return m_tag; }
+    // The remove mark's area (empty without one) and what it does.
+    QRectF removeRect() const;
+    void remove();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,8 +58,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    QRectF removeRect() const;
-
     QString m_tag;
     std::optional<QString> m_detail;
     bool m_compact;

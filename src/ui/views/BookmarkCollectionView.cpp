@@ -179,7 +179,9 @@ void BookmarkCollectionView::addToolbarItems(QToolBar* toolbar)
     const std::pair<ViewMode, QString> modes[] = {{ViewMode::grid, QStringLiteral("square.grid.2x2")},
                                                   {ViewMode::list, QStringLiteral("list.bullet")}};
     for (const auto& [mode, symbol] : modes) {
-        QToolButton* button = symbolButton(symbol, ViewModes::rawValue(mode), QStringLiteral("Grid or list"));
+        // The segments show only their symbols; a screen reader names them as the View menu does.
+        QToolButton* button = symbolButton(symbol, mode == ViewMode::grid ? QStringLiteral("Grid") : QStringLiteral("List"),
+                                           QStringLiteral("Grid or list"));
         button->setCheckable(true);
         button->setChecked(mode == m_viewMode);
         group->addButton(button, int(mode));

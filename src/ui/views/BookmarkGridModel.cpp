@@ -1,5 +1,7 @@
 #include "ui/views/BookmarkGridModel.h"
 
+#include "ui/views/CollectionPresenter.h"
+
 #include <QMimeData>
 #include <QUrl>
 
@@ -37,14 +39,10 @@ QVariant BookmarkGridModel::data(const QModelIndex& index, int role) const
         return bookmark.url.absoluteString();
     case IdRole:
         return bookmark.id;
-    case Qt::AccessibleTextRole: {
-        QString label = bookmark.displayTitle() + QStringLiteral(", ") + bookmark.host();
-        if (bookmark.tags && !bookmark.tags->isEmpty())
-            label += QStringLiteral(", tagged ") + bookmark.tags->join(QStringLiteral(", "));
-        return label;
-    }
+    case Qt::AccessibleTextRole:
+        return CollectionPresenter::cardAccessibleLabel(bookmark);
     case Qt::AccessibleDescriptionRole:
-        return QStringLiteral("Opens in your browser. Command-click to select.");
+        return CollectionPresenter::cardAccessibleHint();
     default:
         return {};
     }

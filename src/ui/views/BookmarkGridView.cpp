@@ -2,9 +2,11 @@
 
 #include "platform/core/Pasteboard.h"
 #include "store/LibraryStore.h"
+#include "ui/theme/Accessibility.h"
 #include "ui/theme/FaviconView.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
+#include "ui/views/BookmarkGridAccessible.h"
 #include "ui/views/BookmarkGridModel.h"
 #include "ui/views/BookmarkMenu.h"
 #include "ui/views/CardPainter.h"
@@ -26,6 +28,7 @@ using namespace CollectionPresenter;
 BookmarkGridView::BookmarkGridView(LibraryStore& store, BookmarkGridModel& model, QWidget* parent)
     : QAbstractItemView(parent), m_store(&store), m_model(&model)
 {
+    Accessibility::provide("BookmarkGridView", &BookmarkGridAccessible::create);
     setModel(&model);
     setSelectionMode(NoSelection);
     setFrameShape(QFrame::NoFrame);
@@ -41,8 +44,17 @@ BookmarkGridView::BookmarkGridView(LibraryStore& store, BookmarkGridModel& model
     m_header = new CollectionHeader(viewport());
 
     const auto repaint = [this] { viewport()->update(); };
-    connect(&store, &LibraryStore::selectedBookmarksChanged, this, repaint);
-    connect(&store, &LibraryStore::keyboardFocusChanged, this, repaint);
+    connect(&store, &LibraryStore::selectedBookmarksChanged, this, [this] {
+        viewport()->update();
+        if (QAccessible::isActive()) {
+            QAccessibleEvent event(this, QAccessible::SelectionWithin);
+            QAccessible::updateAccessibility(&event);
+        }
+    });
+    connect(&store, &LibraryStore::keyboardFocusChanged, this, [this] {
+        viewport()->update();
+        announceFocus();
+    });
     connect(&store, &LibraryStore::categoriesChanged, this, repaint);
     connect(&IconMemo::shared(), &IconMemo::loaded, this, repaint);
     connect(&model, &QAbstractItemModel::modelReset, this, [this] {
@@ -50,6 +62,20 @@ BookmarkGridView::BookmarkGridView(LibraryStore& store, BookmarkGridModel& model
         m_pressedRow = -1;
         relayout();
     });
+}
+
+// Screen readers follow the focused card, which lives in the store, not in a child widget.
+void BookmarkGridView::announceFocus()
+{
+    if (!QAccessible::isActive() || !hasFocus())
+        return;
+    const auto& focus = m_store->keyboardFocus();
+    const auto row = focus ? m_model->row(*focus) : std::nullopt;
+    if (!row)
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(BookmarkGridAccessible::childIndex(*row));
+    QAccessible::updateAccessibility(&event);
 }
 
 void BookmarkGridView::relayout()

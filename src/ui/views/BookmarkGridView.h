@@ -36,6 +36,12 @@ public:
     // Rows painted by the last paint (for tests of the lazy drawing).
     int lastPaintedRows() const { return m_lastPainted; }
 
+    LibraryStore& store() const { return *m_store; }
+    // How the row's card looks now (selection, focus, hover, section).
+    CollectionPresenter::CardLook look(int row) const;
+    // A click on the row's card with those modifiers held (the click rules).
+    void clickCard(int row, Qt::KeyboardModifiers modifiers);
+
     // Scrolls just far enough to show the row's card (animated unless motion is reduced).
     void scrollToRow(int row);
     // The key model of the pane; true when handled.
@@ -81,11 +87,10 @@ private:
         int contentHeight = 0;
     };
     void relayout();
-    CollectionPresenter::CardLook look(int row) const;
     std::optional<BookmarkCategory> shownCategory(const Bookmark& bookmark) const;
     void setHovered(int row);
-    void clickCard(int row, Qt::KeyboardModifiers modifiers);
     void startDrag(int row);
+    void announceFocus();
 
     LibraryStore* m_store;
     BookmarkGridModel* m_model;

@@ -143,6 +143,9 @@ QVariant BookmarkTableModel::data(const QModelIndex& index, int role) const
     case title:
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
             return bookmark.displayTitle();
+        // The star after the title is painted; a screen reader says what it means.
+        if (role == Qt::AccessibleDescriptionRole && bookmark.isFavorite)
+            return QStringLiteral("Favorite");
         break;
     case site:
         if (role == Qt::DisplayRole)

@@ -1,6 +1,7 @@
 #include "ui/views/CollectionHeader.h"
 
 #include "platform/gui/SymbolFont.h"
+#include "ui/theme/Accessibility.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
@@ -43,6 +44,7 @@ QStringList wrapped(const QString& text, const QFont& font, qreal width, int max
 
 CollectionHeader::CollectionHeader(QWidget* parent) : QWidget(parent)
 {
+    Accessibility::provide("CollectionHeader", &Accessibility::withRole<QAccessible::Heading>);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
@@ -52,6 +54,9 @@ void CollectionHeader::set(const CollectionPresenter::Header& header, qsizetype 
         return;
     m_header = header;
     m_count = count;
+    // The title and count line are painted: a screen reader hears them from here.
+    setAccessibleName(m_header.title);
+    setAccessibleDescription(countLine());
     updateGeometry();
     update();
 }
@@ -118,6 +123,7 @@ void CollectionHeader::paintEvent(QPaintEvent*)
 
 EmptyStateView::EmptyStateView(QWidget* parent) : QWidget(parent)
 {
+    Accessibility::provide("EmptyStateView", &Accessibility::withRole<QAccessible::StaticText>);
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
@@ -125,6 +131,7 @@ void EmptyStateView::set(bool searching, const QString& title)
 {
     m_state = CollectionPresenter::emptyState(searching, title);
     setAccessibleName(m_state.label);
+    setAccessibleDescription(m_state.description);
     update();
 }
 

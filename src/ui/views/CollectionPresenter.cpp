@@ -161,10 +161,25 @@ CardLook cardLook(const Bookmark& bookmark, const std::optional<BookmarkCategory
     for (const QString& tag : tags)
         hashed.append(QStringLiteral("#") + tag);
     look.tagsHelp = hashed.join(QLatin1Char(' '));
-    look.accessibleLabel = bookmark.displayTitle() + QStringLiteral(", ") + host;
-    if (!tags.isEmpty())
-        look.accessibleLabel += QStringLiteral(", tagged ") + tags.join(QStringLiteral(", "));
+    look.accessibleLabel = cardAccessibleLabel(bookmark);
     return look;
+}
+
+QString cardAccessibleLabel(const Bookmark& bookmark)
+{
+    QString label = bookmark.displayTitle() + QStringLiteral(", ") + bookmark.host();
+    if (bookmark.tags && !bookmark.tags->isEmpty())
+        label += QStringLiteral(", tagged ") + bookmark.tags->join(QStringLiteral(", "));
+    return label;
+}
+
+QString cardAccessibleHint()
+{
+#ifdef Q_OS_MACOS
+    return QStringLiteral("Opens in your browser. Command-click to select.");
+#else
+    return QStringLiteral("Opens in your browser. Ctrl-click to select.");
+#endif
 }
 
 } // namespace CollectionPresenter

@@ -80,6 +80,11 @@ struct CardLook {
     QString tagsHelp;
     QString accessibleLabel;
 };
+// What a screen reader says of a card: "Title, host", then ", tagged " and the tags when it has any.
+QString cardAccessibleLabel(const Bookmark& bookmark);
+// The card's hint. It names the key that selects on this platform: Command on macOS, Ctrl elsewhere.
+QString cardAccessibleHint();
+
 // `category`: the category to show (none in a category section or without one).
 CardLook cardLook(const Bookmark& bookmark, const std::optional<BookmarkCategory>& category, bool selected,
                   bool focused, bool hovering, bool brokenSection, const QColor& accent);

@@ -1,0 +1,384 @@
+#include "platform/testing/ScriptedPrompter.h"
+#include "ui/LibraryWindow.h"
+#include "ui/library/OrganizeStatusCard.h"
+#include "ui/library/SidebarModel.h"
+#include "ui/library/SidebarView.h"
+#include "ui/root/LoadProblemBanner.h"
+#include "ui/root/OrganizingViews.h"
+#include "ui/root/ToastView.h"
+#include "ui/root/WelcomeView.h"
+#include "ui/sheets/TagEditorSheet.h"
+#include "ui/theme/Chips.h"
+#include "ui/views/BookmarkCollectionView.h"
+#include "ui/views/BookmarkGridAccessible.h"
+#include "ui/views/BookmarkGridModel.h"
+#include "ui/views/BookmarkGridView.h"
+#include "ui/views/BookmarkTableModel.h"
+#include "ui/views/BookmarkTableView.h"
+#include "ui/views/SelectionBar.h"
+
+#include "PaneFixture.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+// What a screen reader hears of painted items and symbol-only buttons, read through Qt's
+// accessibility interfaces as assistive technology reads them.
+namespace {
+
+QAccessibleInterface* accessible(QObject* object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+QString name(QAccessibleInterface* iface)
+{
+    return iface ? iface->text(QAccessible::Name) : QStringLiteral("<none>");
+}
+
+QString description(QAccessibleInterface* iface)
+{
+    return iface ? iface->text(QAccessible::Description) : QStringLiteral("<none>");
+}
+
+void press(QAccessibleInterface* iface, const QString& action = QAccessibleActionInterface::pressAction())
+{
+    ASSERT_TRUE(iface && iface->actionInterface());
+    iface->actionInterface()->doAction(action);
+}
+
+// The child of an interface with that name, searched breadth first.
+QAccessibleInterface* findNamed(QAccessibleInterface* root, const QString& wanted, int depth = 4)
+{
+    if (!root || depth < 0)
+        return nullptr;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (QAccessibleInterface* child = root->child(i); child && name(child) == wanted)
+            return child;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (QAccessibleInterface* found = findNamed(root->child(i), wanted, depth - 1))
+            return found;
+    return nullptr;
+}
+
+struct Pane : PaneFixture {
+    QAccessibleInterface* card(qsizetype libraryIndex) const
+    {
+        return accessible(&grid())->child(BookmarkGridAccessible::childIndex(rowOf(libraryIndex)));
+    }
+    void hover(int row) const
+    {
+        const QPointF point = grid().cardRect(row).center();
+        QMouseEvent move(QEvent::MouseMove, point, grid().viewport()->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(grid().viewport(), &move);
+    }
+};
+
+} // namespace
+
+TEST(AccessibilityTest, CardsAreButtonsNamedByTitleHostAndTags)
+{
+    Pane p;
+    QAccessibleInterface* grid = accessible(&p.grid());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->role(), QAccessible::List);
+    EXPECT_EQ(name(grid), "Bookmarks");
+    EXPECT_EQ(grid->childCount(), 1 + int(p.store->bookmarks().size()));
+    QAccessibleInterface* header = grid->child(0);
+    EXPECT_EQ(header->role(), QAccessible::Heading);
+    EXPECT_EQ(header->parent(), grid);
+    EXPECT_EQ(name(header), "All Bookmarks");
+    EXPECT_EQ(description(header), "8 bookmarks");
+
+    const struct {
+        qsizetype bookmark;
+        const char* name;
+    } cases[] = {
+        {0, "QWidget Class | Qt Widgets 6.4, doc.qt.io, tagged qt, docs, cpp, ui, widgets"},
+        {2, "BBC News - Home, bbc.co.uk, tagged news"},
+        {3, "Tide - Wikipedia, en.wikipedia.org"},
+        {7, "localhost, localhost"}, // no title: the display title is the host
+    };
+    for (const auto& c : cases) {
+        QAccessibleInterface* card = p.card(c.bookmark);
+        ASSERT_NE(card, nullptr) << c.name;
+        EXPECT_EQ(card->role(), QAccessible::Button) << c.name;
+        EXPECT_EQ(name(card), c.name);
+        EXPECT_EQ(description(card), "Opens in your browser. Ctrl-click to select.");
+        EXPECT_EQ(card->text(QAccessible::Help), p.at(c.bookmark).url.absoluteString()) << c.name;
+        EXPECT_EQ(card->parent(), grid);
+        EXPECT_EQ(grid->indexOfChild(card), BookmarkGridAccessible::childIndex(p.rowOf(c.bookmark)));
+        EXPECT_EQ(card->rect(), QRect(p.grid().viewport()->mapToGlobal(p.grid().cardRect(p.rowOf(c.bookmark)).topLeft()),
+                                      p.grid().cardRect(p.rowOf(c.bookmark)).size()));
+        EXPECT_FALSE(card->state().selected) << c.name;
+    }
+    // Where a screen reader points, the card under it.
+    const QRect second = p.card(2)->rect();
+    EXPECT_EQ(grid->childAt(second.center().x(), second.center().y()), p.card(2));
+}
+
+TEST(AccessibilityTest, CardActionsStateAndStar)
+{
+    Pane p;
+    // Pressing is a plain click: with nothing selected it opens the bookmark.
+    press(p.card(4));
+    ASSERT_EQ(p.workspace->openings.size(), 1);
+    EXPECT_EQ(p.workspace->openings.first().urls.first(), QUrl(p.at(4).url.absoluteString()));
+    // Toggling selects, as Ctrl-click does, and the card says so.
+    press(p.card(4), QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(p.store->selectedBookmarks().contains(p.at(4).id));
+    EXPECT_TRUE(p.card(4)->state().selected);
+    EXPECT_TRUE(p.card(4)->state().selectable);
+    press(p.card(5), QAccessibleActionInterface::setFocusAction());
+    EXPECT_EQ(p.store->keyboardFocus(), p.at(5).id);
+
+    // The star is a button only while it is drawn: on favourites, and on the card under the pointer.
+    QAccessibleInterface* favourite = p.card(3);
+    ASSERT_EQ(favourite->childCount(), 1);
+    EXPECT_EQ(favourite->child(0)->role(), QAccessible::Button);
+    EXPECT_EQ(name(favourite->child(0)), "Remove from Favorites");
+    EXPECT_TRUE(favourite->rect().contains(favourite->child(0)->rect()));
+    QAccessibleInterface* plain = p.card(2);
+    EXPECT_EQ(plain->childCount(), 0);
+    p.hover(p.rowOf(2));
+    ASSERT_EQ(p.card(2)->childCount(), 1);
+    EXPECT_EQ(name(p.card(2)->child(0)), "Add to Favorites");
+    press(p.card(2)->child(0));
+    EXPECT_TRUE(p.store->bookmarks().at(2).isFavorite);
+    EXPECT_EQ(name(p.card(2)->child(0)), "Remove from Favorites");
+}
+
+TEST(AccessibilityTest, ANewListDropsTheCardsOfTheOldOne)
+{
+    Pane p;
+    QAccessibleInterface* grid = accessible(&p.grid());
+    const QAccessible::Id first = QAccessible::uniqueId(grid->child(1));
+    p.store->setSelection(SidebarItem::favorites());
+    QApplication::processEvents();
+    EXPECT_EQ(grid->childCount(), 1 + 2);
+    EXPECT_EQ(QAccessible::accessibleInterface(first), nullptr); // the old card is gone, not renamed
+    EXPECT_EQ(name(grid->child(0)), "Favorites");
+    QStringList names;
+    for (int i = 1; i < grid->childCount(); ++i)
+        names.append(name(grid->child(i)));
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"GitHub: Let's build from here, github.com", "Tide - Wikipedia, en.wikipedia.org"}));
+    EXPECT_EQ(grid->child(3), nullptr);
+}
+
+TEST(AccessibilityTest, TableCellsSayWhatTheyPaint)
+{
+    ViewFixture f;
+    f.fillLibrary();
+    ScriptedPrompter prompter;
+    BookmarkTableView table(*f.store, prompter);
+    table.resize(900, 400);
+    table.show();
+    QAccessibleTableInterface* cells = accessible(&table)->tableInterface();
+    ASSERT_NE(cells, nullptr);
+    const auto rowOf = [&](qsizetype i) { return table.tableModel()->rowOf(f.at(i).id); };
+    using C = BookmarkTableModel::Column;
+    const struct {
+        qsizetype bookmark;
+        int column;
+        const char* name;
+        const char* description;
+    } cases[] = {
+        {1, C::title, "GitHub: Let's build from here", "Favorite"}, // the painted star
+        {2, C::title, "BBC News - Home", ""},
+        {2, C::site, "bbc.co.uk", ""},
+        {2, C::category, "News & Reading", ""},
+        {2, C::tags, "#news", ""},
+        {3, C::category, "", ""},
+        {0, C::tags, "#qt #docs #cpp #ui #widgets", ""},
+        {0, C::added, "-", ""},
+    };
+    for (const auto& c : cases) {
+        QAccessibleInterface* cell = cells->cellAt(rowOf(c.bookmark), c.column);
+        ASSERT_NE(cell, nullptr) << c.name;
+        EXPECT_EQ(name(cell), c.name);
+        EXPECT_EQ(description(cell), c.description) << c.name;
+    }
+}
+
+TEST(AccessibilityTest, SidebarRowsAndTheNewCategoryButton)
+{
+    ViewFixture f;
+    f.fillLibrary();
+    SidebarView sidebar(*f.store);
+    sidebar.resize(260, 600);
+    sidebar.show();
+    QApplication::processEvents();
+    QAccessibleInterface* tree = accessible(sidebar.tree());
+    const struct {
+        const char* name;
+        const char* description; // the painted count
+    } cases[] = {{"All Bookmarks", "8"}, {"Favorites", "2"}, {"Development", "3"}, {"Categories", ""}};
+    for (const auto& c : cases) {
+        QAccessibleInterface* row = findNamed(tree, c.name);
+        ASSERT_NE(row, nullptr) << c.name;
+        EXPECT_EQ(description(row), c.description) << c.name;
+    }
+
+    // The "+" of the Categories header: a button a screen reader finds beside the list, laid over
+    // its row, that presents the new-category sheet.
+    QAccessibleInterface* plus = findNamed(accessible(&sidebar), "New Category", 1);
+    ASSERT_NE(plus, nullptr);
+    EXPECT_EQ(plus->role(), QAccessible::Button);
+    EXPECT_EQ(plus->object(), sidebar.newCategoryButton());
+    const QModelIndex header = sidebar.model()->header(QStringLiteral("categories"));
+    const QRect row(sidebar.tree()->viewport()->mapTo(&sidebar, sidebar.tree()->visualRect(header).topLeft()),
+                    sidebar.tree()->visualRect(header).size());
+    EXPECT_TRUE(row.contains(sidebar.newCategoryButton()->geometry()));
+    EXPECT_EQ(sidebar.newCategoryButton()->toolTip(), "New category");
+    press(plus);
+    EXPECT_EQ(f.store->presentedSheet(), LibraryStore::PresentedSheet::newCategory);
+
+    // It follows its row when the list scrolls, and leaves with it.
+    sidebar.resize(260, 300);
+    QApplication::processEvents();
+    QScrollBar* bar = sidebar.tree()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    ASSERT_LT(sidebar.tree()->visualRect(header).bottom(), 0);
+    EXPECT_FALSE(sidebar.newCategoryButton()->isVisible());
+    bar->setValue(1); // one row down: the header row moves up by one row
+    const QRect shown = sidebar.tree()->visualRect(header);
+    ASSERT_EQ(shown.top(), row.top() - shown.height());
+    EXPECT_TRUE(sidebar.newCategoryButton()->isVisible());
+    EXPECT_TRUE(QRect(sidebar.tree()->viewport()->mapTo(&sidebar, shown.topLeft()), shown.size())
+                    .contains(sidebar.newCategoryButton()->geometry()));
+}
+
+// Buttons that show only a symbol carry the label the design gives them.
+TEST(AccessibilityTest, SymbolOnlyButtonsHaveTheirLabels)
+{
+    ViewFixture f;
+    f.fillLibrary();
+    std::vector<std::unique_ptr<QWidget>> owners;
+    QList<std::pair<QAbstractButton*, QString>> cases;
+
+    Pane p;
+    auto* toolbar = new QToolBar;
+    owners.emplace_back(toolbar);
+    p.pane->addToolbarItems(toolbar);
+    // The toolbar's symbol buttons, known by their help texts.
+    const QStringList helps = {"Grid or list", "Sort bookmarks", "Import more bookmarks",
+                               "Export as bookmarks.html for any browser"};
+    QStringList toolbarNames;
+    for (QToolButton* button : toolbar->findChildren<QToolButton*>())
+        if (helps.contains(button->toolTip()))
+            toolbarNames.append(name(accessible(button)));
+    toolbarNames.sort();
+    EXPECT_EQ(toolbarNames, (QStringList{"Export", "Grid", "Import", "List", "Sort"}));
+
+    auto* bar = new SelectionBar(*f.store);
+    owners.emplace_back(bar);
+    cases += {{bar->tagButton(), "Tag"},         {bar->favoriteButton(), "Favorite"},
+              {bar->copyButton(), "Copy Links"}, {bar->shareButton(), "Share"},
+              {bar->openAllButton(), "Open All"}};
+    auto* pill = new SortingPill(*f.store);
+    owners.emplace_back(pill);
+    cases.append({pill->stopButton(), "Stop organizing"});
+    auto* linkCheck = new LinkCheckRow(*f.store);
+    owners.emplace_back(linkCheck);
+    cases.append({linkCheck->findChild<QToolButton*>(), "Stop checking links"});
+    auto* welcome = new WelcomeView(*f.store, f.panels);
+    owners.emplace_back(welcome);
+    for (QPushButton* button : welcome->findChildren<QPushButton*>())
+        if (button->toolTip() == "Look again")
+            cases.append({button, "Look again"});
+
+    ASSERT_EQ(cases.size(), 8);
+    for (const auto& [button, label] : cases) {
+        ASSERT_NE(button, nullptr) << qPrintable(label);
+        EXPECT_EQ(name(accessible(button)), label);
+        const QAccessible::Role role = accessible(button)->role();
+        EXPECT_TRUE(role == QAccessible::Button || role == QAccessible::ButtonMenu) << qPrintable(label);
+    }
+}
+
+TEST(AccessibilityTest, TagChipsAndTheirRemoveMark)
+{
+    bool removed = false;
+    TagChip removable(QStringLiteral("news"), QStringLiteral("2 of 3"), false, [&removed] { removed = true; });
+    removable.resize(removable.sizeHint());
+    removable.show();
+    QAccessibleInterface* chip = accessible(&removable);
+    EXPECT_EQ(chip->role(), QAccessible::StaticText);
+    EXPECT_EQ(name(chip), "#news");
+    EXPECT_EQ(description(chip), "2 of 3");
+    ASSERT_EQ(chip->childCount(), 1);
+    QAccessibleInterface* remove = chip->child(0);
+    EXPECT_EQ(name(remove), "Remove tag news");
+    EXPECT_EQ(remove->role(), QAccessible::Button);
+    EXPECT_TRUE(chip->rect().contains(remove->rect()));
+    EXPECT_EQ(chip->indexOfChild(remove), 0);
+    press(remove);
+    EXPECT_TRUE(removed);
+
+    TagChip plain(QStringLiteral("daily"), std::nullopt, true);
+    EXPECT_EQ(name(accessible(&plain)), "#daily");
+    EXPECT_EQ(accessible(&plain)->childCount(), 0);
+    CategoryChip category(QStringLiteral("News & Reading"), QStringLiteral("globe"), Qt::red, true);
+    EXPECT_EQ(accessible(&category)->role(), QAccessible::StaticText);
+    EXPECT_EQ(name(accessible(&category)), "News & Reading");
+}
+
+TEST(AccessibilityTest, ToastAndBannerAreAnnounced)
+{
+    ViewFixture f;
+    const QString longMessage = QString(QStringLiteral("Moved a bookmark into a category with a long name ")).repeated(4);
+    ToastView toast(*f.store, LibraryStore::Toast{QUuid::createUuid(), QStringLiteral("folder"), longMessage, QStringLiteral("Undo")});
+    EXPECT_EQ(accessible(&toast)->role(), QAccessible::Notification);
+    EXPECT_EQ(name(accessible(&toast)), longMessage);
+    // The label shows two lines at most; it is heard whole.
+    EXPECT_TRUE(findNamed(accessible(&toast), longMessage, 1));
+
+    LibraryStore::LoadProblem problem;
+    problem.keptAt = QStringLiteral("/tmp/library-unreadable.json");
+    LoadProblemBanner banner(*f.store, problem);
+    EXPECT_EQ(accessible(&banner)->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(name(accessible(&banner)), "Your library file couldn't be read");
+    EXPECT_EQ(description(accessible(&banner)),
+              "Nothing was deleted: the file was kept next to the library. Import your browsers again to start fresh.");
+}
+
+// A sweep of the whole window, with the selection bar up: no button that shows only a symbol is
+// left without a name.
+TEST(AccessibilityTest, NoSymbolOnlyButtonInTheWindowIsNameless)
+{
+    ViewFixture f;
+    f.fillLibrary();
+    LibraryWindow window(*f.store, std::shared_ptr<FilePanels>(&f.panels, [](FilePanels*) {}));
+    window.resize(1180, 760);
+    window.show();
+    f.store->toggleSelection(f.at(1).id);
+    QApplication::processEvents();
+    int checked = 0;
+    QStringList nameless;
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(&window))
+            continue;
+        const auto* tool = qobject_cast<QToolButton*>(button);
+        const bool symbolOnly = button->text().isEmpty() || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly);
+        if (!symbolOnly)
+            continue;
+        ++checked;
+        if (name(accessible(button)).isEmpty())
+            nameless.append(button->toolTip() + QStringLiteral(" (") + QString::fromLatin1(button->metaObject()->className()) +
+                            QStringLiteral(")"));
+    }
+    EXPECT_GE(checked, 8); // the toolbar, the selection bar and the sidebar's "+"
+    EXPECT_TRUE(nameless.isEmpty()) << qPrintable(nameless.join(QStringLiteral(", ")));
+}
