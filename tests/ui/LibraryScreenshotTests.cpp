@@ -30,7 +30,7 @@ TEST(ScreenshotTest, LibraryViewLightAndDark)
     LibraryShots s;
     for (const auto& [appearance, name] : {std::pair{AppearanceChoice::light, QStringLiteral("library-light")},
                                            std::pair{AppearanceChoice::dark, QStringLiteral("library-dark")}}) {
-        Appearance::apply(appearance);
+        Appearance::store(*s.settings, appearance); // the window applies the stored choice when first shown
         LibraryWindow window(*s.store, std::shared_ptr<FilePanels>(&s.panels, [](FilePanels*) {}));
         window.resize(1180, 760);
         window.show();
