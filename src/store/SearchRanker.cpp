@@ -3,6 +3,9 @@
 #include "models/Tag.h"
 #include "models/Text.h"
 
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -58,6 +61,7 @@ struct QueryWord {
     QString text;                // lower-cased, composed
     QList<char32_t> characters;
     std::vector<bool> inCategory; // by position in the pass's category names
+    bool inAnyCategory = false;
 };
 
 // The category names of one pass, lower-cased, by id (the first category with an id wins).
@@ -100,6 +104,8 @@ int exactWeight(const QueryWord& word, const Fields& record, const CategoryNames
 {
     const QStringView w = word.text;
     auto inCategory = [&] {
+        if (!word.inAnyCategory)
+            return false;
         const int at = names.of(category);
         return at >= 0 && word.inCategory[static_cast<size_t>(at)];
     };
@@ -220,6 +226,7 @@ QList<qsizetype> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>&
         word.inCategory.reserve(static_cast<size_t>(names.names.size()));
         for (const QString& name : names.names)
             word.inCategory.push_back(Text::containsCharacters(name, word.text));
+        word.inAnyCategory = std::find(word.inCategory.cbegin(), word.inCategory.cend(), true) != word.inCategory.cend();
         words.push_back(std::move(word));
     }
     const size_t wordCount = words.size();
@@ -237,7 +244,8 @@ QList<qsizetype> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>&
         // The texts of a library's records lie all over memory: ask for a later one ahead of time.
         if (c + prefetchDistance < candidates.size()) {
             const qsizetype ahead = candidates[c + prefetchDistance];
-            if (const Fields* later = records.find(bookmarks[ahead], ahead)) {
+            __builtin_prefetch(&bookmarks[ahead]);
+            if (const Fields* later = records.likelyAt(ahead)) {
                 const char* text = reinterpret_cast<const char*>(later->text().constData());
                 __builtin_prefetch(text);
                 __builtin_prefetch(text + 64);
@@ -272,7 +280,8 @@ QList<qsizetype> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>&
         const Bookmark& bookmark = bookmarks[position];
         if (c + prefetchDistance < candidates.size()) {
             const qsizetype ahead = candidates[c + prefetchDistance];
-            if (const Fields* later = records.find(bookmarks[ahead], ahead)) {
+            __builtin_prefetch(&bookmarks[ahead]);
+            if (const Fields* later = records.likelyAt(ahead)) {
                 __builtin_prefetch(later->characters.constData());
                 __builtin_prefetch(later->titleWords.constData());
                 __builtin_prefetch(later->otherWords.constData());
@@ -390,8 +399,11 @@ Fields::Fields(const Bookmark& bookmark)
         m_text += tag;
         m_text += u'\n';
     }
+    characters.reserve(title.size() + host.size() + folder.size());
     appendWords(title, characters, titleWords);
-    appendWords(QString(host + u' ' + folder), characters, otherWords);
+    // The words of host + " " + folder: no word runs across the space.
+    appendWords(host, characters, otherWords);
+    appendWords(folder, characters, otherWords);
     for (qsizetype part = 0; part < 4; ++part)
         titlePrefix[static_cast<size_t>(part)] = Text::codePointPrefix(title, part * 4);
 }
@@ -416,6 +428,7 @@ Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
     // Host numbers carry over with the records taken over (the table only grows).
     m_hosts = std::move(previous.m_hosts);
     m_hostIDs = std::move(previous.m_hostIDs);
+    std::vector<std::pair<size_t, qsizetype>> toBuild; // slot, position
     for (qsizetype position = 0; position < bookmarks.size(); ++position) {
         const Bookmark& bookmark = bookmarks[position];
         m_ids.push_back(bookmark.id);
@@ -439,20 +452,39 @@ Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
             source->built = false; // taken
             ++m_reused;
         } else {
-            m_fields.emplace_back(bookmark);
-            Fields& made = m_fields.back();
-            const QString host = made.host().toString();
-            auto id = m_hostIDs.constFind(host);
-            if (id == m_hostIDs.cend()) {
-                id = m_hostIDs.insert(host, static_cast<quint32>(m_hosts.size()));
-                m_hosts.append(host);
-            }
-            made.hostID = *id;
+            m_fields.emplace_back();
+            toBuild.emplace_back(slot, position);
             m_sources.push_back(Source{true, bookmark.title, bookmark.url.absoluteString(), bookmark.originalPath,
                                        bookmark.tags});
         }
         m_index.insert(bookmark.id, slot);
         m_slots.push_back(slot);
+    }
+
+    // Each record stands alone, so a whole library's are made on several threads.
+    auto build = [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            m_fields[toBuild[i].first] = Fields(bookmarks[toBuild[i].second]);
+    };
+    constexpr size_t perChunk = 2048;
+    if (toBuild.size() >= 8 * perChunk && QThreadPool::globalInstance()->maxThreadCount() > 1) {
+        std::vector<size_t> chunks;
+        for (size_t begin = 0; begin < toBuild.size(); begin += perChunk)
+            chunks.push_back(begin);
+        QtConcurrent::blockingMap(chunks, [&](size_t begin) { build(begin, std::min(toBuild.size(), begin + perChunk)); });
+    } else {
+        build(0, toBuild.size());
+    }
+
+    for (const auto& [slot, position] : toBuild) {
+        Fields& made = m_fields[slot];
+        const QString host = made.host().toString();
+        auto id = m_hostIDs.constFind(host);
+        if (id == m_hostIDs.cend()) {
+            id = m_hostIDs.insert(host, static_cast<quint32>(m_hosts.size()));
+            m_hosts.append(host);
+        }
+        made.hostID = *id;
     }
 }
 

@@ -83,6 +83,14 @@ public:
             return &m_fields[m_slots[static_cast<size_t>(position)]];
         return find(bookmark.id);
     }
+    // The record at `position` of the list these were built from, unchecked: only to fetch memory
+    // ahead of its use.
+    const Fields* likelyAt(qsizetype position) const
+    {
+        if (position < 0 || static_cast<size_t>(position) >= m_slots.size())
+            return nullptr;
+        return &m_fields[m_slots[static_cast<size_t>(position)]];
+    }
     qsizetype size() const { return static_cast<qsizetype>(m_fields.size()); }
     // How many records were taken over from the previous version when these were built.
     qsizetype reused() const { return m_reused; }

@@ -2,13 +2,11 @@
 
 #include "models/Text.h"
 
-#include <QCollator>
-#include <QLocale>
 #include <QHash>
+#include <QLocale>
 
 #include <algorithm>
 #include <limits>
-#include <tuple>
 #include <numeric>
 #include <vector>
 
@@ -109,95 +107,50 @@ QList<qsizetype> sortedBySite(const QList<Bookmark>& bookmarks, const QList<qsiz
     }
 
     // Most comparisons end within the first 16 units of the titles, or at their lengths when both
-    // are that short; only longer titles that agree that far are compared whole.
+    // are that short; only longer titles that agree that far are compared on from there. The keys
+    // are sorted in place, ties by their place in `among`, which keeps the sort stable.
     constexpr qsizetype packed = 16;
     struct Key {
         quint32 host;
+        quint32 index; // in `among`
         std::array<quint64, packed / 4> title;
         qsizetype length; // the title's, capped just above what is packed
-        const QStringView* text;
-        auto tied() const { return std::tie(host, title, length); }
     };
     std::vector<Key> keys(count);
     for (size_t i = 0; i < count; ++i) {
         Key& key = keys[i];
         key.host = rankOf[i];
+        key.index = static_cast<quint32>(i);
         if (found[i])
             key.title = found[i]->titlePrefix;
         else
             for (qsizetype part = 0; part < packed / 4; ++part)
                 key.title[static_cast<size_t>(part)] = Text::codePointPrefix(titles[i], part * 4);
         key.length = std::min(titles[i].size(), packed + 1);
-        key.text = &titles[i];
     }
-    return sortByKeys(among, keys, [&](const Key& x, const Key& y) {
-        if (x.tied() != y.tied())
-            return x.tied() < y.tied();
-        if (x.length <= packed)
-            return false; // equal titles
-        return Text::compareCodePoints(*x.text, *y.text) < 0;
+    std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
+        if (x.host != y.host)
+            return x.host < y.host;
+        if (x.title != y.title)
+            return x.title < y.title;
+        if (x.length != y.length)
+            return x.length < y.length;
+        if (x.length > packed) {
+            // The first 16 units agree; the comparison goes unit by unit, so it may start there.
+            const int order = Text::compareCodePoints(titles[x.index].sliced(packed), titles[y.index].sliced(packed));
+            if (order != 0)
+                return order < 0;
+        }
+        return x.index < y.index;
     });
-}
-
-// How people expect names sorted: the default locale, letter case ignored, numbers by value.
-QCollator nameCollator()
-{
-    QCollator collator; // the default locale
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
+    QList<qsizetype> result;
+    result.reserve(among.size());
+    for (const Key& key : keys)
+        result.append(among[key.index]);
+    return result;
 }
 
 } // namespace
-
-NameKeys::NameKeys(const QList<Bookmark>& bookmarks, NameKeys&& previous) : m_locale(QLocale().name())
-{
-    const QCollator collator = nameCollator();
-    const bool sameLocale = previous.m_locale == m_locale;
-    const auto count = static_cast<size_t>(bookmarks.size());
-    m_keys.reserve(count);
-    m_sources.reserve(count);
-    m_ids.reserve(count);
-    m_slots.reserve(count);
-    m_index.reserve(bookmarks.size());
-    for (qsizetype position = 0; position < bookmarks.size(); ++position) {
-        const Bookmark& bookmark = bookmarks[position];
-        m_ids.push_back(bookmark.id);
-        if (const auto known = m_index.constFind(bookmark.id); known != m_index.cend()) {
-            m_slots.push_back(*known);
-            continue;
-        }
-        std::optional<size_t> old;
-        if (sameLocale) {
-            if (static_cast<size_t>(position) < previous.m_ids.size() &&
-                previous.m_ids[static_cast<size_t>(position)] == bookmark.id)
-                old = previous.m_slots[static_cast<size_t>(position)];
-            else if (const auto found = previous.m_index.constFind(bookmark.id); found != previous.m_index.cend())
-                old = *found;
-        }
-        // The display title is the title, or the host when the title is blank: both texts decide.
-        Source* source = old ? &previous.m_sources[*old] : nullptr;
-        if (source && !source->taken && (source->title.isSharedWith(bookmark.title) || source->title == bookmark.title) &&
-            source->url == bookmark.url.absoluteString()) {
-            m_keys.push_back(std::move(previous.m_keys[*old]));
-            source->taken = true;
-            ++m_reused;
-        } else {
-            m_keys.push_back(collator.sortKey(bookmark.displayTitle()));
-        }
-        m_sources.push_back(Source{bookmark.title, bookmark.url.absoluteString(), false});
-        m_index.insert(bookmark.id, m_keys.size() - 1);
-        m_slots.push_back(m_keys.size() - 1);
-    }
-}
-
-const QCollatorSortKey* NameKeys::find(const Bookmark& bookmark, qsizetype position) const
-{
-    if (position >= 0 && static_cast<size_t>(position) < m_ids.size() && m_ids[static_cast<size_t>(position)] == bookmark.id)
-        return &m_keys[m_slots[static_cast<size_t>(position)]];
-    const auto found = m_index.constFind(bookmark.id);
-    return found == m_index.cend() ? nullptr : &m_keys[*found];
-}
 
 QString rawValue(SortOrder order)
 {
@@ -254,26 +207,27 @@ QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmar
     case SortOrder::imported:
         break;
     case SortOrder::name: {
-        const QString locale = QLocale().name();
-        const NameKeys* known = texts.names && texts.names->locale() == locale ? texts.names : nullptr;
-        std::optional<QCollator> collator;
-        std::vector<QCollatorSortKey> made; // keys made here; reserved so pointers stay put
-        std::vector<const QCollatorSortKey*> keys(count);
-        for (size_t i = 0; i < count; ++i) {
+        // Ranks made once per library version; texts they do not cover are collated here.
+        std::vector<quint32> ranks(count);
+        bool known = texts.names && texts.names->locale() == QLocale().name();
+        for (size_t i = 0; known && i < count; ++i) {
             const qsizetype position = among[static_cast<qsizetype>(i)];
-            const Bookmark& bookmark = bookmarks[position];
-            keys[i] = known ? known->find(bookmark, position) : nullptr;
-            if (!keys[i]) {
-                if (!collator) {
-                    collator = nameCollator();
-                    made.reserve(count);
-                }
-                made.push_back(collator->sortKey(bookmark.displayTitle()));
-                keys[i] = &made.back();
-            }
+            const std::optional<quint32> rank = texts.names->rank(bookmarks[position], position);
+            known = rank.has_value();
+            ranks[i] = rank.value_or(0);
         }
-        return sortByKeys(among, keys,
-                          [](const QCollatorSortKey* a, const QCollatorSortKey* b) { return a->compare(*b) < 0; });
+        if (!known) {
+            std::vector<QString> titles;
+            titles.reserve(count);
+            for (const qsizetype position : among)
+                titles.push_back(bookmarks[position].displayTitle());
+            ranks = NameCollation::ranks(titles);
+        }
+        QList<qsizetype> result;
+        result.reserve(among.size());
+        for (const quint32 i : stableOrderByRank(ranks))
+            result.append(among[i]);
+        return result;
     }
     case SortOrder::newest: {
         std::vector<qint64> keys;
