@@ -188,7 +188,11 @@ qsizetype indexOf(QStringView text, QStringView part, qsizetype from)
 
 bool hasCharacterPrefix(QStringView text, QStringView prefix)
 {
-    return text.startsWith(prefix) && isCharacterBoundary(text, prefix.size());
+    // Unit by unit (QStringView::startsWith() goes through a general comparison): searches ask this
+    // of every record.
+    return text.size() >= prefix.size() &&
+           std::memcmp(text.utf16(), prefix.utf16(), static_cast<size_t>(prefix.size()) * sizeof(char16_t)) == 0 &&
+           isCharacterBoundary(text, prefix.size());
 }
 
 bool containsCharacters(QStringView text, QStringView part)

@@ -77,6 +77,8 @@ public:
     // The rank of the bookmark at `position` of the list these were made for; none when the list
     // held another bookmark there, or this bookmark with other texts.
     virtual std::optional<quint32> rank(const Bookmark& bookmark, qsizetype position) const = 0;
+    // Every rank by position when these were made for this very list (shared, not merely equal).
+    virtual const std::vector<quint32>* ranksFor(const QList<Bookmark>& list) const = 0;
 };
 
 // The collation ranks of one text of every bookmark in a library version: the display title (for
@@ -90,6 +92,10 @@ public:
     CollationKeys(Text text, const QList<Bookmark>& bookmarks, const CollationKeys* previous = nullptr);
 
     std::optional<quint32> rank(const Bookmark& bookmark, qsizetype position) const override;
+    const std::vector<quint32>* ranksFor(const QList<Bookmark>& list) const override
+    {
+        return m_library.isSharedWith(list) ? &m_ranks : nullptr;
+    }
     const QString& locale() const { return m_locale; }
     // How many keys were taken over from the previous version.
     qsizetype reused() const { return m_reused; }

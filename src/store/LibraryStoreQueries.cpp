@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -211,7 +212,9 @@ QHash<SidebarItem, qsizetype> LibraryStore::allCounts()
     std::array<qsizetype, BrowserKind::count> sources{};
     QHash<QUuid, qsizetype> categories;
     QHash<QString, qsizetype> tags;
-    for (const Bookmark& bookmark : m_bookmarks) {
+    // Read through a const view: the list is shared with the lists and caches handed out, and a
+    // non-const read would copy all of it.
+    for (const Bookmark& bookmark : std::as_const(m_bookmarks)) {
         if (bookmark.isFavorite)
             ++favorites;
         if (bookmark.categoryID)
@@ -291,8 +294,9 @@ VisibleList LibraryStore::computeVisible()
     const SidebarItem item = m_selection.value_or(SidebarItem::all());
     auto keep = [this](auto&& test) {
         QList<qsizetype> kept;
-        for (qsizetype i = 0; i < m_bookmarks.size(); ++i)
-            if (test(m_bookmarks[i]))
+        const QList<Bookmark>& library = m_bookmarks; // a non-const read would copy the shared list
+        for (qsizetype i = 0; i < library.size(); ++i)
+            if (test(library[i]))
                 kept.append(i);
         return kept;
     };

@@ -116,7 +116,7 @@ int exactWeight(const QueryWord& word, const Fields& record, const CategoryNames
     if (inTitle == 0)
         return 12;
     for (const QString& tag : record.tags())
-        if (tag == w)
+        if (tag.size() == w.size() && tag == w)
             return 11;
     const QStringView host = record.host();
     if (Text::hasCharacterPrefix(host, w))
@@ -212,6 +212,31 @@ QList<qsizetype> bestFirst(const std::vector<Scored>& scored)
     return result;
 }
 
+// Runs pass(begin, end, scored) over 0..count in order, in chunks on several threads when there
+// are many: each chunk scores on its own, and the chunks' results are joined in their order.
+template <typename Pass> std::vector<Scored> inChunks(qsizetype count, Pass&& pass)
+{
+    constexpr qsizetype perChunk = 8192;
+    std::vector<Scored> scored;
+    if (count < 4 * perChunk || QThreadPool::globalInstance()->maxThreadCount() < 2) {
+        pass(0, count, scored);
+        return scored;
+    }
+    std::vector<std::pair<qsizetype, std::vector<Scored>>> chunks;
+    for (qsizetype begin = 0; begin < count; begin += perChunk)
+        chunks.emplace_back(begin, std::vector<Scored>());
+    QtConcurrent::blockingMap(chunks, [&](std::pair<qsizetype, std::vector<Scored>>& chunk) {
+        pass(chunk.first, std::min(count, chunk.first + perChunk), chunk.second);
+    });
+    size_t total = 0;
+    for (const auto& chunk : chunks)
+        total += chunk.second.size();
+    scored.reserve(total);
+    for (const auto& chunk : chunks)
+        scored.insert(scored.end(), chunk.second.cbegin(), chunk.second.cend());
+    return scored;
+}
+
 // The scoring passes over the candidates (positions in `bookmarks`): the exact one, and when that
 // finds 2 bookmarks or fewer, the forgiving one, which reuses the exact weights found so far.
 QList<qsizetype> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidates, const QString& query,
@@ -231,86 +256,89 @@ QList<qsizetype> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>&
     }
     const size_t wordCount = words.size();
     std::vector<quint8> weights(static_cast<size_t>(candidates.size()) * wordCount, notScored);
-
-    std::vector<Scored> scored;
-    std::optional<Fields> local;
     auto bonus = [](const Bookmark& bookmark) {
         return std::min<qint64>(bookmark.openCount, 10) + (bookmark.isFavorite ? 3 : 0);
     };
-    for (qsizetype c = 0; c < candidates.size(); ++c) {
-        const qsizetype position = candidates[c];
-        const Bookmark& bookmark = bookmarks[position];
-        const Fields& record = recordOf(bookmark, position, records, local);
-        // The texts of a library's records lie all over memory: ask for a later one ahead of time.
-        if (c + prefetchDistance < candidates.size()) {
-            const qsizetype ahead = candidates[c + prefetchDistance];
-            __builtin_prefetch(&bookmarks[ahead]);
-            if (const Fields* later = records.likelyAt(ahead)) {
-                const char* text = reinterpret_cast<const char*>(later->text().constData());
-                __builtin_prefetch(text);
-                __builtin_prefetch(text + 64);
-                __builtin_prefetch(text + 128);
-                __builtin_prefetch(text + 192);
-                __builtin_prefetch(text + 256);
+
+    auto exactPass = [&](qsizetype begin, qsizetype end, std::vector<Scored>& scored) {
+        std::optional<Fields> local;
+        for (qsizetype c = begin; c < end; ++c) {
+            const qsizetype position = candidates[c];
+            const Bookmark& bookmark = bookmarks[position];
+            const Fields& record = recordOf(bookmark, position, records, local);
+            // The texts of a library's records lie all over memory: ask for a later one ahead of time.
+            if (c + prefetchDistance < end) {
+                const qsizetype ahead = candidates[c + prefetchDistance];
+                __builtin_prefetch(&bookmarks[ahead]);
+                if (const Fields* later = records.atPosition(ahead)) {
+                    const char* text = reinterpret_cast<const char*>(later->text().constData());
+                    __builtin_prefetch(text);
+                    __builtin_prefetch(text + 64);
+                    __builtin_prefetch(text + 128);
+                    __builtin_prefetch(text + 192);
+                    __builtin_prefetch(text + 256);
+                }
             }
-        }
-        qint64 total = 0;
-        bool excluded = false;
-        for (size_t k = 0; k < wordCount; ++k) {
-            const int weight = exactWeight(words[k], record, names, bookmark.categoryID);
-            weights[static_cast<size_t>(c) * wordCount + k] = static_cast<quint8>(weight);
-            if (weight == 0) {
-                excluded = true;
-                break;
+            qint64 total = 0;
+            bool excluded = false;
+            for (size_t k = 0; k < wordCount; ++k) {
+                const int weight = exactWeight(words[k], record, names, bookmark.categoryID);
+                weights[static_cast<size_t>(c) * wordCount + k] = static_cast<quint8>(weight);
+                if (weight == 0) {
+                    excluded = true;
+                    break;
+                }
+                total += weight;
             }
-            total += weight;
+            if (!excluded)
+                scored.push_back({position, total + bonus(bookmark)});
         }
-        if (!excluded)
-            scored.push_back({position, total + bonus(bookmark)});
-    }
+    };
+    std::vector<Scored> scored = inChunks(candidates.size(), exactPass);
     // Only words of 4 characters or more can be forgiven; without one the reading stays the same.
     const bool forgivable = std::any_of(words.cbegin(), words.cend(),
                                         [](const QueryWord& word) { return word.characters.size() >= 4; });
     if (scored.size() > 2 || !forgivable)
         return bestFirst(scored);
 
-    scored.clear();
-    for (qsizetype c = 0; c < candidates.size(); ++c) {
-        const qsizetype position = candidates[c];
-        const Bookmark& bookmark = bookmarks[position];
-        if (c + prefetchDistance < candidates.size()) {
-            const qsizetype ahead = candidates[c + prefetchDistance];
-            __builtin_prefetch(&bookmarks[ahead]);
-            if (const Fields* later = records.likelyAt(ahead)) {
-                __builtin_prefetch(later->characters.constData());
-                __builtin_prefetch(later->titleWords.constData());
-                __builtin_prefetch(later->otherWords.constData());
+    auto forgivingPass = [&](qsizetype begin, qsizetype end, std::vector<Scored>& scored) {
+        for (qsizetype c = begin; c < end; ++c) {
+            const qsizetype position = candidates[c];
+            const Bookmark& bookmark = bookmarks[position];
+            if (c + prefetchDistance < end) {
+                const qsizetype ahead = candidates[c + prefetchDistance];
+                __builtin_prefetch(&bookmarks[ahead]);
+                if (const Fields* later = records.atPosition(ahead)) {
+                    __builtin_prefetch(later->characters.constData());
+                    __builtin_prefetch(later->titleWords.constData());
+                    __builtin_prefetch(later->otherWords.constData());
+                }
             }
+            std::optional<Fields> built;
+            const Fields* record = nullptr;
+            qint64 total = 0;
+            bool excluded = false;
+            for (size_t k = 0; k < wordCount; ++k) {
+                int weight = weights[static_cast<size_t>(c) * wordCount + k];
+                if (weight == 0 || weight == notScored) {
+                    if (!record)
+                        record = &recordOf(bookmark, position, records, built);
+                    if (weight == notScored)
+                        weight = exactWeight(words[k], *record, names, bookmark.categoryID);
+                    if (weight == 0)
+                        weight = forgivingWeight(words[k], *record);
+                }
+                if (weight == 0) {
+                    excluded = true;
+                    break;
+                }
+                total += weight;
+            }
+            if (!excluded)
+                scored.push_back({position, total + bonus(bookmark)});
         }
-        std::optional<Fields> built;
-        const Fields* record = nullptr;
-        qint64 total = 0;
-        bool excluded = false;
-        for (size_t k = 0; k < wordCount; ++k) {
-            int weight = weights[static_cast<size_t>(c) * wordCount + k];
-            if (weight == 0 || weight == notScored) {
-                if (!record)
-                    record = &recordOf(bookmark, position, records, built);
-                if (weight == notScored)
-                    weight = exactWeight(words[k], *record, names, bookmark.categoryID);
-                if (weight == 0)
-                    weight = forgivingWeight(words[k], *record);
-            }
-            if (weight == 0) {
-                excluded = true;
-                break;
-            }
-            total += weight;
-        }
-        if (!excluded)
-            scored.push_back({position, total + bonus(bookmark)});
-    }
-    return bestFirst(scored);
+    };
+    return bestFirst(inChunks(candidates.size(), forgivingPass));
 }
 
 QList<qsizetype> rankAmong(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidates, const QString& query,
@@ -404,8 +432,8 @@ Fields::Fields(const Bookmark& bookmark)
     // The words of host + " " + folder: no word runs across the space.
     appendWords(host, characters, otherWords);
     appendWords(folder, characters, otherWords);
-    for (qsizetype part = 0; part < 4; ++part)
-        titlePrefix[static_cast<size_t>(part)] = Text::codePointPrefix(title, part * 4);
+    for (size_t part = 0; part < titlePrefix.size(); ++part)
+        titlePrefix[part] = Text::codePointPrefix(title, static_cast<qsizetype>(part) * 4);
 }
 
 namespace {
@@ -417,7 +445,7 @@ bool same(const QString& a, const QString& b)
 
 } // namespace
 
-Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
+Records::Records(const QList<Bookmark>& bookmarks, Records&& previous) : m_list(bookmarks)
 {
     const auto count = static_cast<size_t>(bookmarks.size());
     m_fields.reserve(count);

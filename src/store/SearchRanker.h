@@ -50,8 +50,8 @@ public:
     // rank a few hosts instead of every bookmark's); noHost for a record made on its own.
     static constexpr quint32 noHost = 0xFFFFFFFF;
     quint32 hostID = noHost;
-    // The first 16 units of the title packed by Text::codePointPrefix(), for the site order.
-    std::array<quint64, 4> titlePrefix{};
+    // The first 32 units of the title packed by Text::codePointPrefix(), for the site order.
+    std::array<quint64, 8> titlePrefix{};
 
 private:
     QStringView slice(int field) const
@@ -83,9 +83,12 @@ public:
             return &m_fields[m_slots[static_cast<size_t>(position)]];
         return find(bookmark.id);
     }
-    // The record at `position` of the list these were built from, unchecked: only to fetch memory
-    // ahead of its use.
-    const Fields* likelyAt(qsizetype position) const
+    // Whether these were built from this very list (shared, not merely equal): then the record of
+    // the bookmark at a position is atPosition(position), with no bookmark to compare.
+    bool builtFrom(const QList<Bookmark>& bookmarks) const { return m_list.isSharedWith(bookmarks); }
+    // The record at `position` of the list these were built from, unchecked (also to fetch memory
+    // ahead of its use).
+    const Fields* atPosition(qsizetype position) const
     {
         if (position < 0 || static_cast<size_t>(position) >= m_slots.size())
             return nullptr;
@@ -107,6 +110,7 @@ private:
         std::optional<QStringList> tags;
     };
 
+    QList<Bookmark> m_list; // the list built from
     std::vector<Fields> m_fields;
     std::vector<Source> m_sources;
     std::vector<QUuid> m_ids;     // by position in the list the records were built from

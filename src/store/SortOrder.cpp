@@ -54,12 +54,15 @@ QList<qsizetype> sortedBySite(const QList<Bookmark>& bookmarks, const QList<qsiz
     std::vector<quint32> hostIDs(count, SearchRanker::Fields::noHost);
     std::vector<const SearchRanker::Fields*> found(count, nullptr);
     bool numbered = records != nullptr; // every host numbered by the records
+    const bool ownList = records && records->builtFrom(bookmarks); // no bookmark needs reading
     for (size_t i = 0; i < count; ++i) {
         const qsizetype position = among[static_cast<qsizetype>(i)];
         const Bookmark& bookmark = bookmarks[position];
-        if (const SearchRanker::Fields* record = records ? records->find(bookmark, position) : nullptr) {
-            hosts[i] = record->host();
-            titles[i] = record->title();
+        const SearchRanker::Fields* record = nullptr;
+        if (records)
+            record = ownList ? records->atPosition(position) : records->find(bookmark, position);
+        if (record) {
+            // The record's texts are read only where needed: most keys come from its numbers.
             hostIDs[i] = record->hostID;
             found[i] = record;
         } else {
@@ -91,6 +94,9 @@ QList<qsizetype> sortedBySite(const QList<Bookmark>& bookmarks, const QList<qsiz
         for (size_t i = 0; i < count; ++i)
             rankOf[i] = rankByID[hostIDs[i]];
     } else {
+        for (size_t i = 0; i < count; ++i)
+            if (found[i])
+                hosts[i] = found[i]->host();
         QHash<QStringView, quint32> hostRanks;
         for (QStringView host : hosts)
             hostRanks.insert(host, 0);
@@ -106,47 +112,71 @@ QList<qsizetype> sortedBySite(const QList<Bookmark>& bookmarks, const QList<qsiz
             rankOf[i] = hostRanks.value(hosts[i]);
     }
 
-    // Most comparisons end within the first 16 units of the titles, or at their lengths when both
-    // are that short; only longer titles that agree that far are compared on from there. The keys
-    // are sorted in place, ties by their place in `among`, which keeps the sort stable.
-    constexpr qsizetype packed = 16;
-    struct Key {
-        quint32 host;
-        quint32 index; // in `among`
-        std::array<quint64, packed / 4> title;
-        qsizetype length; // the title's, capped just above what is packed
-    };
-    std::vector<Key> keys(count);
+    // Placed by host first (a counting sort over the few host ranks), then sorted by title within
+    // each host: by the first units of the titles, packed four to a number, one number at a time
+    // where they tie; titles that agree that far are compared on from there. Ties keep their place
+    // in `among`.
+    constexpr size_t parts = std::tuple_size_v<decltype(SearchRanker::Fields::titlePrefix)>;
+    constexpr qsizetype packed = 4 * parts;
+    std::vector<std::array<quint64, parts>> prefixes(count);
     for (size_t i = 0; i < count; ++i) {
-        Key& key = keys[i];
-        key.host = rankOf[i];
-        key.index = static_cast<quint32>(i);
         if (found[i])
-            key.title = found[i]->titlePrefix;
+            prefixes[i] = found[i]->titlePrefix;
         else
-            for (qsizetype part = 0; part < packed / 4; ++part)
-                key.title[static_cast<size_t>(part)] = Text::codePointPrefix(titles[i], part * 4);
-        key.length = std::min(titles[i].size(), packed + 1);
+            for (size_t part = 0; part < parts; ++part)
+                prefixes[i][part] = Text::codePointPrefix(titles[i], static_cast<qsizetype>(part) * 4);
     }
-    std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
-        if (x.host != y.host)
-            return x.host < y.host;
-        if (x.title != y.title)
-            return x.title < y.title;
-        if (x.length != y.length)
-            return x.length < y.length;
-        if (x.length > packed) {
-            // The first 16 units agree; the comparison goes unit by unit, so it may start there.
-            const int order = Text::compareCodePoints(titles[x.index].sliced(packed), titles[y.index].sliced(packed));
-            if (order != 0)
-                return order < 0;
+    auto title = [&](quint32 i) { return found[i] ? found[i]->title() : titles[i]; };
+    struct Entry {
+        quint64 key;
+        quint32 index; // in `among`
+    };
+    std::vector<size_t> start(count + 1, 0);
+    for (size_t i = 0; i < count; ++i)
+        ++start[rankOf[i] + 1];
+    for (size_t rank = 1; rank < start.size(); ++rank)
+        start[rank] += start[rank - 1];
+    std::vector<size_t> next(start.cbegin(), start.cend() - 1);
+    std::vector<Entry> entries(count);
+    for (size_t i = 0; i < count; ++i)
+        entries[next[rankOf[i]]++].index = static_cast<quint32>(i);
+
+    auto sortLevel = [&](auto& self, Entry* first, Entry* last, size_t part) -> void {
+        if (part == parts) { // the packed units agree
+            std::sort(first, last, [&](const Entry& x, const Entry& y) {
+                const QStringView a = title(x.index), b = title(y.index);
+                const qsizetype la = std::min(a.size(), packed + 1), lb = std::min(b.size(), packed + 1);
+                if (la != lb)
+                    return la < lb;
+                if (la > packed) {
+                    const int order = Text::compareCodePoints(a.sliced(packed), b.sliced(packed));
+                    if (order != 0)
+                        return order < 0;
+                }
+                return x.index < y.index;
+            });
+            return;
         }
-        return x.index < y.index;
-    });
+        for (Entry* e = first; e != last; ++e)
+            e->key = prefixes[e->index][part];
+        std::sort(first, last, [](const Entry& x, const Entry& y) { return x.key < y.key; });
+        for (Entry* run = first; run != last;) {
+            Entry* end = run + 1;
+            while (end != last && end->key == run->key)
+                ++end;
+            if (end - run > 1)
+                self(self, run, end, part + 1);
+            run = end;
+        }
+    };
+    for (size_t rank = 0; rank + 1 < start.size() && start[rank] < count; ++rank)
+        if (start[rank + 1] - start[rank] > 1)
+            sortLevel(sortLevel, entries.data() + start[rank], entries.data() + start[rank + 1], 0);
+
     QList<qsizetype> result;
     result.reserve(among.size());
-    for (const Key& key : keys)
-        result.append(among[key.index]);
+    for (const Entry& entry : entries)
+        result.append(among[entry.index]);
     return result;
 }
 
@@ -210,7 +240,10 @@ QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmar
         // Ranks made once per library version; texts they do not cover are collated here.
         std::vector<quint32> ranks(count);
         bool known = texts.names && texts.names->locale() == QLocale().name();
-        for (size_t i = 0; known && i < count; ++i) {
+        const std::vector<quint32>* all = known ? texts.names->ranksFor(bookmarks) : nullptr;
+        for (size_t i = 0; all && i < count; ++i)
+            ranks[i] = (*all)[static_cast<size_t>(among[static_cast<qsizetype>(i)])];
+        for (size_t i = 0; known && !all && i < count; ++i) {
             const qsizetype position = among[static_cast<qsizetype>(i)];
             const std::optional<quint32> rank = texts.names->rank(bookmarks[position], position);
             known = rank.has_value();

@@ -158,3 +158,38 @@ TEST(BookmarkTableViewTest, OpeningManyAsksFirstAndGoesInLibraryOrder)
     EXPECT_EQ(f.workspace->openings.size(), 23);
     EXPECT_EQ(f.workspace->openings[21].urls.first(), many[1].url.toQUrl());
 }
+
+TEST(BookmarkTableModelTest, SortsByTheStoresRanksAndCollatesWhatTheyDoNotKnow)
+{
+    QList<Bookmark> library{
+        ViewFixture::bookmark(QStringLiteral("https://b.example/"), QStringLiteral("item 10")),
+        ViewFixture::bookmark(QStringLiteral("https://www.a.example/"), QStringLiteral("Item 2")),
+        ViewFixture::bookmark(QStringLiteral("https://c.example/"), QStringLiteral("apple")),
+        ViewFixture::bookmark(QStringLiteral("https://a.example/x"), QStringLiteral("Zebra")),
+    };
+    using M = BookmarkTableModel;
+    const VisibleList list(library, {3, 2, 1, 0});
+    const CollationKeys titles(CollationKeys::Text::displayTitle, library);
+    const CollationKeys hosts(CollationKeys::Text::host, library);
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        EXPECT_EQ(M::order(list, M::title, order, false, &titles), M::order(list, M::title, order, false));
+        EXPECT_EQ(M::order(list, M::site, order, false, &hosts), M::order(list, M::site, order, false));
+    }
+    // Ranks made before a title changed are not used for it.
+    library[0].title = QStringLiteral("aardvark");
+    const VisibleList changed(library);
+    EXPECT_EQ(::titles(changed, M::order(changed, M::title, Qt::AscendingOrder, false, &titles)),
+              (QStringList{"aardvark", "apple", "Item 2", "Zebra"}));
+
+    // The model asks its source for the ranks of the column it sorts by.
+    M model;
+    QList<CollationKeys::Text> asked;
+    model.setRankSource([&](CollationKeys::Text text) -> std::shared_ptr<const TextRanks> {
+        asked.append(text);
+        return nullptr;
+    });
+    model.setList(list, {}, false);
+    model.setSort(M::site, Qt::AscendingOrder);
+    EXPECT_EQ(asked, (QList<CollationKeys::Text>{CollationKeys::Text::displayTitle, CollationKeys::Text::host}));
+    EXPECT_EQ(model.bookmarkAt(0).title, QStringLiteral("Zebra")); // a.example, first in the list
+}

@@ -80,7 +80,10 @@ QList<qsizetype> BookmarkTableModel::order(const VisibleList& list, int column, 
     // The title and the host collate as in the name order; the ranks come made when they can.
     std::vector<quint32> keys(size_t(list.size()));
     bool known = ranks != nullptr;
-    for (qsizetype i = 0; known && i < list.size(); ++i) {
+    const std::vector<quint32>* all = known ? ranks->ranksFor(list.library()) : nullptr;
+    for (qsizetype i = 0; all && i < list.size(); ++i)
+        keys[size_t(i)] = (*all)[size_t(list.libraryPosition(i))];
+    for (qsizetype i = 0; known && !all && i < list.size(); ++i) {
         const std::optional<quint32> rank = ranks->rank(list.at(i), list.libraryPosition(i));
         known = rank.has_value();
         keys[size_t(i)] = rank.value_or(0);
