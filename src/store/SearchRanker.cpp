@@ -212,6 +212,22 @@ QList<qsizetype> bestFirst(const std::vector<Scored>& scored)
     return result;
 }
 
+// Adds the candidate with the sum of its words' weights (weightOf(k) for word k, in order), unless
+// a word weighs nothing: the words after it are not weighed.
+template <typename Weight>
+void addIfEveryWordWeighs(size_t wordCount, qsizetype position, qint64 bonus, std::vector<Scored>& scored,
+                          Weight&& weightOf)
+{
+    qint64 total = 0;
+    for (size_t k = 0; k < wordCount; ++k) {
+        const int weight = weightOf(k);
+        if (weight == 0)
+            return;
+        total += weight;
+    }
+    scored.push_back({position, total + bonus});
+}
+
 // Runs pass(begin, end, scored) over 0..count in order, in chunks on several threads when there
 // are many: each chunk scores on its own, and the chunks' results are joined in their order.
 template <typename Pass> std::vector<Scored> inChunks(qsizetype count, Pass&& pass)
@@ -279,19 +295,11 @@ QList<qsizetype> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>&
                     __builtin_prefetch(text + 256);
                 }
             }
-            qint64 total = 0;
-            bool excluded = false;
-            for (size_t k = 0; k < wordCount; ++k) {
+            addIfEveryWordWeighs(wordCount, position, bonus(bookmark), scored, [&](size_t k) {
                 const int weight = exactWeight(words[k], record, names, bookmark.categoryID);
                 weights[static_cast<size_t>(c) * wordCount + k] = static_cast<quint8>(weight);
-                if (weight == 0) {
-                    excluded = true;
-                    break;
-                }
-                total += weight;
-            }
-            if (!excluded)
-                scored.push_back({position, total + bonus(bookmark)});
+                return weight;
+            });
         }
     };
     std::vector<Scored> scored = inChunks(candidates.size(), exactPass);
@@ -316,9 +324,7 @@ QList<qsizetype> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>&
             }
             std::optional<Fields> built;
             const Fields* record = nullptr;
-            qint64 total = 0;
-            bool excluded = false;
-            for (size_t k = 0; k < wordCount; ++k) {
+            addIfEveryWordWeighs(wordCount, position, bonus(bookmark), scored, [&](size_t k) {
                 int weight = weights[static_cast<size_t>(c) * wordCount + k];
                 if (weight == 0 || weight == notScored) {
                     if (!record)
@@ -328,14 +334,8 @@ QList<qsizetype> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>&
                     if (weight == 0)
                         weight = forgivingWeight(words[k], *record);
                 }
-                if (weight == 0) {
-                    excluded = true;
-                    break;
-                }
-                total += weight;
-            }
-            if (!excluded)
-                scored.push_back({position, total + bonus(bookmark)});
+                return weight;
+            });
         }
     };
     return bestFirst(inChunks(candidates.size(), forgivingPass));

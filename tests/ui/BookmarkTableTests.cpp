@@ -161,12 +161,10 @@ TEST(BookmarkTableViewTest, OpeningManyAsksFirstAndGoesInLibraryOrder)
 
 TEST(BookmarkTableModelTest, SortsByTheStoresRanksAndCollatesWhatTheyDoNotKnow)
 {
-    QList<Bookmark> library{
-        ViewFixture::bookmark(QStringLiteral("https://b.example/"), QStringLiteral("item 10")),
-        ViewFixture::bookmark(QStringLiteral("https://www.a.example/"), QStringLiteral("Item 2")),
-        ViewFixture::bookmark(QStringLiteral("https://c.example/"), QStringLiteral("apple")),
-        ViewFixture::bookmark(QStringLiteral("https://a.example/x"), QStringLiteral("Zebra")),
-    };
+    QList<Bookmark> library;
+    for (const auto& [address, title] : {std::pair{"https://b.example/", "item 10"}, {"https://www.a.example/", "Item 2"},
+                                         {"https://c.example/", "apple"}, {"https://a.example/x", "Zebra"}})
+        library.append(ViewFixture::bookmark(QString::fromLatin1(address), QString::fromLatin1(title)));
     using M = BookmarkTableModel;
     const VisibleList list(library, {3, 2, 1, 0});
     const CollationKeys titles(CollationKeys::Text::displayTitle, library);
