@@ -116,7 +116,7 @@ int exactWeight(const QueryWord& word, const Fields& record, const CategoryNames
     if (inTitle == 0)
         return 12;
     for (const QString& tag : record.tags())
-        if (tag.size() == w.size() && tag == w)
+        if (Text::sameUnits(tag, w))
             return 11;
     const QStringView host = record.host();
     if (Text::hasCharacterPrefix(host, w))
@@ -272,20 +272,30 @@ QList<qsizetype> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>&
     }
     const size_t wordCount = words.size();
     std::vector<quint8> weights(static_cast<size_t>(candidates.size()) * wordCount, notScored);
-    auto bonus = [](const Bookmark& bookmark) {
-        return std::min<qint64>(bookmark.openCount, 10) + (bookmark.isFavorite ? 3 : 0);
+    // The list the records were built from is read through them, without touching a bookmark.
+    const bool ownList = records.builtFrom(bookmarks);
+    auto factsOf = [&](qsizetype position) {
+        if (ownList)
+            return records.factsAt(position);
+        const Bookmark& bookmark = bookmarks[position];
+        return Records::Facts{bookmark.openCount, bookmark.categoryID, bookmark.isFavorite};
+    };
+    auto bonus = [](const Records::Facts& facts) {
+        return std::min<qint64>(facts.openCount, 10) + (facts.isFavorite ? 3 : 0);
     };
 
     auto exactPass = [&](qsizetype begin, qsizetype end, std::vector<Scored>& scored) {
         std::optional<Fields> local;
         for (qsizetype c = begin; c < end; ++c) {
             const qsizetype position = candidates[c];
-            const Bookmark& bookmark = bookmarks[position];
-            const Fields& record = recordOf(bookmark, position, records, local);
+            const Records::Facts facts = factsOf(position);
+            const Fields& record = ownList ? *records.atPosition(position)
+                                           : recordOf(bookmarks[position], position, records, local);
             // The texts of a library's records lie all over memory: ask for a later one ahead of time.
             if (c + prefetchDistance < end) {
                 const qsizetype ahead = candidates[c + prefetchDistance];
-                __builtin_prefetch(&bookmarks[ahead]);
+                if (!ownList)
+                    __builtin_prefetch(&bookmarks[ahead]);
                 if (const Fields* later = records.atPosition(ahead)) {
                     const char* text = reinterpret_cast<const char*>(later->text().constData());
                     __builtin_prefetch(text);
@@ -295,8 +305,8 @@ QList<qsizetype> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>&
                     __builtin_prefetch(text + 256);
                 }
             }
-            addIfEveryWordWeighs(wordCount, position, bonus(bookmark), scored, [&](size_t k) {
-                const int weight = exactWeight(words[k], record, names, bookmark.categoryID);
+            addIfEveryWordWeighs(wordCount, position, bonus(facts), scored, [&](size_t k) {
+                const int weight = exactWeight(words[k], record, names, facts.categoryID);
                 weights[static_cast<size_t>(c) * wordCount + k] = static_cast<quint8>(weight);
                 return weight;
             });
@@ -312,10 +322,11 @@ QList<qsizetype> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>&
     auto forgivingPass = [&](qsizetype begin, qsizetype end, std::vector<Scored>& scored) {
         for (qsizetype c = begin; c < end; ++c) {
             const qsizetype position = candidates[c];
-            const Bookmark& bookmark = bookmarks[position];
+            const Records::Facts facts = factsOf(position);
             if (c + prefetchDistance < end) {
                 const qsizetype ahead = candidates[c + prefetchDistance];
-                __builtin_prefetch(&bookmarks[ahead]);
+                if (!ownList)
+                    __builtin_prefetch(&bookmarks[ahead]);
                 if (const Fields* later = records.atPosition(ahead)) {
                     __builtin_prefetch(later->characters.constData());
                     __builtin_prefetch(later->titleWords.constData());
@@ -324,13 +335,14 @@ QList<qsizetype> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>&
             }
             std::optional<Fields> built;
             const Fields* record = nullptr;
-            addIfEveryWordWeighs(wordCount, position, bonus(bookmark), scored, [&](size_t k) {
+            addIfEveryWordWeighs(wordCount, position, bonus(facts), scored, [&](size_t k) {
                 int weight = weights[static_cast<size_t>(c) * wordCount + k];
                 if (weight == 0 || weight == notScored) {
                     if (!record)
-                        record = &recordOf(bookmark, position, records, built);
+                        record = ownList ? records.atPosition(position)
+                                         : &recordOf(bookmarks[position], position, records, built);
                     if (weight == notScored)
-                        weight = exactWeight(words[k], *record, names, bookmark.categoryID);
+                        weight = exactWeight(words[k], *record, names, facts.categoryID);
                     if (weight == 0)
                         weight = forgivingWeight(words[k], *record);
                 }
@@ -452,6 +464,7 @@ Records::Records(const QList<Bookmark>& bookmarks, Records&& previous) : m_list(
     m_sources.reserve(count);
     m_ids.reserve(count);
     m_slots.reserve(count);
+    m_facts.reserve(count);
     m_index.reserve(bookmarks.size());
     // Host numbers carry over with the records taken over (the table only grows).
     m_hosts = std::move(previous.m_hosts);
@@ -460,6 +473,7 @@ Records::Records(const QList<Bookmark>& bookmarks, Records&& previous) : m_list(
     for (qsizetype position = 0; position < bookmarks.size(); ++position) {
         const Bookmark& bookmark = bookmarks[position];
         m_ids.push_back(bookmark.id);
+        m_facts.push_back(Facts{bookmark.openCount, bookmark.categoryID, bookmark.isFavorite});
         const auto known = m_index.constFind(bookmark.id);
         if (known != m_index.cend()) { // a second bookmark with this id: the first one's record
             m_slots.push_back(*known);

@@ -94,6 +94,14 @@ public:
             return nullptr;
         return &m_fields[m_slots[static_cast<size_t>(position)]];
     }
+    // What ranking reads of the bookmark at `position` besides its record, kept side by side so a
+    // search over the list they were built from reads no bookmark.
+    struct Facts {
+        qint64 openCount = 0;
+        std::optional<QUuid> categoryID;
+        bool isFavorite = false;
+    };
+    const Facts& factsAt(qsizetype position) const { return m_facts[static_cast<size_t>(position)]; }
     qsizetype size() const { return static_cast<qsizetype>(m_fields.size()); }
     // How many records were taken over from the previous version when these were built.
     qsizetype reused() const { return m_reused; }
@@ -110,7 +118,8 @@ private:
         std::optional<QStringList> tags;
     };
 
-    QList<Bookmark> m_list; // the list built from
+    QList<Bookmark> m_list;     // the list built from
+    std::vector<Facts> m_facts; // by position in it
     std::vector<Fields> m_fields;
     std::vector<Source> m_sources;
     std::vector<QUuid> m_ids;     // by position in the list the records were built from

@@ -309,4 +309,14 @@ TEST(SearchRanker, ALargeLibraryIsRecordedAndRankedAsOnOneThread)
     for (const QString& query : queries)
         EXPECT_EQ(SearchRanker::rankedPositions(list, query, {}, records), shared.value(query)) << query.toStdString();
     pool.setMaxThreadCount(threads);
+
+    // Records of another list (here, before bookmarks were opened) still serve: the opens, favourite
+    // marks and categories are read from the bookmarks searched.
+    QList<Bookmark> later = list;
+    later[7].openCount = 50;
+    later[1000].isFavorite = true;
+    const SearchRanker::Records own(later);
+    for (const QString& query : queries)
+        EXPECT_EQ(SearchRanker::rankedPositions(later, query, {}, records),
+                  SearchRanker::rankedPositions(later, query, {}, own)) << query.toStdString();
 }
