@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -163,7 +164,8 @@ void counts(benchmark::State& state)
     }
 }
 
-// The first search after any change of the library rebuilds every record.
+// Every record made anew (on several threads when the machine has them), as a library loaded or
+// replaced whole needs.
 void searchRecords(benchmark::State& state)
 {
     LibraryStore& s = store(static_cast<int>(state.range(0)));
@@ -172,6 +174,26 @@ void searchRecords(benchmark::State& state)
         benchmark::DoNotOptimize(s.searchFields());
     }
     s.searchFields();
+}
+
+// The first keystroke after the start-up load: the records were made off the main thread while the
+// window came up (prepareSearchFields()), so the keystroke only takes them over.
+void firstKeystrokeAfterLoad(benchmark::State& state)
+{
+    LibraryStore& s = store(static_cast<int>(state.range(0)));
+    s.setSelection(SidebarItem::all());
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.setSearchText(QString());
+        s.visibleCache.reset();
+        s.searchFieldsCache.reset();
+        s.prepareSearchFields();
+        QThreadPool::globalInstance()->waitForDone(); // the person types a moment later
+        state.ResumeTiming();
+        s.setSearchText(QStringLiteral("t"));
+        benchmark::DoNotOptimize(s.visibleBookmarks());
+    }
+    s.setSearchText(QString());
 }
 
 // The first search after one bookmark changed: its record is made again, the others taken over.
@@ -224,6 +246,7 @@ BENCHMARK(nameCold)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(visibleNarrowed)->ArgsProduct({{10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(counts)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(searchRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(firstKeystrokeAfterLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(searchRecordsAfterAnEdit)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(insights)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -160,7 +160,7 @@ qsizetype indexOf(QStringView text, QStringView part, qsizetype from)
                 return i;
         return -1;
     }
-    const size_t restBytes = static_cast<size_t>(length - 2) * sizeof(char16_t);
+    const qsizetype rest = length - 2;
     qsizetype i = from;
 #ifdef __SSE2__
     // Eight places at a time: where the first two units both match, compare the rest.
@@ -174,21 +174,24 @@ qsizetype indexOf(QStringView text, QStringView part, qsizetype from)
         while (mask != 0) {
             const int bit = __builtin_ctz(mask);
             const qsizetype at = i + bit / 2;
-            if (std::memcmp(h + at + 2, p + 2, restBytes) == 0)
+            if (sameUnits(h + at + 2, p + 2, rest))
                 return at;
             mask &= ~(3u << bit);
         }
     }
 #endif
     for (; i <= last; ++i)
-        if (h[i] == p[0] && h[i + 1] == p[1] && std::memcmp(h + i + 2, p + 2, restBytes) == 0)
+        if (h[i] == p[0] && h[i + 1] == p[1] && sameUnits(h + i + 2, p + 2, rest))
             return i;
     return -1;
 }
 
 bool hasCharacterPrefix(QStringView text, QStringView prefix)
 {
-    return text.startsWith(prefix) && isCharacterBoundary(text, prefix.size());
+    // Unit by unit, inline (QStringView::startsWith() goes through a general comparison): searches
+    // ask this of every record.
+    return text.size() >= prefix.size() && sameUnits(text.utf16(), prefix.utf16(), prefix.size()) &&
+           isCharacterBoundary(text, prefix.size());
 }
 
 bool containsCharacters(QStringView text, QStringView part)

@@ -58,6 +58,20 @@ bool isCharacterBoundary(QStringView text, qsizetype position);
 // then a comparison of the rest.
 qsizetype indexOf(QStringView text, QStringView part, qsizetype from = 0);
 
+// Whether two texts hold the same units: a loop the compiler keeps inline, quicker than a library
+// comparison for the short words of a search.
+inline bool sameUnits(const char16_t* a, const char16_t* b, qsizetype count)
+{
+    for (qsizetype i = 0; i < count; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+inline bool sameUnits(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && sameUnits(a.utf16(), b.utf16(), a.size());
+}
+
 // Prefix and containment by whole characters: a match must begin and end between characters, so
 // "e" is not found in "é" even where that is written as "e" and a combining accent. Both texts
 // should be in composed form, which makes canonically equivalent texts compare equal.

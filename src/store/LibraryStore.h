@@ -19,6 +19,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -32,6 +33,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -398,7 +400,8 @@ public:
     std::optional<std::pair<quint64, QHash<SidebarItem, qsizetype>>> countsCache;
     std::optional<std::pair<VisibleKey, VisibleList>> visibleCache;
     std::optional<std::pair<quint64, SearchRanker::FieldsMap>> searchFieldsCache;
-    std::optional<std::pair<quint64, NameKeys>> nameKeysCache;
+    std::optional<std::pair<quint64, std::shared_ptr<const CollationKeys>>> nameKeysCache;
+    std::optional<std::pair<quint64, std::shared_ptr<const CollationKeys>>> hostKeysCache;
 
     // --- Library queries (LibraryStoreQueries.cpp): what the windows show, computed when read ---
     static constexpr qsizetype recentNewest = 50; // newest bookmarks in the recent item
@@ -411,8 +414,14 @@ public:
     QStringList allTags();
     // The search record of every bookmark, by id. Cached per library version.
     const SearchRanker::FieldsMap& searchFields();
+    // Starts making the search records of this library version off the main thread, so that the
+    // first keystroke finds them ready (searchFields() waits for them when asked sooner).
+    void prepareSearchFields();
     // The collation keys of the name order, in the default locale. Cached per library version.
-    const NameKeys& nameKeys();
+    const CollationKeys& nameKeys() { return *collationKeys(CollationKeys::Text::displayTitle); }
+    // The collation ranks of the display titles or of the hosts, in the default locale, shared with
+    // the views that sort by them. Cached per library version.
+    std::shared_ptr<const CollationKeys> collationKeys(CollationKeys::Text text);
     // The browser kinds present, in declaration order.
     QList<BrowserKind> sourcesInLibrary() const;
     // How many duplicate entries the library has folded into shared bookmarks.
@@ -430,6 +439,18 @@ public:
 
 private:
     VisibleList computeVisible();
+    // Search records being made off the main thread for a library version.
+    struct SearchFieldsBuild {
+        quint64 version = 0;
+        quint64 serial = 0;
+        QFuture<std::shared_ptr<SearchRanker::Records>> records;
+    };
+    std::optional<SearchFieldsBuild> m_searchFieldsBuild;
+    quint64 m_searchFieldsBuilds = 0;
+    // Waits for the records being made, and keeps them unless newer ones are at hand.
+    void adoptSearchFieldsBuild();
+    static QCoro::Task<> awaitSearchFields(QPointer<LibraryStore> store, quint64 serial,
+                                           QFuture<std::shared_ptr<SearchRanker::Records>> records);
     template <typename List> void extendSelectionIn(const QUuid& target, const List& visible);
 
 signals:

@@ -65,6 +65,7 @@ QCoro::Task<> LibraryStore::runLoad(QPointer<LibraryStore> store)
     const qsizetype upgraded = store->upgradeGenericSymbols();
 
     store->setHasLoaded(true);
+    store->prepareSearchFields();
     if (foldedAway > 0 || upgraded > 0 || store->m_restoredOnLaunch)
         store->scheduleSave(); // schedules the search-index refresh too
     else

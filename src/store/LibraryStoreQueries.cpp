@@ -6,10 +6,13 @@
 #include "models/Text.h"
 #include "platform/core/Clock.h"
 
+#include <QCoroFuture>
 #include <QLocale>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -147,19 +150,56 @@ const SearchRanker::FieldsMap& LibraryStore::searchFields()
 {
     if (searchFieldsCache && searchFieldsCache->first == m_libraryVersion)
         return searchFieldsCache->second;
+    adoptSearchFieldsBuild();
+    if (searchFieldsCache && searchFieldsCache->first == m_libraryVersion)
+        return searchFieldsCache->second;
     // Most changes touch a few bookmarks: the records of the others are taken over.
     SearchRanker::Records previous = searchFieldsCache ? std::move(searchFieldsCache->second) : SearchRanker::Records();
     searchFieldsCache.emplace(m_libraryVersion, SearchRanker::Records(m_bookmarks, std::move(previous)));
     return searchFieldsCache->second;
 }
 
-const NameKeys& LibraryStore::nameKeys()
+void LibraryStore::prepareSearchFields()
 {
-    if (nameKeysCache && nameKeysCache->first == m_libraryVersion && nameKeysCache->second.locale() == QLocale().name())
-        return nameKeysCache->second;
-    NameKeys previous = nameKeysCache ? std::move(nameKeysCache->second) : NameKeys();
-    nameKeysCache.emplace(m_libraryVersion, NameKeys(m_bookmarks, std::move(previous)));
-    return nameKeysCache->second;
+    if ((searchFieldsCache && searchFieldsCache->first == m_libraryVersion) ||
+        (m_searchFieldsBuild && m_searchFieldsBuild->version == m_libraryVersion))
+        return;
+    // The list is shared, not copied: the main thread's next change detaches from it.
+    QFuture<std::shared_ptr<SearchRanker::Records>> records = QtConcurrent::run(
+        [bookmarks = m_bookmarks] { return std::make_shared<SearchRanker::Records>(bookmarks); });
+    m_searchFieldsBuild = SearchFieldsBuild{m_libraryVersion, ++m_searchFieldsBuilds, records};
+    awaitSearchFields(QPointer<LibraryStore>(this), m_searchFieldsBuilds, records);
+}
+
+QCoro::Task<> LibraryStore::awaitSearchFields(QPointer<LibraryStore> store, quint64 serial,
+                                              QFuture<std::shared_ptr<SearchRanker::Records>> records)
+{
+    co_await records;
+    if (store && store->m_searchFieldsBuild && store->m_searchFieldsBuild->serial == serial)
+        store->adoptSearchFieldsBuild();
+}
+
+void LibraryStore::adoptSearchFieldsBuild()
+{
+    if (!m_searchFieldsBuild)
+        return;
+    SearchFieldsBuild build = std::move(*m_searchFieldsBuild);
+    m_searchFieldsBuild.reset();
+    build.records.waitForFinished();
+    // Records of an older version still serve: the next read takes over those that hold.
+    if (!searchFieldsCache || searchFieldsCache->first < build.version)
+        searchFieldsCache.emplace(build.version, std::move(*build.records.result()));
+}
+
+std::shared_ptr<const CollationKeys> LibraryStore::collationKeys(CollationKeys::Text text)
+{
+    auto& cache = text == CollationKeys::Text::displayTitle ? nameKeysCache : hostKeysCache;
+    if (cache && cache->first == m_libraryVersion && cache->second->locale() == QLocale().name())
+        return cache->second;
+    // Keys of texts that did not change are taken over, along with their order.
+    const std::shared_ptr<const CollationKeys> previous = cache ? cache->second : nullptr;
+    cache.emplace(m_libraryVersion, std::make_shared<const CollationKeys>(text, m_bookmarks, previous.get()));
+    return cache->second;
 }
 
 QHash<SidebarItem, qsizetype> LibraryStore::allCounts()
@@ -172,7 +212,9 @@ QHash<SidebarItem, qsizetype> LibraryStore::allCounts()
     std::array<qsizetype, BrowserKind::count> sources{};
     QHash<QUuid, qsizetype> categories;
     QHash<QString, qsizetype> tags;
-    for (const Bookmark& bookmark : m_bookmarks) {
+    // Read through a const view: the list is shared with the lists and caches handed out, and a
+    // non-const read would copy all of it.
+    for (const Bookmark& bookmark : std::as_const(m_bookmarks)) {
         if (bookmark.isFavorite)
             ++favorites;
         if (bookmark.categoryID)
@@ -252,8 +294,9 @@ VisibleList LibraryStore::computeVisible()
     const SidebarItem item = m_selection.value_or(SidebarItem::all());
     auto keep = [this](auto&& test) {
         QList<qsizetype> kept;
-        for (qsizetype i = 0; i < m_bookmarks.size(); ++i)
-            if (test(m_bookmarks[i]))
+        const QList<Bookmark>& library = m_bookmarks; // a non-const read would copy the shared list
+        for (qsizetype i = 0; i < library.size(); ++i)
+            if (test(library[i]))
                 kept.append(i);
         return kept;
     };

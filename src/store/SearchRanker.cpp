@@ -3,6 +3,9 @@
 #include "models/Tag.h"
 #include "models/Text.h"
 
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -58,6 +61,7 @@ struct QueryWord {
     QString text;                // lower-cased, composed
     QList<char32_t> characters;
     std::vector<bool> inCategory; // by position in the pass's category names
+    bool inAnyCategory = false;
 };
 
 // The category names of one pass, lower-cased, by id (the first category with an id wins).
@@ -100,6 +104,8 @@ int exactWeight(const QueryWord& word, const Fields& record, const CategoryNames
 {
     const QStringView w = word.text;
     auto inCategory = [&] {
+        if (!word.inAnyCategory)
+            return false;
         const int at = names.of(category);
         return at >= 0 && word.inCategory[static_cast<size_t>(at)];
     };
@@ -110,7 +116,7 @@ int exactWeight(const QueryWord& word, const Fields& record, const CategoryNames
     if (inTitle == 0)
         return 12;
     for (const QString& tag : record.tags())
-        if (tag == w)
+        if (Text::sameUnits(tag, w))
             return 11;
     const QStringView host = record.host();
     if (Text::hasCharacterPrefix(host, w))
@@ -206,6 +212,47 @@ QList<qsizetype> bestFirst(const std::vector<Scored>& scored)
     return result;
 }
 
+// Adds the candidate with the sum of its words' weights (weightOf(k) for word k, in order), unless
+// a word weighs nothing: the words after it are not weighed.
+template <typename Weight>
+void addIfEveryWordWeighs(size_t wordCount, qsizetype position, qint64 bonus, std::vector<Scored>& scored,
+                          Weight&& weightOf)
+{
+    qint64 total = 0;
+    for (size_t k = 0; k < wordCount; ++k) {
+        const int weight = weightOf(k);
+        if (weight == 0)
+            return;
+        total += weight;
+    }
+    scored.push_back({position, total + bonus});
+}
+
+// Runs pass(begin, end, scored) over 0..count in order, in chunks on several threads when there
+// are many: each chunk scores on its own, and the chunks' results are joined in their order.
+template <typename Pass> std::vector<Scored> inChunks(qsizetype count, Pass&& pass)
+{
+    constexpr qsizetype perChunk = 8192;
+    std::vector<Scored> scored;
+    if (count < 4 * perChunk || QThreadPool::globalInstance()->maxThreadCount() < 2) {
+        pass(0, count, scored);
+        return scored;
+    }
+    std::vector<std::pair<qsizetype, std::vector<Scored>>> chunks;
+    for (qsizetype begin = 0; begin < count; begin += perChunk)
+        chunks.emplace_back(begin, std::vector<Scored>());
+    QtConcurrent::blockingMap(chunks, [&](std::pair<qsizetype, std::vector<Scored>>& chunk) {
+        pass(chunk.first, std::min(count, chunk.first + perChunk), chunk.second);
+    });
+    size_t total = 0;
+    for (const auto& chunk : chunks)
+        total += chunk.second.size();
+    scored.reserve(total);
+    for (const auto& chunk : chunks)
+        scored.insert(scored.end(), chunk.second.cbegin(), chunk.second.cend());
+    return scored;
+}
+
 // The scoring passes over the candidates (positions in `bookmarks`): the exact one, and when that
 // finds 2 bookmarks or fewer, the forgiving one, which reuses the exact weights found so far.
 QList<qsizetype> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidates, const QString& query,
@@ -220,88 +267,90 @@ QList<qsizetype> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>&
         word.inCategory.reserve(static_cast<size_t>(names.names.size()));
         for (const QString& name : names.names)
             word.inCategory.push_back(Text::containsCharacters(name, word.text));
+        word.inAnyCategory = std::find(word.inCategory.cbegin(), word.inCategory.cend(), true) != word.inCategory.cend();
         words.push_back(std::move(word));
     }
     const size_t wordCount = words.size();
     std::vector<quint8> weights(static_cast<size_t>(candidates.size()) * wordCount, notScored);
-
-    std::vector<Scored> scored;
-    std::optional<Fields> local;
-    auto bonus = [](const Bookmark& bookmark) {
-        return std::min<qint64>(bookmark.openCount, 10) + (bookmark.isFavorite ? 3 : 0);
-    };
-    for (qsizetype c = 0; c < candidates.size(); ++c) {
-        const qsizetype position = candidates[c];
+    // The list the records were built from is read through them, without touching a bookmark.
+    const bool ownList = records.builtFrom(bookmarks);
+    auto factsOf = [&](qsizetype position) {
+        if (ownList)
+            return records.factsAt(position);
         const Bookmark& bookmark = bookmarks[position];
-        const Fields& record = recordOf(bookmark, position, records, local);
-        // The texts of a library's records lie all over memory: ask for a later one ahead of time.
-        if (c + prefetchDistance < candidates.size()) {
-            const qsizetype ahead = candidates[c + prefetchDistance];
-            if (const Fields* later = records.find(bookmarks[ahead], ahead)) {
-                const char* text = reinterpret_cast<const char*>(later->text().constData());
-                __builtin_prefetch(text);
-                __builtin_prefetch(text + 64);
-                __builtin_prefetch(text + 128);
-                __builtin_prefetch(text + 192);
-                __builtin_prefetch(text + 256);
+        return Records::Facts{bookmark.openCount, bookmark.categoryID, bookmark.isFavorite};
+    };
+    auto bonus = [](const Records::Facts& facts) {
+        return std::min<qint64>(facts.openCount, 10) + (facts.isFavorite ? 3 : 0);
+    };
+
+    auto exactPass = [&](qsizetype begin, qsizetype end, std::vector<Scored>& scored) {
+        std::optional<Fields> local;
+        for (qsizetype c = begin; c < end; ++c) {
+            const qsizetype position = candidates[c];
+            const Records::Facts facts = factsOf(position);
+            const Fields& record = ownList ? *records.atPosition(position)
+                                           : recordOf(bookmarks[position], position, records, local);
+            // The texts of a library's records lie all over memory: ask for a later one ahead of time.
+            if (c + prefetchDistance < end) {
+                const qsizetype ahead = candidates[c + prefetchDistance];
+                if (!ownList)
+                    __builtin_prefetch(&bookmarks[ahead]);
+                if (const Fields* later = records.atPosition(ahead)) {
+                    const char* text = reinterpret_cast<const char*>(later->text().constData());
+                    __builtin_prefetch(text);
+                    __builtin_prefetch(text + 64);
+                    __builtin_prefetch(text + 128);
+                    __builtin_prefetch(text + 192);
+                    __builtin_prefetch(text + 256);
+                }
             }
+            addIfEveryWordWeighs(wordCount, position, bonus(facts), scored, [&](size_t k) {
+                const int weight = exactWeight(words[k], record, names, facts.categoryID);
+                weights[static_cast<size_t>(c) * wordCount + k] = static_cast<quint8>(weight);
+                return weight;
+            });
         }
-        qint64 total = 0;
-        bool excluded = false;
-        for (size_t k = 0; k < wordCount; ++k) {
-            const int weight = exactWeight(words[k], record, names, bookmark.categoryID);
-            weights[static_cast<size_t>(c) * wordCount + k] = static_cast<quint8>(weight);
-            if (weight == 0) {
-                excluded = true;
-                break;
-            }
-            total += weight;
-        }
-        if (!excluded)
-            scored.push_back({position, total + bonus(bookmark)});
-    }
+    };
+    std::vector<Scored> scored = inChunks(candidates.size(), exactPass);
     // Only words of 4 characters or more can be forgiven; without one the reading stays the same.
     const bool forgivable = std::any_of(words.cbegin(), words.cend(),
                                         [](const QueryWord& word) { return word.characters.size() >= 4; });
     if (scored.size() > 2 || !forgivable)
         return bestFirst(scored);
 
-    scored.clear();
-    for (qsizetype c = 0; c < candidates.size(); ++c) {
-        const qsizetype position = candidates[c];
-        const Bookmark& bookmark = bookmarks[position];
-        if (c + prefetchDistance < candidates.size()) {
-            const qsizetype ahead = candidates[c + prefetchDistance];
-            if (const Fields* later = records.find(bookmarks[ahead], ahead)) {
-                __builtin_prefetch(later->characters.constData());
-                __builtin_prefetch(later->titleWords.constData());
-                __builtin_prefetch(later->otherWords.constData());
+    auto forgivingPass = [&](qsizetype begin, qsizetype end, std::vector<Scored>& scored) {
+        for (qsizetype c = begin; c < end; ++c) {
+            const qsizetype position = candidates[c];
+            const Records::Facts facts = factsOf(position);
+            if (c + prefetchDistance < end) {
+                const qsizetype ahead = candidates[c + prefetchDistance];
+                if (!ownList)
+                    __builtin_prefetch(&bookmarks[ahead]);
+                if (const Fields* later = records.atPosition(ahead)) {
+                    __builtin_prefetch(later->characters.constData());
+                    __builtin_prefetch(later->titleWords.constData());
+                    __builtin_prefetch(later->otherWords.constData());
+                }
             }
+            std::optional<Fields> built;
+            const Fields* record = nullptr;
+            addIfEveryWordWeighs(wordCount, position, bonus(facts), scored, [&](size_t k) {
+                int weight = weights[static_cast<size_t>(c) * wordCount + k];
+                if (weight == 0 || weight == notScored) {
+                    if (!record)
+                        record = ownList ? records.atPosition(position)
+                                         : &recordOf(bookmarks[position], position, records, built);
+                    if (weight == notScored)
+                        weight = exactWeight(words[k], *record, names, facts.categoryID);
+                    if (weight == 0)
+                        weight = forgivingWeight(words[k], *record);
+                }
+                return weight;
+            });
         }
-        std::optional<Fields> built;
-        const Fields* record = nullptr;
-        qint64 total = 0;
-        bool excluded = false;
-        for (size_t k = 0; k < wordCount; ++k) {
-            int weight = weights[static_cast<size_t>(c) * wordCount + k];
-            if (weight == 0 || weight == notScored) {
-                if (!record)
-                    record = &recordOf(bookmark, position, records, built);
-                if (weight == notScored)
-                    weight = exactWeight(words[k], *record, names, bookmark.categoryID);
-                if (weight == 0)
-                    weight = forgivingWeight(words[k], *record);
-            }
-            if (weight == 0) {
-                excluded = true;
-                break;
-            }
-            total += weight;
-        }
-        if (!excluded)
-            scored.push_back({position, total + bonus(bookmark)});
-    }
-    return bestFirst(scored);
+    };
+    return bestFirst(inChunks(candidates.size(), forgivingPass));
 }
 
 QList<qsizetype> rankAmong(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidates, const QString& query,
@@ -390,10 +439,13 @@ Fields::Fields(const Bookmark& bookmark)
         m_text += tag;
         m_text += u'\n';
     }
+    characters.reserve(title.size() + host.size() + folder.size());
     appendWords(title, characters, titleWords);
-    appendWords(QString(host + u' ' + folder), characters, otherWords);
-    for (qsizetype part = 0; part < 4; ++part)
-        titlePrefix[static_cast<size_t>(part)] = Text::codePointPrefix(title, part * 4);
+    // The words of host + " " + folder: no word runs across the space.
+    appendWords(host, characters, otherWords);
+    appendWords(folder, characters, otherWords);
+    for (size_t part = 0; part < titlePrefix.size(); ++part)
+        titlePrefix[part] = Text::codePointPrefix(title, static_cast<qsizetype>(part) * 4);
 }
 
 namespace {
@@ -405,20 +457,23 @@ bool same(const QString& a, const QString& b)
 
 } // namespace
 
-Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
+Records::Records(const QList<Bookmark>& bookmarks, Records&& previous) : m_list(bookmarks)
 {
     const auto count = static_cast<size_t>(bookmarks.size());
     m_fields.reserve(count);
     m_sources.reserve(count);
     m_ids.reserve(count);
     m_slots.reserve(count);
+    m_facts.reserve(count);
     m_index.reserve(bookmarks.size());
     // Host numbers carry over with the records taken over (the table only grows).
     m_hosts = std::move(previous.m_hosts);
     m_hostIDs = std::move(previous.m_hostIDs);
+    std::vector<std::pair<size_t, qsizetype>> toBuild; // slot, position
     for (qsizetype position = 0; position < bookmarks.size(); ++position) {
         const Bookmark& bookmark = bookmarks[position];
         m_ids.push_back(bookmark.id);
+        m_facts.push_back(Facts{bookmark.openCount, bookmark.categoryID, bookmark.isFavorite});
         const auto known = m_index.constFind(bookmark.id);
         if (known != m_index.cend()) { // a second bookmark with this id: the first one's record
             m_slots.push_back(*known);
@@ -439,20 +494,39 @@ Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
             source->built = false; // taken
             ++m_reused;
         } else {
-            m_fields.emplace_back(bookmark);
-            Fields& made = m_fields.back();
-            const QString host = made.host().toString();
-            auto id = m_hostIDs.constFind(host);
-            if (id == m_hostIDs.cend()) {
-                id = m_hostIDs.insert(host, static_cast<quint32>(m_hosts.size()));
-                m_hosts.append(host);
-            }
-            made.hostID = *id;
+            m_fields.emplace_back();
+            toBuild.emplace_back(slot, position);
             m_sources.push_back(Source{true, bookmark.title, bookmark.url.absoluteString(), bookmark.originalPath,
                                        bookmark.tags});
         }
         m_index.insert(bookmark.id, slot);
         m_slots.push_back(slot);
+    }
+
+    // Each record stands alone, so a whole library's are made on several threads.
+    auto build = [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            m_fields[toBuild[i].first] = Fields(bookmarks[toBuild[i].second]);
+    };
+    constexpr size_t perChunk = 2048;
+    if (toBuild.size() >= 8 * perChunk && QThreadPool::globalInstance()->maxThreadCount() > 1) {
+        std::vector<size_t> chunks;
+        for (size_t begin = 0; begin < toBuild.size(); begin += perChunk)
+            chunks.push_back(begin);
+        QtConcurrent::blockingMap(chunks, [&](size_t begin) { build(begin, std::min(toBuild.size(), begin + perChunk)); });
+    } else {
+        build(0, toBuild.size());
+    }
+
+    for (const auto& [slot, position] : toBuild) {
+        Fields& made = m_fields[slot];
+        const QString host = made.host().toString();
+        auto id = m_hostIDs.constFind(host);
+        if (id == m_hostIDs.cend()) {
+            id = m_hostIDs.insert(host, static_cast<quint32>(m_hosts.size()));
+            m_hosts.append(host);
+        }
+        made.hostID = *id;
     }
 }
 

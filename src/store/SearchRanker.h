@@ -50,8 +50,8 @@ public:
     // rank a few hosts instead of every bookmark's); noHost for a record made on its own.
     static constexpr quint32 noHost = 0xFFFFFFFF;
     quint32 hostID = noHost;
-    // The first 16 units of the title packed by Text::codePointPrefix(), for the site order.
-    std::array<quint64, 4> titlePrefix{};
+    // The first 32 units of the title packed by Text::codePointPrefix(), for the site order.
+    std::array<quint64, 8> titlePrefix{};
 
 private:
     QStringView slice(int field) const
@@ -83,6 +83,25 @@ public:
             return &m_fields[m_slots[static_cast<size_t>(position)]];
         return find(bookmark.id);
     }
+    // Whether these were built from this very list (shared, not merely equal): then the record of
+    // the bookmark at a position is atPosition(position), with no bookmark to compare.
+    bool builtFrom(const QList<Bookmark>& bookmarks) const { return m_list.isSharedWith(bookmarks); }
+    // The record at `position` of the list these were built from, unchecked (also to fetch memory
+    // ahead of its use).
+    const Fields* atPosition(qsizetype position) const
+    {
+        if (position < 0 || static_cast<size_t>(position) >= m_slots.size())
+            return nullptr;
+        return &m_fields[m_slots[static_cast<size_t>(position)]];
+    }
+    // What ranking reads of the bookmark at `position` besides its record, kept side by side so a
+    // search over the list they were built from reads no bookmark.
+    struct Facts {
+        qint64 openCount = 0;
+        std::optional<QUuid> categoryID;
+        bool isFavorite = false;
+    };
+    const Facts& factsAt(qsizetype position) const { return m_facts[static_cast<size_t>(position)]; }
     qsizetype size() const { return static_cast<qsizetype>(m_fields.size()); }
     // How many records were taken over from the previous version when these were built.
     qsizetype reused() const { return m_reused; }
@@ -99,6 +118,8 @@ private:
         std::optional<QStringList> tags;
     };
 
+    QList<Bookmark> m_list;     // the list built from
+    std::vector<Facts> m_facts; // by position in it
     std::vector<Fields> m_fields;
     std::vector<Source> m_sources;
     std::vector<QUuid> m_ids;     // by position in the list the records were built from

@@ -2,13 +2,11 @@
 
 #include "models/Text.h"
 
-#include <QCollator>
-#include <QLocale>
 #include <QHash>
+#include <QLocale>
 
 #include <algorithm>
 #include <limits>
-#include <tuple>
 #include <numeric>
 #include <vector>
 
@@ -56,12 +54,15 @@ QList<qsizetype> sortedBySite(const QList<Bookmark>& bookmarks, const QList<qsiz
     std::vector<quint32> hostIDs(count, SearchRanker::Fields::noHost);
     std::vector<const SearchRanker::Fields*> found(count, nullptr);
     bool numbered = records != nullptr; // every host numbered by the records
+    const bool ownList = records && records->builtFrom(bookmarks); // no bookmark needs reading
     for (size_t i = 0; i < count; ++i) {
         const qsizetype position = among[static_cast<qsizetype>(i)];
         const Bookmark& bookmark = bookmarks[position];
-        if (const SearchRanker::Fields* record = records ? records->find(bookmark, position) : nullptr) {
-            hosts[i] = record->host();
-            titles[i] = record->title();
+        const SearchRanker::Fields* record = nullptr;
+        if (records)
+            record = ownList ? records->atPosition(position) : records->find(bookmark, position);
+        if (record) {
+            // The record's texts are read only where needed: most keys come from its numbers.
             hostIDs[i] = record->hostID;
             found[i] = record;
         } else {
@@ -93,6 +94,9 @@ QList<qsizetype> sortedBySite(const QList<Bookmark>& bookmarks, const QList<qsiz
         for (size_t i = 0; i < count; ++i)
             rankOf[i] = rankByID[hostIDs[i]];
     } else {
+        for (size_t i = 0; i < count; ++i)
+            if (found[i])
+                hosts[i] = found[i]->host();
         QHash<QStringView, quint32> hostRanks;
         for (QStringView host : hosts)
             hostRanks.insert(host, 0);
@@ -108,96 +112,75 @@ QList<qsizetype> sortedBySite(const QList<Bookmark>& bookmarks, const QList<qsiz
             rankOf[i] = hostRanks.value(hosts[i]);
     }
 
-    // Most comparisons end within the first 16 units of the titles, or at their lengths when both
-    // are that short; only longer titles that agree that far are compared whole.
-    constexpr qsizetype packed = 16;
-    struct Key {
-        quint32 host;
-        std::array<quint64, packed / 4> title;
-        qsizetype length; // the title's, capped just above what is packed
-        const QStringView* text;
-        auto tied() const { return std::tie(host, title, length); }
-    };
-    std::vector<Key> keys(count);
+    // Placed by host first (a counting sort over the few host ranks), then sorted by title within
+    // each host: by the first units of the titles, packed four to a number, one number at a time
+    // where they tie; titles that agree that far are compared on from there. Ties keep their place
+    // in `among`.
+    constexpr size_t parts = std::tuple_size_v<decltype(SearchRanker::Fields::titlePrefix)>;
+    constexpr qsizetype packed = 4 * parts;
+    std::vector<std::array<quint64, parts>> prefixes(count);
     for (size_t i = 0; i < count; ++i) {
-        Key& key = keys[i];
-        key.host = rankOf[i];
         if (found[i])
-            key.title = found[i]->titlePrefix;
+            prefixes[i] = found[i]->titlePrefix;
         else
-            for (qsizetype part = 0; part < packed / 4; ++part)
-                key.title[static_cast<size_t>(part)] = Text::codePointPrefix(titles[i], part * 4);
-        key.length = std::min(titles[i].size(), packed + 1);
-        key.text = &titles[i];
+            for (size_t part = 0; part < parts; ++part)
+                prefixes[i][part] = Text::codePointPrefix(titles[i], static_cast<qsizetype>(part) * 4);
     }
-    return sortByKeys(among, keys, [&](const Key& x, const Key& y) {
-        if (x.tied() != y.tied())
-            return x.tied() < y.tied();
-        if (x.length <= packed)
-            return false; // equal titles
-        return Text::compareCodePoints(*x.text, *y.text) < 0;
-    });
-}
+    auto title = [&](quint32 i) { return found[i] ? found[i]->title() : titles[i]; };
+    struct Entry {
+        quint64 key;
+        quint32 index; // in `among`
+    };
+    std::vector<size_t> start(count + 1, 0);
+    for (size_t i = 0; i < count; ++i)
+        ++start[rankOf[i] + 1];
+    for (size_t rank = 1; rank < start.size(); ++rank)
+        start[rank] += start[rank - 1];
+    std::vector<size_t> next(start.cbegin(), start.cend() - 1);
+    std::vector<Entry> entries(count);
+    for (size_t i = 0; i < count; ++i)
+        entries[next[rankOf[i]]++].index = static_cast<quint32>(i);
 
-// How people expect names sorted: the default locale, letter case ignored, numbers by value.
-QCollator nameCollator()
-{
-    QCollator collator; // the default locale
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
+    auto sortLevel = [&](auto& self, Entry* first, Entry* last, size_t part) -> void {
+        if (part == parts) { // the packed units agree
+            std::sort(first, last, [&](const Entry& x, const Entry& y) {
+                const QStringView a = title(x.index), b = title(y.index);
+                const qsizetype la = std::min(a.size(), packed + 1), lb = std::min(b.size(), packed + 1);
+                if (la != lb)
+                    return la < lb;
+                if (la > packed) {
+                    const int order = Text::compareCodePoints(a.sliced(packed), b.sliced(packed));
+                    if (order != 0)
+                        return order < 0;
+                }
+                return x.index < y.index;
+            });
+            return;
+        }
+        for (Entry* e = first; e != last; ++e)
+            e->key = prefixes[e->index][part];
+        std::sort(first, last, [](const Entry& x, const Entry& y) { return x.key < y.key; });
+        for (Entry* run = first; run != last;) {
+            Entry* end = run + 1;
+            while (end != last && end->key == run->key)
+                ++end;
+            if (end - run > 1)
+                self(self, run, end, part + 1);
+            run = end;
+        }
+    };
+    for (size_t rank = 0; rank + 1 < start.size() && start[rank] < count; ++rank)
+        if (start[rank + 1] - start[rank] > 1)
+            sortLevel(sortLevel, entries.data() + start[rank], entries.data() + start[rank + 1], 0);
+
+    QList<qsizetype> result;
+    result.reserve(among.size());
+    for (const Entry& entry : entries)
+        result.append(among[entry.index]);
+    return result;
 }
 
 } // namespace
-
-NameKeys::NameKeys(const QList<Bookmark>& bookmarks, NameKeys&& previous) : m_locale(QLocale().name())
-{
-    const QCollator collator = nameCollator();
-    const bool sameLocale = previous.m_locale == m_locale;
-    const auto count = static_cast<size_t>(bookmarks.size());
-    m_keys.reserve(count);
-    m_sources.reserve(count);
-    m_ids.reserve(count);
-    m_slots.reserve(count);
-    m_index.reserve(bookmarks.size());
-    for (qsizetype position = 0; position < bookmarks.size(); ++position) {
-        const Bookmark& bookmark = bookmarks[position];
-        m_ids.push_back(bookmark.id);
-        if (const auto known = m_index.constFind(bookmark.id); known != m_index.cend()) {
-            m_slots.push_back(*known);
-            continue;
-        }
-        std::optional<size_t> old;
-        if (sameLocale) {
-            if (static_cast<size_t>(position) < previous.m_ids.size() &&
-                previous.m_ids[static_cast<size_t>(position)] == bookmark.id)
-                old = previous.m_slots[static_cast<size_t>(position)];
-            else if (const auto found = previous.m_index.constFind(bookmark.id); found != previous.m_index.cend())
-                old = *found;
-        }
-        // The display title is the title, or the host when the title is blank: both texts decide.
-        Source* source = old ? &previous.m_sources[*old] : nullptr;
-        if (source && !source->taken && (source->title.isSharedWith(bookmark.title) || source->title == bookmark.title) &&
-            source->url == bookmark.url.absoluteString()) {
-            m_keys.push_back(std::move(previous.m_keys[*old]));
-            source->taken = true;
-            ++m_reused;
-        } else {
-            m_keys.push_back(collator.sortKey(bookmark.displayTitle()));
-        }
-        m_sources.push_back(Source{bookmark.title, bookmark.url.absoluteString(), false});
-        m_index.insert(bookmark.id, m_keys.size() - 1);
-        m_slots.push_back(m_keys.size() - 1);
-    }
-}
-
-const QCollatorSortKey* NameKeys::find(const Bookmark& bookmark, qsizetype position) const
-{
-    if (position >= 0 && static_cast<size_t>(position) < m_ids.size() && m_ids[static_cast<size_t>(position)] == bookmark.id)
-        return &m_keys[m_slots[static_cast<size_t>(position)]];
-    const auto found = m_index.constFind(bookmark.id);
-    return found == m_index.cend() ? nullptr : &m_keys[*found];
-}
 
 QString rawValue(SortOrder order)
 {
@@ -254,26 +237,30 @@ QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmar
     case SortOrder::imported:
         break;
     case SortOrder::name: {
-        const QString locale = QLocale().name();
-        const NameKeys* known = texts.names && texts.names->locale() == locale ? texts.names : nullptr;
-        std::optional<QCollator> collator;
-        std::vector<QCollatorSortKey> made; // keys made here; reserved so pointers stay put
-        std::vector<const QCollatorSortKey*> keys(count);
-        for (size_t i = 0; i < count; ++i) {
+        // Ranks made once per library version; texts they do not cover are collated here.
+        std::vector<quint32> ranks(count);
+        bool known = texts.names && texts.names->locale() == QLocale().name();
+        const std::vector<quint32>* all = known ? texts.names->ranksFor(bookmarks) : nullptr;
+        for (size_t i = 0; all && i < count; ++i)
+            ranks[i] = (*all)[static_cast<size_t>(among[static_cast<qsizetype>(i)])];
+        for (size_t i = 0; known && !all && i < count; ++i) {
             const qsizetype position = among[static_cast<qsizetype>(i)];
-            const Bookmark& bookmark = bookmarks[position];
-            keys[i] = known ? known->find(bookmark, position) : nullptr;
-            if (!keys[i]) {
-                if (!collator) {
-                    collator = nameCollator();
-                    made.reserve(count);
-                }
-                made.push_back(collator->sortKey(bookmark.displayTitle()));
-                keys[i] = &made.back();
-            }
+            const std::optional<quint32> rank = texts.names->rank(bookmarks[position], position);
+            known = rank.has_value();
+            ranks[i] = rank.value_or(0);
         }
-        return sortByKeys(among, keys,
-                          [](const QCollatorSortKey* a, const QCollatorSortKey* b) { return a->compare(*b) < 0; });
+        if (!known) {
+            std::vector<QString> titles;
+            titles.reserve(count);
+            for (const qsizetype position : among)
+                titles.push_back(bookmarks[position].displayTitle());
+            ranks = NameCollation::ranks(titles);
+        }
+        QList<qsizetype> result;
+        result.reserve(among.size());
+        for (const quint32 i : stableOrderByRank(ranks))
+            result.append(among[i]);
+        return result;
     }
     case SortOrder::newest: {
         std::vector<qint64> keys;

@@ -29,6 +29,7 @@ public:
     const Bookmark& last() const { return at(size() - 1); }
     // Where the bookmark at `i` stands in the library it was picked from.
     qsizetype libraryPosition(qsizetype i) const { return m_all ? i : m_positions.at(i); }
+    const QList<Bookmark>& library() const { return m_library; }
 
     class const_iterator {
     public:

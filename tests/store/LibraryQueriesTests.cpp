@@ -329,3 +329,37 @@ TEST(LibraryQueries, AVisibleListPicksFromTheLibraryWithoutCopying)
     EXPECT_FALSE(picked == all);
     EXPECT_TRUE(VisibleList().isEmpty());
 }
+
+TEST(LibraryQueries, SearchRecordsAreMadeAheadAfterTheLoadAndServeLaterVersions)
+{
+    StoreFixture fixture;
+    const QueryLibrary library;
+    LibrarySnapshot file;
+    file.bookmarks = library.bookmarks;
+    file.categories = {library.work, library.home};
+    fixture.writeLibrary(file);
+    auto store = fixture.loadedStore();
+    ASSERT_TRUE(store);
+    // Made off the main thread right after the load, and kept without a search asking.
+    ASSERT_TRUE(runUntil([&] {
+        return store->searchFieldsCache && store->searchFieldsCache->first == store->libraryVersion();
+    }));
+    const SearchRanker::FieldsMap* made = &store->searchFields();
+    EXPECT_EQ(made->size(), 4);
+    EXPECT_EQ(made->reused(), 0);
+
+    // Asked for before they are done: the search waits for them instead of making its own.
+    store->searchFieldsCache.reset();
+    store->prepareSearchFields();
+    store->setSearchText(QStringLiteral("work"));
+    EXPECT_EQ(titles(store->visibleBookmarks()), QStringList({"Gamma", "Beta", "Delta"}));
+    EXPECT_EQ(store->searchFields().size(), 4);
+
+    // Made for a version the library has left: the next version takes over what still holds.
+    store->searchFieldsCache.reset();
+    store->prepareSearchFields();
+    store->updateBookmarks([](QList<Bookmark>& bookmarks) { bookmarks[3].title = QStringLiteral("Work plan"); });
+    ASSERT_TRUE(runUntil([&] { return store->searchFieldsCache.has_value(); }));
+    EXPECT_EQ(store->searchFields().reused(), 3);
+    EXPECT_EQ(titles(store->visibleBookmarks()), QStringList({"Gamma", "Beta", "Work plan"}));
+}

@@ -2,6 +2,8 @@
 
 #include "StoreTestSupport.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -261,4 +263,60 @@ TEST(SearchRanker, Closeness)
     };
     for (const Case& c : cases)
         EXPECT_EQ(SearchRanker::closeToAWord(c.word, c.words), c.close) << c.word.toStdString();
+}
+
+namespace {
+
+// Enough bookmarks for records and scoring to be shared out between threads.
+QList<Bookmark> largeLibrary(int count)
+{
+    const QStringList words{"guide", "Swift", "r\u00e9sum\u00e9", "travel", "\u6771\u4eac", "garden", "bicycle", "notes"};
+    QList<Bookmark> list;
+    list.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        Bookmark bookmark = makeBookmark(QStringLiteral("https://h%1.example/%2").arg(i % 13).arg(i),
+                                         words[i % words.size()] + u' ' + words[(i / 8) % words.size()]);
+        if (i % 5 == 0)
+            bookmark.tags = QStringList{words[(i / 5) % words.size()].toLower()};
+        bookmark.openCount = i % 4;
+        list.append(bookmark);
+    }
+    return list;
+}
+
+} // namespace
+
+TEST(SearchRanker, ALargeLibraryIsRecordedAndRankedAsOnOneThread)
+{
+    const QList<Bookmark> list = largeLibrary(40000);
+    const SearchRanker::Records records(list);
+    for (const qsizetype i : {0, 1, 17, 20001, 39999}) {
+        const SearchRanker::Fields alone(list[i]);
+        const SearchRanker::Fields* made = records.find(list[i].id);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->text(), alone.text());
+        EXPECT_EQ(made->characters, alone.characters);
+        EXPECT_EQ(made->host(), records.hosts()[qsizetype(made->hostID)]);
+    }
+
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    QHash<QString, QList<qsizetype>> shared;
+    const QStringList queries{"s", "travel g", "gardne", "swfit bicylce", "#guide"};
+    for (const QString& query : queries)
+        shared.insert(query, SearchRanker::rankedPositions(list, query, {}, records));
+    pool.setMaxThreadCount(1);
+    for (const QString& query : queries)
+        EXPECT_EQ(SearchRanker::rankedPositions(list, query, {}, records), shared.value(query)) << query.toStdString();
+    pool.setMaxThreadCount(threads);
+
+    // Records of another list (here, before bookmarks were opened) still serve: the opens, favourite
+    // marks and categories are read from the bookmarks searched.
+    QList<Bookmark> later = list;
+    later[7].openCount = 50;
+    later[1000].isFavorite = true;
+    const SearchRanker::Records own(later);
+    for (const QString& query : queries)
+        EXPECT_EQ(SearchRanker::rankedPositions(later, query, {}, records),
+                  SearchRanker::rankedPositions(later, query, {}, own)) << query.toStdString();
 }

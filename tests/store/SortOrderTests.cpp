@@ -2,6 +2,12 @@
 
 #include "StoreTestSupport.h"
 
+#include "models/Text.h"
+
+#include <QCollator>
+
+#include <numeric>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -103,4 +109,69 @@ TEST(SortOrder, TheStoreKeepsNameKeysPerVersionAndLocale)
     EXPECT_EQ(titles(store->visibleBookmarks()), QStringList({"item 2", "Item 10", "zebra", "\u00f6l"}));
     EXPECT_EQ(store->nameKeys().reused(), 0);
     QLocale::setDefault(before);
+}
+
+namespace {
+
+// Titles that agree far beyond their first units, repeat, or are blank, over a few hosts.
+QList<Bookmark> crowdedLibrary()
+{
+    const QStringList starts{"A long shared beginning of a title that goes on, ", "a long shared beginning of a title that goes on, ",
+                             "\u00c9t\u00e9 ", "Item ", "", "  ", "\u6771\u4eac "};
+    const QStringList ends{"2", "10", "b", "B", "", "\u00e9", "z\U0001F600", "\uff76"};
+    const QStringList hosts{"https://a.example/", "https://www.a.example/x", "https://b.example/", "mailto:x@y.example"};
+    QList<Bookmark> list;
+    for (int i = 0; i < 300; ++i)
+        list.append(makeBookmark(hosts[i % hosts.size()] + QString::number(i),
+                                 starts[(i / 3) % starts.size()] + ends[(i * 7) % ends.size()]));
+    return list;
+}
+
+QList<qsizetype> plainSort(const QList<Bookmark>& list, const std::function<bool(const Bookmark&, const Bookmark&)>& before)
+{
+    QList<qsizetype> order(list.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return before(list[a], list[b]); });
+    return order;
+}
+
+} // namespace
+
+TEST(SortOrder, NameAndSiteGiveThePlainStableSortWithOrWithoutTextsMadeAhead)
+{
+    const QList<Bookmark> list = crowdedLibrary();
+    QCollator collator;
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto nameBefore = [&](const Bookmark& a, const Bookmark& b) {
+        return collator.sortKey(a.displayTitle()).compare(collator.sortKey(b.displayTitle())) < 0;
+    };
+    const auto siteBefore = [](const Bookmark& a, const Bookmark& b) {
+        const int host = Text::compareCodePoints(Text::composed(a.host()), Text::composed(b.host()));
+        if (host != 0)
+            return host < 0;
+        return Text::compareCodePoints(Text::searchForm(a.displayTitle()), Text::searchForm(b.displayTitle())) < 0;
+    };
+    const CollationKeys names(CollationKeys::Text::displayTitle, list);
+    const SearchRanker::Records records(list);
+    EXPECT_EQ(sortedPositions(SortOrder::name, list), plainSort(list, nameBefore));
+    EXPECT_EQ(sortedPositions(SortOrder::name, list, SortTexts{nullptr, &names}), plainSort(list, nameBefore));
+    EXPECT_EQ(sortedPositions(SortOrder::site, list), plainSort(list, siteBefore));
+    EXPECT_EQ(sortedPositions(SortOrder::site, list, SortTexts{&records, nullptr}), plainSort(list, siteBefore));
+
+    // A part of the list in an order of its own (as the recent set gives it): ties keep that order.
+    QList<qsizetype> among;
+    QList<Bookmark> picked;
+    for (qsizetype i = list.size() - 1; i >= 0; i -= 3) {
+        among.append(i);
+        picked.append(list[i]);
+    }
+    auto inList = [&](const QList<qsizetype>& order) {
+        QList<qsizetype> positions;
+        for (const qsizetype i : order)
+            positions.append(among[i]);
+        return positions;
+    };
+    EXPECT_EQ(sortedPositions(SortOrder::name, list, among, SortTexts{nullptr, &names}), inList(plainSort(picked, nameBefore)));
+    EXPECT_EQ(sortedPositions(SortOrder::site, list, among, SortTexts{&records, nullptr}), inList(plainSort(picked, siteBefore)));
 }

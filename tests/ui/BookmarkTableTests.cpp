@@ -158,3 +158,36 @@ TEST(BookmarkTableViewTest, OpeningManyAsksFirstAndGoesInLibraryOrder)
     EXPECT_EQ(f.workspace->openings.size(), 23);
     EXPECT_EQ(f.workspace->openings[21].urls.first(), many[1].url.toQUrl());
 }
+
+TEST(BookmarkTableModelTest, SortsByTheStoresRanksAndCollatesWhatTheyDoNotKnow)
+{
+    QList<Bookmark> library;
+    for (const auto& [address, title] : {std::pair{"https://b.example/", "item 10"}, {"https://www.a.example/", "Item 2"},
+                                         {"https://c.example/", "apple"}, {"https://a.example/x", "Zebra"}})
+        library.append(ViewFixture::bookmark(QString::fromLatin1(address), QString::fromLatin1(title)));
+    using M = BookmarkTableModel;
+    const VisibleList list(library, {3, 2, 1, 0});
+    const CollationKeys titles(CollationKeys::Text::displayTitle, library);
+    const CollationKeys hosts(CollationKeys::Text::host, library);
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        EXPECT_EQ(M::order(list, M::title, order, false, &titles), M::order(list, M::title, order, false));
+        EXPECT_EQ(M::order(list, M::site, order, false, &hosts), M::order(list, M::site, order, false));
+    }
+    // Ranks made before a title changed are not used for it.
+    library[0].title = QStringLiteral("aardvark");
+    const VisibleList changed(library);
+    EXPECT_EQ(::titles(changed, M::order(changed, M::title, Qt::AscendingOrder, false, &titles)),
+              (QStringList{"aardvark", "apple", "Item 2", "Zebra"}));
+
+    // The model asks its source for the ranks of the column it sorts by.
+    M model;
+    QList<CollationKeys::Text> asked;
+    model.setRankSource([&](CollationKeys::Text text) -> std::shared_ptr<const TextRanks> {
+        asked.append(text);
+        return nullptr;
+    });
+    model.setList(list, {}, false);
+    model.setSort(M::site, Qt::AscendingOrder);
+    EXPECT_EQ(asked, (QList<CollationKeys::Text>{CollationKeys::Text::displayTitle, CollationKeys::Text::host}));
+    EXPECT_EQ(model.bookmarkAt(0).title, QStringLiteral("Zebra")); // a.example, first in the list
+}

@@ -2,8 +2,6 @@
 
 #include "ui/theme/Palette.h"
 
-#include <QCollator>
-#include <QCollatorSortKey>
 #include <QLocale>
 
 #include <algorithm>
@@ -20,7 +18,7 @@ void BookmarkTableModel::setList(const VisibleList& list, const QList<BookmarkCa
     for (const BookmarkCategory& category : categories)
         m_categories.insert(category.id, category);
     m_searching = searching;
-    m_rows = order(m_list, m_sortColumn, m_sortOrder, m_searching);
+    m_rows = rowOrder();
     m_rowOfId.clear();
     endResetModel();
 }
@@ -42,7 +40,7 @@ void BookmarkTableModel::arrange()
     QList<QUuid> ids;
     for (const QModelIndex& index : before)
         ids.append(bookmarkAt(index.row()).id);
-    m_rows = order(m_list, m_sortColumn, m_sortOrder, m_searching);
+    m_rows = rowOrder();
     m_rowOfId.clear();
     QModelIndexList after;
     for (qsizetype i = 0; i < before.size(); ++i)
@@ -51,7 +49,16 @@ void BookmarkTableModel::arrange()
     emit layoutChanged();
 }
 
-QList<qsizetype> BookmarkTableModel::order(const VisibleList& list, int column, Qt::SortOrder sortOrder, bool searching)
+QList<qsizetype> BookmarkTableModel::rowOrder() const
+{
+    std::shared_ptr<const TextRanks> ranks;
+    if (m_rankSource && !m_searching && (m_sortColumn == title || m_sortColumn == site))
+        ranks = m_rankSource(m_sortColumn == title ? CollationKeys::Text::displayTitle : CollationKeys::Text::host);
+    return order(m_list, m_sortColumn, m_sortOrder, m_searching, ranks.get());
+}
+
+QList<qsizetype> BookmarkTableModel::order(const VisibleList& list, int column, Qt::SortOrder sortOrder, bool searching,
+                                           const TextRanks* ranks)
 {
     QList<qsizetype> rows(list.size());
     std::iota(rows.begin(), rows.end(), qsizetype(0));
@@ -70,16 +77,27 @@ QList<qsizetype> BookmarkTableModel::order(const VisibleList& list, int column, 
         });
         return rows;
     }
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(size_t(list.size()));
-    for (const Bookmark& bookmark : list)
-        keys.push_back(collator.sortKey(column == title ? bookmark.displayTitle() : bookmark.host()));
-    std::stable_sort(rows.begin(), rows.end(), [&](qsizetype a, qsizetype b) {
-        return ascending ? keys[size_t(a)].compare(keys[size_t(b)]) < 0 : keys[size_t(b)].compare(keys[size_t(a)]) < 0;
-    });
+    // The title and the host collate as in the name order; the ranks come made when they can.
+    std::vector<quint32> keys(size_t(list.size()));
+    bool known = ranks != nullptr;
+    const std::vector<quint32>* all = known ? ranks->ranksFor(list.library()) : nullptr;
+    for (qsizetype i = 0; all && i < list.size(); ++i)
+        keys[size_t(i)] = (*all)[size_t(list.libraryPosition(i))];
+    for (qsizetype i = 0; known && !all && i < list.size(); ++i) {
+        const std::optional<quint32> rank = ranks->rank(list.at(i), list.libraryPosition(i));
+        known = rank.has_value();
+        keys[size_t(i)] = rank.value_or(0);
+    }
+    if (!known) {
+        std::vector<QString> texts;
+        texts.reserve(size_t(list.size()));
+        for (const Bookmark& bookmark : list)
+            texts.push_back(column == title ? bookmark.displayTitle() : bookmark.host());
+        keys = NameCollation::ranks(texts);
+    }
+    const std::vector<quint32> sorted = stableOrderByRank(keys, !ascending);
+    for (size_t i = 0; i < sorted.size(); ++i)
+        rows[qsizetype(i)] = qsizetype(sorted[i]);
     return rows;
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "models/BookmarkCategory.h"
+#include "store/Collation.h"
 #include "store/VisibleList.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
+
+#include <functional>
+#include <memory>
 
 // The table's five columns over the pane's visible list, in a row order of its own (the column
 // sort, or the list's order while searching). It holds positions into the list, never copies.
@@ -15,6 +19,11 @@ public:
     enum Role { BookmarkIdRole = Qt::UserRole + 1, HostRole, FavoriteRole, CategoryColorRole, CategorySymbolRole };
 
     explicit BookmarkTableModel(QObject* parent = nullptr);
+
+    // Where the Title and Site columns find the collation ranks of the list's library version (the
+    // store's, made once per version); without one they collate the list themselves.
+    using RankSource = std::function<std::shared_ptr<const TextRanks>(CollationKeys::Text)>;
+    void setRankSource(RankSource source) { m_rankSource = std::move(source); }
 
     // Shows the list; `searching` keeps its order whatever the sort says.
     void setList(const VisibleList& list, const QList<BookmarkCategory>& categories, bool searching);
@@ -33,15 +42,19 @@ public:
     // The row of a bookmark id, or -1.
     int rowOf(const QUuid& id) const;
 
-    // The rows' positions in the list, in row order: a stable sort by the column's key.
-    static QList<qsizetype> order(const VisibleList& list, int column, Qt::SortOrder order, bool searching);
+    // The rows' positions in the list, in row order: a stable sort by the column's key. `ranks`
+    // ranks the column's texts by library position; texts it does not know are collated here.
+    static QList<qsizetype> order(const VisibleList& list, int column, Qt::SortOrder order, bool searching,
+                                  const TextRanks* ranks = nullptr);
     // The cell texts.
     static QString tagsText(const Bookmark& bookmark);
     static QString addedText(const Bookmark& bookmark);
 
 private:
     void arrange();
+    QList<qsizetype> rowOrder() const;
 
+    RankSource m_rankSource;
     VisibleList m_list;
     QHash<QUuid, BookmarkCategory> m_categories;
     QList<qsizetype> m_rows;

@@ -92,6 +92,10 @@ BookmarkTableView::BookmarkTableView(LibraryStore& store, Prompter& prompter, QW
     : QTableView(parent), m_store(&store), m_prompter(&prompter), m_model(new BookmarkTableModel(this))
 {
     setModel(m_model);
+    // The title and host ranks are the store's, made once per library version.
+    m_model->setRankSource([this](CollationKeys::Text text) -> std::shared_ptr<const TextRanks> {
+        return m_store->collationKeys(text);
+    });
     setItemDelegate(new CellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
