@@ -51,8 +51,8 @@ void LibraryStore::deleteBookmarks(const QSet<QUuid>& ids)
 {
     QList<DeletedEntry> entries;
     for (qsizetype i = 0; i < m_bookmarks.size(); ++i)
-        if (ids.contains(m_bookmarks[i].id))
-            entries.append(DeletedEntry{i, m_bookmarks[i]});
+        if (ids.contains(m_bookmarks.at(i).id))
+            entries.append(DeletedEntry{i, m_bookmarks.at(i)});
     if (entries.isEmpty())
         return;
     QSet<QString> keys;

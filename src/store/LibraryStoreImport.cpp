@@ -146,7 +146,7 @@ QSet<QString> LibraryStore::libraryKeys() const
 {
     QSet<QString> keys = m_deletedKeys;
     keys.reserve(m_deletedKeys.size() + m_bookmarks.size());
-    for (const Bookmark& bookmark : m_bookmarks)
+    for (const Bookmark& bookmark : std::as_const(m_bookmarks))
         keys.insert(bookmark.url.dedupKey());
     return keys;
 }

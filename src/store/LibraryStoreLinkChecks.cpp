@@ -18,7 +18,7 @@ void LibraryStore::checkLinks(const std::optional<QSet<QUuid>>& ids)
     if (m_isCheckingLinks)
         return;
     QList<std::pair<QUuid, URL>> targets;
-    for (const Bookmark& bookmark : m_bookmarks)
+    for (const Bookmark& bookmark : std::as_const(m_bookmarks))
         if (!ids || ids->contains(bookmark.id))
             targets.append({bookmark.id, bookmark.url});
     if (targets.isEmpty())
@@ -89,7 +89,7 @@ void LibraryStore::recordLinkCheck(const QUuid& id, const LinkCheck& result)
 void LibraryStore::markLinksWorking(const QSet<QUuid>& ids)
 {
     bool any = false;
-    for (const Bookmark& bookmark : m_bookmarks)
+    for (const Bookmark& bookmark : std::as_const(m_bookmarks))
         any = any || ids.contains(bookmark.id);
     if (any)
         updateBookmarks([this, &ids](QList<Bookmark>& bookmarks) {

@@ -70,7 +70,7 @@ Arrangement LibraryStore::currentArrangement() const
     Arrangement arrangement;
     arrangement.categories = m_categories;
     QSet<QUuid> members;
-    for (const Bookmark& bookmark : m_bookmarks) {
+    for (const Bookmark& bookmark : std::as_const(m_bookmarks)) {
         if (bookmark.categoryID)
             arrangement.placements.insert(bookmark.id, *bookmark.categoryID);
         if (bookmark.isManuallyPlaced)

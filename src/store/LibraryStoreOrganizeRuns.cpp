@@ -173,13 +173,13 @@ void LibraryStore::startOrganizeRun(bool useLanguageModel, std::shared_ptr<Langu
     setProgress(OrganizeProgress{OrganizeProgress::Phase::preparing, 0, m_bookmarks.size(), {}, {}});
 
     QList<Bookmark> kept;
-    for (const Bookmark& bookmark : m_bookmarks)
+    for (const Bookmark& bookmark : std::as_const(m_bookmarks))
         if (bookmark.isManuallyPlaced)
             kept.append(bookmark);
     const QHash<QString, QUuid> learned = learnedHosts();
     QList<OrganizerItem> items;
     items.reserve(m_bookmarks.size());
-    for (const Bookmark& bookmark : m_bookmarks)
+    for (const Bookmark& bookmark : std::as_const(m_bookmarks))
         if (!bookmark.isManuallyPlaced && !learned.contains(bookmark.host()))
             items.append(organizerItem(bookmark));
 
@@ -281,7 +281,7 @@ void LibraryStore::startSortingRun(bool useLanguageModel, std::shared_ptr<Langua
         return;
     const qsizetype filed = applyLearnedHosts(learnedHosts());
     QList<OrganizerItem> items;
-    for (const Bookmark& bookmark : m_bookmarks)
+    for (const Bookmark& bookmark : std::as_const(m_bookmarks))
         if (!bookmark.categoryID && !bookmark.isManuallyPlaced)
             items.append(organizerItem(bookmark));
     if (items.isEmpty()) {
@@ -405,7 +405,7 @@ void LibraryStore::finishSortingRun(const QHash<QUuid, QString>& assignments, qs
 QHash<QString, QUuid> LibraryStore::learnedHosts() const
 {
     QHash<QString, std::optional<QUuid>> votes; // none: a conflict
-    for (const Bookmark& bookmark : m_bookmarks) {
+    for (const Bookmark& bookmark : std::as_const(m_bookmarks)) {
         if (!bookmark.isManuallyPlaced || !bookmark.categoryID)
             continue;
         const QString host = bookmark.host();

@@ -263,7 +263,7 @@ QStringList LibraryStore::allTags()
 QList<BrowserKind> LibraryStore::sourcesInLibrary() const
 {
     BrowserKindSet present;
-    for (const Bookmark& bookmark : m_bookmarks)
+    for (const Bookmark& bookmark : std::as_const(m_bookmarks))
         present.unite(bookmark.sources);
     QList<BrowserKind> kinds;
     present.forEach([&kinds](BrowserKind kind) { kinds.append(kind); });
@@ -273,7 +273,7 @@ QList<BrowserKind> LibraryStore::sourcesInLibrary() const
 qsizetype LibraryStore::duplicateCountFolded() const
 {
     qsizetype folded = 0;
-    for (const Bookmark& bookmark : m_bookmarks)
+    for (const Bookmark& bookmark : std::as_const(m_bookmarks))
         folded += std::max(bookmark.sources.size() - 1, 0);
     return folded;
 }
