@@ -235,9 +235,13 @@ TEST(FirstRun, ImportsOrganizesSavesAndFindsTheSameLibraryAfterARestart)
     bool overlayShown = false;
     QObject::connect(app.store.get(), &LibraryStore::progressChanged, app.window.get(),
                      [&] { overlayShown = overlayShown || app.content().overlay() != nullptr; });
+    // The stores may be read before the import awaits them, so the import can end within the click.
+    bool importing = false;
+    QObject::connect(app.store.get(), &LibraryStore::isImportingChanged, app.window.get(),
+                     [&] { importing = importing || app.store->isImporting(); });
     QTest::mouseClick(picker->primaryButton(), Qt::LeftButton);
-    EXPECT_TRUE(app.store->isImporting());
     ASSERT_TRUE(app.finishWork());
+    EXPECT_TRUE(importing);
     EXPECT_TRUE(overlayShown);
     EXPECT_EQ(app.content().overlay(), nullptr);
     EXPECT_EQ(app.store->organizedBy(), std::optional<QString>(HeuristicOrganizer::engineName));
@@ -257,9 +261,10 @@ TEST(FirstRun, ImportsOrganizesSavesAndFindsTheSameLibraryAfterARestart)
     bool pillShown = false;
     QObject::connect(app.store.get(), &LibraryStore::progressChanged, app.window.get(),
                      [&] { pillShown = pillShown || app.content().pill() != nullptr; });
+    importing = false;
     fromFile->trigger();
-    EXPECT_TRUE(app.store->isImporting());
     ASSERT_TRUE(app.finishWork());
+    EXPECT_TRUE(importing);
     EXPECT_TRUE(pillShown);
     EXPECT_EQ(app.content().pill(), nullptr);
     EXPECT_EQ(app.cardsShown(), addresses.size());
