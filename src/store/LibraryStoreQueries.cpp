@@ -34,6 +34,39 @@ qint64 recentCutoff(const QDateTime& now, const QTimeZone& zone)
     return cutoff.isValid() ? cutoff.toMSecsSinceEpoch() : distantPast;
 }
 
+// Where the newest `keep` of some dates end: every later date is in, and of the dates exactly at the
+// cut only as many as there are places left, the first ones met. Only the date at the cut matters,
+// so a selection stands in for a full sort.
+class NewestCut {
+public:
+    // 1 <= keep <= dates.size()
+    NewestCut(std::vector<qint64> dates, size_t keep)
+    {
+        std::nth_element(dates.begin(), dates.begin() + static_cast<std::ptrdiff_t>(keep - 1), dates.end(),
+                         std::greater<>());
+        m_threshold = dates[keep - 1];
+        const auto later = static_cast<size_t>(
+            std::count_if(dates.cbegin(), dates.cend(), [this](qint64 date) { return date > m_threshold; }));
+        m_tiedPlaces = keep - later;
+    }
+
+    // Asked in library order, once for each dated bookmark: whether it is among the newest.
+    bool takes(qint64 date)
+    {
+        if (date > m_threshold)
+            return true;
+        if (date == m_threshold && m_tiedPlaces > 0) {
+            --m_tiedPlaces;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    qint64 m_threshold = 0;
+    size_t m_tiedPlaces = 0;
+};
+
 // The newest `newest` bookmarks by date added, as positions: a stable sort by date, newest first,
 // cut after `newest` (ties at the cut go to the first in library order).
 std::vector<qsizetype> newestBlock(const QList<Bookmark>& bookmarks, qsizetype newest)
@@ -43,40 +76,25 @@ std::vector<qsizetype> newestBlock(const QList<Bookmark>& bookmarks, qsizetype n
         if (bookmarks[i].dateAdded)
             dated.push_back(i);
     const auto keep = static_cast<size_t>(std::clamp<qsizetype>(newest, 0, static_cast<qsizetype>(dated.size())));
-    auto newer = [&](qsizetype a, qsizetype b) {
-        return timeKey(bookmarks[a].dateAdded) > timeKey(bookmarks[b].dateAdded);
-    };
+    if (keep == 0)
+        return {};
     if (keep < dated.size()) {
-        // Only the first `keep` of the stable order are needed: find the date at the cut, then take
-        // the later ones and the first of those at the cut, in library order.
+        // Only the first `keep` of the stable order are needed: take them in library order, then sort.
         std::vector<qint64> dates;
         dates.reserve(dated.size());
         for (qsizetype i : dated)
             dates.push_back(timeKey(bookmarks[i].dateAdded));
-        if (keep == 0)
-            return {};
-        std::nth_element(dates.begin(), dates.begin() + static_cast<std::ptrdiff_t>(keep - 1), dates.end(),
-                         std::greater<>());
-        const qint64 threshold = dates[keep - 1];
-        size_t later = 0;
-        for (qint64 date : dates)
-            if (date > threshold)
-                ++later;
-        size_t tiedPlaces = keep - later;
+        NewestCut cut(std::move(dates), keep);
         std::vector<qsizetype> block;
         block.reserve(keep);
-        for (qsizetype i : dated) {
-            const qint64 date = timeKey(bookmarks[i].dateAdded);
-            if (date > threshold) {
+        for (qsizetype i : dated)
+            if (cut.takes(timeKey(bookmarks[i].dateAdded)))
                 block.push_back(i);
-            } else if (date == threshold && tiedPlaces > 0) {
-                block.push_back(i);
-                --tiedPlaces;
-            }
-        }
         dated = std::move(block);
     }
-    std::stable_sort(dated.begin(), dated.end(), newer);
+    std::stable_sort(dated.begin(), dated.end(), [&](qsizetype a, qsizetype b) {
+        return timeKey(bookmarks[a].dateAdded) > timeKey(bookmarks[b].dateAdded);
+    });
     return dated;
 }
 
@@ -117,31 +135,14 @@ qsizetype LibraryStore::recentCount(const QList<Bookmark>& bookmarks, qsizetype 
         if (bookmark.dateAdded)
             dates.push_back(timeKey(bookmark.dateAdded));
     const auto n = static_cast<size_t>(std::clamp<qsizetype>(newest, 0, static_cast<qsizetype>(dates.size())));
+    std::optional<NewestCut> cut;
+    if (n > 0)
+        cut.emplace(std::move(dates), n);
     qsizetype count = 0;
-    if (n == 0) {
-        for (const Bookmark& bookmark : bookmarks)
-            if (timeKey(bookmark.lastOpened) > cutoff)
-                ++count;
-        return count;
-    }
-    // Only the n-th newest date matters, so a selection stands in for the full sort.
-    std::nth_element(dates.begin(), dates.begin() + static_cast<std::ptrdiff_t>(n - 1), dates.end(), std::greater<>());
-    const qint64 threshold = dates[n - 1];
-    size_t later = 0;
-    for (qint64 date : dates)
-        if (date > threshold)
-            ++later;
-    size_t tiedPlaces = n - later;
     for (const Bookmark& bookmark : bookmarks) {
-        const qint64 added = bookmark.dateAdded ? timeKey(bookmark.dateAdded) : distantPast;
-        if (bookmark.dateAdded && added > threshold) {
+        if ((cut && bookmark.dateAdded && cut->takes(timeKey(bookmark.dateAdded)))
+            || timeKey(bookmark.lastOpened) > cutoff)
             ++count;
-        } else if (bookmark.dateAdded && added == threshold && tiedPlaces > 0) {
-            --tiedPlaces;
-            ++count;
-        } else if (timeKey(bookmark.lastOpened) > cutoff) {
-            ++count;
-        }
     }
     return count;
 }
