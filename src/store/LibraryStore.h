@@ -34,7 +34,6 @@
 
 #include <functional>
 #include <memory>
-#include <memory>
 #include <optional>
 #include <utility>
 
