@@ -82,8 +82,9 @@ public:
 };
 
 // The collation ranks of one text of every bookmark in a library version: the display title (for
-// the `name` order and the table's Title column) or the host (the table's Site column). Making a key costs far more than comparing two, so the store keeps these per library
-// version and a new version takes over the keys, and the order, of texts that did not change.
+// the `name` order and the table's Title column) or the host (the table's Site column). Making a key
+// costs far more than comparing two, so the store keeps these per library version and a new version
+// takes over the keys, and the order, of texts that did not change.
 class CollationKeys : public TextRanks {
 public:
     enum class Text { displayTitle, host };
