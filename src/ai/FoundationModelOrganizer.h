@@ -54,7 +54,10 @@ public:
     // The reason the model cannot be used now, read afresh; none when it is available.
     static std::optional<LanguageModel::UnavailableReason> unavailableReason(const LanguageModel& model);
     // The text people see for that reason.
+    // The reason as a person here reads it.
     static QString unavailableText(LanguageModel::UnavailableReason reason);
+    // The reason as written for a system that has the model's settings.
+    static QString writtenUnavailableText(LanguageModel::UnavailableReason reason);
     // Hosts of shared platforms, whose pages have no common subject (PlatformHosts::all()).
     static const QSet<QString>& platformHosts();
     static const QSet<QString>& stopwords();

@@ -6,6 +6,7 @@
 #include "import/ImportError.h"
 #include "models/SeededGenerator.h"
 #include "models/Text.h"
+#include "platform/core/PlatformWording.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent>
@@ -114,6 +115,11 @@ std::optional<LanguageModel::UnavailableReason> FoundationModelOrganizer::unavai
 }
 
 QString FoundationModelOrganizer::unavailableText(LanguageModel::UnavailableReason reason)
+{
+    return PlatformWording::text(writtenUnavailableText(reason));
+}
+
+QString FoundationModelOrganizer::writtenUnavailableText(LanguageModel::UnavailableReason reason)
 {
     switch (reason) {
     case LanguageModel::UnavailableReason::deviceNotEligible:

@@ -1,3 +1,4 @@
+#include "platform/core/AppVersion.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Settings.h"
 #include "platform/gui/ClipboardPasteboard.h"
@@ -25,6 +26,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tidewell"));
     QApplication::setOrganizationName(QStringLiteral("Tidewell"));
+    QApplication::setApplicationVersion(QString::fromLatin1(AppVersion::version));
     QApplication::setStyle(QStringLiteral("Fusion"));
     SymbolFont::load();
     PlatformServices::installIconImages();

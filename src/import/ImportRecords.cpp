@@ -3,6 +3,7 @@
 #include "import/RawBookmark.h"
 
 #include "models/Text.h"
+#include "platform/core/PlatformWording.h"
 
 size_t qHash(const RawBookmark& raw, size_t seed)
 {
@@ -21,7 +22,7 @@ QString ImportError::errorDescription() const
     case Kind::notFound:
         return QStringLiteral("Couldn't find ") + m_payload + u'.';
     case Kind::permissionDenied:
-        return m_browser.displayName() + QStringLiteral(" bookmarks need Full Disk Access.");
+        return PlatformWording::permissionDenied(m_browser.displayName());
     case Kind::unreadable:
         return QStringLiteral("Couldn't read ") + m_payload + u'.';
     }

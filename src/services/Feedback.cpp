@@ -1,6 +1,7 @@
 #include "services/Feedback.h"
 
 #include "models/Text.h"
+#include "platform/core/AppVersion.h"
 #include "platform/core/Settings.h"
 
 #include <QCoreApplication>
@@ -94,8 +95,8 @@ QString meta()
     if (match.hasMatch())
         systemVersion = match.captured(1) + u'.' + (match.captured(2).isEmpty() ? QStringLiteral("0") : match.captured(2))
             + u'.' + (match.captured(3).isEmpty() ? QStringLiteral("0") : match.captured(3));
-    const QString version = QCoreApplication::applicationVersion();
-    return meta(version, QString(), QStringLiteral("Linux"), systemVersion);
+    return meta(QString::fromLatin1(AppVersion::version), QString::fromLatin1(AppVersion::build), QStringLiteral("Linux"),
+                systemVersion);
 }
 
 QString deviceID(Settings& settings)

@@ -140,10 +140,16 @@ TEST(CategoryPlan, SummaryOfALibraryWithoutFoldersOrCommonWords)
 
 TEST(CategoryPlan, AvailabilityTexts)
 {
-    EXPECT_EQ(FoundationModelOrganizer::unavailableText(LanguageModel::UnavailableReason::modelNotReady),
+    EXPECT_EQ(FoundationModelOrganizer::writtenUnavailableText(LanguageModel::UnavailableReason::modelNotReady),
               "Apple Intelligence is still downloading. Tidewell will use it once it's ready.");
-    EXPECT_EQ(FoundationModelOrganizer::unavailableText(LanguageModel::UnavailableReason::other),
+    EXPECT_EQ(FoundationModelOrganizer::writtenUnavailableText(LanguageModel::UnavailableReason::other),
               "Apple Intelligence isn't available right now.");
+    // Every reason reads the same here: there is no model to turn on or wait for.
+    for (auto reason : {LanguageModel::UnavailableReason::deviceNotEligible,
+                        LanguageModel::UnavailableReason::appleIntelligenceNotEnabled,
+                        LanguageModel::UnavailableReason::modelNotReady, LanguageModel::UnavailableReason::other})
+        EXPECT_EQ(FoundationModelOrganizer::unavailableText(reason),
+                  "No on-device language model is available here, so Tidewell uses its built-in sorter.");
     EXPECT_EQ(FoundationModelOrganizer::stopwords().size(), 98);
 }
 

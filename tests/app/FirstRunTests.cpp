@@ -28,13 +28,13 @@
 #include "ui/root/WelcomeView.h"
 #include "ui/theme/AmbientBackground.h"
 #include "ui/theme/FaviconView.h"
+#include "ui/theme/ToggleSwitch.h"
 #include "ui/views/BookmarkCollectionView.h"
 #include "ui/views/BookmarkGridModel.h"
 #include "ui/views/BookmarkGridView.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -223,7 +223,7 @@ TEST(FirstRun, ImportsOrganizesSavesAndFindsTheSameLibraryAfterARestart)
     ASSERT_EQ(app.content().currentContent(), static_cast<QWidget*>(app.content().welcome()));
     SourcePicker* picker = app.content().welcome()->picker();
     QStringList rows;
-    for (QCheckBox* toggle : picker->findChildren<QCheckBox*>()) {
+    for (ToggleSwitch* toggle : picker->findChildren<ToggleSwitch*>()) {
         rows.append(toggle->accessibleName());
         EXPECT_TRUE(toggle->isChecked());
     }

@@ -45,9 +45,9 @@ TEST(BookmarkFilter, MakeURLAdmitsWebLinksOnly)
 TEST(ImportError, UserTexts)
 {
     EXPECT_EQ(ImportError::permissionDenied(BrowserKind::firefox).errorDescription(),
-              QStringLiteral("Firefox bookmarks need Full Disk Access."));
+              QStringLiteral("Firefox bookmarks can't be read: permission denied."));
     EXPECT_EQ(ImportError::permissionDenied(BrowserKind::otherChromium).errorDescription(),
-              QStringLiteral("Browser bookmarks need Full Disk Access."));
+              QStringLiteral("Browser bookmarks can't be read: permission denied."));
     EXPECT_EQ(ImportError::notFound(QStringLiteral("Safari bookmarks")).errorDescription(),
               QStringLiteral("Couldn't find Safari bookmarks."));
     EXPECT_EQ(ImportError::unreadable(QStringLiteral("category plan")).errorDescription(),

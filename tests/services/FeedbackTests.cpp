@@ -1,3 +1,4 @@
+#include "platform/core/AppVersion.h"
 #include "platform/core/Settings.h"
 #include "platform/testing/ScriptedHttpClient.h"
 #include "services/Feedback.h"
@@ -148,7 +149,10 @@ TEST(Feedback, KindsMetaAndDevice)
 
     EXPECT_EQ(Feedback::meta("1.2", "34", "macOS", "26.0.1"), macMeta);
     EXPECT_EQ(Feedback::meta("", "", "Linux", "6.1.0"), "Tidewell ? (?), Linux 6.1.0");
-    EXPECT_TRUE(Feedback::meta().startsWith("Tidewell "));
+    // The running program names its own version and build, never "?".
+    EXPECT_TRUE(Feedback::meta().startsWith(QStringLiteral("Tidewell %1 (%2), Linux ")
+                                                .arg(QString::fromLatin1(AppVersion::version),
+                                                     QString::fromLatin1(AppVersion::build))));
 
     auto settings = Settings::inMemory();
     const QString first = Feedback::deviceID(*settings);

@@ -122,7 +122,7 @@ TEST(SourcePickerPresenterTest, ChosenCountsNewKeysOnce)
     EXPECT_EQ(SourcePickerPresenter::trailing(sources[3]), SourcePickerPresenter::Trailing::empty);
     EXPECT_EQ(SourcePickerPresenter::trailing(sources[0]), SourcePickerPresenter::Trailing::toggle);
     EXPECT_EQ(SourcePickerPresenter::rowDetail(sources[2], english),
-              QStringLiteral("macOS needs your OK to read Chromium bookmarks"));
+              QStringLiteral("Tidewell isn't allowed to read Chromium bookmarks"));
     EXPECT_EQ(SourcePickerPresenter::rowDetail(source(QStringLiteral("/d"), 1234), english),
               QStringLiteral("1,234 bookmarks"));
     EXPECT_EQ(SourcePickerPresenter::rowDetail(source(QStringLiteral("/d"), 1), english), QStringLiteral("1 bookmarks"));

@@ -1,5 +1,6 @@
 #include "ui/root/LoadProblemBanner.h"
 
+#include "platform/core/PlatformWording.h"
 #include "platform/core/Workspace.h"
 #include "platform/gui/SymbolFont.h"
 #include "ui/theme/Accessibility.h"
@@ -21,7 +22,7 @@ LoadProblemBanner::LoadProblemBanner(LibraryStore& store, const LibraryStore::Lo
     const QColor tint = text.restored ? QColor(52, 199, 89) : QColor(255, 149, 0);
     const MessageLayout layout =
         layOutMessage(SymbolFont::icon(text.symbol, tint, 22).pixmap(22, 22), text.title, text.explanation);
-    m_reveal = new QPushButton(QStringLiteral("Show in Finder"), this);
+    m_reveal = new QPushButton(PlatformWording::text(QStringLiteral("Show in Finder")), this);
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setDefault(true);
     layout.buttons->addWidget(m_reveal);

@@ -5,7 +5,7 @@
 
 class QPushButton;
 
-// The outcome of a start-up load that did not go cleanly, with "Show in Finder" and "OK".
+// The outcome of a start-up load that did not go cleanly, with "Show in Folder" and "OK".
 class LoadProblemBanner : public GlassPanel {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "ui/root/SourcePickerPresenter.h"
 
+#include "platform/core/PlatformWording.h"
+
 namespace SourcePickerPresenter {
 
 QList<DetectedSource> importable(const QList<DetectedSource>& sources)
@@ -47,7 +49,7 @@ QString primaryTitle(const QString& title, qsizetype count, const QLocale& local
 QString rowDetail(const DetectedSource& source, const QLocale& locale)
 {
     if (source.needsPermission)
-        return QStringLiteral("macOS needs your OK to read ") + source.browserName + QStringLiteral(" bookmarks");
+        return PlatformWording::notAllowedToRead(source.browserName);
     return locale.toString(source.count.value_or(0)) + QStringLiteral(" bookmarks");
 }
 

@@ -1,5 +1,6 @@
 #include "ui/root/WelcomeView.h"
 
+#include "platform/core/PlatformWording.h"
 #include "platform/core/Workspace.h"
 #include "platform/gui/SymbolFont.h"
 #include "store/LibraryStore.h"
@@ -9,8 +10,8 @@
 #include "ui/theme/FaviconView.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
+#include "ui/theme/ToggleSwitch.h"
 
-#include <QCheckBox>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -111,10 +112,10 @@ public:
             break;
         }
         case SourcePickerPresenter::Trailing::toggle: {
-            auto* toggle = new QCheckBox(this);
+            auto* toggle = new ToggleSwitch(this, ToggleSwitch::Size::large);
             toggle->setChecked(isOn);
             toggle->setAccessibleName(source.title());
-            connect(toggle, &QCheckBox::toggled, this, std::move(onToggle));
+            connect(toggle, &ToggleSwitch::toggled, this, std::move(onToggle));
             row->addWidget(toggle);
             break;
         }
@@ -133,7 +134,7 @@ SourcePicker::SourcePicker(LibraryStore& store, FilePanels& panels, QString prim
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(18, 16, 18, 10);
-    header->addWidget(plainLabel(QStringLiteral("Found on this Mac"), Look::font(Look::headline, QFont::DemiBold), this));
+    header->addWidget(plainLabel(PlatformWording::text(QStringLiteral("Found on this Mac")), Look::font(Look::headline, QFont::DemiBold), this));
     header->addStretch();
     m_discovering = plainLabel(QStringLiteral("…"), Look::font(Look::callout), this);
     m_refresh = new QPushButton(this);
@@ -272,8 +273,8 @@ WelcomeView::WelcomeView(LibraryStore& store, FilePanels& panels, QWidget* paren
     hero->setSpacing(12);
     hero->addWidget(new Logo(front), 0, Qt::AlignHCenter);
     hero->addWidget(plainLabel(QStringLiteral("Tidewell"), Look::roundedBold(40), front), 0, Qt::AlignHCenter);
-    auto* tagline = plainLabel(QStringLiteral("Every bookmark from every browser, sorted beautifully.\n"
-                                              "Privately, right here on your Mac."),
+    auto* tagline = plainLabel(PlatformWording::text(QStringLiteral("Every bookmark from every browser, sorted "
+                                                                    "beautifully.\nPrivately, right here on your Mac.")),
                                Look::font(Look::title3), front);
     tagline->setAlignment(Qt::AlignCenter);
     setTextColor(tagline, Look::secondaryText(palette()));
@@ -301,7 +302,7 @@ WelcomeView::WelcomeView(LibraryStore& store, FilePanels& panels, QWidget* paren
     footnote->setSpacing(4);
     auto* lock = new QLabel(front);
     lock->setPixmap(SymbolFont::icon(QStringLiteral("lock.shield"), Look::secondaryText(palette()), 12).pixmap(12, 12));
-    auto* note = plainLabel(QStringLiteral("Sorted on-device. Your bookmarks never leave your Mac."),
+    auto* note = plainLabel(PlatformWording::text(QStringLiteral("Sorted on-device. Your bookmarks never leave your Mac.")),
                             Look::font(Look::caption), front);
     setTextColor(note, Look::secondaryText(palette()));
     footnote->addStretch();

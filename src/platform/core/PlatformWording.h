@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Texts that would name a facility of another desktop system (its file manager, its menu bar, its
+// privacy settings) in the words a person on Linux reads instead. Every window takes such texts from
+// here, so they read the same everywhere.
+namespace PlatformWording {
+
+// The text a person here reads for `text`: the one entry of the table that holds it, or `text` itself.
+QString text(const QString& text);
+
+// "Tidewell isn't allowed to read " + name + " bookmarks"
+QString notAllowedToRead(const QString& browserName);
+// name + " bookmarks can't be read: permission denied."; with no name, "Browser bookmarks …"
+QString permissionDenied(const QString& browserName);
+// "The system didn't allow it: " + the error's own text
+QString systemRefused(const QString& errorText);
+// The one reason shown whenever the on-device language model is unavailable.
+QString modelUnavailable();
+
+} // namespace PlatformWording
