@@ -61,7 +61,9 @@ QHash<QUuid, QString> FoundationModelOrganizer::folderMatches(const QList<Organi
             return std::nullopt;
         std::optional<QString> found;
         int qualifying = 0;
-        for (const auto& [name, candidate] : candidates) {
+        for (const auto& entry : candidates) {
+            const QString& name = entry.first;
+            const Words& candidate = entry.second;
             const bool covered = std::all_of(folder.set.cbegin(), folder.set.cend(),
                                              [&candidate](const QString& word) { return candidate.set.contains(word); });
             if (!covered)
