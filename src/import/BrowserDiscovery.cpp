@@ -75,13 +75,18 @@ QList<BrowserDiscovery::SearchRoot> BrowserDiscovery::Locations::chromiumRoots()
     };
 }
 
-QStringList BrowserDiscovery::Locations::firefoxProfileFolders() const
+QList<BrowserDiscovery::FirefoxRoot> BrowserDiscovery::Locations::firefoxRoots() const
 {
+    const QString macOS = appSupport() + QStringLiteral("/Firefox");
+    const auto same = [](const QString& folder) { return FirefoxRoot{folder, folder}; };
     return {
-        appSupport() + QStringLiteral("/Firefox/Profiles"),
-        home + QStringLiteral("/.mozilla/firefox"),
-        home + QStringLiteral("/snap/firefox/common/.mozilla/firefox"),
-        home + QStringLiteral("/.var/app/org.mozilla.firefox/.mozilla/firefox"),
+        {macOS, macOS + QStringLiteral("/Profiles")},
+        same(home + QStringLiteral("/.mozilla/firefox")),
+        same(home + QStringLiteral("/snap/firefox/common/.mozilla/firefox")),
+        same(home + QStringLiteral("/.var/app/org.mozilla.firefox/.mozilla/firefox")),
+        same(configHome + QStringLiteral("/mozilla/firefox")),
+        same(home + QStringLiteral("/snap/firefox/common/.config/mozilla/firefox")),
+        same(home + QStringLiteral("/.var/app/org.mozilla.firefox/config/mozilla/firefox")),
     };
 }
 
@@ -157,8 +162,9 @@ QList<DetectedSource> BrowserDiscovery::discover(const Locations& locations, con
     QSet<QString> seen;
     for (const SearchRoot& root : locations.chromiumRoots())
         sources.append(chromiumSources(root, tree, seen));
-    for (const QString& folder : locations.firefoxProfileFolders())
-        sources.append(firefoxSources(folder));
+    QSet<QString> profiles;
+    for (const FirefoxRoot& root : locations.firefoxRoots())
+        sources.append(firefoxSources(root, tree, profiles));
     sort(sources);
     return sources;
 }
@@ -253,6 +259,11 @@ QList<DetectedSource> BrowserDiscovery::chromiumSources(const SearchRoot& root, 
             source.kind = isKnown ? known->kind : BrowserKind(BrowserKind::otherChromium);
             source.browserName = isKnown ? known->kind.displayName() : prettyName(entry.name);
             source.profileName = profileName(file, tree);
+            if (folderName(file) != bookmarkFileNames().first()) {
+                // The signed-in account's bookmarks, told apart from the profile's own.
+                const QString profile = source.profileName.value_or(folderName(parentFolder(file)));
+                source.profileName = profile + QStringLiteral(" (account)");
+            }
             source.fileURL = file;
             source.count = raw.size();
             source.dedupKeys = keys(raw);
@@ -262,10 +273,27 @@ QList<DetectedSource> BrowserDiscovery::chromiumSources(const SearchRoot& root, 
     return sources;
 }
 
-QList<DetectedSource> BrowserDiscovery::firefoxSources(const QString& profilesFolder)
+QList<DetectedSource> BrowserDiscovery::firefoxSources(const FirefoxRoot& root, const FileTree& tree,
+                                                       QSet<QString>& seen)
 {
+    // The profiles "profiles.ini" lists, then any other profile folder with a database.
+    QList<FirefoxImporter::Profile> profiles;
+    if (const std::optional<QByteArray> ini = tree.readAll(root.folder + QStringLiteral("/profiles.ini")))
+        profiles = FirefoxImporter::listedProfiles(*ini, root.folder);
+    for (const QString& database : FirefoxImporter::profileDatabases(root.profiles))
+        profiles.append({parentFolder(database), std::nullopt});
+
     QList<DetectedSource> sources;
-    for (const QString& database : FirefoxImporter::profileDatabases(profilesFolder)) {
+    for (const FirefoxImporter::Profile& profile : std::as_const(profiles)) {
+        const QString database = profile.folder + QStringLiteral("/places.sqlite");
+        if (!QFileInfo(database).isFile())
+            continue;
+        // Both places may lead to one profile (a link, or an absolute path in "profiles.ini").
+        const QString resolved = tree.canonicalPath(profile.folder).value_or(profile.folder);
+        if (seen.contains(resolved))
+            continue;
+        seen.insert(resolved);
+
         std::optional<QList<RawBookmark>> raw;
         try {
             raw = FirefoxImporter::read(database);
@@ -275,8 +303,9 @@ QList<DetectedSource> BrowserDiscovery::firefoxSources(const QString& profilesFo
         DetectedSource source;
         source.kind = BrowserKind::firefox;
         source.browserName = QStringLiteral("Firefox");
-        // A profile folder is named by a random prefix, a dot and its label: show the label.
-        source.profileName = lastDottedPart(folderName(parentFolder(database)));
+        // A profile folder is named by a random prefix, a dot and its label: without a name of its
+        // own, the label shows.
+        source.profileName = profile.name ? profile.name : lastDottedPart(folderName(profile.folder));
         source.fileURL = database;
         if (raw) {
             source.count = raw->size();
@@ -299,6 +328,12 @@ std::optional<QString> BrowserDiscovery::lockedProfileRoot(const QString& folder
     return root + QStringLiteral("/Default/Bookmarks");
 }
 
+const QStringList& BrowserDiscovery::bookmarkFileNames()
+{
+    static const QStringList names{QStringLiteral("Bookmarks"), QStringLiteral("AccountBookmarks")};
+    return names;
+}
+
 QStringList BrowserDiscovery::bookmarkFiles(const QString& folder, int depthLimit, const FileTree& tree)
 {
     QStringList found;
@@ -315,7 +350,7 @@ QStringList BrowserDiscovery::bookmarkFiles(const QString& folder, int depthLimi
                     queue.enqueue({entry.path, depth + 1});
                 continue;
             }
-            if (entry.name == u"Bookmarks" && entry.size && *entry.size >= 1 && *entry.size <= maxBookmarksFileSize)
+            if (bookmarkFileNames().contains(entry.name) && entry.size && *entry.size >= 1 && *entry.size <= maxBookmarksFileSize)
                 found.append(entry.path);
         }
     }

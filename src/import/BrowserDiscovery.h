@@ -32,6 +32,13 @@ struct BrowserDiscovery {
         const KnownFolders* known;
     };
 
+    // A folder of Firefox profiles: "profiles.ini" in `folder`, and profile folders directly
+    // inside `profiles` (the folder itself on Linux, its "Profiles" folder in the macOS layout).
+    struct FirefoxRoot {
+        QString folder;
+        QString profiles;
+    };
+
     // Where the stores are looked for, all derived from the home folder and the configuration
     // folder, so tests can point them at a fake home.
     struct Locations {
@@ -46,8 +53,9 @@ struct BrowserDiscovery {
         // Application Support, the configuration folder, the snap Chromium folder and the
         // Flatpak application folder, in that order.
         QList<SearchRoot> chromiumRoots() const;
-        // Folders holding Firefox profile folders.
-        QStringList firefoxProfileFolders() const;
+        // Where Firefox keeps its profiles: the legacy folders before the configuration folder,
+        // each with its Snap and Flatpak counterparts.
+        QList<FirefoxRoot> firefoxRoots() const;
     };
 
     static constexpr int maxDepth = 4;
@@ -67,11 +75,15 @@ struct BrowserDiscovery {
     static std::optional<DetectedSource> safariSource(const QString& file, const FileTree& tree);
     // `seen` holds the resolved paths already read, shared by every root of one scan.
     static QList<DetectedSource> chromiumSources(const SearchRoot& root, const FileTree& tree, QSet<QString>& seen);
-    static QList<DetectedSource> firefoxSources(const QString& profilesFolder);
+    // `seen` holds the resolved profile folders already listed, shared by every root of one scan.
+    static QList<DetectedSource> firefoxSources(const FirefoxRoot& root, const FileTree& tree, QSet<QString>& seen);
     // The "Default/Bookmarks" file of a known folder whose profile folder refuses listing.
     static std::optional<QString> lockedProfileRoot(const QString& folder, const KnownFolder& known,
                                                     const FileTree& tree);
-    // Breadth-first search for "Bookmarks" files of a plausible size, bounded in depth and folders.
+    // The names of a Chromium profile's bookmark files: the local bookmarks, and those of the
+    // account the person signed in with.
+    static const QStringList& bookmarkFileNames();
+    // Breadth-first search for "Bookmarks" and "AccountBookmarks" files of a plausible size, bounded in depth and folders.
     static QStringList bookmarkFiles(const QString& folder, int depthLimit, const FileTree& tree);
     static std::optional<QString> profileName(const QString& bookmarksFile, const FileTree& tree);
     static QString prettyName(const QString& folderName);

@@ -194,6 +194,38 @@ QStringList FirefoxImporter::profileDatabases(const QString& profilesFolder)
     return databases;
 }
 
+QList<FirefoxImporter::Profile> FirefoxImporter::listedProfiles(const QByteArray& profilesIni, const QString& root)
+{
+    QList<Profile> profiles;
+    bool inProfile = false;
+    Profile current;
+    const auto finish = [&] {
+        if (inProfile && !current.folder.isEmpty())
+            profiles.append(current);
+        current = {};
+    };
+    for (const QByteArray& rawLine : profilesIni.split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (line.startsWith(u'[')) {
+            finish();
+            inProfile = line.startsWith(u"[Profile") && line.endsWith(u']');
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (!inProfile || equals <= 0)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        const QString value = line.mid(equals + 1).trimmed();
+        if (key == u"Path" && !value.isEmpty())
+            // Whether the path is relative is told by the path itself; "IsRelative=" only repeats it.
+            current.folder = QDir::cleanPath(QDir::isAbsolutePath(value) ? value : root + u'/' + value);
+        else if (key == u"Name")
+            current.name = value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+    }
+    finish();
+    return profiles;
+}
+
 QList<RawBookmark> FirefoxImporter::read(const QString& database, const QString& workBase)
 {
     if (!QFileInfo::exists(database))

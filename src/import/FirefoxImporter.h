@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Reads Firefox's "places.sqlite": bookmarks with their folder paths and tags. The database is
 // never opened in place: it is copied, with its write-ahead log, into a private working folder,
 // and the copy is read.
@@ -16,6 +18,16 @@ struct FirefoxImporter {
     // "places.sqlite" of every profile in the folder that has one, in listing order; empty when
     // the folder cannot be listed.
     static QStringList profileDatabases(const QString& profilesFolder = profilesDirectory());
+
+    // A profile listed in Firefox's "profiles.ini".
+    struct Profile {
+        QString folder;               // the profile's folder, as the file names it
+        std::optional<QString> name;  // its `Name=`, when not empty
+        friend bool operator==(const Profile&, const Profile&) = default;
+    };
+    // The profiles of a "profiles.ini" in `root`, in file order: every "[Profile…]" section with a
+    // `Path=`, which is absolute or relative to `root`.
+    static QList<Profile> listedProfiles(const QByteArray& profilesIni, const QString& root);
 
     // The admitted bookmarks of the database, in the order the database returns them.
     // `workBase` is where the private working copy is made (the user's runtime or temporary

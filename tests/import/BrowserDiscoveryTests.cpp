@@ -1,4 +1,5 @@
 #include "import/BrowserDiscovery.h"
+#include "import/FirefoxImporter.h"
 #include "platform/core/FileTree.h"
 #include "platform/testing/FaultyFileTree.h"
 #include "support/FakeHome.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -244,4 +246,133 @@ TEST(BrowserDiscovery, PrettyNamesTitlesAndOrder)
     for (const DetectedSource& s : list)
         order.append(s.fileURL);
     EXPECT_EQ(order, (QStringList{"6", "3", "1", "5", "4", "2"}));
+}
+
+namespace {
+
+QByteArray profilesIni(const QList<std::pair<QString, QString>>& profiles) // (Name, Path)
+{
+    QByteArray ini = "[Install4F96D1932A9F858E]\nDefault=x.never-listed\nLocked=1\n\n";
+    for (qsizetype i = 0; i < profiles.size(); ++i) {
+        const auto& [name, path] = profiles[i];
+        ini += QStringLiteral("[Profile%1]\r\nName=%2\r\nIsRelative=%3\r\nPath=%4\r\n\r\n")
+                   .arg(i)
+                   .arg(name, QString(path.startsWith(u'/') ? "0" : "1"), path)
+                   .toUtf8();
+    }
+    return ini + "[General]\nStartWithLastProfile=1\nVersion=2\n";
+}
+
+std::vector<Seen> sortedByFile(std::vector<Seen> seen)
+{
+    std::sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) { return a.file < b.file; });
+    return seen;
+}
+
+} // namespace
+
+TEST(BrowserDiscovery, FirefoxProfilesInTheLegacyAndTheConfigurationFoldersAreEachListedOnce)
+{
+    const FakeHome::Links one{{"A", "https://a.example/"}};
+    const auto firefox = [](QString profile, QString file, qsizetype count) {
+        return Seen{"Firefox \u00B7 " + profile, file, count, false, BrowserKind::firefox};
+    };
+    struct Case {
+        const char* layout;
+        std::function<void(const FakeHome&)> make;
+        std::vector<Seen> expected; // by file
+    };
+    const std::vector<Case> cases{
+        {"only the configuration folder",
+         [&](const FakeHome& home) {
+             home.firefoxPlaces(".config/mozilla/firefox/k2j4.default-esr/places.sqlite", twoLinks);
+             home.write(".config/mozilla/firefox/profiles.ini", profilesIni({{"default-esr", "k2j4.default-esr"}}));
+         },
+         {firefox("default-esr", ".config/mozilla/firefox/k2j4.default-esr/places.sqlite", 2)}},
+        {"only the legacy folder, named by profiles.ini",
+         [&](const FakeHome& home) {
+             home.firefoxPlaces(".mozilla/firefox/ab12.default-release/places.sqlite", twoLinks);
+             home.write(".mozilla/firefox/profiles.ini", profilesIni({{"Personal", "ab12.default-release"}}));
+         },
+         {firefox("Personal", ".mozilla/firefox/ab12.default-release/places.sqlite", 2)}},
+        {"both lead to one profile through an absolute path",
+         [&](const FakeHome& home) {
+             home.firefoxPlaces(".mozilla/firefox/ab12.default-release/places.sqlite", twoLinks);
+             home.write(".config/mozilla/firefox/profiles.ini",
+                        profilesIni({{"default-release", home.file(".mozilla/firefox/ab12.default-release/")}}));
+         },
+         {firefox("default-release", ".mozilla/firefox/ab12.default-release/places.sqlite", 2)}},
+        {"both lead to one profile through a linked folder",
+         [&](const FakeHome& home) {
+             home.firefoxPlaces(".config/mozilla/firefox/k2j4.default-esr/places.sqlite", twoLinks);
+             home.write(".config/mozilla/firefox/profiles.ini", profilesIni({{"default-esr", "k2j4.default-esr"}}));
+             QDir().mkpath(home.file(".mozilla"));
+             QFile::link(home.file(".config/mozilla/firefox"), home.file(".mozilla/firefox"));
+         },
+         {firefox("default-esr", ".mozilla/firefox/k2j4.default-esr/places.sqlite", 2)}},
+        {"both with different profiles, and the sandboxed installs",
+         [&](const FakeHome& home) {
+             home.firefoxPlaces(".mozilla/firefox/ab12.default-release/places.sqlite", twoLinks);
+             home.firefoxPlaces(".config/mozilla/firefox/k2j4.default-esr/places.sqlite", one);
+             home.firefoxPlaces(".config/mozilla/firefox/Profiles/work/places.sqlite", one);
+             home.write(".config/mozilla/firefox/profiles.ini",
+                        profilesIni({{"default-esr", "k2j4.default-esr"}, {"Work", "Profiles/work"},
+                                     {"Gone", "missing.profile"}}));
+             home.firefoxPlaces("snap/firefox/common/.config/mozilla/firefox/s1.default/places.sqlite", one);
+             home.firefoxPlaces(".var/app/org.mozilla.firefox/config/mozilla/firefox/f1.default/places.sqlite", one);
+         },
+         {firefox("default-release", ".mozilla/firefox/ab12.default-release/places.sqlite", 2),
+          firefox("default-esr", ".config/mozilla/firefox/k2j4.default-esr/places.sqlite", 1),
+          firefox("Work", ".config/mozilla/firefox/Profiles/work/places.sqlite", 1),
+          firefox("default", ".var/app/org.mozilla.firefox/config/mozilla/firefox/f1.default/places.sqlite", 1),
+          firefox("default", "snap/firefox/common/.config/mozilla/firefox/s1.default/places.sqlite", 1)}},
+    };
+    for (const Case& c : cases) {
+        FakeHome home;
+        c.make(home);
+        EXPECT_EQ(sortedByFile(seen(home, discover(home))), sortedByFile(c.expected)) << c.layout;
+    }
+
+    // $XDG_CONFIG_HOME names the configuration folder.
+    FakeHome home;
+    home.firefoxPlaces("elsewhere/mozilla/firefox/k2j4.default-esr/places.sqlite", twoLinks);
+    BrowserDiscovery::Locations locations = BrowserDiscovery::Locations::under(home.path());
+    locations.configHome = home.file("elsewhere");
+    const QList<DetectedSource> sources = BrowserDiscovery::discover(locations, *FileTree::system());
+    ASSERT_EQ(sources.size(), 1);
+    EXPECT_EQ(sources[0].fileURL, home.file("elsewhere/mozilla/firefox/k2j4.default-esr/places.sqlite"));
+}
+
+TEST(FirefoxProfilesIni, ListsEveryProfileSectionWithAPath)
+{
+    const QByteArray ini = "[General]\nPath=not-a-profile\n"
+                           "[Profile1]\nName=Work\nIsRelative=1\nPath=Profiles/w.work\n"
+                           "[Profile0]\r\n Name = \r\nPath=/abs/x.default/\r\n"
+                           "[Profile2]\nName=No path\n"
+                           "[Install123]\nDefault=Profiles/w.work\n";
+    const QList<FirefoxImporter::Profile> expected{{"/root/Profiles/w.work", "Work"}, {"/abs/x.default", std::nullopt}};
+    EXPECT_EQ(FirefoxImporter::listedProfiles(ini, "/root"), expected);
+    EXPECT_TRUE(FirefoxImporter::listedProfiles("\xff\xfe garbage", "/root").isEmpty());
+}
+
+TEST(BrowserDiscovery, AccountBookmarksAreASourceOfTheirOwn)
+{
+    FakeHome home;
+    // Signed in: both files. A second profile keeps only the account's.
+    home.write(".config/google-chrome/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    home.write(".config/google-chrome/Default/AccountBookmarks",
+               FakeHome::chromiumBookmarks({{"C", "https://c.example/"}, {"D", "https://d.example/"}, {"E", "https://e.example/"}}));
+    home.write(".config/google-chrome/Profile 1/AccountBookmarks", FakeHome::chromiumBookmarks({{"F", "https://f.example/"}}));
+    home.write(".config/google-chrome/Local State", FakeHome::localState("Profile 1", "Work"));
+    home.write(".config/chromium/Default/AccountBookmarks", FakeHome::chromiumBookmarks({}));
+
+    const std::vector<Seen> expected{
+        {"Chrome \u00B7 Default (account)", ".config/google-chrome/Default/AccountBookmarks", 3, false, BrowserKind::chrome},
+        {"Chrome", ".config/google-chrome/Default/Bookmarks", 2, false, BrowserKind::chrome},
+        {"Chrome \u00B7 Work (account)", ".config/google-chrome/Profile 1/AccountBookmarks", 1, false, BrowserKind::chrome},
+        {"Chromium \u00B7 Default (account)", ".config/chromium/Default/AccountBookmarks", 0, false, BrowserKind::chromium},
+    };
+    const QList<DetectedSource> sources = discover(home);
+    EXPECT_EQ(seen(home, sources), expected);
+    EXPECT_EQ(sources[0].dedupKeys, (QSet<QString>{"https://c.example", "https://d.example", "https://e.example"}));
 }

@@ -174,6 +174,32 @@ TEST(BrowserSync, TheLoopStartsWithTheLoadAndChecksEverySixtySeconds)
     EXPECT_TRUE(f.scheduler->nextDue().has_value()); // the loop goes on
 }
 
+TEST(BrowserSync, TheSignedInAccountsBookmarksAreImportedAndFollowed)
+{
+    const QString account = ".config/google-chrome/Default/AccountBookmarks";
+    ImportFixture f({}, true, [&](ImportFixture& fixture) {
+        fixture.home.write(".config/google-chrome/Default/Bookmarks", FakeHome::chromiumBookmarks({{"L", "https://local.example/"}}));
+        fixture.home.write(account, FakeHome::chromiumBookmarks({{"A", "https://a.example/"}}));
+    });
+    ASSERT_TRUE(f.store);
+    ASSERT_EQ(f.store->detectedSources().size(), 2);
+    const DetectedSource accountSource = f.store->detectedSources()[0];
+    ASSERT_EQ(accountSource.fileURL, f.home.file(account));
+    EXPECT_EQ(accountSource.title(), "Chrome \u00B7 Default (account)");
+
+    ImportFixture::touch(accountSource.fileURL, recorded);
+    QCoro::waitFor(f.store->importSources({accountSource}));
+    ASSERT_EQ(addresses(f.store->bookmarks()), (QStringList{"https://a.example/"}));
+    ASSERT_EQ(f.store->syncedSources().value(accountSource.fileURL), recorded);
+
+    f.home.write(account, FakeHome::chromiumBookmarks({{"A", "https://a.example/"}, {"B", "https://b.example/"}}));
+    ImportFixture::touch(accountSource.fileURL, recorded.addSecs(30));
+    QCoro::waitFor(f.store->checkForBrowserChanges());
+    EXPECT_EQ(addresses(f.store->bookmarks()), (QStringList{"https://a.example/", "https://b.example/"}));
+    EXPECT_EQ(f.toastMessage(), "1 new bookmark from Chrome");
+    EXPECT_EQ(f.store->syncedSources().value(accountSource.fileURL), recorded.addSecs(30));
+}
+
 TEST(BringBack, ForgetsDeletionsAndReadsTheImportedReadableStores)
 {
     SyncFixture f;
