@@ -18,44 +18,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <variant>
 
 namespace {
-
-// The whole file, or the errno of the failure (a folder counts as EISDIR).
-std::variant<QByteArray, int> readFile(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        return error;
-    }
-    QByteArray bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count == 0)
-            break;
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            ::close(fd);
-            return error;
-        }
-        bytes.append(buffer, count);
-    }
-    ::close(fd);
-    return bytes;
-}
 
 // What the user reads about a store that could not be read.
 ImportError failure(const DetectedSource& source, int error)
@@ -74,10 +38,10 @@ QList<RawBookmark> readSource(const DetectedSource& source)
     if (source.kind == BrowserKind::firefox)
         return FirefoxImporter::read(source.fileURL);
 
-    std::variant<QByteArray, int> read = readFile(source.fileURL);
-    if (const int* error = std::get_if<int>(&read))
-        throw failure(source, *error);
-    const QByteArray& bytes = std::get<QByteArray>(read);
+    const FileSystem::ReadResult read = FileSystem::readFile(source.fileURL);
+    if (!read.ok())
+        throw failure(source, read.error);
+    const QByteArray& bytes = read.bytes;
 
     if (source.kind == BrowserKind::safari) {
         const std::optional<PlistValue> root = SafariImporter::propertyList(bytes);

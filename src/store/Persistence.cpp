@@ -70,18 +70,23 @@ Persistence::ReadOutcome Persistence::read()
     };
 
     if (FileSystem::exists(libraryPath)) {
-        if (std::optional<QByteArray> bytes = FileSystem::readAll(libraryPath)) {
-            if (std::optional<LibrarySnapshot> snapshot = LibraryFile::decode(*bytes)) {
+        FileSystem::ReadResult read = FileSystem::readFile(libraryPath);
+        if (read.ok()) {
+            if (std::optional<LibrarySnapshot> snapshot = LibraryFile::decode(read.bytes)) {
                 bool blocked = false;
                 if (snapshot->version >= 2 && !FileSystem::copyNoReplace(libraryPath, stampedPath(newerVersionPrefix))) {
                     blocked = true;
                     m_savingBlocked = true;
                 }
                 const qsizetype count = snapshot->bookmarks.size();
-                return {Loaded{std::move(*snapshot), blocked}, std::move(*bytes), count};
+                return {Loaded{std::move(*snapshot), blocked}, std::move(read.bytes), count};
             }
         }
 
+        // A pipe, a device or a folder in the library's place is not ours to move: unreadable, and
+        // never saved over.
+        if (FileSystem::isNotRegularFile(read.error))
+            return {Locked{libraryPath}, {}, 0};
         // Present but unusable: never overwrite it; move it aside or refuse to save over it.
         const QString keptAt = stampedPath(unreadablePrefix);
         if (!FileSystem::moveNoReplace(libraryPath, keptAt))

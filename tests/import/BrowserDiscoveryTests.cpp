@@ -3,6 +3,7 @@
 #include "platform/core/FileTree.h"
 #include "platform/testing/FaultyFileTree.h"
 #include "support/FakeHome.h"
+#include "support/NamedPipe.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -375,4 +376,29 @@ TEST(BrowserDiscovery, AccountBookmarksAreASourceOfTheirOwn)
     const QList<DetectedSource> sources = discover(home);
     EXPECT_EQ(seen(home, sources), expected);
     EXPECT_EQ(sources[0].dedupKeys, (QSet<QString>{"https://c.example", "https://d.example", "https://e.example"}));
+}
+
+TEST(BrowserDiscovery, PipesInTheBrowsersFoldersAreNeverWaitedOn)
+{
+    FakeHome home;
+    home.write(".config/google-chrome/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    const QStringList pipes{
+        NamedPipe::make(home.file(".config/google-chrome/Local State")),
+        NamedPipe::make(home.file(".config/google-chrome/Profile 1/Bookmarks")),
+        NamedPipe::make(home.file(".config/google-chrome/Profile 1/AccountBookmarks")),
+        NamedPipe::make(home.file("Library/Safari/Bookmarks.plist")),
+        NamedPipe::make(home.file(".mozilla/firefox/profiles.ini")),
+        NamedPipe::make(home.file(".mozilla/firefox/a.default/places.sqlite")),
+        NamedPipe::make(home.file(".config/mozilla/firefox/b.default/places.sqlite")),
+    };
+    home.firefoxPlaces(".config/mozilla/firefox/c.work/places.sqlite", twoLinks);
+    bool hung = false;
+    const QList<DetectedSource> sources = NamedPipe::runWithoutHanging(pipes, [&] { return discover(home); }, &hung);
+    EXPECT_FALSE(hung);
+    const std::vector<Seen> expected{
+        {"Firefox \u00B7 work", ".config/mozilla/firefox/c.work/places.sqlite", 2, false, BrowserKind::firefox},
+        {"Chrome", ".config/google-chrome/Default/Bookmarks", 2, false, BrowserKind::chrome},
+        {"Safari", "Library/Safari/Bookmarks.plist", std::nullopt, true, BrowserKind::safari},
+    };
+    EXPECT_EQ(seen(home, sources), expected);
 }

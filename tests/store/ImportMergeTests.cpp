@@ -1,4 +1,5 @@
 #include "ImportTestSupport.h"
+#include "support/NamedPipe.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,30 @@ TEST(StoreImport, ReadsEachKindAndReportsTheSourcesThatFail)
     EXPECT_EQ(read.failures[2].second.errorDescription(), "Couldn't read latin1.html.");
     EXPECT_TRUE(read.failed(home.file("broken")));
     EXPECT_EQ(LibraryStore::readSources(sources).size(), 4);
+}
+
+TEST(StoreImport, APipeInAStoresPlaceIsAnUnreadableStoreNotAWait)
+{
+    FakeHome home;
+    const QList<DetectedSource> sources{
+        makeSource(BrowserKind::chrome, NamedPipe::make(home.file(".config/google-chrome/Default/Bookmarks"))),
+        makeSource(BrowserKind::safari, NamedPipe::make(home.file("Library/Safari/Bookmarks.plist"))),
+        makeSource(BrowserKind::firefox, NamedPipe::make(home.file(".mozilla/firefox/a.default/places.sqlite"))),
+        makeSource(BrowserKind::file, NamedPipe::make(home.file("export.html"))),
+    };
+    QStringList pipes;
+    for (const DetectedSource& source : sources)
+        pipes.append(source.fileURL);
+    bool hung = false;
+    const LibraryStore::SourcesRead read =
+        NamedPipe::runWithoutHanging(pipes, [&] { return LibraryStore::readSourcesReporting(sources); }, &hung);
+    EXPECT_FALSE(hung);
+    EXPECT_TRUE(read.bookmarks.isEmpty());
+    QStringList said;
+    for (const auto& [path, error] : read.failures)
+        said.append(error.errorDescription());
+    EXPECT_EQ(said, (QStringList{"Couldn't read Chrome bookmarks.", "Couldn't read Safari bookmarks.",
+                                 "Couldn't read Firefox bookmarks.", "Couldn't read export.html."}));
 }
 
 TEST(StoreImport, ImportsAsOneUndoStepAndRecordsTheFileDates)

@@ -1,6 +1,7 @@
 #include "platform/testing/FakeClock.h"
 #include "store/LibraryFile.h"
 #include "store/Persistence.h"
+#include "support/NamedPipe.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -242,5 +243,32 @@ TEST(Persistence, BadLibraryFilesAreKeptAsideByteForByte)
         ASSERT_TRUE(recovered.snapshot);
         EXPECT_EQ(recovered.snapshot->bookmarks.size(), 3);
         EXPECT_EQ(f.folder.read(unreadableName), bad);
+    }
+}
+
+TEST(Persistence, ALibraryThatIsNoRegularFileIsUnreadableAndStaysWhereItIs)
+{
+    for (const char* kind : {"named pipe", "folder"}) {
+        Fixture f;
+        const QString library = f.folder.file(QStringLiteral("library.json"));
+        if (kind == std::string_view("named pipe"))
+            NamedPipe::make(library);
+        else
+            QDir().mkpath(library);
+        const QByteArray backup = libraryOf(3);
+        f.writeBackup(backup);
+
+        bool hung = false;
+        const Persistence::LoadResult result =
+            NamedPipe::runWithoutHanging({library}, [&] { return f.persistence.loadNow(); }, &hung);
+        EXPECT_FALSE(hung) << kind;
+        ASSERT_TRUE(std::holds_alternative<Persistence::Locked>(result)) << kind;
+        EXPECT_EQ(std::get<Persistence::Locked>(result).url, library);
+        // Never renamed, and the backup is left alone.
+        EXPECT_EQ(QDir(f.folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+                  (QStringList{"library.backup.json", "library.json"}))
+            << kind;
+        EXPECT_TRUE(NamedPipe::isPipe(library) || QFileInfo(library).isDir());
+        EXPECT_EQ(f.backup(), backup);
     }
 }

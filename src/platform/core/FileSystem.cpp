@@ -9,6 +9,7 @@
 #include <limits>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace FileSystem {
@@ -18,37 +19,81 @@ bool exists(const QString& path)
     return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
 }
 
-std::optional<QByteArray> readAll(const QString& path)
+int openRegularFile(const QString& path)
 {
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const qint64 size = file.size();
-    if (size <= 0 || size > std::numeric_limits<qsizetype>::max() - readPadding) {
-        QByteArray bytes = file.readAll(); // a pipe or a file of unknown size
-        if (file.error() != QFileDevice::NoError)
-            return std::nullopt;
-        return bytes;
+    // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -errno;
+    struct stat info {};
+    int error = 0;
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (S_ISDIR(info.st_mode))
+        error = EISDIR;
+    else if (!S_ISREG(info.st_mode))
+        error = notRegularFile;
+    else if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        error = errno;
+    if (error != 0) {
+        ::close(fd);
+        return -error;
+    }
+    return fd;
+}
+
+ReadResult readFile(const QString& path)
+{
+    ReadResult result;
+    const int fd = openRegularFile(path);
+    if (fd < 0) {
+        result.error = -fd;
+        return result;
+    }
+    struct stat info {};
+    const qint64 size = ::fstat(fd, &info) == 0 ? info.st_size : 0;
+    if (size > std::numeric_limits<qsizetype>::max() - readPadding - 1) {
+        ::close(fd);
+        result.error = EFBIG;
+        return result;
     }
     // Spare bytes after the end let a parser that reads in wide blocks use the buffer as it is.
-    QByteArray bytes;
+    QByteArray& bytes = result.bytes;
     bytes.reserve(size + readPadding);
     bytes.resize(size);
     qint64 done = 0;
-    while (done < size) {
-        const qint64 n = file.read(bytes.data() + done, size - done);
-        if (n < 0)
-            return std::nullopt;
+    char more[65536];
+    for (;;) {
+        // Into the buffer while the file is as long as it was; past that, it grew while being read.
+        const bool within = done < bytes.size();
+        char* target = within ? bytes.data() + done : more;
+        const size_t room = within ? static_cast<size_t>(bytes.size() - done) : sizeof more;
+        const ssize_t n = ::read(fd, target, room);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            result.error = errno;
+            ::close(fd);
+            result.bytes.clear();
+            return result;
+        }
         if (n == 0)
-            break; // the file shrank while being read
+            break;
+        if (!within)
+            bytes.append(more, n);
         done += n;
     }
-    bytes.resize(done);
-    QByteArray rest = file.readAll(); // it grew while being read
-    if (file.error() != QFileDevice::NoError)
+    ::close(fd);
+    bytes.resize(done); // it shrank while being read
+    return result;
+}
+
+std::optional<QByteArray> readAll(const QString& path)
+{
+    ReadResult read = readFile(path);
+    if (!read.ok())
         return std::nullopt;
-    bytes.append(rest);
-    return bytes;
+    return std::move(read.bytes);
 }
 
 bool writeAtomically(const QString& path, const QByteArray& bytes)

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cerrno>
 #include <optional>
 
 // File operations whose exact failure behaviour the library file depends on.
@@ -14,7 +15,23 @@ bool exists(const QString& path);
 // Spare capacity readAll() leaves after the data (see LibraryFile::decode).
 inline constexpr qsizetype readPadding = 64;
 
-// The whole file; none when it cannot be read (missing, a folder, no permission).
+// Opens a file for reading without ever waiting: a named pipe, a device or a socket is refused
+// instead of read, so no read can block for good. The descriptor of a regular file (following
+// links), or -errno: EISDIR for a folder, notRegularFile for anything else that is no regular file.
+inline constexpr int notRegularFile = EINVAL;
+int openRegularFile(const QString& path);
+// Whether the error is that of something other than a regular file (a folder, a pipe, a device).
+inline bool isNotRegularFile(int error) { return error == EISDIR || error == notRegularFile; }
+
+// The whole regular file, or the errno of the failure (as openRegularFile, or of the read).
+struct ReadResult {
+    QByteArray bytes;
+    int error = 0;
+    bool ok() const { return error == 0; }
+};
+ReadResult readFile(const QString& path);
+
+// The whole regular file; none when it cannot be read (missing, a folder, a pipe, no permission).
 std::optional<QByteArray> readAll(const QString& path);
 
 // Replaces the file as a whole: a reader sees either the old or the new contents, never a part.

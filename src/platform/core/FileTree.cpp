@@ -1,5 +1,7 @@
 #include "platform/core/FileTree.h"
 
+#include "platform/core/FileSystem.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -61,14 +63,7 @@ bool FileTree::exists(const QString& path) const
 
 std::optional<QByteArray> FileTree::readAll(const QString& path) const
 {
-    QFile file(path);
-    std::error_code error;
-    if (fs::is_directory(toPath(path), error) || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    return FileSystem::readAll(path); // regular files only: a pipe in a browser's folder never blocks
 }
 
 std::optional<QString> FileTree::canonicalPath(const QString& path) const

@@ -32,7 +32,7 @@ public:
     // The entries of a folder; hidden entries (names starting with ".") are left out when asked.
     virtual Listing list(const QString& folder, bool skipHidden) const;
     virtual bool exists(const QString& path) const;
-    // The whole file; none when it cannot be read.
+    // The whole file; none when it cannot be read or is no regular file.
     virtual std::optional<QByteArray> readAll(const QString& path) const;
     // The path with every symbolic link resolved; none when it cannot be resolved.
     virtual std::optional<QString> canonicalPath(const QString& path) const;

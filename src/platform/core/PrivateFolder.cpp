@@ -1,5 +1,7 @@
 #include "platform/core/PrivateFolder.h"
 
+#include "platform/core/FileSystem.h"
+
 #include <QDir>
 #include <QFile>
 #include <QUuid>
@@ -91,11 +93,8 @@ void PrivateFolder::removeLeftovers(const QString& base, const QString& prefix)
 bool PrivateFolder::copyIn(const QString& source, const QString& name) const
 {
     Descriptor in;
-    in.fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    in.fd = FileSystem::openRegularFile(source); // a pipe named like a database never blocks
     if (in.fd < 0)
-        return false;
-    struct stat info {};
-    if (::fstat(in.fd, &info) != 0 || !S_ISREG(info.st_mode))
         return false;
     Descriptor out;
     out.fd = ::open(QFile::encodeName(file(name)).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
