@@ -45,11 +45,12 @@ std::optional<URL> BookmarkFilter::makeURL(const QString& text)
     if (auto url = URL::fromString(trimmed); url && isImportable(*url))
         return url;
 
-    // Escape what may not stand in a URL (spaces, non-ASCII letters), as a browser's address bar does.
-    if (!QStringView(trimmed).isValidUtf16())
+    // Escape what may not stand in a URL (spaces, non-ASCII letters), as a browser's address bar does;
+    // escapes already there are kept, so the address still names the same page.
+    const std::optional<QString> encoded = URL::escaped(trimmed);
+    if (!encoded)
         return std::nullopt;
-    const QByteArray encoded = QUrl::toPercentEncoding(trimmed, "!$&'()*+,;=:@/?");
-    if (auto url = URL::fromString(QString::fromLatin1(encoded)); url && isImportable(*url))
+    if (auto url = URL::fromString(*encoded); url && isImportable(*url))
         return url;
     return std::nullopt;
 }

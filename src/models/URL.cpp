@@ -278,6 +278,52 @@ std::optional<URL> URL::fromString(const QString& text)
     return URL(text);
 }
 
+std::optional<QString> URL::escaped(QStringView text)
+{
+    if (!text.isValidUtf16())
+        return std::nullopt;
+    static constexpr char hex[] = "0123456789ABCDEF";
+    const URLParts parts = URLParts::split(text);
+    // The brackets of an IP literal may stand in the host, and the first "#" starts the fragment.
+    qsizetype literalBegin = -1, literalEnd = -1;
+    if (parts.hasAuthority && parts.host.startsWith(u'[')) {
+        literalBegin = parts.host.data() - text.data();
+        literalEnd = literalBegin + parts.host.size();
+    }
+    const qsizetype fragmentMark = parts.hasFragment ? text.indexOf(u'#') : -1;
+
+    QString out;
+    out.reserve(text.size() + text.size() / 4);
+    auto escape = [&out](QStringView piece) {
+        for (char byte : piece.toUtf8()) {
+            const auto c = static_cast<unsigned char>(byte);
+            out.append(u'%');
+            out.append(QChar(hex[c >> 4]));
+            out.append(QChar(hex[c & 0xF]));
+        }
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'%' && i + 2 < text.size() && isHex(text[i + 1].unicode()) && isHex(text[i + 2].unicode())) {
+            out.append(text.mid(i, 3));
+            i += 2;
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size()) {
+            escape(text.mid(i, 2));
+            ++i;
+            continue;
+        }
+        const bool stands = isUnreserved(c) || isSubDelimiter(c) || c == u':' || c == u'@' || c == u'/' || c == u'?'
+            || (c == u'#' && i == fragmentMark) || ((c == u'[' || c == u']') && i >= literalBegin && i < literalEnd);
+        if (stands)
+            out.append(QChar(c));
+        else
+            escape(text.mid(i, 1));
+    }
+    return out;
+}
+
 QString URL::scheme() const
 {
     const URLParts parts = URLParts::split(m_text);

@@ -37,6 +37,11 @@ public:
     // A strictly valid absolute URL (a scheme, then only characters an RFC 3986 URI may hold,
     // well-formed escapes, a numeric port); none for anything else. The text is kept as given.
     static std::optional<URL> fromString(const QString& text);
+    // The text with every character that may not stand in an address written as the percent
+    // escapes of its UTF-8 bytes (spaces, non-ASCII letters, "{", "|", a "%" that starts no escape,
+    // a second "#", brackets outside an IP-literal host). Well-formed escapes stay as they are, so
+    // nothing is encoded twice. None for text that is not valid UTF-16.
+    static std::optional<QString> escaped(QStringView text);
 
     const QString& absoluteString() const { return m_text; }
     bool isEmpty() const { return m_text.isEmpty(); }
