@@ -14,6 +14,8 @@
 #include "ui/UpdateCommands.h"
 #include "ui/root/ContentView.h"
 #include "ui/app/DisplayPreferences.h"
+#include "ui/windows/SecondaryWindows.h"
+#include "platform/core/LoginItem.h"
 
 #include <QAction>
 #include <QApplication>
@@ -68,6 +70,14 @@ int main(int argc, char* argv[])
         QObject::connect(hotKey.get(), &GlobalHotKey::pressed, window.contentView(),
                          &ContentView::quickOpenHotKeyPressed);
     }
+
+    // Tips, feedback and settings, each opened by its identifier.
+    SecondaryWindows::Dependencies windowDependencies;
+    if (preview) // the person's autostart folder stays untouched
+        windowDependencies.loginItem =
+            std::make_shared<LoginItem>(previewIcons.filePath(QStringLiteral("autostart")), QApplication::applicationFilePath());
+    SecondaryWindows windows(store, std::move(windowDependencies));
+    windows.attach(*window.contentView());
 
     QMenu* help = window.menuBar()->addMenu(QStringLiteral("Help"));
     help->addAction(UpdateCommands::makeCheckAction(Updates::shared(), help));
