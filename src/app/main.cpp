@@ -1,6 +1,9 @@
 #include "platform/core/AppVersion.h"
+#include "platform/core/LoginItem.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Settings.h"
+#include "platform/core/SingleInstance.h"
+#include "platform/core/TerminationSignals.h"
 #include "platform/gui/ClipboardPasteboard.h"
 #include "platform/gui/DesktopWorkspace.h"
 #include "platform/gui/DialogFilePanels.h"
@@ -8,20 +11,18 @@
 #include "platform/gui/SymbolFont.h"
 #include "services/FaviconLoader.h"
 #include "services/GlobalHotKey.h"
-#include "services/Updates.h"
 #include "store/LibraryStore.h"
 #include "ui/LibraryWindow.h"
-#include "ui/UpdateCommands.h"
-#include "ui/root/ContentView.h"
+#include "ui/app/AppIcon.h"
 #include "ui/app/DisplayPreferences.h"
+#include "ui/app/WindowRouter.h"
+#include "ui/root/ContentView.h"
 #include "ui/windows/SecondaryWindows.h"
-#include "platform/core/LoginItem.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QMenu>
-#include <QMenuBar>
 #include <QTemporaryDir>
+
+#include <optional>
 
 int main(int argc, char* argv[])
 {
@@ -29,12 +30,28 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tidewell"));
     QApplication::setOrganizationName(QStringLiteral("Tidewell"));
     QApplication::setApplicationVersion(QString::fromLatin1(AppVersion::version));
+    // Desktops match the windows to the installed tidewell.desktop by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tidewell"));
+    QApplication::setWindowIcon(AppIcon::icon());
+    // The application ends through LibraryWindow::quit(), which writes a waiting save first; the
+    // main window may be hidden while the tray search keeps the application running.
+    QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(QStringLiteral("Fusion"));
-    SymbolFont::load();
-    PlatformServices::installIconImages();
 
     // Preview mode never touches the person's files: its settings live in memory only.
     const bool preview = LibraryStore::isPreviewProcess();
+
+    // A second start brings the running window forward instead of opening the library twice.
+    std::optional<SingleInstance> instance;
+    if (!preview) {
+        instance.emplace(SingleInstance::defaultSocketPath());
+        if (instance->claim() == SingleInstance::Claim::another)
+            return 0;
+    }
+
+    SymbolFont::load();
+    PlatformServices::installIconImages();
+
     LibraryStore::Dependencies dependencies;
     dependencies.settings = preview ? Settings::inMemory() : Settings::standard();
     dependencies.workspace = std::make_shared<DesktopWorkspace>();
@@ -50,16 +67,31 @@ int main(int argc, char* argv[])
         faviconDependencies.folder = previewIcons.path();
     FaviconLoader::install(std::make_shared<FaviconLoader>(std::move(faviconDependencies)));
 
-    // The store writes a save still waiting in its delay when the application quits (aboutToQuit).
+    // The store also writes a save still waiting in its delay when the application quits (aboutToQuit).
     LibraryStore store(preview, dependencies);
 
     auto panels = std::make_shared<DialogFilePanels>();
     LibraryWindow window(store, panels);
-    const auto bringForward = [&window] {
-        window.show();
-        window.raise();
-        window.activateWindow();
-    };
+
+    // Tips, feedback and settings: one window each, made on the first request.
+    SecondaryWindows::Dependencies windowDependencies;
+    if (preview) // the person's autostart folder stays untouched
+        windowDependencies.loginItem =
+            std::make_shared<LoginItem>(previewIcons.filePath(QStringLiteral("autostart")), QApplication::applicationFilePath());
+    SecondaryWindows secondary(store, std::move(windowDependencies));
+
+    WindowRouter windows;
+    windows.add(QStringLiteral("main"), [&window] { return &window; });
+    for (const QString& identifier : {SecondaryWindows::tips, SecondaryWindows::feedback, SecondaryWindows::settings})
+        windows.add(identifier, [&secondary, identifier] { return secondary.show(identifier); });
+    QObject::connect(&window, &LibraryWindow::windowRequested, &windows, &WindowRouter::open);
+    const auto bringForward = [&windows] { windows.open(QStringLiteral("main")); };
+    if (instance)
+        QObject::connect(&*instance, &SingleInstance::activationRequested, &window, bringForward);
+
+    // The session manager's SIGTERM (and Ctrl+C in a terminal) ends the application as Quit does.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &window, [&window] { window.quit(); });
 
     std::unique_ptr<GlobalHotKey> hotKey;
     if (!preview) {
@@ -70,17 +102,6 @@ int main(int argc, char* argv[])
         QObject::connect(hotKey.get(), &GlobalHotKey::pressed, window.contentView(),
                          &ContentView::quickOpenHotKeyPressed);
     }
-
-    // Tips, feedback and settings, each opened by its identifier.
-    SecondaryWindows::Dependencies windowDependencies;
-    if (preview) // the person's autostart folder stays untouched
-        windowDependencies.loginItem =
-            std::make_shared<LoginItem>(previewIcons.filePath(QStringLiteral("autostart")), QApplication::applicationFilePath());
-    SecondaryWindows windows(store, std::move(windowDependencies));
-    windows.attach(*window.contentView());
-
-    QMenu* help = window.menuBar()->addMenu(QStringLiteral("Help"));
-    help->addAction(UpdateCommands::makeCheckAction(Updates::shared(), help));
 
     window.show();
     const int result = app.exec();

@@ -11,7 +11,12 @@
 #include "ui/root/ContentView.h"
 #include "ui/root/RootPresenter.h"
 
+#include "ui/app/AboutDialog.h"
+#include "ui/app/LibraryCommands.h"
+
 #include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QMenuBar>
 
 #include <QLineEdit>
@@ -28,8 +33,10 @@ LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> pa
     setCentralWidget(m_content);
     m_undo = new UndoManager(this);
     RootPresenter::attachUndoManager(store, m_undo);
-    installEditMenu();
     m_prompter = std::make_unique<DialogPrompter>(this);
+    endApplication = [] { QCoreApplication::quit(); };
+    installMenus();
+    connect(m_content, &ContentView::windowRequested, this, &LibraryWindow::windowRequested);
     BulkViews::install(*m_pane, store, *m_prompter, *this);
     auto* toolbar = addToolBar(QStringLiteral("Library"));
     m_toolbar = toolbar;
@@ -37,6 +44,7 @@ LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> pa
     toolbar->setIconSize(QSize(18, 18));
     m_pane->addToolbarItems(toolbar);
     toolbar->addWidget(m_library->searchField());
+    m_commands->letShortcutsThrough(m_library->searchField());
     m_title = m_pane->windowTitleText();
     connect(m_pane, &BookmarkCollectionView::windowTitleChanged, this, [this](const QString& title) {
         m_title = title;
@@ -76,13 +84,14 @@ void LibraryWindow::updateTitle()
     setWindowTitle(RootPresenter::windowTitle(m_title, m_store.savesBlocked(), m_store.loadProblem().has_value()));
 }
 
-void LibraryWindow::installEditMenu()
+void LibraryWindow::installMenus()
 {
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("Edit"));
-    m_undoAction = edit->addAction(QStringLiteral("Undo"), m_undo, &UndoManager::undo);
+    m_undoAction = new QAction(QStringLiteral("Undo"), this);
     m_undoAction->setShortcut(QKeySequence::Undo);
-    m_redoAction = edit->addAction(QStringLiteral("Redo"), m_undo, &UndoManager::redo);
+    connect(m_undoAction, &QAction::triggered, m_undo, &UndoManager::undo);
+    m_redoAction = new QAction(QStringLiteral("Redo"), this);
     m_redoAction->setShortcut(QKeySequence::Redo);
+    connect(m_redoAction, &QAction::triggered, m_undo, &UndoManager::redo);
     // The actions name the step they would take ("Undo Delete").
     const auto update = [this] {
         const QString undoName = m_undo->undoActionName();
@@ -94,5 +103,53 @@ void LibraryWindow::installEditMenu()
     };
     connect(m_undo, &UndoManager::changed, this, update);
     update();
+
+    LibraryCommands::Targets targets;
+    targets.setViewMode = [this](ViewMode mode) { m_pane->setViewMode(mode); };
+    targets.quit = [this] { requestQuit(); };
+    targets.showAbout = [this] { showAbout(); };
+    m_commands = new LibraryCommands(m_store, *m_panels, *m_prompter, std::move(targets), this);
+    m_commands->install(menuBar(), {m_undoAction, m_redoAction});
+    connect(m_commands, &LibraryCommands::windowRequested, this, &LibraryWindow::windowRequested);
 }
 
+void LibraryWindow::showAbout()
+{
+    if (auto* shown = findChild<AboutDialog*>()) {
+        shown->raise();
+        shown->activateWindow();
+        return;
+    }
+    auto* about = new AboutDialog(this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+}
+
+void LibraryWindow::requestQuit()
+{
+    quit();
+}
+
+void LibraryWindow::quit()
+{
+    if (m_quitting)
+        return;
+    m_quitting = true;
+    m_store.flushPendingSave();
+    endApplication();
+}
+
+void LibraryWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing windows is part of quitting.
+    if (m_quitting) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (keepsRunningWhenClosed && keepsRunningWhenClosed()) {
+        hide();
+        return;
+    }
+    requestQuit();
+}

@@ -2,20 +2,23 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class BookmarkCollectionView;
 class FilePanels;
 class Prompter;
 class LibraryStore;
+class LibraryCommands;
 class LibraryView;
 class ContentView;
 class UndoManager;
 class QAction;
 class QToolBar;
 
-// The main window: the toolbar, the root content (backdrop, welcome screen or library view with
-// its overlays) and the Edit menu's Undo and Redo over the window's undo manager.
+// The main window: the menu bar, the toolbar, the root content (backdrop, welcome screen or library
+// view with its overlays) and the Edit menu's Undo and Redo over the window's undo manager. Closing
+// it quits the application, unless the application keeps running without it (the tray search).
 class LibraryWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -27,6 +30,28 @@ public:
     UndoManager* undoManager() const { return m_undo; }
     QAction* undoAction() const { return m_undoAction; }
     QAction* redoAction() const { return m_redoAction; }
+    LibraryCommands* commands() const { return m_commands; }
+    Prompter& prompter() const { return *m_prompter; }
+
+    // The person asked to quit (Quit, or closing the window while nothing keeps the application
+    // running): the place for any question before the application ends. Then quit().
+    void requestQuit();
+    // Ends the application now, with nothing asked: a save still waiting in its delay is written
+    // first. Termination signals come here.
+    void quit();
+    bool isQuitting() const { return m_quitting; }
+
+    // While it answers true (the tray search is shown), closing the window only hides it.
+    std::function<bool()> keepsRunningWhenClosed;
+    // Leaves the event loop; tests replace it.
+    std::function<void()> endApplication;
+
+signals:
+    // A window the menus or the root view ask for by identifier: "settings", "tips", "feedback".
+    void windowRequested(const QString& identifier);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     LibraryStore& m_store;
@@ -39,8 +64,11 @@ private:
     QAction* m_undoAction;
     QAction* m_redoAction;
     QToolBar* m_toolbar;
+    LibraryCommands* m_commands;
     QString m_title;
+    bool m_quitting = false;
 
     void updateTitle();
-    void installEditMenu();
+    void installMenus();
+    void showAbout();
 };

@@ -11,6 +11,7 @@ public:
         QString message;
         QString action;          // the button that goes ahead
         bool destructive = false;
+        bool actionIsDefault = false; // Return chooses the action instead of cancelling
     };
 
     virtual ~Prompter() = default;

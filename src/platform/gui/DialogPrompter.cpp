@@ -14,7 +14,7 @@ bool DialogPrompter::confirm(const Confirmation& confirmation)
     QPushButton* go = box.addButton(confirmation.action, confirmation.destructive ? QMessageBox::DestructiveRole
                                                                                  : QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(cancel);
+    box.setDefaultButton(confirmation.actionIsDefault ? go : cancel);
     box.setEscapeButton(cancel);
     box.exec();
     return box.clickedButton() == go;

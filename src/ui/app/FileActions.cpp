@@ -2,8 +2,10 @@
 
 #include "export/HTMLExporter.h"
 #include "platform/core/FilePanels.h"
+#include "platform/core/Prompter.h"
 #include "platform/core/Workspace.h"
 #include "store/LibraryStore.h"
+#include "ui/library/SidebarPresenter.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -57,6 +59,21 @@ QCoro::Task<> importFile(LibraryStore& store, FilePanels& panels)
         guard->sortUnsorted();
     else
         guard->organize();
+}
+
+void organize(LibraryStore& store, Prompter& prompter)
+{
+    if (!store.categories().isEmpty()) {
+        const SidebarPresenter::ReorganizeQuestion question = SidebarPresenter::reorganizeQuestion(store.bookmarks());
+        Prompter::Confirmation confirmation;
+        confirmation.title = question.message;
+        confirmation.message = question.details;
+        confirmation.action = QStringLiteral("Re-organize");
+        confirmation.actionIsDefault = true;
+        if (!prompter.confirm(confirmation))
+            return;
+    }
+    store.organize();
 }
 
 } // namespace FileActions

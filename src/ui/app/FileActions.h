@@ -5,9 +5,11 @@
 #include <QString>
 
 class FilePanels;
+class Prompter;
 class LibraryStore;
 
-// Importing bookmark files and exporting the library through the file panels.
+// Importing bookmark files and exporting the library through the file panels, and starting an
+// organize run that asks first when it would replace the categories.
 namespace FileActions {
 
 // "Tidewell 2026-03-07.html": the date of `now` in UTC.
@@ -18,5 +20,8 @@ void exportLibrary(LibraryStore& store, FilePanels& panels, const QDateTime& now
 // Asks for bookmark HTML files and imports them in the order chosen; when anything was added it
 // sorts the new bookmarks (categories exist) or organizes the library.
 QCoro::Task<> importFile(LibraryStore& store, FilePanels& panels);
+// Without categories the organize run starts at once; with categories it starts only after the
+// person agrees to re-organize every bookmark not placed by hand.
+void organize(LibraryStore& store, Prompter& prompter);
 
 } // namespace FileActions

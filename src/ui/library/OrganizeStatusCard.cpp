@@ -56,8 +56,8 @@ private:
     double m_fraction = 0;
 };
 
-OrganizeStatusCard::OrganizeStatusCard(LibraryStore& store, std::function<bool()> confirmReorganize, QWidget* parent)
-    : QWidget(parent), m_store(store), m_confirmReorganize(std::move(confirmReorganize))
+OrganizeStatusCard::OrganizeStatusCard(LibraryStore& store, std::function<void()> organize, QWidget* parent)
+    : QWidget(parent), m_store(store), m_organizeAction(std::move(organize))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
@@ -83,7 +83,7 @@ OrganizeStatusCard::OrganizeStatusCard(LibraryStore& store, std::function<bool()
     m_organize = new QPushButton(this);
     layout->addWidget(m_organize);
     connect(m_sort, &QPushButton::clicked, this, [this] { m_store.sortUnsorted(); });
-    connect(m_organize, &QPushButton::clicked, this, &OrganizeStatusCard::organize);
+    connect(m_organize, &QPushButton::clicked, this, [this] { m_organizeAction(); });
     for (auto signal : {&LibraryStore::categoriesChanged, &LibraryStore::bookmarksChanged, &LibraryStore::isOrganizingChanged,
                         &LibraryStore::lastOrganizedChanged})
         connect(&store, signal, this, &OrganizeStatusCard::refresh);
@@ -105,14 +105,6 @@ void OrganizeStatusCard::refresh()
     m_organize->setEnabled(card.organizeEnabled);
     m_organize->setIcon(SymbolFont::icon(QStringLiteral("sparkles"), card.organizeProminent ? QColor(Qt::white) : Palette::accent(), 14));
     styleButton(m_organize, card.organizeProminent);
-}
-
-void OrganizeStatusCard::organize()
-{
-    // With categories in place, re-organizing replaces them: ask first.
-    if (!m_store.categories().isEmpty() && m_confirmReorganize && !m_confirmReorganize())
-        return;
-    m_store.organize();
 }
 
 void OrganizeStatusCard::showEvent(QShowEvent* event)

@@ -14,8 +14,8 @@ class QVBoxLayout;
 class OrganizeStatusCard : public QWidget {
     Q_OBJECT
 public:
-    // `confirmReorganize` asks before re-organizing a library that has categories.
-    OrganizeStatusCard(LibraryStore& store, std::function<bool()> confirmReorganize, QWidget* parent = nullptr);
+    // `organize` runs the same action as the Library menu's organize command.
+    OrganizeStatusCard(LibraryStore& store, std::function<void()> organize, QWidget* parent = nullptr);
     void refresh();
     QPushButton* sortButton() const { return m_sort; }
     QPushButton* organizeButton() const { return m_organize; }
@@ -27,10 +27,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void organize();
-
     LibraryStore& m_store;
-    std::function<bool()> m_confirmReorganize;
+    std::function<void()> m_organizeAction;
     QLabel* m_badgeIcon;
     QLabel* m_badgeText;
     QLabel* m_lastRun;

@@ -1,8 +1,10 @@
 #include "ui/library/SidebarView.h"
 
 #include "platform/core/Settings.h"
+#include "platform/gui/DialogPrompter.h"
 #include "platform/gui/SymbolFont.h"
 #include "store/LibraryStore.h"
+#include "ui/app/FileActions.h"
 #include "ui/library/CategorySheets.h"
 #include "ui/library/OrganizeStatusCard.h"
 #include "ui/library/SidebarModel.h"
@@ -94,6 +96,8 @@ QString menuText(QString text) { return text.replace(u'&', QStringLiteral("&&"))
 
 } // namespace
 
+SidebarView::~SidebarView() = default;
+
 bool confirmOpenAll(qsizetype count, const QString& name, QWidget* parent)
 {
     QMessageBox alert(parent);
@@ -110,17 +114,8 @@ bool confirmOpenAll(qsizetype count, const QString& name, QWidget* parent)
 SidebarView::SidebarView(LibraryStore& store, QWidget* parent) : QWidget(parent), m_store(store)
 {
     confirmOpenAll = [this](qsizetype count, const QString& name) { return ::confirmOpenAll(count, name, this); };
-    confirmReorganize = [this] {
-        const ReorganizeQuestion question = reorganizeQuestion(m_store.bookmarks());
-        QMessageBox alert(this);
-        alert.setText(question.message);
-        alert.setInformativeText(question.details);
-        QPushButton* go = alert.addButton(QStringLiteral("Re-organize"), QMessageBox::AcceptRole);
-        alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-        alert.setDefaultButton(go);
-        alert.exec();
-        return alert.clickedButton() == go;
-    };
+    m_ownPrompter = std::make_unique<DialogPrompter>(this);
+    prompter = m_ownPrompter.get();
     askTagName = [this](const QString& tag) { return askTagNameDialog(this, tag); };
     presentEditSheet = [this](const BookmarkCategory& category) {
         auto* sheet = new RenameCategorySheet(m_store, category, window());
@@ -163,7 +158,7 @@ SidebarView::SidebarView(LibraryStore& store, QWidget* parent) : QWidget(parent)
     connect(m_newCategory, &QToolButton::clicked, this,
             [this] { m_store.setPresentedSheet(LibraryStore::PresentedSheet::newCategory); });
     tree->rowsMoved = [this] { placeNewCategoryButton(); };
-    m_card = new OrganizeStatusCard(store, [this] { return confirmReorganize(); }, this);
+    m_card = new OrganizeStatusCard(store, [this] { FileActions::organize(m_store, *prompter); }, this);
     auto* cardHolder = new QVBoxLayout;
     cardHolder->setContentsMargins(10, 10, 10, 10);
     cardHolder->addWidget(m_card);

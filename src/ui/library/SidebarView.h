@@ -5,10 +5,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class LibraryStore;
 class OrganizeStatusCard;
+class Prompter;
 class QMenu;
 class QToolButton;
 class QTreeView;
@@ -22,10 +24,12 @@ public:
     static inline const QString tagsExpandedKey = QStringLiteral("tagsExpanded");
 
     explicit SidebarView(LibraryStore& store, QWidget* parent = nullptr);
+    ~SidebarView() override;
 
     // Seams for the modal questions; tests answer them at once.
     std::function<bool(qsizetype count, const QString& name)> confirmOpenAll;
-    std::function<bool()> confirmReorganize;
+    // Asks before re-organizing a library that has categories.
+    Prompter* prompter;
     // Opens the tag rename alert and hands back the new name; none when cancelled.
     std::function<std::optional<QString>(const QString& tag)> askTagName;
     // Opens the category edit sheet (window-modal, open()).
@@ -56,6 +60,7 @@ private:
     SidebarModel* m_model;
     QTreeView* m_tree;
     OrganizeStatusCard* m_card;
+    std::unique_ptr<Prompter> m_ownPrompter;
     QToolButton* m_newCategory;
     bool m_rebuilding = false;
 };

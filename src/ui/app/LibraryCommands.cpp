@@ -1,0 +1,150 @@
+#include "ui/app/LibraryCommands.h"
+
+#include "store/LibraryStore.h"
+#include "ui/app/FileActions.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QActionGroup>
+#include <QMenu>
+#include <QMenuBar>
+
+using CommandState::Command;
+using CommandState::Menu;
+
+namespace {
+
+QAction::MenuRole roleOf(Command command)
+{
+    switch (command) {
+    case Command::quit: return QAction::QuitRole;
+    case Command::settings: return QAction::PreferencesRole;
+    case Command::about: return QAction::AboutRole;
+    default: return QAction::NoRole;
+    }
+}
+
+} // namespace
+
+LibraryCommands::LibraryCommands(LibraryStore& store, FilePanels& panels, Prompter& prompter, Targets targets,
+                                 QObject* parent)
+    : QObject(parent), m_store(store), m_panels(panels), m_prompter(prompter), m_targets(std::move(targets))
+{
+    for (const CommandState::Entry& entry : CommandState::entries()) {
+        auto* action = new QAction(entry.title, this);
+        action->setShortcut(entry.shortcut);
+        action->setMenuRole(roleOf(entry.command));
+        connect(action, &QAction::triggered, this, [this, command = entry.command] { perform(command); });
+        m_actions.insert(entry.command, action);
+    }
+    for (auto signal : {&LibraryStore::bookmarksChanged, &LibraryStore::categoriesChanged,
+                        &LibraryStore::isOrganizingChanged, &LibraryStore::previousArrangementChanged,
+                        &LibraryStore::isCheckingLinksChanged, &LibraryStore::selectedBookmarksChanged,
+                        &LibraryStore::keyboardFocusChanged})
+        connect(&store, signal, this, &LibraryCommands::refresh);
+    refresh();
+}
+
+void LibraryCommands::install(QMenuBar* bar, const QList<QAction*>& editActions)
+{
+    const std::pair<Menu, QString> menus[] = {{Menu::file, QStringLiteral("&File")},
+                                              {Menu::edit, QStringLiteral("&Edit")},
+                                              {Menu::view, QStringLiteral("&View")},
+                                              {Menu::library, QStringLiteral("&Library")},
+                                              {Menu::help, QStringLiteral("&Help")}};
+    for (const auto& [which, title] : menus) {
+        QMenu* menu = bar->addMenu(title);
+        m_menus.insert(which, menu);
+        if (which == Menu::edit)
+            menu->addActions(editActions);
+        for (const CommandState::Entry& entry : CommandState::entries()) {
+            if (entry.menu != which)
+                continue;
+            if (entry.separatorBefore && !menu->isEmpty())
+                menu->addSeparator();
+            menu->addAction(m_actions.value(entry.command));
+        }
+        if (which == Menu::view)
+            addSortMenu(menu);
+    }
+}
+
+void LibraryCommands::addSortMenu(QMenu* view)
+{
+    QMenu* sort = view->addMenu(QStringLiteral("Sort By"));
+    auto* group = new QActionGroup(sort);
+    for (SortOrder order : allSortOrders()) {
+        QAction* action = sort->addAction(title(order));
+        action->setCheckable(true);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, order] { m_store.setSortOrder(order); });
+        m_sortActions.append(action);
+    }
+    const auto check = [this] {
+        const auto& orders = allSortOrders();
+        for (qsizetype i = 0; i < m_sortActions.size(); ++i)
+            m_sortActions[i]->setChecked(orders[size_t(i)] == m_store.sortOrder());
+    };
+    connect(&m_store, &LibraryStore::sortOrderChanged, sort, check);
+    check();
+    view->addSeparator();
+}
+
+void LibraryCommands::refresh()
+{
+    const CommandState::Inputs inputs = CommandState::read(m_store);
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        it.value()->setText(CommandState::title(it.key(), inputs));
+        it.value()->setEnabled(CommandState::enabled(it.key(), inputs));
+    }
+}
+
+void LibraryCommands::perform(Command command)
+{
+    // A shortcut can arrive between a change and the refresh it causes: the rules decide again.
+    if (!CommandState::enabled(command, CommandState::read(m_store)))
+        return;
+    switch (command) {
+    case Command::importFromBrowsers: m_store.setPresentedSheet(LibraryStore::PresentedSheet::importSources); break;
+    case Command::addLinkFromClipboard: m_store.addLinksFromClipboard(); break;
+    case Command::importBookmarksFile: FileActions::importFile(m_store, m_panels); break;
+    case Command::exportOrganizedBookmarks: FileActions::exportLibrary(m_store, m_panels); break;
+    case Command::quit: m_targets.quit(); break;
+    case Command::find: m_store.requestSearchFocus(); break;
+    case Command::settings: emit windowRequested(QStringLiteral("settings")); break;
+    case Command::asGrid: m_targets.setViewMode(ViewMode::grid); break;
+    case Command::asList: m_targets.setViewMode(ViewMode::list); break;
+    case Command::organize: FileActions::organize(m_store, m_prompter); break;
+    case Command::sortNewBookmarks: m_store.sortUnsorted(); break;
+    case Command::restorePreviousArrangement: m_store.restorePreviousArrangement(); break;
+    case Command::checkForBrokenLinks: m_store.checkLinks(); break;
+    case Command::newCategory: m_store.setPresentedSheet(LibraryStore::PresentedSheet::newCategory); break;
+    case Command::tags: m_store.editTagsForSelectionOrFocus(); break;
+    case Command::libraryInsights: m_store.setPresentedSheet(LibraryStore::PresentedSheet::insights); break;
+    case Command::quickOpen: m_store.setQuickOpenPresented(true); break;
+    case Command::tips: emit windowRequested(QStringLiteral("tips")); break;
+    case Command::sendFeedback: emit windowRequested(QStringLiteral("feedback")); break;
+    case Command::about: m_targets.showAbout(); break;
+    }
+}
+
+void LibraryCommands::letShortcutsThrough(QWidget* field)
+{
+    field->installEventFilter(this);
+}
+
+bool LibraryCommands::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride)
+        return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence pressed(key->keyCombination());
+    for (const CommandState::Entry& entry : CommandState::entries()) {
+        if (!entry.shortcut.isEmpty() && entry.shortcut.matches(pressed) == QKeySequence::ExactMatch) {
+            // Not claimed by the field: the shortcut goes to its command.
+            event->ignore();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "store/SortOrder.h"
+#include "ui/app/CommandState.h"
+#include "ui/app/DisplayPreferences.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <functional>
+
+class FilePanels;
+class LibraryStore;
+class Prompter;
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+// The menu bar's commands: File, Edit, View, Library and Help. Each command calls a store operation,
+// a file action or one of the targets below, the same functions the toolbar and the sidebar call;
+// windows that other parts of the application own are asked for by identifier (windowRequested).
+// Titles and enabling follow the store as it changes.
+class LibraryCommands : public QObject {
+    Q_OBJECT
+public:
+    // What the commands reach outside the store and the file actions.
+    struct Targets {
+        std::function<void(ViewMode)> setViewMode; // the pane's own switch, which keeps "viewMode"
+        std::function<void()> quit;                // the application's quit request
+        std::function<void()> showAbout;
+    };
+
+    LibraryCommands(LibraryStore& store, FilePanels& panels, Prompter& prompter, Targets targets,
+                    QObject* parent = nullptr);
+
+    // Adds the five menus to `bar`; the Edit menu starts with `editActions` (Undo, Redo).
+    void install(QMenuBar* bar, const QList<QAction*>& editActions);
+
+    QAction* action(CommandState::Command command) const { return m_actions.value(command); }
+    // "Sort By": one checkable entry per order, in menu order.
+    const QList<QAction*>& sortActions() const { return m_sortActions; }
+    QMenu* menu(CommandState::Menu menu) const { return m_menus.value(menu); }
+
+    // Reads titles and enabling from the store again (its changes call this).
+    void refresh();
+
+    // A text field would take some command keys as line-editing keys of its own (Ctrl+E and Ctrl+K
+    // in the emacs-like bindings of some desktops); in `field` the commands get them. Keys that
+    // edit text (Backspace, Delete, arrows, copy and paste, undo) stay the field's.
+    void letShortcutsThrough(QWidget* field);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    // "settings", "tips" or "feedback".
+    void windowRequested(const QString& identifier);
+
+private:
+    void perform(CommandState::Command command);
+    void addSortMenu(QMenu* view);
+
+    LibraryStore& m_store;
+    FilePanels& m_panels;
+    Prompter& m_prompter;
+    Targets m_targets;
+    QHash<CommandState::Command, QAction*> m_actions;
+    QHash<CommandState::Menu, QMenu*> m_menus;
+    QList<QAction*> m_sortActions;
+};
