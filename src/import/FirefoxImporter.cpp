@@ -49,43 +49,54 @@ struct StatementFinalizer {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 
-QString textColumn(sqlite3_stmt* statement, int column)
+ImportError unreadable()
 {
-    // The statement's IFNULLs rule out a missing value; a failure inside SQLite still gives none.
+    return ImportError::unreadable(QStringLiteral("Firefox bookmarks"));
+}
+
+QString textColumn(sqlite3* database, sqlite3_stmt* statement, int column)
+{
+    // The statement's IFNULLs rule out a missing value: none means SQLite failed to make the text,
+    // and a read that lost a value is no read.
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    if (!text)
+    if (!text) {
+        if (sqlite3_errcode(database) == SQLITE_NOMEM)
+            throw unreadable();
         return {};
+    }
     return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
 }
 
 QList<Row> readRows(const QString& path)
 {
-    const ImportError unreadable = ImportError::unreadable(QStringLiteral("Firefox bookmarks"));
     sqlite3* rawDatabase = nullptr;
     const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &rawDatabase, SQLITE_OPEN_READONLY, nullptr);
     std::unique_ptr<sqlite3, DatabaseCloser> database(rawDatabase);
     if (opened != SQLITE_OK)
-        throw unreadable;
+        throw unreadable();
 
     sqlite3_stmt* rawStatement = nullptr;
     const int prepared = sqlite3_prepare_v2(database.get(), statement, -1, &rawStatement, nullptr);
     std::unique_ptr<sqlite3_stmt, StatementFinalizer> query(rawStatement);
     if (prepared != SQLITE_OK)
-        throw unreadable;
+        throw unreadable();
 
     QList<Row> rows;
-    // The first result that is not a row ends the reading, whether the end or an error.
-    while (sqlite3_step(query.get()) == SQLITE_ROW) {
+    int stepped = SQLITE_OK;
+    while ((stepped = sqlite3_step(query.get())) == SQLITE_ROW) {
         Row row;
         row.id = sqlite3_column_int64(query.get(), 0);
         row.parent = sqlite3_column_int64(query.get(), 1);
         row.type = sqlite3_column_int(query.get(), 2);
-        row.title = textColumn(query.get(), 3);
-        row.url = textColumn(query.get(), 4);
+        row.title = textColumn(database.get(), query.get(), 3);
+        row.url = textColumn(database.get(), query.get(), 4);
         row.added = sqlite3_column_int64(query.get(), 5);
-        row.guid = textColumn(query.get(), 6);
+        row.guid = textColumn(database.get(), query.get(), 6);
         rows.append(std::move(row));
     }
+    // An error partway (a damaged or cut-off database) is no end of the data: a part is not the store.
+    if (stepped != SQLITE_DONE)
+        throw unreadable();
     return rows;
 }
 
@@ -235,11 +246,11 @@ QList<RawBookmark> FirefoxImporter::read(const QString& database, const QString&
     PrivateFolder::removeLeftovers(base, workFolderPrefix());
     const std::unique_ptr<PrivateFolder> work = PrivateFolder::create(base, workFolderPrefix());
     if (!work)
-        throw ImportError::unreadable(QStringLiteral("Firefox bookmarks"));
+        throw unreadable();
 
     const QString copy = QStringLiteral("places.sqlite");
     if (!work->copyIn(database, copy))
-        throw ImportError::unreadable(QStringLiteral("Firefox bookmarks"));
+        throw unreadable();
     // Without the write-ahead log, changes the browser has not yet checkpointed would be missing.
     for (const char* suffix : {"-wal", "-shm"})
         if (QFileInfo::exists(database + QLatin1String(suffix)))

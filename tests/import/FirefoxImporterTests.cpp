@@ -225,6 +225,54 @@ TEST(FirefoxImporter, BadDatabasesFailAndLeaveNoWorkingCopy)
     EXPECT_TRUE(workFolders(work.path()).isEmpty());
 }
 
+TEST(FirefoxImporter, ADamagedOrCutOffDatabaseIsUnreadableNotShort)
+{
+    // Bookmarks written last fill the last pages: the damage below falls in the rows being read.
+    TempFolder folder;
+    const QString intact = folder.file("intact.sqlite");
+    {
+        Places places(intact);
+        places.addRoots();
+        places.exec("BEGIN;");
+        for (int i = 0; i < 2000; ++i)
+            places.place(1000 + i, QStringLiteral("https://site%1.example/").arg(i));
+        for (int i = 0; i < 2000; ++i)
+            places.entry(1000 + i, 1, 3, 1000 + i, QStringLiteral("A bookmark with a title of some length, number %1").arg(i));
+        places.exec("COMMIT;");
+    }
+    TempFolder work;
+    ASSERT_EQ(FirefoxImporter::read(intact, work.path()).size(), 2000);
+    const QByteArray whole = [&] {
+        QFile file(intact);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    ASSERT_GT(whole.size(), 40 * 4096);
+
+    struct Case {
+        const char* damage;
+        QByteArray bytes;
+    };
+    const qsizetype page = 4096;
+    const qsizetype late = (whole.size() * 3 / 4) / page * page;
+    const std::vector<Case> cases{
+        {"cut at a page boundary", whole.left(late)},
+        {"cut inside a page", whole.left(late + 1234)},
+        {"a page overwritten", whole.left(late) + QByteArray(page, '\xff') + whole.mid(late + page)},
+        {"a page zeroed", whole.left(late) + QByteArray(page, '\0') + whole.mid(late + page)},
+    };
+    for (const Case& c : cases) {
+        folder.write("damaged.sqlite", c.bytes);
+        try {
+            const QList<RawBookmark> read = FirefoxImporter::read(folder.file("damaged.sqlite"), work.path());
+            ADD_FAILURE() << c.damage << ": read " << read.size() << " bookmarks";
+        } catch (const ImportError& error) {
+            EXPECT_EQ(error, ImportError::unreadable("Firefox bookmarks")) << c.damage;
+        }
+    }
+    EXPECT_TRUE(workFolders(work.path()).isEmpty());
+}
+
 TEST(FirefoxImporter, RemovesLeftoversOfEarlierRunsButNotFoldersInUse)
 {
     TempFolder folder;

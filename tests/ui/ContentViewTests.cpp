@@ -178,7 +178,13 @@ TEST(ContentViewTest, WelcomeScreenListsSourcesAndDropsReachTheStore)
     empty.profileName = QStringLiteral("Work");
     empty.fileURL = root.folder.file(QStringLiteral("Work/Bookmarks"));
     empty.count = 0;
-    root.store->setDetectedSources({chromium, locked, empty});
+    DetectedSource unreadable = chromium; // there, but its reading failed: no count
+    unreadable.kind = BrowserKind::firefox;
+    unreadable.browserName = QStringLiteral("Firefox");
+    unreadable.profileName = QStringLiteral("default-release");
+    unreadable.fileURL = root.folder.file(QStringLiteral("places.sqlite"));
+    unreadable.count.reset();
+    root.store->setDetectedSources({chromium, locked, empty, unreadable});
     QApplication::processEvents();
     SourcePicker* picker = root.content().welcome()->picker();
     EXPECT_EQ(picker->primaryButton()->text(), QStringLiteral("Import && Organize 1,204"));

@@ -126,6 +126,13 @@ TEST(SourcePickerPresenterTest, ChosenCountsNewKeysOnce)
     EXPECT_EQ(SourcePickerPresenter::rowDetail(source(QStringLiteral("/d"), 1234), english),
               QStringLiteral("1,234 bookmarks"));
     EXPECT_EQ(SourcePickerPresenter::rowDetail(source(QStringLiteral("/d"), 1), english), QStringLiteral("1 bookmarks"));
+
+    // A store that was there but could not be read has no count, which is not an empty store.
+    const DetectedSource broken = source(QStringLiteral("/broken"), std::nullopt);
+    EXPECT_EQ(SourcePickerPresenter::trailing(broken), SourcePickerPresenter::Trailing::unreadable);
+    EXPECT_EQ(SourcePickerPresenter::rowDetail(broken, english), QStringLiteral("Couldn't read"));
+    EXPECT_EQ(SourcePickerPresenter::rowDetail(sources[3], english), QStringLiteral("0 bookmarks"));
+    EXPECT_TRUE(SourcePickerPresenter::chosen({broken}, {}).isEmpty());
 }
 
 TEST(OrganizingPresenterTest, TextsAndFractionPerPhase)

@@ -50,14 +50,18 @@ QString rowDetail(const DetectedSource& source, const QLocale& locale)
 {
     if (source.needsPermission)
         return PlatformWording::notAllowedToRead(source.browserName);
-    return locale.toString(source.count.value_or(0)) + QStringLiteral(" bookmarks");
+    if (!source.count) // read, and failed: no count was made, which is not the same as none
+        return QStringLiteral("Couldn't read");
+    return locale.toString(*source.count) + QStringLiteral(" bookmarks");
 }
 
 Trailing trailing(const DetectedSource& source)
 {
     if (source.needsPermission)
         return Trailing::allow;
-    if (!source.count || *source.count < 1)
+    if (!source.count)
+        return Trailing::unreadable;
+    if (*source.count < 1)
         return Trailing::empty;
     return Trailing::toggle;
 }

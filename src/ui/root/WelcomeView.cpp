@@ -111,6 +111,12 @@ public:
             setGraphicsEffect(dim);
             break;
         }
+        case SourcePickerPresenter::Trailing::unreadable: {
+            auto* dim = new QGraphicsOpacityEffect(this);
+            dim->setOpacity(0.6);
+            setGraphicsEffect(dim);
+            break;
+        }
         case SourcePickerPresenter::Trailing::toggle: {
             auto* toggle = new ToggleSwitch(this, ToggleSwitch::Size::large);
             toggle->setChecked(isOn);
