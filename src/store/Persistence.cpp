@@ -62,6 +62,8 @@ Persistence::ReadOutcome Persistence::read()
 {
     const QString libraryPath = libraryFilePath();
     const QString backupPath = backupFilePath();
+    // Libraries written before files were kept private lay open to every user of the computer.
+    FileSystem::tightenPrivateFolder(m_directory, {QStringLiteral("library*")});
 
     auto readBackup = [&]() -> std::optional<LibrarySnapshot> {
         if (std::optional<QByteArray> bytes = FileSystem::readAll(backupPath))
@@ -119,6 +121,6 @@ bool Persistence::saveNow(const LibrarySnapshot& snapshot)
     if (m_savingBlocked)
         return false;
     const QByteArray bytes = LibraryFile::encode(snapshot);
-    FileSystem::createFolder(m_directory);
+    FileSystem::createPrivateFolder(m_directory);
     return FileSystem::writeAtomically(libraryFilePath(), bytes);
 }

@@ -1,7 +1,11 @@
 #include "platform/core/Settings.h"
 #include "support/TempFolder.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h> // umask, chmod
 
 TEST(Settings, ValuesKeepTheirTypeInTheFile)
 {
@@ -38,4 +42,24 @@ TEST(Settings, TheDefaultFileIsInTheConfigurationFolder)
 {
     EXPECT_TRUE(Settings::defaultFilePath().endsWith(QStringLiteral("/Tidewell/settings.json")));
     EXPECT_TRUE(Settings::inMemory()->setBoolean("x", true));
+}
+
+TEST(Settings, TheFileAndItsFolderArePrivate)
+{
+    ::umask(022);
+    TempFolder folder;
+    const QString fresh = folder.file(QStringLiteral("new/Tidewell/settings.json"));
+    EXPECT_TRUE(Settings(fresh).setBoolean("autoSync", true));
+    EXPECT_EQ(TempFolder::mode(folder.file(QStringLiteral("new/Tidewell"))), 0700u);
+    EXPECT_EQ(TempFolder::mode(fresh), 0600u);
+
+    // A folder written by an earlier version is closed when the settings are read.
+    const QString old = folder.file(QStringLiteral("old/settings.json"));
+    QDir(folder.path()).mkdir(QStringLiteral("old"));
+    folder.write(QStringLiteral("old/settings.json"), "{}");
+    ::chmod(QFile::encodeName(folder.file(QStringLiteral("old"))).constData(), 0755);
+    ::chmod(QFile::encodeName(old).constData(), 0644);
+    Settings settings(old);
+    EXPECT_EQ(TempFolder::mode(folder.file(QStringLiteral("old"))), 0700u);
+    EXPECT_EQ(TempFolder::mode(old), 0600u);
 }

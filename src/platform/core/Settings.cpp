@@ -13,6 +13,7 @@ Settings::Settings(QString filePath) : m_path(std::move(filePath))
 {
     if (m_path.isEmpty())
         return;
+    FileSystem::tightenPrivateFolder(QFileInfo(m_path).absolutePath(), {QStringLiteral("settings*")});
     if (std::optional<QByteArray> bytes = FileSystem::readAll(m_path)) {
         const QJsonDocument document = QJsonDocument::fromJson(*bytes);
         if (document.isObject())
@@ -93,6 +94,6 @@ bool Settings::write() const
 {
     if (m_path.isEmpty())
         return true;
-    FileSystem::createFolder(QFileInfo(m_path).absolutePath());
+    FileSystem::createPrivateFolder(QFileInfo(m_path).absolutePath());
     return FileSystem::writeAtomically(m_path, QJsonDocument(m_values).toJson(QJsonDocument::Indented));
 }
