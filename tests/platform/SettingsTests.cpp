@@ -1,8 +1,10 @@
 #include "platform/core/Settings.h"
+#include "platform/testing/FakeClock.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h> // umask, chmod
@@ -28,14 +30,41 @@ TEST(Settings, ValuesKeepTheirTypeInTheFile)
     EXPECT_FALSE(Settings(path).contains("sortOrder"));
 }
 
-TEST(Settings, AnUnreadableFileGivesNoValues)
+TEST(Settings, AnUnreadableFileIsSetAsideAndTheDefaultsStart)
+{
+    const QByteArray cases[] = {"[1, 2", "", "[true]", "{\"sortOrder\":", QByteArray("\xff\xfe\x00{", 4)};
+    auto clock = std::make_shared<FakeClock>();
+    const QString keptName = QStringLiteral("settings-unreadable-2025-03-07T14-05-09.json");
+    for (const QByteArray& bad : cases) {
+        TempFolder folder;
+        folder.write("settings.json", bad);
+        Settings settings(folder.file("settings.json"), clock);
+        EXPECT_TRUE(settings.startedFromDefaults());
+        EXPECT_FALSE(settings.contains("sortOrder"));
+        EXPECT_EQ(settings.setAsidePath(), folder.file(keptName));
+        EXPECT_EQ(folder.read(keptName), bad) << "kept byte for byte";
+
+        EXPECT_TRUE(settings.setBoolean("autoSync", false));
+        Settings reopened(folder.file("settings.json"), clock);
+        EXPECT_EQ(reopened.boolean("autoSync"), false);
+        EXPECT_FALSE(reopened.startedFromDefaults());
+        EXPECT_EQ(folder.read(keptName), bad) << "never written over";
+    }
+}
+
+TEST(Settings, AnUnreadableFileThatCannotBeMovedIsNeverWrittenOver)
 {
     TempFolder folder;
-    folder.write("settings.json", "[1, 2");
+    QDir(folder.path()).mkdir(QStringLiteral("settings.json")); // not a file: never renamed
     Settings settings(folder.file("settings.json"));
-    EXPECT_FALSE(settings.contains("sortOrder"));
-    settings.setBoolean("autoSync", false);
-    EXPECT_EQ(Settings(folder.file("settings.json")).boolean("autoSync"), false);
+    EXPECT_TRUE(settings.startedFromDefaults());
+    EXPECT_TRUE(settings.setAsidePath().isEmpty());
+    EXPECT_FALSE(settings.setBoolean("autoSync", true));
+    EXPECT_EQ(settings.boolean("autoSync"), true) << "kept in memory";
+    EXPECT_TRUE(QFileInfo(folder.file("settings.json")).isDir());
+    EXPECT_EQ(folder.entries(), QStringList{QStringLiteral("settings.json")});
+
+    EXPECT_FALSE(Settings(folder.file("missing.json")).startedFromDefaults()) << "a missing file is a first start";
 }
 
 TEST(Settings, TheDefaultFileIsInTheConfigurationFolder)
