@@ -5,6 +5,8 @@
 #include "platform/core/Paths.h"
 #include "store/LibraryFile.h"
 
+#include <QFileInfo>
+
 
 Persistence::Persistence(QString directory, std::shared_ptr<Clock> clock)
     : m_directory(std::move(directory)), m_clock(std::move(clock))
@@ -58,6 +60,16 @@ Persistence::LoadResult Persistence::loadNow()
     return outcome.result;
 }
 
+std::optional<QByteArray> Persistence::readLibraryBytes(const QString& path)
+{
+    if (QFileInfo(path).size() > largestLibraryFile)
+        return std::nullopt;
+    std::optional<QByteArray> bytes = FileSystem::readAll(path);
+    if (bytes && bytes->size() > largestLibraryFile) // it grew while being read
+        return std::nullopt;
+    return bytes;
+}
+
 Persistence::ReadOutcome Persistence::read()
 {
     const QString libraryPath = libraryFilePath();
@@ -66,13 +78,13 @@ Persistence::ReadOutcome Persistence::read()
     FileSystem::tightenPrivateFolder(m_directory, {QStringLiteral("library*")});
 
     auto readBackup = [&]() -> std::optional<LibrarySnapshot> {
-        if (std::optional<QByteArray> bytes = FileSystem::readAll(backupPath))
+        if (std::optional<QByteArray> bytes = readLibraryBytes(backupPath))
             return LibraryFile::decode(*bytes);
         return std::nullopt;
     };
 
     if (FileSystem::exists(libraryPath)) {
-        if (std::optional<QByteArray> bytes = FileSystem::readAll(libraryPath)) {
+        if (std::optional<QByteArray> bytes = readLibraryBytes(libraryPath)) {
             if (std::optional<LibrarySnapshot> snapshot = LibraryFile::decode(*bytes)) {
                 bool blocked = false;
                 if (snapshot->version >= 2 && !FileSystem::copyNoReplace(libraryPath, stampedPath(newerVersionPrefix))) {
@@ -100,7 +112,7 @@ Persistence::ReadOutcome Persistence::read()
 void Persistence::rotateBackup(const QByteArray& bytes, qsizetype loadedCount)
 {
     const QString backupPath = backupFilePath();
-    if (std::optional<QByteArray> backupBytes = FileSystem::readAll(backupPath)) {
+    if (std::optional<QByteArray> backupBytes = readLibraryBytes(backupPath)) {
         // A backup more than twice the size of the library just loaded is kept, if it is readable:
         // the library may have lost most of its bookmarks since. Counting first spares the full
         // decode whenever the backup is replaced anyway.

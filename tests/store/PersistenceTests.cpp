@@ -291,3 +291,18 @@ TEST(Persistence, BadLibraryFilesAreKeptAsideByteForByte)
         EXPECT_EQ(f.folder.read(unreadableName), bad);
     }
 }
+
+TEST(Persistence, ALibraryFileTooLargeForAnyRealLibraryIsSetAsideUnread)
+{
+    Fixture f;
+    f.writeLibrary(libraryOf(1));
+    f.writeBackup(libraryOf(3));
+    // Sparse: nothing is written to disk, and nothing may be read into memory.
+    ASSERT_TRUE(QFile::resize(f.folder.file(QStringLiteral("library.json")), Persistence::largestLibraryFile + 1));
+
+    const auto recovered = as<Persistence::Recovered>(f.persistence.loadNow());
+    ASSERT_TRUE(recovered.snapshot);
+    EXPECT_EQ(recovered.snapshot->bookmarks.size(), 3);
+    EXPECT_EQ(recovered.keptAt, f.folder.file(unreadableName));
+    EXPECT_EQ(QFileInfo(recovered.keptAt).size(), Persistence::largestLibraryFile + 1);
+}
