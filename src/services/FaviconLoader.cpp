@@ -77,6 +77,8 @@ FaviconLoader::FaviconLoader(Dependencies dependencies)
     , m_clock(dependencies.clock ? std::move(dependencies.clock) : Clock::system())
     , m_folder(dependencies.folder.isEmpty() ? defaultFolder() : QDir::cleanPath(dependencies.folder))
 {
+    // The file names list every host in the library: a cache of an earlier version is made private.
+    FileSystem::tightenPrivateFolder(m_folder);
 }
 
 namespace {
@@ -134,7 +136,7 @@ QString FaviconLoader::defaultFolder()
 
 QString FaviconLoader::folder() const
 {
-    FileSystem::createFolder(m_folder); // failure shows later as a missing file
+    FileSystem::createPrivateFolder(m_folder); // failure shows later as a missing file
     return m_folder;
 }
 
@@ -236,6 +238,7 @@ QCoro::Task<> FaviconLoader::fetch(std::shared_ptr<FaviconLoader> self, QString 
     const QString miss = self->missFile(host);
     QFile marker(miss);
     if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        marker.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         marker.close();
         marker.open(QIODevice::ReadWrite);
         marker.setFileTime(self->m_clock->now(), QFileDevice::FileModificationTime);

@@ -9,6 +9,11 @@
 // The library file: one compact JSON document holding a LibrarySnapshot.
 // Reading is all or nothing: one value of the wrong form anywhere makes the whole document unreadable.
 struct LibraryFile {
+    // No real library holds a longer text value (in bytes of UTF-8). A document with one is
+    // unreadable, so a hostile file cannot make the load hold gigabytes; the writer cuts a longer
+    // value at a character boundary rather than write what the reader refuses.
+    static constexpr qsizetype longestString = 1 << 20;
+
     static std::optional<LibrarySnapshot> decode(const QByteArray& bytes);
 
     // Only the number of bookmarks of a document that parses as JSON with a "bookmarks" array;

@@ -30,7 +30,7 @@ bool isNull(element value)
 std::string_view text(element value)
 {
     std::string_view view;
-    if (value.get_string().get(view) != simdjson::SUCCESS)
+    if (value.get_string().get(view) != simdjson::SUCCESS || view.size() > size_t(LibraryFile::longestString))
         fail();
     return view;
 }
@@ -355,6 +355,8 @@ QMap<QString, QDateTime> datesByPath(element value)
     QMap<QString, QDateTime> result;
     for (auto field : objectOf(value)) {
         const std::string_view key = field.key;
+        if (key.size() > size_t(LibraryFile::longestString))
+            fail();
         result.insert(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())), date(required(field.value)));
     }
     return result;

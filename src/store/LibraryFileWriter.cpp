@@ -105,7 +105,13 @@ private:
     {
         static constexpr char hex[] = "0123456789abcdef";
         // Lone surrogates become U+FFFD, so the document is always valid UTF-8.
-        const QByteArray utf8 = value.isValidUtf16() ? value.toUtf8() : replacingLoneSurrogates(value).toUtf8();
+        QByteArray utf8 = value.isValidUtf16() ? value.toUtf8() : replacingLoneSurrogates(value).toUtf8();
+        if (utf8.size() > LibraryFile::longestString) {
+            qsizetype cut = LibraryFile::longestString;
+            while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
+                --cut; // never inside a character
+            utf8.truncate(cut);
+        }
         m_out.append('"');
         qsizetype runStart = 0;
         for (qsizetype i = 0; i < utf8.size(); ++i) {

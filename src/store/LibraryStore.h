@@ -124,6 +124,9 @@ public:
     static constexpr int paletteColorCount = 12;       // colours of the category palette
     static inline const QString sortOrderKey = QStringLiteral("sortOrder");
     static inline const QString shownFirstRunTipKey = QStringLiteral("shownFirstRunTip");
+    // The toast after the load when the settings file could not be read and was set aside.
+    static inline const QString unreadableSettingsMessage =
+        QStringLiteral("Your settings couldn't be read, so Tidewell started from the defaults");
 
     // Outside preview mode the start-up load begins once the main thread's event loop runs.
     explicit LibraryStore(bool preview, QObject* parent = nullptr);

@@ -4,6 +4,7 @@
 #include "store/BrowserSources.h"
 #include "store/LibraryStore.h"
 #include "store/Persistence.h"
+#include "platform/core/Settings.h"
 #include "store/SymbolPicker.h"
 
 #include <QCoroFuture>
@@ -65,6 +66,8 @@ QCoro::Task<> LibraryStore::runLoad(QPointer<LibraryStore> store)
     const qsizetype upgraded = store->upgradeGenericSymbols();
 
     store->setHasLoaded(true);
+    if (store->m_settings->startedFromDefaults()) // said once, with the window showing
+        store->showToast(QStringLiteral("exclamationmark.triangle"), unreadableSettingsMessage);
     store->prepareSearchFields();
     if (foldedAway > 0 || upgraded > 0 || store->m_restoredOnLaunch)
         store->scheduleSave(); // schedules the search-index refresh too

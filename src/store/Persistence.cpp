@@ -5,6 +5,8 @@
 #include "platform/core/Paths.h"
 #include "store/LibraryFile.h"
 
+#include <QFileInfo>
+
 
 Persistence::Persistence(QString directory, std::shared_ptr<Clock> clock)
     : m_directory(std::move(directory)), m_clock(std::move(clock))
@@ -58,19 +60,29 @@ Persistence::LoadResult Persistence::loadNow()
     return outcome.result;
 }
 
+std::optional<QByteArray> Persistence::readLibraryBytes(const QString& path)
+{
+    FileSystem::ReadResult read = FileSystem::readFile(path, largestLibraryFile);
+    if (!read.ok())
+        return std::nullopt;
+    return std::move(read.bytes);
+}
+
 Persistence::ReadOutcome Persistence::read()
 {
     const QString libraryPath = libraryFilePath();
     const QString backupPath = backupFilePath();
+    // Libraries written before files were kept private lay open to every user of the computer.
+    FileSystem::tightenPrivateFolder(m_directory, {QStringLiteral("library*")});
 
     auto readBackup = [&]() -> std::optional<LibrarySnapshot> {
-        if (std::optional<QByteArray> bytes = FileSystem::readAll(backupPath))
+        if (std::optional<QByteArray> bytes = readLibraryBytes(backupPath))
             return LibraryFile::decode(*bytes);
         return std::nullopt;
     };
 
     if (FileSystem::exists(libraryPath)) {
-        FileSystem::ReadResult read = FileSystem::readFile(libraryPath);
+        FileSystem::ReadResult read = FileSystem::readFile(libraryPath, largestLibraryFile);
         if (read.ok()) {
             if (std::optional<LibrarySnapshot> snapshot = LibraryFile::decode(read.bytes)) {
                 bool blocked = false;
@@ -103,7 +115,7 @@ Persistence::ReadOutcome Persistence::read()
 void Persistence::rotateBackup(const QByteArray& bytes, qsizetype loadedCount)
 {
     const QString backupPath = backupFilePath();
-    if (std::optional<QByteArray> backupBytes = FileSystem::readAll(backupPath)) {
+    if (std::optional<QByteArray> backupBytes = readLibraryBytes(backupPath)) {
         // A backup more than twice the size of the library just loaded is kept, if it is readable:
         // the library may have lost most of its bookmarks since. Counting first spares the full
         // decode whenever the backup is replaced anyway.
@@ -124,6 +136,6 @@ bool Persistence::saveNow(const LibrarySnapshot& snapshot)
     if (m_savingBlocked)
         return false;
     const QByteArray bytes = LibraryFile::encode(snapshot);
-    FileSystem::createFolder(m_directory);
+    FileSystem::createPrivateFolder(m_directory);
     return FileSystem::writeAtomically(libraryFilePath(), bytes);
 }

@@ -22,6 +22,8 @@ public:
     static inline const QString backupFileName = QStringLiteral("library.backup.json");
     static inline const QString unreadablePrefix = QStringLiteral("library-unreadable");
     static inline const QString newerVersionPrefix = QStringLiteral("library-from-newer-version");
+    // No real library file reaches this size; a larger one is unreadable and is never read into memory.
+    static constexpr qint64 largestLibraryFile = qint64(1) << 30;
 
     // The library file was read. When it came from a newer version and the copy of it could not be
     // made, saving is blocked for the run so the file is never downgraded without a copy.
@@ -72,6 +74,8 @@ private:
         qsizetype bookmarkCount = 0;
     };
     ReadOutcome read();
+    // The bytes of a library file or backup; none when it cannot be read or is too large.
+    static std::optional<QByteArray> readLibraryBytes(const QString& path);
     void rotateBackup(const QByteArray& bytes, qsizetype loadedCount);
     QString stampedPath(const QString& prefix) const;
 

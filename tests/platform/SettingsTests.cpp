@@ -1,7 +1,13 @@
 #include "platform/core/Settings.h"
+#include "platform/testing/FakeClock.h"
 #include "support/TempFolder.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h> // umask, chmod
 
 TEST(Settings, ValuesKeepTheirTypeInTheFile)
 {
@@ -24,18 +30,65 @@ TEST(Settings, ValuesKeepTheirTypeInTheFile)
     EXPECT_FALSE(Settings(path).contains("sortOrder"));
 }
 
-TEST(Settings, AnUnreadableFileGivesNoValues)
+TEST(Settings, AnUnreadableFileIsSetAsideAndTheDefaultsStart)
+{
+    const QByteArray cases[] = {"[1, 2", "", "[true]", "{\"sortOrder\":", QByteArray("\xff\xfe\x00{", 4)};
+    auto clock = std::make_shared<FakeClock>();
+    const QString keptName = QStringLiteral("settings-unreadable-2025-03-07T14-05-09.json");
+    for (const QByteArray& bad : cases) {
+        TempFolder folder;
+        folder.write("settings.json", bad);
+        Settings settings(folder.file("settings.json"), clock);
+        EXPECT_TRUE(settings.startedFromDefaults());
+        EXPECT_FALSE(settings.contains("sortOrder"));
+        EXPECT_EQ(settings.setAsidePath(), folder.file(keptName));
+        EXPECT_EQ(folder.read(keptName), bad) << "kept byte for byte";
+
+        EXPECT_TRUE(settings.setBoolean("autoSync", false));
+        Settings reopened(folder.file("settings.json"), clock);
+        EXPECT_EQ(reopened.boolean("autoSync"), false);
+        EXPECT_FALSE(reopened.startedFromDefaults());
+        EXPECT_EQ(folder.read(keptName), bad) << "never written over";
+    }
+}
+
+TEST(Settings, AnUnreadableFileThatCannotBeMovedIsNeverWrittenOver)
 {
     TempFolder folder;
-    folder.write("settings.json", "[1, 2");
+    QDir(folder.path()).mkdir(QStringLiteral("settings.json")); // not a file: never renamed
     Settings settings(folder.file("settings.json"));
-    EXPECT_FALSE(settings.contains("sortOrder"));
-    settings.setBoolean("autoSync", false);
-    EXPECT_EQ(Settings(folder.file("settings.json")).boolean("autoSync"), false);
+    EXPECT_TRUE(settings.startedFromDefaults());
+    EXPECT_TRUE(settings.setAsidePath().isEmpty());
+    EXPECT_FALSE(settings.setBoolean("autoSync", true));
+    EXPECT_EQ(settings.boolean("autoSync"), true) << "kept in memory";
+    EXPECT_TRUE(QFileInfo(folder.file("settings.json")).isDir());
+    EXPECT_EQ(folder.entries(), QStringList{QStringLiteral("settings.json")});
+
+    EXPECT_FALSE(Settings(folder.file("missing.json")).startedFromDefaults()) << "a missing file is a first start";
 }
 
 TEST(Settings, TheDefaultFileIsInTheConfigurationFolder)
 {
     EXPECT_TRUE(Settings::defaultFilePath().endsWith(QStringLiteral("/Tidewell/settings.json")));
     EXPECT_TRUE(Settings::inMemory()->setBoolean("x", true));
+}
+
+TEST(Settings, TheFileAndItsFolderArePrivate)
+{
+    ::umask(022);
+    TempFolder folder;
+    const QString fresh = folder.file(QStringLiteral("new/Tidewell/settings.json"));
+    EXPECT_TRUE(Settings(fresh).setBoolean("autoSync", true));
+    EXPECT_EQ(TempFolder::mode(folder.file(QStringLiteral("new/Tidewell"))), 0700u);
+    EXPECT_EQ(TempFolder::mode(fresh), 0600u);
+
+    // A folder written by an earlier version is closed when the settings are read.
+    const QString old = folder.file(QStringLiteral("old/settings.json"));
+    QDir(folder.path()).mkdir(QStringLiteral("old"));
+    folder.write(QStringLiteral("old/settings.json"), "{}");
+    ::chmod(QFile::encodeName(folder.file(QStringLiteral("old"))).constData(), 0755);
+    ::chmod(QFile::encodeName(old).constData(), 0644);
+    Settings settings(old);
+    EXPECT_EQ(TempFolder::mode(folder.file(QStringLiteral("old"))), 0700u);
+    EXPECT_EQ(TempFolder::mode(old), 0600u);
 }

@@ -64,6 +64,9 @@ struct IconFixture {
     }
 };
 
+const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                          | QFileDevice::WriteUser;
+
 } // namespace
 
 TEST(FaviconLoader, ATouchIconIsRedrawnKeptAndAnsweredFromMemory)
@@ -73,6 +76,9 @@ TEST(FaviconLoader, ATouchIconIsRedrawnKeptAndAnsweredFromMemory)
     EXPECT_EQ(f.icon("example.com"), QByteArray("PNG 180x180"));
     EXPECT_EQ(f.http->requestedUrls(), QList<QUrl>{QUrl("https://example.com/apple-touch-icon.png")});
     EXPECT_EQ(f.temp.read("Tidewell/favicons/example.com.png"), "PNG 180x180");
+    // The names list the hosts of the library: the folder and its files are the owner's alone.
+    EXPECT_EQ(QFile::permissions(f.temp.file("Tidewell/favicons")).toInt() & 0x0077, 0);
+    EXPECT_EQ(QFile::permissions(f.loader->iconFile("example.com")), ownerOnly);
 
     // From memory: no disk, no network.
     QFile::remove(f.loader->iconFile("example.com"));
@@ -112,6 +118,7 @@ TEST(FaviconLoader, AHostWithoutAnIconGetsAMarkerNamedSafely)
                            QUrl("https://a.example/favicon.ico")}));
     EXPECT_EQ(f.temp.entries().size(), 1);
     EXPECT_TRUE(f.temp.exists("Tidewell/favicons/a.example_8080.miss2"));
+    EXPECT_EQ(QFile::permissions(f.loader->missFile("a.example:8080")), ownerOnly);
     EXPECT_EQ(f.loader->iconFile("a.example:8080"), f.temp.path() + "/Tidewell/favicons/a.example_8080.png");
     const QDateTime marked = QFileInfo(f.loader->missFile("a.example:8080")).lastModified().toUTC();
     EXPECT_LE(std::abs(marked.secsTo(f.clock->now())), 1);

@@ -245,13 +245,46 @@ TEST(LibraryFile, OneBadValueAnywhereMakesTheWholeDocumentUnreadable)
         EXPECT_FALSE(LibraryFile::decode(c.document)) << c.what;
 }
 
-TEST(LibraryFile, HugeStringIsReadWithoutTrouble)
+TEST(LibraryFile, AStringBeyondOneMegabyteMakesTheDocumentUnreadable)
 {
-    QByteArray document = replaced(R"("title":"T")", "\"title\":\"@\"");
-    document.replace("@", QByteArray(100 * 1024 * 1024, 'x'));
-    const std::optional<LibrarySnapshot> read = LibraryFile::decode(document);
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->bookmarks[0].title.size(), 100 * 1024 * 1024);
+    struct Case {
+        const char* where;
+        QByteArray document; // "@" stands for the long text
+    };
+    const Case cases[] = {
+        {"title", replaced(R"("title":"T")", R"("title":"@")")},
+        {"tag", replaced(R"("tags":["a"])", R"("tags":["@"])")},
+        {"category name", replaced(R"("name":"N")", R"("name":"@")")},
+        {"deleted key", replaced(R"({"version":1,)", R"({"version":1,"deletedKeys":["@"],)")},
+        {"synced source", replaced(R"({"version":1,)", R"({"version":1,"syncedSources":{"@":"2024-01-02T03:04:05Z"},)")},
+    };
+    const qsizetype limit = LibraryFile::longestString;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        for (const qsizetype length : {limit, limit + 1}) {
+            QByteArray document = c.document;
+            document.replace("@", QByteArray(length, 'x'));
+            EXPECT_EQ(LibraryFile::decode(document).has_value(), length <= limit) << length;
+        }
+    }
+}
+
+TEST(LibraryFile, TheWriterCutsAnOverlongTextAtACharacterSoTheFileStaysReadable)
+{
+    const qsizetype limit = LibraryFile::longestString;
+    for (const QString& lead : {QString(), QStringLiteral("x")}) {
+        LibrarySnapshot s;
+        Bookmark b;
+        b.url = url("https://example.com");
+        b.title = lead + QString(limit, QChar(0xE9)); // two bytes each: twice the limit
+        s.bookmarks = {b};
+        const std::optional<LibrarySnapshot> read = LibraryFile::decode(LibraryFile::encode(s));
+        ASSERT_TRUE(read) << lead.size();
+        const QString title = read->bookmarks[0].title;
+        EXPECT_TRUE(b.title.startsWith(title));
+        EXPECT_GT(title.toUtf8().size(), limit - 2);
+        EXPECT_LE(title.toUtf8().size(), limit);
+    }
 }
 
 TEST(LibraryFile, BookmarkCountNeedsOnlyTheArray)

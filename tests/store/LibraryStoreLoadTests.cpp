@@ -220,3 +220,19 @@ TEST(LibraryStoreLoad, AStoreThatGoesAwayDuringItsLoadIsLeftAlone)
         QCoreApplication::processEvents();
     EXPECT_EQ(fixture.scheduler->pendingCount(), 0);
 }
+
+TEST(LibraryStoreLoad, UnreadableSettingsAreToldOnceAfterTheLoad)
+{
+    for (const bool unreadable : {false, true}) {
+        SCOPED_TRACE(unreadable);
+        StoreFixture fixture;
+        fixture.folder.write(QStringLiteral("settings.json"), unreadable ? "{\"sortOrder\":" : "{}");
+        fixture.settings = std::make_shared<Settings>(fixture.folder.file(QStringLiteral("settings.json")));
+        auto store = fixture.loadedStore();
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->toast().has_value(), unreadable);
+        if (unreadable) {
+            EXPECT_EQ(store->toast()->message, LibraryStore::unreadableSettingsMessage);
+        }
+    }
+}

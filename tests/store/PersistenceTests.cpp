@@ -5,7 +5,10 @@
 #include "support/TempFolder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h> // umask, chmod
 
 namespace {
 
@@ -43,6 +46,50 @@ template <typename T> T as(Persistence::LoadResult result)
 }
 
 } // namespace
+
+TEST(Persistence, EveryFileOfTheLibraryIsPrivate)
+{
+    ::umask(022); // the usual mask, which leaves new files readable by all
+    TempFolder parent;
+    const QString directory = parent.file(QStringLiteral("Tidewell"));
+    auto clock = std::make_shared<FakeClock>();
+    Persistence persistence(directory, clock);
+    LibrarySnapshot newer;
+    newer.version = 2;
+    ASSERT_TRUE(persistence.saveNow(newer));
+    ASSERT_TRUE(std::holds_alternative<Persistence::Loaded>(persistence.loadNow())); // copies it, rotates the backup
+    QFile::resize(directory + QStringLiteral("/library.json"), 10);
+    clock->advance(1000);
+    ASSERT_TRUE(std::holds_alternative<Persistence::Recovered>(persistence.loadNow())); // sets it aside
+    ASSERT_TRUE(persistence.saveNow(LibrarySnapshot{}));
+
+    EXPECT_EQ(TempFolder::mode(directory), 0700u);
+    const QStringList files = QDir(directory).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(files.size(), 4) << files.join(u' ').toStdString();
+    for (const QString& name : files)
+        EXPECT_EQ(TempFolder::mode(directory + u'/' + name), 0600u) << name.toStdString();
+}
+
+TEST(Persistence, ALibraryFolderOfAnEarlierVersionIsMadePrivateAtLoad)
+{
+    Fixture f;
+    f.writeLibrary(libraryOf(2));
+    f.writeBackup(libraryOf(2));
+    f.folder.write(QStringLiteral("notes.txt"), "not ours");
+    const QString mine = f.folder.file(QStringLiteral("library-unreadable-2024-01-01T00-00-00.json"));
+    f.folder.write(QFileInfo(mine).fileName(), "{");
+    for (const QString& name : f.folder.entries())
+        QFile::setPermissions(f.folder.file(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                       | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    ::chmod(QFile::encodeName(f.folder.path()).constData(), 0755);
+
+    ASSERT_TRUE(std::holds_alternative<Persistence::Loaded>(f.persistence.loadNow()));
+    EXPECT_EQ(TempFolder::mode(f.folder.path()), 0700u);
+    EXPECT_EQ(TempFolder::mode(f.folder.file(QStringLiteral("library.json"))), 0600u);
+    EXPECT_EQ(TempFolder::mode(f.folder.file(QStringLiteral("library.backup.json"))), 0600u);
+    EXPECT_EQ(TempFolder::mode(mine), 0600u);
+    EXPECT_EQ(TempFolder::mode(f.folder.file(QStringLiteral("notes.txt"))), 0644u) << "only our own files are changed";
+}
 
 TEST(Persistence, FirstStartIsEmptyAndTheFirstSaveCreatesTheFolder)
 {
@@ -271,4 +318,19 @@ TEST(Persistence, ALibraryThatIsNoRegularFileIsUnreadableAndStaysWhereItIs)
         EXPECT_TRUE(NamedPipe::isPipe(library) || QFileInfo(library).isDir());
         EXPECT_EQ(f.backup(), backup);
     }
+}
+
+TEST(Persistence, ALibraryFileTooLargeForAnyRealLibraryIsSetAsideUnread)
+{
+    Fixture f;
+    f.writeLibrary(libraryOf(1));
+    f.writeBackup(libraryOf(3));
+    // Sparse: nothing is written to disk, and nothing may be read into memory.
+    ASSERT_TRUE(QFile::resize(f.folder.file(QStringLiteral("library.json")), Persistence::largestLibraryFile + 1));
+
+    const auto recovered = as<Persistence::Recovered>(f.persistence.loadNow());
+    ASSERT_TRUE(recovered.snapshot);
+    EXPECT_EQ(recovered.snapshot->bookmarks.size(), 3);
+    EXPECT_EQ(recovered.keptAt, f.folder.file(unreadableName));
+    EXPECT_EQ(QFileInfo(recovered.keptAt).size(), Persistence::largestLibraryFile + 1);
 }

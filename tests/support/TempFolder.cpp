@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 TempFolder::TempFolder()
 {
     if (!m_dir.isValid())
@@ -34,4 +36,12 @@ bool TempFolder::exists(const QString& name) const
 QStringList TempFolder::entries() const
 {
     return QDir(path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+unsigned TempFolder::mode(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
 }

@@ -16,6 +16,9 @@ public:
     bool exists(const QString& name) const;
     QStringList entries() const; // file names, sorted
 
+    // The permission bits of a file or folder (not following a link); 0 when it is missing.
+    static unsigned mode(const QString& path);
+
 private:
     QTemporaryDir m_dir;
 };

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <limits>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <fcntl.h>
@@ -44,7 +45,7 @@ int openRegularFile(const QString& path)
     return fd;
 }
 
-ReadResult readFile(const QString& path)
+ReadResult readFile(const QString& path, qint64 largest)
 {
     ReadResult result;
     const int fd = openRegularFile(path);
@@ -54,7 +55,7 @@ ReadResult readFile(const QString& path)
     }
     struct stat info {};
     const qint64 size = ::fstat(fd, &info) == 0 ? info.st_size : 0;
-    if (size > std::numeric_limits<qsizetype>::max() - readPadding - 1) {
+    if (size > largest || size > std::numeric_limits<qsizetype>::max() - readPadding - 1) {
         ::close(fd);
         result.error = EFBIG;
         return result;
@@ -84,6 +85,12 @@ ReadResult readFile(const QString& path)
         if (!within)
             bytes.append(more, n);
         done += n;
+        if (done > largest) { // it grew past the limit while being read
+            ::close(fd);
+            result.bytes.clear();
+            result.error = EFBIG;
+            return result;
+        }
     }
     ::close(fd);
     bytes.resize(done); // it shrank while being read
@@ -98,27 +105,53 @@ std::optional<QByteArray> readAll(const QString& path)
     return std::move(read.bytes);
 }
 
+namespace {
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// Makes a renamed or new entry of the folder durable.
+bool syncFolder(const QString& folder, QString* error)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return true; // nothing to sync through; the file itself is on disk
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL; // some file systems cannot sync a folder
+    if (!synced && error)
+        *error = systemError(errno);
+    ::close(fd);
+    return synced;
+}
+
+} // namespace
+
 bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error)
 {
     QSaveFile file(path);
-    const auto fail = [&file, error] {
+    const auto fail = [&](const QString& reason) {
         if (error)
-            *error = file.errorString();
+            *error = reason;
         file.cancelWriting();
         return false;
     };
     if (!file.open(QIODevice::WriteOnly))
-        return fail();
+        return fail(file.errorString());
+    if (::fchmod(file.handle(), 0600) != 0)
+        return fail(systemError(errno));
     if (file.write(bytes) != bytes.size())
-        return fail();
-    if (!file.flush() || ::fsync(file.handle()) != 0)
-        return fail();
+        return fail(file.errorString());
+    if (!file.flush())
+        return fail(file.errorString());
+    if (::fsync(file.handle()) != 0)
+        return fail(systemError(errno));
     if (!file.commit()) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    return true;
+    return syncFolder(QFileInfo(path).absolutePath(), error);
 }
 
 bool moveNoReplace(const QString& from, const QString& to)
@@ -139,7 +172,9 @@ bool copyNoReplace(const QString& from, const QString& to)
 {
     if (exists(to))
         return false;
-    return QFile::copy(from, to);
+    if (!QFile::copy(from, to))
+        return false;
+    return QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 bool createFolder(const QString& path, QString* error)
@@ -165,6 +200,51 @@ bool removeFile(const QString& path, QString* error)
     if (error)
         *error = file.errorString();
     return false;
+}
+
+bool createPrivateFolder(const QString& path)
+{
+    const QString clean = QDir::cleanPath(path);
+    const QByteArray encoded = QFile::encodeName(clean);
+    struct stat info {};
+    if (::lstat(encoded.constData(), &info) == 0)
+        return S_ISDIR(info.st_mode);
+    const QString parent = QFileInfo(clean).absolutePath();
+    if (parent != clean && !QDir().mkpath(parent))
+        return false;
+    if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    // mkdir honours the umask, which may only take bits away; make the mode exact anyway.
+    ::chmod(encoded.constData(), 0700);
+    return ::lstat(encoded.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void tightenPrivateFolder(const QString& path, const QStringList& nameFilters)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(encoded.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return;
+    // A shared folder (the sticky bit of /tmp) or the home folder itself is not ours to close.
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if ((info.st_mode & S_ISVTX) || clean == QDir::cleanPath(QDir::homePath()) || clean == QDir::rootPath())
+        return;
+    if ((info.st_mode & 07777) == 0700)
+        return; // nobody else can reach the files in it; ours are written private anyway
+    ::chmod(encoded.constData(), 0700);
+    const QStringList names =
+        QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const QString entry = path + u'/' + name;
+        const QByteArray entryName = QFile::encodeName(entry);
+        if (::lstat(entryName.constData(), &info) != 0 || info.st_uid != ::getuid())
+            continue;
+        if (S_ISDIR(info.st_mode) && nameFilters.isEmpty())
+            tightenPrivateFolder(entry, nameFilters);
+        else if (S_ISREG(info.st_mode) && (info.st_mode & 07777) != 0600
+                 && (nameFilters.isEmpty() || QDir::match(nameFilters, name)))
+            ::chmod(entryName.constData(), 0600);
+    }
 }
 
 std::optional<QDateTime> modificationDate(const QString& path)

@@ -1,5 +1,7 @@
 #include "platform/core/Settings.h"
 
+#include "models/Dates.h"
+#include "platform/core/Clock.h"
 #include "platform/core/FileSystem.h"
 
 #include <QDir>
@@ -9,15 +11,30 @@
 
 #include <cmath>
 
-Settings::Settings(QString filePath) : m_path(std::move(filePath))
+Settings::Settings(QString filePath, std::shared_ptr<Clock> clock) : m_path(std::move(filePath))
 {
     if (m_path.isEmpty())
         return;
+    const QFileInfo file(m_path);
+    FileSystem::tightenPrivateFolder(file.absolutePath(), {QStringLiteral("settings*")});
+    if (!FileSystem::exists(m_path))
+        return;
     if (std::optional<QByteArray> bytes = FileSystem::readAll(m_path)) {
         const QJsonDocument document = QJsonDocument::fromJson(*bytes);
-        if (document.isObject())
+        if (document.isObject()) {
             m_values = document.object();
+            return;
+        }
     }
+    // Unreadable: keep it where the person can find it, never write over it.
+    m_unreadable = true;
+    const QDateTime now = (clock ? clock : Clock::system())->now();
+    const QString keptAt = file.absolutePath() + u'/' + unreadablePrefix + u'-' + Dates::fileStamp(now)
+                           + QStringLiteral(".json");
+    if (file.isFile() && FileSystem::moveNoReplace(m_path, keptAt))
+        m_setAside = keptAt;
+    else
+        m_writable = false;
 }
 
 QString Settings::defaultFilePath()
@@ -93,6 +110,8 @@ bool Settings::write() const
 {
     if (m_path.isEmpty())
         return true;
-    FileSystem::createFolder(QFileInfo(m_path).absolutePath());
+    if (!m_writable)
+        return false;
+    FileSystem::createPrivateFolder(QFileInfo(m_path).absolutePath());
     return FileSystem::writeAtomically(m_path, QJsonDocument(m_values).toJson(QJsonDocument::Indented));
 }

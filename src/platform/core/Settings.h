@@ -6,14 +6,21 @@
 #include <memory>
 #include <optional>
 
+class Clock;
+
 // The user's preferences, kept as a JSON object in one file. Values keep their JSON type, so a
 // Boolean reads back as a Boolean and a text as a text (Qt's INI format turns every Boolean into
 // text, and some keys treat "not a Boolean" differently from false). Main thread only.
 class Settings {
 public:
-    // Reads the file once; a missing or unreadable file gives no values. An empty path keeps the
-    // values in memory only.
-    explicit Settings(QString filePath);
+    static inline const QString unreadablePrefix = QStringLiteral("settings-unreadable");
+
+    // Reads the file once; a missing file gives no values. An empty path keeps the values in memory
+    // only. A file that cannot be read as a JSON object is moved aside beside it, as
+    // "settings-unreadable-<stamp>.json" (the time from `clock`), so that nothing overwrites it, and
+    // the settings start from the defaults. When it cannot be moved, nothing is written over it:
+    // changes are kept in memory only.
+    explicit Settings(QString filePath, std::shared_ptr<Clock> clock = {});
 
     // ~/.config/Tidewell/settings.json (the platform's configuration folder).
     static QString defaultFilePath();
@@ -21,6 +28,10 @@ public:
     static std::shared_ptr<Settings> inMemory();
 
     const QString& filePath() const { return m_path; }
+    // Where an unreadable file was moved at creation; empty when the file was read or missing.
+    const QString& setAsidePath() const { return m_setAside; }
+    // The file was unreadable at creation (whether or not it could be moved aside).
+    bool startedFromDefaults() const { return m_unreadable; }
 
     bool contains(const QString& key) const { return m_values.contains(key); }
     // The stored value when it is a JSON text; none when missing or of another type.
@@ -43,4 +54,7 @@ private:
 
     QString m_path;
     QJsonObject m_values;
+    QString m_setAside;
+    bool m_unreadable = false;
+    bool m_writable = true;
 };
