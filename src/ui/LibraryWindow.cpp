@@ -10,6 +10,7 @@
 #include "platform/core/UndoManager.h"
 #include "ui/root/ContentView.h"
 #include "ui/root/RootPresenter.h"
+#include "ui/sheets/SheetPresentation.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -31,6 +32,7 @@ LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> pa
     installEditMenu();
     m_prompter = std::make_unique<DialogPrompter>(this);
     BulkViews::install(*m_pane, store, *m_prompter, *this);
+    SheetPresentation::installMainWindowSheets(*this, store, *m_panels);
     auto* toolbar = addToolBar(QStringLiteral("Library"));
     m_toolbar = toolbar;
     toolbar->setMovable(false);
