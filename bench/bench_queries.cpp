@@ -7,8 +7,10 @@
 #include "store/LibraryInsights.h"
 #include "store/LibraryStore.h"
 #include "store/SearchRanker.h"
+#include "ui/search/QuickSearchModel.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -224,6 +226,33 @@ void insights(benchmark::State& state)
     }
 }
 
+// A keystroke in Quick Open (the tray search is the same model): rank, keep the eight best and
+// copy them out. Beside it, as its limit, the main window's search list for the same text,
+// measured in the same run ("windowSearchMs").
+void paletteKeystroke(benchmark::State& state)
+{
+    LibraryStore& s = store(static_cast<int>(state.range(0)));
+    const QString typed = keystrokes(QStringLiteral("swift ui"))[state.range(1)];
+    s.searchFields();
+    state.SetLabel(typed.toStdString());
+    QuickSearchModel model(s, QuickSearchModel::Flavor::quickOpen);
+    for (auto _ : state) {
+        model.setQuery(typed);
+        benchmark::DoNotOptimize(model.results());
+    }
+    s.setSelection(SidebarItem::all());
+    constexpr int rounds = 5;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < rounds; ++i) {
+        s.setSearchText(typed);
+        s.visibleCache.reset();
+        benchmark::DoNotOptimize(s.visibleBookmarks());
+    }
+    state.counters["windowSearchMs"] = static_cast<double>(timer.nsecsElapsed()) / 1e6 / rounds;
+    s.setSearchText(QString());
+}
+
 void keystrokeArgs(benchmark::internal::Benchmark* b, const QString& query)
 {
     const auto count = keystrokes(query).size();
@@ -240,6 +269,7 @@ BENCHMARK_CAPTURE(rankQuery, tolerant, "recipse")->Arg(10000)->Arg(100000)->Unit
 BENCHMARK_CAPTURE(rankQuery, tolerantTwoWords, "bicylce gardne")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rankQuery, filters, "site:github #work react")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rankQuery, filtersOnly, "site:github #work")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(paletteKeystroke)->Apply([](auto* b) { keystrokeArgs(b, QStringLiteral("swift ui")); })->Unit(benchmark::kMillisecond);
 BENCHMARK(visibleSearch)->Apply([](auto* b) { keystrokeArgs(b, QStringLiteral("swift ui")); })->Unit(benchmark::kMillisecond);
 BENCHMARK(visibleSorted)->ArgsProduct({{10000, 100000}, {1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
 BENCHMARK(nameCold)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
