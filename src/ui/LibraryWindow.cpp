@@ -5,6 +5,7 @@
 #include "store/LibraryStore.h"
 #include "ui/library/CategorySheets.h"
 #include "ui/library/LibraryView.h"
+#include "ui/library/SidebarView.h"
 #include "ui/views/BookmarkCollectionView.h"
 #include "ui/views/BulkViews.h"
 #include "platform/core/UndoManager.h"
@@ -23,8 +24,9 @@
 #include <QLineEdit>
 #include <QToolBar>
 
-LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> panels, QWidget* parent)
-    : QMainWindow(parent), m_store(store), m_panels(std::move(panels))
+LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> panels, std::shared_ptr<Prompter> prompter,
+                             QWidget* parent)
+    : QMainWindow(parent), m_store(store), m_panels(std::move(panels)), m_prompter(std::move(prompter))
 {
     setMinimumSize(860, 560);
     resize(1180, 760);
@@ -34,7 +36,10 @@ LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> pa
     setCentralWidget(m_content);
     m_undo = new UndoManager(this);
     RootPresenter::attachUndoManager(store, m_undo);
-    m_prompter = std::make_unique<DialogPrompter>(this);
+    if (!m_prompter)
+        m_prompter = std::make_shared<DialogPrompter>(this);
+    // The sidebar's Organize button asks the same question the Library menu asks.
+    m_library->sidebar()->prompter = m_prompter.get();
     endApplication = [] { QCoreApplication::quit(); };
     installMenus();
     connect(m_content, &ContentView::windowRequested, this, &LibraryWindow::windowRequested);
@@ -154,4 +159,6 @@ void LibraryWindow::closeEvent(QCloseEvent* event)
         return;
     }
     requestQuit();
+    // Unless a question kept the application running, the window closes with it.
+    event->setAccepted(m_quitting);
 }

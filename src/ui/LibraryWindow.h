@@ -22,7 +22,9 @@ class QToolBar;
 class LibraryWindow : public QMainWindow {
     Q_OBJECT
 public:
-    LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> panels, QWidget* parent = nullptr);
+    // `prompter` asks the window's questions; none: window-modal message boxes.
+    LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> panels, std::shared_ptr<Prompter> prompter = nullptr,
+                  QWidget* parent = nullptr);
     ~LibraryWindow() override;
     BookmarkCollectionView* pane() const { return m_pane; }
     LibraryView* libraryView() const { return m_library; }
@@ -58,7 +60,7 @@ private:
     std::shared_ptr<FilePanels> m_panels;
     BookmarkCollectionView* m_pane;
     LibraryView* m_library;
-    std::unique_ptr<Prompter> m_prompter;
+    std::shared_ptr<Prompter> m_prompter;
     ContentView* m_content;
     UndoManager* m_undo;
     QAction* m_undoAction;

@@ -1,8 +1,8 @@
 // The application on its main road, as a person meets it on a fresh start: a home folder holding a
 // Chromium profile, a Firefox profile and an exported bookmark file; the welcome screen lists the
 // browsers, "Import & Organize" brings them in and the rule sorter files them; the file comes in
-// through the import panel; the library on disk holds every bookmark once, in a category, and a
-// restart finds the same library.
+// through the import panel; the library on disk holds every bookmark once, in a category; the menus
+// find, check the links, export and quit, and a restart finds the same library.
 
 #include "ai/HeuristicOrganizer.h"
 #include "platform/core/FileTree.h"
@@ -15,6 +15,8 @@
 #include "platform/testing/RecordingSpotlightIndex.h"
 #include "platform/testing/RecordingWorkspace.h"
 #include "platform/testing/ScriptedFilePanels.h"
+#include "platform/testing/ScriptedHttpClient.h"
+#include "services/LinkChecker.h"
 #include "store/BrowserSources.h"
 #include "store/LibraryFile.h"
 #include "store/LibraryStore.h"
@@ -24,6 +26,8 @@
 #include "support/FakeHome.h"
 #include "support/TempFolder.h"
 #include "ui/LibraryWindow.h"
+#include "ui/app/LibraryCommands.h"
+#include "ui/library/LibraryView.h"
 #include "ui/root/ContentView.h"
 #include "ui/root/WelcomeView.h"
 #include "ui/theme/AmbientBackground.h"
@@ -35,6 +39,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -124,6 +130,9 @@ struct Application {
     std::shared_ptr<Settings> settings = Settings::inMemory();
     std::shared_ptr<FakeLanguageModel> model = std::make_shared<FakeLanguageModel>(); // unavailable
     std::shared_ptr<ScriptedFilePanels> panels = std::make_shared<ScriptedFilePanels>();
+    // Link checks answer from a script: one site is gone, the others answer.
+    std::shared_ptr<ScriptedHttpClient> http = std::make_shared<ScriptedHttpClient>();
+    int quits = 0;
     std::unique_ptr<LibraryStore> store;
     std::unique_ptr<LibraryWindow> window;
     int saves = 0;
@@ -151,12 +160,17 @@ struct Application {
         dependencies.workspace = std::make_shared<RecordingWorkspace>();
         dependencies.pasteboard = std::make_shared<MemoryPasteboard>();
         dependencies.pageTitle = [](QUrl) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        http->script = [](const HttpRequest& request) -> std::optional<HttpResult> {
+            return ScriptedHttpClient::response(request.url.host() == QLatin1String("www.booking.com") ? 404 : 200);
+        };
+        dependencies.linkChecker = std::make_shared<LinkChecker>(http, clock);
         store = std::make_unique<LibraryStore>(false, std::move(dependencies));
         QObject::connect(store.get(), &LibraryStore::saveFinished, [this](bool written) { saves += written ? 1 : 0; });
         bool loaded = false;
         const QMetaObject::Connection connection =
             QObject::connect(store.get(), &LibraryStore::loadFinished, [&loaded] { loaded = true; });
         window = std::make_unique<LibraryWindow>(*store, panels);
+        window->endApplication = [this] { ++quits; };
         window->resize(1180, 760);
         window->show();
         ASSERT_EQ(content().currentContent(), static_cast<QWidget*>(content().backdrop()));
@@ -171,6 +185,7 @@ struct Application {
     }
 
     ContentView& content() const { return *window->contentView(); }
+    QAction* menuCommand(CommandState::Command command) const { return window->commands()->action(command); }
 
     // Runs the event loop until the import and the organize run it started have ended.
     bool finishWork() const
@@ -273,11 +288,52 @@ TEST(FirstRun, ImportsOrganizesSavesAndFindsTheSameLibraryAfterARestart)
     EXPECT_TRUE(fromTwo->sources.contains(BrowserKind::file));
 
     ASSERT_TRUE(app.save());
-    const std::optional<LibrarySnapshot> written = app.libraryOnDisk();
+    std::optional<LibrarySnapshot> written = app.libraryOnDisk();
     ASSERT_TRUE(written.has_value());
     expectEveryBookmarkOnceInACategory(*written, addresses);
     EXPECT_EQ(written->bookmarks, app.store->bookmarks());
     EXPECT_EQ(written->categories, app.store->categories());
+
+    // Find puts the keys in the search field, which narrows the cards; Quick Open is asked for.
+    using CommandState::Command;
+    app.menuCommand(Command::find)->trigger();
+    QLineEdit* search = app.window->libraryView()->searchField();
+    EXPECT_TRUE(search->hasFocus());
+    QTest::keyClicks(search, QStringLiteral("pancakes"));
+    EXPECT_EQ(app.cardsShown(), 1);
+    search->clear();
+    EXPECT_EQ(app.cardsShown(), addresses.size());
+    app.menuCommand(Command::quickOpen)->trigger();
+    EXPECT_TRUE(app.store->isQuickOpenPresented());
+    app.store->setQuickOpenPresented(false);
+
+    // The whole library's links are checked: the one site that is gone is marked broken.
+    app.menuCommand(Command::checkForBrokenLinks)->trigger();
+    ASSERT_TRUE(runUntil([&] { return !app.store->isCheckingLinks(); }));
+    QStringList broken;
+    for (const Bookmark& bookmark : app.store->bookmarks()) {
+        EXPECT_TRUE(bookmark.linkCheck.has_value());
+        if (bookmark.linkCheck && bookmark.linkCheck->broken)
+            broken.append(bookmark.url.absoluteString());
+    }
+    EXPECT_EQ(broken, QStringList{QStringLiteral("https://www.booking.com/")});
+
+    // Export writes every bookmark into the file chosen.
+    app.panels->saveLocation = app.home.path() + QStringLiteral("/export.html");
+    app.menuCommand(Command::exportOrganizedBookmarks)->trigger();
+    QFile exportFile(*app.panels->saveLocation);
+    ASSERT_TRUE(exportFile.open(QIODevice::ReadOnly));
+    const QString exportedText = QString::fromUtf8(exportFile.readAll());
+    for (const QString& address : addresses)
+        EXPECT_TRUE(exportedText.contains(address)) << address.toStdString();
+
+    // Quit from the menu with the link results still waiting in the save delay: they are written.
+    app.menuCommand(Command::quit)->trigger();
+    EXPECT_EQ(app.quits, 1);
+    const std::optional<LibrarySnapshot> atQuit = app.libraryOnDisk();
+    ASSERT_TRUE(atQuit.has_value());
+    EXPECT_EQ(atQuit->bookmarks, app.store->bookmarks());
+    written = atQuit;
 
     // A restart shows the same library, without the welcome screen and without importing again.
     app.quit();

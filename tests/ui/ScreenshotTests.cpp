@@ -1,4 +1,6 @@
 #include "ui/LibraryWindow.h"
+#include "ui/app/AboutDialog.h"
+#include "ui/app/LibraryCommands.h"
 #include "ui/theme/AmbientBackground.h"
 #include "ui/theme/Palette.h"
 #include "ui/app/DisplayPreferences.h"
@@ -110,4 +112,18 @@ TEST(ScreenshotTest, AmbientBackdrop)
                                  .arg(size.height()));
         }
     }
+}
+
+TEST(ScreenshotTest, AboutBoxAndLibraryMenu)
+{
+    Shots s;
+    auto w = s.window(AppearanceChoice::light);
+    w->commands()->action(CommandState::Command::about)->trigger();
+    auto* about = w->findChild<AboutDialog*>();
+    ASSERT_NE(about, nullptr);
+    s.save(*about, QStringLiteral("about"));
+    QMenu* library = w->commands()->menu(CommandState::Menu::library);
+    library->popup(w->mapToGlobal(QPoint(200, 30)));
+    s.save(*library, QStringLiteral("menu-library"));
+    library->hide();
 }

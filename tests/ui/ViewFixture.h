@@ -9,6 +9,8 @@
 #include "platform/testing/MemoryPasteboard.h"
 #include "platform/testing/RecordingWorkspace.h"
 #include "platform/testing/ScriptedFilePanels.h"
+#include "platform/testing/ScriptedHttpClient.h"
+#include "services/LinkChecker.h"
 #include "store/BrowserSources.h"
 #include "store/LibraryStore.h"
 #include "store/OrganizeRuns.h"
@@ -34,6 +36,8 @@ struct ViewFixture {
     ScriptedFilePanels panels;
     std::shared_ptr<BrowserSources> browserSources = BrowserSources::unavailable();
     std::shared_ptr<OrganizeRuns> organizeRuns; // none: the standard runs
+    // Link checks reach no network: every page answers 200.
+    std::shared_ptr<ScriptedHttpClient> http = std::make_shared<ScriptedHttpClient>();
     std::unique_ptr<LibraryStore> store;
 
     // `loaded`: a store that has read its (empty) library folder, as the running application has;
@@ -55,6 +59,8 @@ struct ViewFixture {
         dependencies.organizeRuns = organizeRuns;
         dependencies.workspace = workspace;
         dependencies.pasteboard = pasteboard;
+        http->script = [](const HttpRequest&) -> std::optional<HttpResult> { return ScriptedHttpClient::response(200); };
+        dependencies.linkChecker = std::make_shared<LinkChecker>(http, clock);
         dependencies.pageTitle = [](QUrl) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
         store = std::make_unique<LibraryStore>(!loaded, std::move(dependencies));
         if (loaded) {

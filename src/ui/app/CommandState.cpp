@@ -10,12 +10,16 @@ const QList<Entry>& entries()
     using M = Menu;
     const auto ctrl = [](int key) { return QKeySequence(Qt::CTRL | key); };
     const auto ctrlShift = [](int key) { return QKeySequence(Qt::CTRL | Qt::SHIFT | key); };
+    // The platform's Quit key; the generic platforms bind none.
+    QKeySequence quitKey(QKeySequence::Quit);
+    if (quitKey.isEmpty())
+        quitKey = ctrl(Qt::Key_Q);
     static const QList<Entry> list{
         {C::importFromBrowsers, M::file, QStringLiteral("Import from Browsers\u2026"), ctrlShift(Qt::Key_I)},
         {C::addLinkFromClipboard, M::file, QStringLiteral("Add Link from Clipboard"), ctrlShift(Qt::Key_V)},
         {C::importBookmarksFile, M::file, QStringLiteral("Import Bookmarks File\u2026"), ctrl(Qt::Key_O)},
         {C::exportOrganizedBookmarks, M::file, QStringLiteral("Export Organized Bookmarks\u2026"), ctrl(Qt::Key_E), true},
-        {C::quit, M::file, QStringLiteral("Quit"), QKeySequence(QKeySequence::Quit), true},
+        {C::quit, M::file, QStringLiteral("Quit"), quitKey, true},
         {C::find, M::edit, QStringLiteral("Find\u2026"), ctrl(Qt::Key_F), true},
         {C::settings, M::edit, QStringLiteral("Settings\u2026"), ctrl(Qt::Key_Comma), true},
         {C::asGrid, M::view, QStringLiteral("as Grid"), ctrl(Qt::Key_1)},

@@ -1,0 +1,164 @@
+// Tidewell as an installed desktop application: what `cmake --install` puts into a prefix, checked
+// by the desktop's own validators when they are installed, and the installed-program behaviours
+// seen from outside: one running instance per user, and a normal end on SIGTERM.
+
+#include "support/TempFolder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+struct Finished {
+    int exitCode = -1;
+    QString output;
+};
+
+std::optional<Finished> run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    return Finished{process.exitCode(), QString::fromUtf8(process.readAll())};
+}
+
+class Installed : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        prefix = new TempFolder;
+        installed = run(QStringLiteral(TIDEWELL_CMAKE_COMMAND),
+                        {QStringLiteral("--install"), QStringLiteral(TIDEWELL_BUILD_DIR), QStringLiteral("--prefix"), prefix->path()});
+    }
+    static void TearDownTestSuite()
+    {
+        delete prefix;
+        prefix = nullptr;
+    }
+    static QString path(const QString& relative) { return QDir(prefix->path()).filePath(relative); }
+
+    static inline TempFolder* prefix = nullptr;
+    static inline std::optional<Finished> installed;
+};
+
+TEST_F(Installed, TheProgramItsDesktopEntryIconsAndMetadata)
+{
+    ASSERT_TRUE(installed.has_value());
+    ASSERT_EQ(installed->exitCode, 0) << installed->output.toStdString();
+    EXPECT_TRUE(QFileInfo(path("bin/tidewell")).isExecutable());
+    EXPECT_TRUE(QFile::exists(path("share/icons/hicolor/scalable/apps/tidewell.svg")));
+    EXPECT_TRUE(QFile::exists(path("share/metainfo/com.larkspire.tidewell.metainfo.xml")));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+        const QImage icon(path(QStringLiteral("share/icons/hicolor/%1x%1/apps/tidewell.png").arg(size)));
+        EXPECT_EQ(icon.size(), QSize(size, size)) << size;
+    }
+    QFile entry(path("share/applications/tidewell.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
+    // The entry starts the installed program, shows its icon, and matches the window's class.
+    for (const char* line : {"Exec=tidewell", "Icon=tidewell", "StartupWMClass=Tidewell", "Categories=Network;Utility;"})
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(line))) << line;
+}
+
+TEST_F(Installed, TheDesktopsValidatorsAcceptTheFiles)
+{
+    ASSERT_TRUE(installed.has_value() && installed->exitCode == 0);
+    const QString desktopValidator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    const QString appstream = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
+    if (desktopValidator.isEmpty() && appstream.isEmpty())
+        GTEST_SKIP() << "neither desktop-file-validate nor appstreamcli is installed";
+    if (!desktopValidator.isEmpty()) {
+        const auto checked = run(desktopValidator, {path("share/applications/tidewell.desktop")});
+        ASSERT_TRUE(checked.has_value());
+        EXPECT_EQ(checked->exitCode, 0) << checked->output.toStdString();
+        EXPECT_FALSE(checked->output.contains(QLatin1String("error"))) << checked->output.toStdString();
+    }
+    if (!appstream.isEmpty()) {
+        const auto checked = run(appstream, {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                             path("share/metainfo/com.larkspire.tidewell.metainfo.xml")});
+        ASSERT_TRUE(checked.has_value());
+        EXPECT_EQ(checked->exitCode, 0) << checked->output.toStdString();
+    }
+}
+
+// The program over a home of its own.
+struct Home {
+    TempFolder folder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+
+    Home()
+    {
+        for (const char* name : {"home", "run", "config", "data", "cache"})
+            QDir(folder.path()).mkpath(QString::fromLatin1(name));
+        QFile::setPermissions(folder.file("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        environment.insert("HOME", folder.file("home"));
+        environment.insert("XDG_RUNTIME_DIR", folder.file("run"));
+        environment.insert("XDG_CONFIG_HOME", folder.file("config"));
+        environment.insert("XDG_DATA_HOME", folder.file("data"));
+        environment.insert("XDG_CACHE_HOME", folder.file("cache"));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("TIDEWELL_REDUCE_MOTION", "1");
+        environment.remove("XCTestConfigurationFilePath");
+        // The program is built with the sanitizers: its leak report at exit is not this test's subject.
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+    }
+
+    void start(QProcess& process) const
+    {
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QStringLiteral(TIDEWELL_EXECUTABLE), {});
+    }
+};
+
+// Waits for a state of another process; a generous bound, since a loaded machine starts programs slowly.
+bool waitFor(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 120000)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+TEST(InstalledProgram, ASecondStartGivesWayAndSigtermEndsTheFirstNormally)
+{
+    Home home;
+    QProcess first;
+    home.start(first);
+    ASSERT_TRUE(first.waitForStarted(60000));
+    ASSERT_TRUE(waitFor([&] {
+        return QFileInfo(home.folder.file("run/tidewell.socket")).exists() || first.state() == QProcess::NotRunning;
+    }));
+    ASSERT_EQ(first.state(), QProcess::Running);
+
+    QProcess second;
+    home.start(second);
+    ASSERT_TRUE(second.waitForFinished(120000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    first.terminate(); // SIGTERM, as a session manager sends it
+    ASSERT_TRUE(first.waitForFinished(120000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(home.folder.file("run/tidewell.socket")));
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+#include "ui/app/CommandState.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using CommandState::Command;
+using CommandState::Inputs;
+
+namespace {
+
+// Enabled whatever the store holds.
+const QSet<Command> always{Command::importFromBrowsers, Command::addLinkFromClipboard, Command::importBookmarksFile,
+                           Command::quit, Command::settings, Command::asGrid, Command::asList,
+                           Command::newCategory, Command::tips, Command::sendFeedback, Command::about};
+// Enabled by a library that has bookmarks and nothing running.
+const QSet<Command> withBookmarks{Command::find, Command::exportOrganizedBookmarks, Command::organize,
+                                  Command::checkForBrokenLinks, Command::libraryInsights, Command::quickOpen};
+
+Inputs library(qsizetype unsorted = 0, bool categories = false)
+{
+    Inputs inputs;
+    inputs.libraryEmpty = false;
+    inputs.unsortedCount = unsorted;
+    inputs.hasCategories = categories;
+    return inputs;
+}
+
+QSet<Command> enabledCommands(const Inputs& inputs)
+{
+    QSet<Command> result;
+    for (const CommandState::Entry& entry : CommandState::entries())
+        if (CommandState::enabled(entry.command, inputs))
+            result.insert(entry.command);
+    return result;
+}
+
+} // namespace
+
+TEST(CommandState, EnablingFollowsTheLibrary)
+{
+    struct Case {
+        const char* name;
+        Inputs inputs;
+        QSet<Command> expected;
+    };
+    Inputs emptyWithArrangement;
+    emptyWithArrangement.hasPreviousArrangement = true;
+    Inputs organizing = library(4, true);
+    organizing.isOrganizing = true;
+    organizing.hasPreviousArrangement = true;
+    Inputs checking = library(0, true);
+    checking.isCheckingLinks = true;
+    Inputs selected = library();
+    selected.hasSelection = true;
+    Inputs focused = library();
+    focused.hasKeyboardFocus = true;
+    Inputs emptyUnsortedWithoutCategories = library(5, false);
+    const QList<Case> cases{
+        {"empty library", Inputs{}, always},
+        {"empty library keeps the arrangement to restore", emptyWithArrangement,
+         always + QSet<Command>{Command::restorePreviousArrangement}},
+        {"bookmarks without categories: nothing to sort into", emptyUnsortedWithoutCategories, always + withBookmarks},
+        {"bookmarks waiting in categories", library(3, true),
+         always + withBookmarks + QSet<Command>{Command::sortNewBookmarks}},
+        {"categories but nothing waiting", library(0, true), always + withBookmarks},
+        {"a run leaves only the link check", organizing,
+         always + withBookmarks - QSet<Command>{Command::organize}},
+        {"a link check running", checking, always + withBookmarks - QSet<Command>{Command::checkForBrokenLinks}},
+        {"a selection", selected, always + withBookmarks + QSet<Command>{Command::tags}},
+        {"a keyboard focus", focused, always + withBookmarks + QSet<Command>{Command::tags}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(enabledCommands(c.inputs), c.expected) << c.name;
+}
+
+TEST(CommandState, TitlesAndShortcutsAsTheMenusShowThem)
+{
+    EXPECT_EQ(CommandState::title(Command::organize, library()), QStringLiteral("Organize"));
+    EXPECT_EQ(CommandState::title(Command::organize, library(0, true)), QStringLiteral("Re-organize Everything\u2026"));
+    const QList<std::tuple<Command, QString, QString>> rows{
+        {Command::asGrid, QStringLiteral("as Grid"), QStringLiteral("Ctrl+1")},
+        {Command::asList, QStringLiteral("as List"), QStringLiteral("Ctrl+2")},
+        {Command::find, QStringLiteral("Find\u2026"), QStringLiteral("Ctrl+F")},
+        {Command::importFromBrowsers, QStringLiteral("Import from Browsers\u2026"), QStringLiteral("Ctrl+Shift+I")},
+        {Command::addLinkFromClipboard, QStringLiteral("Add Link from Clipboard"), QStringLiteral("Ctrl+Shift+V")},
+        {Command::importBookmarksFile, QStringLiteral("Import Bookmarks File\u2026"), QStringLiteral("Ctrl+O")},
+        {Command::exportOrganizedBookmarks, QStringLiteral("Export Organized Bookmarks\u2026"), QStringLiteral("Ctrl+E")},
+        {Command::sortNewBookmarks, QStringLiteral("Sort New Bookmarks"), QStringLiteral("Ctrl+Shift+R")},
+        {Command::restorePreviousArrangement, QStringLiteral("Restore Previous Arrangement"), QString()},
+        {Command::checkForBrokenLinks, QStringLiteral("Check for Broken Links"), QString()},
+        {Command::newCategory, QStringLiteral("New Category\u2026"), QStringLiteral("Ctrl+Shift+N")},
+        {Command::tags, QStringLiteral("Tags\u2026"), QStringLiteral("Ctrl+T")},
+        {Command::libraryInsights, QStringLiteral("Library Insights"), QStringLiteral("Ctrl+I")},
+        {Command::quickOpen, QStringLiteral("Quick Open\u2026"), QStringLiteral("Ctrl+K")},
+        {Command::tips, QStringLiteral("Tidewell Tips"), QString()},
+        {Command::sendFeedback, QStringLiteral("Send Feedback\u2026"), QString()},
+        {Command::settings, QStringLiteral("Settings\u2026"), QStringLiteral("Ctrl+,")},
+        {Command::quit, QStringLiteral("Quit"), QStringLiteral("Ctrl+Q")},
+        {Command::about, QStringLiteral("About Tidewell"), QString()},
+    };
+    for (const auto& [command, title, shortcut] : rows) {
+        EXPECT_EQ(CommandState::title(command, library()), title);
+        EXPECT_EQ(CommandState::entry(command).shortcut.toString(QKeySequence::PortableText), shortcut) << title.toStdString();
+    }
+    // No two commands share a shortcut.
+    QStringList shortcuts;
+    for (const CommandState::Entry& entry : CommandState::entries())
+        if (!entry.shortcut.isEmpty())
+            shortcuts.append(entry.shortcut.toString());
+    const qsizetype all = shortcuts.size();
+    shortcuts.removeDuplicates();
+    EXPECT_EQ(shortcuts.size(), all);
+}
