@@ -1,3 +1,4 @@
+#include "app/StartupProbe.h"
 #include "platform/core/AppVersion.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Settings.h"
@@ -72,6 +73,7 @@ int main(int argc, char* argv[])
     QMenu* help = window.menuBar()->addMenu(QStringLiteral("Help"));
     help->addAction(UpdateCommands::makeCheckAction(Updates::shared(), help));
 
+    StartupProbe::installIfAsked(window, store);
     window.show();
     const int result = app.exec();
     if (hotKey)
