@@ -1,6 +1,9 @@
 // Import of a 100,000-bookmark Chromium file into a library of 100,000 other bookmarks (read,
-// merge, save), and a browser sync check when no imported file has changed (file dates only).
+// merge, save), of a 100,000-entry bookmark HTML file into a new library as a person waits for it,
+// and a browser sync check when no imported file has changed (file dates only).
 #include "LibraryGenerator.h"
+#include "RealisticLibrary.h"
+#include "Reference.h"
 
 #include "import/DetectedSource.h"
 #include "platform/core/FileSystem.h"
@@ -12,11 +15,14 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <cstring>
 
 namespace {
 
@@ -75,6 +81,48 @@ void BM_ImportChromiumIntoLibrary(benchmark::State& state)
     state.counters["created"] = static_cast<double>(created);
 }
 BENCHMARK(BM_ImportChromiumIntoLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// "Import a File…" of a browser's bookmark HTML export into a new library, end to end: read,
+// decode, parse, merge as one undo step, then the save the import schedules, written at once.
+// Reference: read the same file, find every "<A " in it, write its bytes atomically with fsync.
+void import_html(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("bookmarks.html"));
+    FileSystem::writeAtomically(file, RealisticLibrary::bookmarkHTML(count));
+    state.counters["file_MB"] = static_cast<double>(QFileInfo(file).size()) / 1e6;
+
+    const Reference::Figure reference = Reference::median(5, [&] {
+        const QByteArray bytes = *FileSystem::readAll(file);
+        qsizetype links = 0;
+        for (const char* at = bytes.constData(); (at = static_cast<const char*>(std::memchr(at, '<', static_cast<size_t>(bytes.constEnd() - at)))); ++at)
+            if (bytes.constEnd() - at > 2 && (at[1] | 0x20) == 'a' && at[2] == ' ')
+                ++links;
+        benchmark::DoNotOptimize(links);
+        FileSystem::writeAtomically(folder.filePath(QStringLiteral("copy.html")), bytes);
+    });
+
+    Reference::Timings timings;
+    qsizetype imported = 0;
+    int run = 0;
+    for (auto _ : state) {
+        const QString libraryFolder = folder.filePath(QStringLiteral("library%1").arg(run++));
+        auto store = std::make_unique<LibraryStore>(false, quietDependencies(libraryFolder));
+        QElapsedTimer waited;
+        waited.start();
+        while (!store->hasLoaded() && waited.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        timings.time(state, [&] {
+            imported = QCoro::waitFor(store->importHTML(file));
+            store->flushPendingSave();
+        });
+        store.reset();
+    }
+    state.counters["imported"] = static_cast<double>(imported);
+    Reference::report(state, timings.median(), reference);
+}
+BENCHMARK(import_html)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void BM_SyncCheckWithoutChanges(benchmark::State& state)
 {

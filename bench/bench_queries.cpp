@@ -2,7 +2,10 @@
 // forgiving second reading, filters, a change of sort order or sidebar item, the sidebar counts and
 // the insights sheet. All run on the main thread, so each should fit in a frame or two.
 #include "LibraryGenerator.h"
+#include "RealisticLibrary.h"
+#include "Reference.h"
 
+#include "models/Text.h"
 #include "platform/core/Settings.h"
 #include "store/LibraryInsights.h"
 #include "store/LibraryStore.h"
@@ -22,21 +25,24 @@
 
 namespace {
 
-// One store per library size, filled once (preview mode: nothing is loaded or saved).
-LibraryStore& store(int count)
+// One store per library kind and size, filled once (preview mode: nothing is loaded or saved).
+enum class Kind { synthetic, realistic };
+
+LibraryStore& store(int count, Kind kind = Kind::synthetic)
 {
     static QTemporaryDir folder;
-    static std::map<int, std::unique_ptr<LibraryStore>> stores;
-    auto it = stores.find(count);
+    static std::map<std::pair<Kind, int>, std::unique_ptr<LibraryStore>> stores;
+    auto it = stores.find({kind, count});
     if (it == stores.end()) {
         LibraryStore::Dependencies dependencies;
         dependencies.libraryFolder = folder.path();
         dependencies.settings = Settings::inMemory();
         auto made = std::make_unique<LibraryStore>(true, std::move(dependencies));
-        const LibrarySnapshot library = LibraryGenerator::make(count);
+        const LibrarySnapshot library =
+            kind == Kind::synthetic ? LibraryGenerator::make(count) : RealisticLibrary::make(count);
         made->setCategories(library.categories);
         made->setBookmarks(library.bookmarks);
-        it = stores.emplace(count, std::move(made)).first;
+        it = stores.emplace(std::make_pair(kind, count), std::move(made)).first;
     }
     return *it->second;
 }
@@ -68,7 +74,9 @@ void rankTyped(benchmark::State& state, const QString& query)
     state.counters["found"] = static_cast<double>(found);
 }
 
-void rankSwiftUI(benchmark::State& state)
+// "swift ui" is in no bookmark of the synthetic library: every keystroke of 4 letters or more in
+// a word runs the typo-tolerant pass over all of it after the exact one.
+void rankNothingFoundTypoPass(benchmark::State& state)
 {
     rankTyped(state, QStringLiteral("swift ui"));
 }
@@ -215,6 +223,47 @@ void searchRecordsAfterAnEdit(benchmark::State& state)
     }
 }
 
+// A keystroke in the search field of the main window over a realistic library, as a person types
+// the query: the search before it was answered, then this one changes the text and the list is read.
+// Reference: a plain substring scan of the same record texts for the typed text.
+void keystroke(benchmark::State& state, const char* query)
+{
+    LibraryStore& s = store(static_cast<int>(state.range(0)), Kind::realistic);
+    const QStringList typed = keystrokes(QString::fromUtf8(query));
+    const qsizetype at = state.range(1);
+    const QString text = typed[at];
+    const QString before = at > 0 ? typed[at - 1] : QString();
+    s.setSelection(SidebarItem::all());
+    s.setSortOrder(SortOrder::imported);
+    const SearchRanker::Records& records = s.searchFields();
+    state.SetLabel(text.toStdString());
+
+    const QString needle = Text::searchForm(text);
+    qsizetype contained = 0;
+    const Reference::Figure reference = Reference::median(15, [&] {
+        contained = 0;
+        for (qsizetype i = 0; i < records.size(); ++i)
+            contained += records.atPosition(i)->text().contains(needle) ? 1 : 0;
+        benchmark::DoNotOptimize(contained);
+    });
+
+    Reference::Timings timings;
+    qsizetype found = 0;
+    for (auto _ : state) {
+        s.setSearchText(before);
+        s.visibleCache.reset();
+        s.visibleBookmarks();
+        timings.time(state, [&] {
+            s.setSearchText(text);
+            found = s.visibleBookmarks().size();
+        });
+    }
+    s.setSearchText(QString());
+    state.counters["found"] = static_cast<double>(found);
+    state.counters["ref_found"] = static_cast<double>(contained);
+    Reference::report(state, timings.median(), reference);
+}
+
 void insights(benchmark::State& state)
 {
     LibraryStore& s = store(static_cast<int>(state.range(0)));
@@ -263,13 +312,28 @@ void keystrokeArgs(benchmark::internal::Benchmark* b, const QString& query)
 
 } // namespace
 
-BENCHMARK(rankSwiftUI)->Apply([](auto* b) { keystrokeArgs(b, QStringLiteral("swift ui")); })->Unit(benchmark::kMillisecond);
+BENCHMARK(rankNothingFoundTypoPass)->Apply([](auto* b) { keystrokeArgs(b, QStringLiteral("swift ui")); })->Unit(benchmark::kMillisecond);
 BENCHMARK(rankTravelGuide)->Apply([](auto* b) { keystrokeArgs(b, QStringLiteral("travel guide")); })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rankQuery, tolerant, "recipse")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rankQuery, tolerantTwoWords, "bicylce gardne")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rankQuery, filters, "site:github #work react")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rankQuery, filtersOnly, "site:github #work")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(paletteKeystroke)->Apply([](auto* b) { keystrokeArgs(b, QStringLiteral("swift ui")); })->Unit(benchmark::kMillisecond);
+void realisticKeystrokeArgs(benchmark::internal::Benchmark* b, const char* query)
+{
+    const auto count = keystrokes(QString::fromUtf8(query)).size();
+    for (qsizetype i = 0; i < count; ++i)
+        b->Args({100000, static_cast<int64_t>(i)});
+}
+
+BENCHMARK_CAPTURE(keystroke, frequentWord, RealisticLibrary::frequentWord)
+    ->Apply([](auto* b) { realisticKeystrokeArgs(b, RealisticLibrary::frequentWord); })->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(keystroke, twoWords, RealisticLibrary::twoWords)
+    ->Apply([](auto* b) { realisticKeystrokeArgs(b, RealisticLibrary::twoWords); })->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(keystroke, rareWord, RealisticLibrary::rareWord)
+    ->Apply([](auto* b) { realisticKeystrokeArgs(b, RealisticLibrary::rareWord); })->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(keystroke, typo, RealisticLibrary::typo)
+    ->Apply([](auto* b) { realisticKeystrokeArgs(b, RealisticLibrary::typo); })->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(visibleSearch)->Apply([](auto* b) { keystrokeArgs(b, QStringLiteral("swift ui")); })->Unit(benchmark::kMillisecond);
 BENCHMARK(visibleSorted)->ArgsProduct({{10000, 100000}, {1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
 BENCHMARK(nameCold)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -1,3 +1,4 @@
+#include "app/StartupProbe.h"
 #include "platform/core/AppVersion.h"
 #include "platform/core/LoginItem.h"
 #include "platform/core/Scheduler.h"
@@ -103,6 +104,7 @@ int main(int argc, char* argv[])
                          &ContentView::quickOpenHotKeyPressed);
     }
 
+    StartupProbe::installIfAsked(window, store);
     window.show();
     const int result = app.exec();
     if (hotKey)

@@ -1,0 +1,123 @@
+// Start-up as a person waits for it: the application started as a new process on a realistic
+// library, drawn offscreen, until its window answers a first keystroke with results. The
+// application reports each step (StartupProbe); this program times them from the outside.
+// Reference: read the same library file and parse it as JSON (simdjson), nothing else.
+#include "RealisticLibrary.h"
+#include "Reference.h"
+
+#include "platform/core/FileSystem.h"
+#include "store/LibraryFile.h"
+#include "store/LibraryStore.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <simdjson.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+struct Steps {
+    double loaded = 0, painted = 0, answered = 0; // seconds from the start of the process
+    double peakMB = 0;
+    double cpu = 0; // seconds of the application's threads until it answered
+    bool complete = false;
+};
+
+Steps launch(const QTemporaryDir& home, const QString& typed)
+{
+    QProcess app;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("TIDEWELL_LIBRARY_DIR"), home.filePath(QStringLiteral("library")));
+    environment.insert(QStringLiteral("TIDEWELL_STARTUP_PROBE"), typed);
+    app.setProcessEnvironment(environment);
+    app.setProcessChannelMode(QProcess::SeparateChannels);
+    app.setStandardErrorFile(QProcess::nullDevice());
+
+    Steps steps;
+    const auto start = std::chrono::steady_clock::now();
+    auto since = [&start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    app.start(QStringLiteral(TIDEWELL_APP), {});
+    while (app.state() != QProcess::NotRunning || app.canReadLine()) {
+        if (!app.canReadLine() && !app.waitForReadyRead(60000))
+            break;
+        while (app.canReadLine()) {
+            const QByteArray line = app.readLine().trimmed();
+            if (line == "loaded")
+                steps.loaded = since();
+            else if (line == "painted")
+                steps.painted = since();
+            else if (line.startsWith("answered")) {
+                steps.answered = since();
+                const QList<QByteArray> figures = line.split(' ');
+                steps.peakMB = figures.value(1).toDouble() * 1024 / 1e6;
+                steps.cpu = figures.value(2).toDouble() / 1e3;
+                steps.complete = true;
+            }
+        }
+        if (steps.complete)
+            break;
+    }
+    app.waitForFinished(60000);
+    return steps;
+}
+
+void startup(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    QTemporaryDir home;
+    LibrarySnapshot library = RealisticLibrary::make(count);
+    library.bookmarks = LibraryStore::collapsed(library.bookmarks).first; // as the library keeps it
+    const QString file = home.filePath(QStringLiteral("library/library.json"));
+    FileSystem::createFolder(home.filePath(QStringLiteral("library")));
+    FileSystem::writeAtomically(file, LibraryFile::encode(library));
+    const qint64 bytes = FileSystem::readAll(file)->size();
+    state.counters["bookmarks"] = static_cast<double>(library.bookmarks.size());
+    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+
+    const Reference::Figure reference = Reference::median(5, [&] {
+        const QByteArray read = *FileSystem::readAll(file);
+        simdjson::dom::parser parser;
+        simdjson::dom::element root;
+        const auto error = parser.parse(read.constData(), static_cast<size_t>(read.size()), true).get(root);
+        benchmark::DoNotOptimize(error);
+    });
+
+    std::vector<double> answered, cpu, loaded, painted, peak;
+    for (auto _ : state) {
+        const Steps steps = launch(home, QStringLiteral("t"));
+        if (!steps.complete) {
+            state.SkipWithError("the application did not answer the keystroke");
+            return;
+        }
+        state.SetIterationTime(steps.answered);
+        answered.push_back(steps.answered);
+        cpu.push_back(steps.cpu);
+        loaded.push_back(steps.loaded);
+        painted.push_back(steps.painted);
+        peak.push_back(steps.peakMB);
+    }
+    state.counters["loaded_ms"] = median(loaded) * 1e3;
+    state.counters["painted_ms"] = median(painted) * 1e3;
+    state.counters["peak_MB"] = median(peak);
+    Reference::report(state, {median(answered), median(cpu)}, reference);
+}
+
+} // namespace
+
+BENCHMARK(startup)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

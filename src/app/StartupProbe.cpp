@@ -1,0 +1,99 @@
+#include "app/StartupProbe.h"
+
+#include "store/LibraryStore.h"
+#include "ui/LibraryWindow.h"
+#include "ui/library/LibraryView.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+// The process's peak resident memory in KiB (VmHWM), 0 when unknown.
+qint64 peakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+void say(const QByteArray& line)
+{
+    std::fputs((line + '\n').constData(), stdout);
+    std::fflush(stdout);
+}
+
+class Probe : public QObject {
+public:
+    Probe(LibraryWindow& window, LibraryStore& store, QString typed)
+        : QObject(&window), m_window(window), m_typed(std::move(typed))
+    {
+        connect(&store, &LibraryStore::hasLoadedChanged, this, [this, &store] {
+            if (store.hasLoaded() && m_step == Step::loading) {
+                say("loaded");
+                m_step = Step::painting;
+            }
+        });
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The first paint after a step: the rest of that pass is drawn before the queued call runs.
+        if (event->type() == QEvent::Paint && !m_queued && (m_step == Step::painting || m_step == Step::answering) &&
+            watched->isWidgetType() && m_window.isAncestorOf(static_cast<QWidget*>(watched))) {
+            m_queued = true;
+            QTimer::singleShot(0, this, [this] { drawn(); });
+        }
+        return false;
+    }
+
+private:
+    enum class Step { loading, painting, answering, done };
+
+    void drawn()
+    {
+        m_queued = false;
+        if (m_step == Step::painting) {
+            say("painted");
+            m_step = Step::answering;
+            QLineEdit* field = m_window.libraryView()->searchField();
+            for (const QChar c : std::as_const(m_typed)) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(field, &press);
+            }
+            return;
+        }
+        m_step = Step::done;
+        timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        const qint64 cpuMilliseconds = qint64(cpu.tv_sec) * 1000 + cpu.tv_nsec / 1000000;
+        say("answered " + QByteArray::number(peakKiB()) + ' ' + QByteArray::number(cpuMilliseconds));
+        QCoreApplication::exit(0);
+    }
+
+    LibraryWindow& m_window;
+    QString m_typed;
+    Step m_step = Step::loading;
+    bool m_queued = false;
+};
+
+} // namespace
+
+void StartupProbe::installIfAsked(LibraryWindow& window, LibraryStore& store)
+{
+    const QString typed = qEnvironmentVariable("TIDEWELL_STARTUP_PROBE");
+    if (!typed.isEmpty())
+        new Probe(window, store, typed);
+}
