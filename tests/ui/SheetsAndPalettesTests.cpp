@@ -61,7 +61,10 @@ TEST(SheetsAndPalettesTest, EachOpensFromTheStoresValueAndGivesItBackOnClosing)
     ASSERT_NE(import, nullptr);
     EXPECT_TRUE(import->isVisible());
     EXPECT_EQ(import->windowModality(), Qt::WindowModal);
-    import->closeButton()->click();
+    // Escape closes it (the sheet is the active window, as a sheet just opened is on screen).
+    QApplication::setActiveWindow(import);
+    import->closeButton()->setFocus();
+    QTest::keyClick(import->closeButton(), Qt::Key_Escape);
     EXPECT_FALSE(import->isVisible());
     EXPECT_FALSE(f.store->presentedSheet().has_value());
     QApplication::processEvents();
