@@ -61,7 +61,10 @@ TEST(SheetsAndPalettesTest, EachOpensFromTheStoresValueAndGivesItBackOnClosing)
     ASSERT_NE(import, nullptr);
     EXPECT_TRUE(import->isVisible());
     EXPECT_EQ(import->windowModality(), Qt::WindowModal);
-    import->closeButton()->click();
+    // Escape closes it (the sheet is the active window, as a sheet just opened is on screen).
+    QApplication::setActiveWindow(import);
+    import->closeButton()->setFocus();
+    QTest::keyClick(import->closeButton(), Qt::Key_Escape);
     EXPECT_FALSE(import->isVisible());
     EXPECT_FALSE(f.store->presentedSheet().has_value());
     QApplication::processEvents();
@@ -141,8 +144,8 @@ TEST(SheetsAndPalettesTest, TraySearchViewWithoutATray)
 
     f.fillLibrary();
     const QLocale locale;
-    EXPECT_EQ(view.field()->placeholderText(), QuickSearchView::trayPlaceholder(8, locale));
     tray.showPopup(QRect(100, 0, 24, 24));
+    EXPECT_EQ(view.field()->placeholderText(), QuickSearchView::trayPlaceholder(8, locale));
     EXPECT_TRUE(tray.popup()->isVisible());
     EXPECT_EQ(view.headingLabel()->text(), QStringLiteral("Favorites & frequent"));
     // Escape clears a query, then closes.
@@ -166,6 +169,14 @@ TEST(SheetsAndPalettesTest, TraySearchViewWithoutATray)
     EXPECT_FALSE(tray.popup()->isVisible());
     tray.setVisible(false);
     EXPECT_FALSE(tray.isVisible());
+
+    // Hidden, it does not follow the library; shown again, it has caught up.
+    const qsizetype shown = view.model().results().size();
+    f.store->setBookmarks({});
+    EXPECT_EQ(view.model().results().size(), shown);
+    tray.showPopup(QRect());
+    EXPECT_TRUE(view.model().results().isEmpty());
+    EXPECT_FALSE(view.importButton()->isHidden());
 }
 
 TEST(SheetsAndPalettesTest, TrayPopupPlacement)

@@ -19,6 +19,7 @@ void QuickSearchModel::setQuery(const QString& query)
 {
     m_query = query;
     m_highlighted = 0;
+    m_stale = true; // read when resumed, if paused
     refresh();
 }
 
@@ -69,8 +70,20 @@ QList<Bookmark> QuickSearchModel::quickOpenSuggestions(const QList<Bookmark>& bo
     return byOpens(std::move(opened)).mid(0, maximumRows);
 }
 
+void QuickSearchModel::setPaused(bool paused)
+{
+    m_paused = paused;
+    if (!paused && m_stale)
+        refresh();
+}
+
 void QuickSearchModel::refresh()
 {
+    if (m_paused) {
+        m_stale = true;
+        return;
+    }
+    m_stale = false;
     m_results.clear();
     m_suggestionsTitle.clear();
     if (m_store) {

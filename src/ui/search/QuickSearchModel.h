@@ -49,6 +49,8 @@ public:
 
     // Reads the library again (its changes call this): the rows follow, the highlight stays on a row.
     void refresh();
+    // While paused (a hidden tray popup) library changes are not read; resuming reads them once.
+    void setPaused(bool paused);
 
     // Trims spaces and tabs (and the other space separators), not line breaks.
     static QString trimmed(const QString& query);
@@ -78,4 +80,6 @@ private:
     QList<Bookmark> m_results;
     QString m_suggestionsTitle;
     int m_highlighted = 0;
+    bool m_paused = false;
+    bool m_stale = false;
 };

@@ -6,6 +6,7 @@
 #include "ui/theme/Look.h"
 
 #include <QCursor>
+#include <functional>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,8 +21,14 @@ namespace {
 class Popup : public QWidget {
 public:
     Popup() : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint) { setAttribute(Qt::WA_TranslucentBackground); }
+    std::function<void()> onHide; // also when it closes itself (a click elsewhere, focus lost)
 
 protected:
+    void hideEvent(QHideEvent*) override
+    {
+        if (onHide)
+            onHide();
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -46,6 +53,8 @@ TraySearch::TraySearch(LibraryStore& store, QObject* parent)
     column->setSizeConstraint(QLayout::SetFixedSize);
     m_view = new QuickSearchView(store, QuickSearchModel::Flavor::tray, m_popup.get());
     column->addWidget(m_view);
+    m_view->model().setPaused(true); // the library is read only while the popup shows
+    static_cast<Popup*>(m_popup.get())->onHide = [this] { m_view->model().setPaused(true); };
     connect(m_view, &QuickSearchView::dismissRequested, this, &TraySearch::hidePopup);
     connect(m_view, &QuickSearchView::mainWindowRequested, this, [this] {
         hidePopup();
@@ -102,6 +111,7 @@ void TraySearch::showPopup(const QRect& anchor)
     QScreen* screen = QGuiApplication::screenAt(at.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
+    m_view->model().setPaused(false);
     m_view->prepareToShow();
     m_popup->adjustSize();
     if (screen)
