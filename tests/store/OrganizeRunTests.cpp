@@ -29,20 +29,15 @@ struct OrganizeFixture : StoreFixture {
             store->setBookmarks(library);
     }
 
-    // Lets the run's work finish and its result (if any) reach the store.
+    // Lets the run's work finish and its result and reports (if any) reach the store.
     bool finish()
     {
         const std::optional<TaskHandle> task = store->organizeTask();
-        return runUntil([&] { return !store->isOrganizing() && (!task || task->isFinished()); });
+        return runUntil([&] { return !store->isOrganizing() && (!task || task->isFinished()); }) && deliverPosted();
     }
 
     // Waits for a run stopped earlier: its work ends, and whatever it sends is then delivered.
-    bool drain(const TaskHandle& task)
-    {
-        const bool ended = runUntil([&] { return task.isFinished(); });
-        QCoreApplication::processEvents();
-        return ended;
-    }
+    bool drain(const TaskHandle& task) { return runUntil([&] { return task.isFinished(); }) && deliverPosted(); }
 
     QStringList categoryNames() const
     {
