@@ -3,6 +3,7 @@
 #include "import/HTMLBookmarkParser.h"
 #include "platform/testing/FakeLanguageModel.h"
 #include "store/OrganizeRuns.h"
+#include "support/DefaultLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,19 @@ TEST(OrganizeRun, AReorganizeOffersUndoWhichRestoresTheFilingBefore)
     EXPECT_EQ(f.categoryNames(), (QStringList{"Development", "Video", "Everything Else"}));
     EXPECT_TRUE(f.store->bookmarks()[2].isManuallyPlaced);
     EXPECT_EQ(f.store->organizedBy(), "Built-in rules");
+}
+
+TEST(OrganizeRun, TheRestoredArrangementIsDatedInTheLocalesWords)
+{
+    const DefaultLocale british(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    OrganizeFixture f;
+    ASSERT_TRUE(f.store);
+    Arrangement earlier;
+    earlier.savedAt = QDateTime(QDate(2026, 3, 7), QTime(15, 45), Qt::LocalTime).toUTC();
+    f.store->setPreviousArrangement(earlier);
+    f.store->restorePreviousArrangement();
+    ASSERT_TRUE(f.store->toast());
+    EXPECT_EQ(f.store->toast()->message, "Restored the arrangement from 7 Mar 2026 at 15:45");
 }
 
 TEST(OrganizeRun, CancellingAReorganizeBringsThePreviousArrangementBack)
