@@ -11,6 +11,7 @@
 #include "platform/testing/ScriptedFilePanels.h"
 #include "store/BrowserSources.h"
 #include "store/LibraryStore.h"
+#include "store/OrganizeRuns.h"
 #include "support/AsyncTestSupport.h"
 #include "support/TempFolder.h"
 #include "ui/theme/FaviconView.h"
@@ -32,6 +33,7 @@ struct ViewFixture {
     std::shared_ptr<MemoryPasteboard> pasteboard = std::make_shared<MemoryPasteboard>();
     ScriptedFilePanels panels;
     std::shared_ptr<BrowserSources> browserSources = BrowserSources::unavailable();
+    std::shared_ptr<OrganizeRuns> organizeRuns; // none: the standard runs
     std::unique_ptr<LibraryStore> store;
 
     // `loaded`: a store that has read its (empty) library folder, as the running application has;
@@ -50,6 +52,7 @@ struct ViewFixture {
         dependencies.scheduler = scheduler;
         dependencies.settings = settings;
         dependencies.browserSources = browserSources;
+        dependencies.organizeRuns = organizeRuns;
         dependencies.workspace = workspace;
         dependencies.pasteboard = pasteboard;
         dependencies.pageTitle = [](QUrl) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
