@@ -1,5 +1,7 @@
 #include "models/Dates.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
@@ -187,6 +189,21 @@ QString fileStamp(const QDateTime& date)
     text.chop(1); // the zone designator
     text.replace(':', '-');
     return QString::fromLatin1(text);
+}
+
+QString abbreviatedDateTime(const QDateTime& date, const QLocale& locale)
+{
+    // Qt knows no medium date format: the long one without its weekday, with the month's short name.
+    static const QRegularExpression weekday(QStringLiteral("d{3,4}[,\\s]*"));
+    // Hours and minutes only; the C locale's short time has seconds.
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss?(\\.z+)?"));
+    QString datePattern = locale.dateFormat(QLocale::LongFormat);
+    datePattern.remove(weekday).replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    while (datePattern.endsWith(u' ') || datePattern.endsWith(u','))
+        datePattern.chop(1);
+    const QString timePattern = locale.timeFormat(QLocale::ShortFormat).remove(seconds);
+    const QDateTime local = date.toLocalTime();
+    return locale.toString(local.date(), datePattern) + QStringLiteral(" at ") + locale.toString(local.time(), timePattern);
 }
 
 } // namespace Dates

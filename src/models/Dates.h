@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 #include <optional>
@@ -41,5 +42,10 @@ bool isWellFormedLibraryText(std::string_view text);
 
 // "YYYY-MM-DDTHH-MM-SS" in UTC: the stamp in the names of files set aside.
 QString fileStamp(const QDateTime& date);
+
+// A moment as people read it in sentences, in local time: the locale's abbreviated date (its long
+// date without the weekday, the month abbreviated) and its short time, joined by " at ": "Mar 7,
+// 2026 at 3:45 PM" in US English, "7 Mar 2026 at 15:45" in British English.
+QString abbreviatedDateTime(const QDateTime& date, const QLocale& locale);
 
 } // namespace Dates

@@ -52,11 +52,12 @@ void NameCollation::Keys::reserve(size_t count, size_t bytes)
 NameCollation::NameCollation() : m_locale(QLocale().name())
 {
     const QLocale locale;
-    if (locale.language() == QLocale::C)
-        return;
+    // The C and POSIX locales (LANG=C.UTF-8) name no language: they get the root order, which sorts
+    // as people read, where QCollator would compare bytes and put every capital letter first.
+    const QByteArray name = locale.language() == QLocale::C ? QByteArrayLiteral("root")
+                                                           : locale.bcp47Name().replace(u'-', u'_').toLatin1();
     // The settings of QCollator with numeric mode on and letter case ignored.
     UErrorCode status = U_ZERO_ERROR;
-    const QByteArray name = locale.bcp47Name().replace(u'-', u'_').toLatin1();
     UCollator* collator = ucol_open(name.constData(), &status);
     ucol_setAttribute(collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
     ucol_setAttribute(collator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
@@ -103,7 +104,7 @@ void NameCollation::close(const Collators& collators)
 
 void NameCollation::appendKey(const Collators& collators, QStringView text, std::string& buffer, Keys& keys) const
 {
-    if (!collators.checked) { // the C locale: QCollator's keys there are the UTF-8 bytes
+    if (!collators.checked) { // no collator could be made: the UTF-8 bytes
         keys.append(text.toUtf8().toStdString());
         return;
     }

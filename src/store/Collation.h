@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-// How people expect names sorted: the default locale, letter case ignored, numbers by value ("Item
-// 2" before "Item 10"). This is the order of a QCollator in numeric, case-insensitive mode, with
+// How people expect names sorted: the default locale (the root order under the C locale), letter
+// case ignored, numbers by value ("Item 2" before "Item 10"). This is the order of a QCollator in numeric, case-insensitive mode, with
 // keys made by ICU as QCollator makes them, but as plain bytes in one block: a library's worth of
 // keys then costs no allocation each and compares with memcmp.
 class NameCollation {
@@ -58,7 +58,7 @@ public:
     static std::vector<quint32> ranks(const std::vector<QString>& texts);
 
 private:
-    struct Collators { // ICU's, with and without the normalization check; none in the C locale
+    struct Collators { // ICU's, with and without the normalization check
         void* checked = nullptr;
         void* plain = nullptr;
     };
@@ -67,7 +67,7 @@ private:
     void appendKey(const Collators& collators, QStringView text, std::string& buffer, Keys& keys) const;
 
     QString m_locale;
-    Collators m_collators; // none in the C locale, where keys are the UTF-8 bytes as in QCollator
+    Collators m_collators; // none when ICU made none: keys are then the UTF-8 bytes
 };
 
 // Collation ranks of the bookmarks of one library version, by position in that list.

@@ -558,7 +558,7 @@ private:
         qsizetype position = 0; // in the library at the deletion
         Bookmark bookmark;
     };
-    void restore(QList<DeletedEntry> entries, const QSet<QString>& keys);
+    void restore(const QList<DeletedEntry>& entries, const QSet<QString>& keys);
     void stopRunsForReset();
 
     // Fields, in the order the windows and operations meet them.

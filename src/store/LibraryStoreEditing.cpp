@@ -80,23 +80,18 @@ void LibraryStore::deleteBookmarks(const QSet<QUuid>& ids)
     });
 }
 
-void LibraryStore::restore(QList<DeletedEntry> entries, const QSet<QString>& keys)
+void LibraryStore::restore(const QList<DeletedEntry>& entries, const QSet<QString>& keys)
 {
     setDeletedKeys(m_deletedKeys - keys);
-    QSet<QUuid> present;
-    present.reserve(m_bookmarks.size());
-    for (const Bookmark& bookmark : std::as_const(m_bookmarks))
-        present.insert(bookmark.id);
-
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const DeletedEntry& a, const DeletedEntry& b) { return a.position < b.position; });
+    // Put back as an undo step puts bookmarks back: by ascending position, never a second copy of
+    // an id or an address that is back already (through the window's undo command or a bring-back),
+    // and unsorted when the category a bookmark was filed in has gone since.
+    UndoPatch patch;
+    for (const DeletedEntry& entry : entries)
+        patch.inserts.insert(entry.bookmark.id, UndoPatch::Insert{entry.bookmark, entry.position});
     QList<Bookmark> bookmarks = m_bookmarks;
-    for (const DeletedEntry& entry : std::as_const(entries)) {
-        // Already back, for instance through the window's undo command: no second copy.
-        if (present.contains(entry.bookmark.id))
-            continue;
-        bookmarks.insert(std::min(entry.position, bookmarks.size()), entry.bookmark);
-    }
+    QList<BookmarkCategory> categories = m_categories;
+    patch.applyTo(bookmarks, categories);
     setBookmarks(bookmarks);
     scheduleSave();
 }
@@ -105,20 +100,23 @@ void LibraryStore::move(const QList<QUuid>& ids, const std::optional<QUuid>& cat
 {
     const QSet<QUuid> moved(ids.cbegin(), ids.cend());
     performUndoable(QStringLiteral("Move"), [&] {
+        const std::optional<BookmarkCategory> target = category(categoryID);
+        // A category deleted since the move was offered (a toast's action) takes nothing: the
+        // bookmarks become unsorted for organizing to file, as when their own category goes.
+        const bool gone = categoryID && !target;
         QList<Bookmark> bookmarks = m_bookmarks;
         bool found = false;
         for (Bookmark& bookmark : bookmarks) {
             if (!moved.contains(bookmark.id))
                 continue;
             // Placed by hand also into Unsorted, so organizing leaves it there.
-            bookmark.categoryID = categoryID;
-            bookmark.isManuallyPlaced = true;
+            bookmark.categoryID = gone ? std::nullopt : categoryID;
+            bookmark.isManuallyPlaced = !gone;
             found = true;
         }
         if (found)
             setBookmarks(bookmarks);
 
-        const std::optional<BookmarkCategory> target = category(categoryID);
         if (!target)
             return;
         // The count is of the ids given, not of the bookmarks found.

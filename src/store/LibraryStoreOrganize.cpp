@@ -1,6 +1,7 @@
 // What the store itself does around organizing runs: whether a run may start, stopping one, and
 // the filing kept from before the last re-organize. The runs are in LibraryStoreOrganizeRuns.cpp.
 
+#include "models/Dates.h"
 #include "platform/core/Clock.h"
 #include "store/LibraryStore.h"
 #include "store/OrganizeRuns.h"
@@ -54,11 +55,8 @@ void LibraryStore::restorePreviousArrangement()
     setPreviousArrangement(current);
     scheduleSave();
 
-    const QLocale locale;
-    const QDateTime savedAt = restored.savedAt.toLocalTime();
-    const QString when = locale.toString(savedAt.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(" at ")
-        + locale.toString(savedAt.time(), QLocale::ShortFormat);
-    showToast(QStringLiteral("arrow.uturn.backward"), QStringLiteral("Restored the arrangement from ") + when,
+    showToast(QStringLiteral("arrow.uturn.backward"),
+              QStringLiteral("Restored the arrangement from ") + Dates::abbreviatedDateTime(restored.savedAt, QLocale()),
               QStringLiteral("Switch Back"), [store = QPointer<LibraryStore>(this)] {
                   if (store)
                       store->restorePreviousArrangement();

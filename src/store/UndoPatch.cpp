@@ -64,17 +64,33 @@ template <typename T> QSet<T> minus(const QSet<T>& a, const QSet<T>& b)
     return result;
 }
 
+// What else makes an item present already: for a bookmark, its address's key (the library holds
+// each key once, and a bring-back may have added the address again under a new id).
+QString addressKey(const Bookmark& bookmark)
+{
+    return bookmark.url.dedupKey();
+}
+
+QString addressKey(const BookmarkCategory&)
+{
+    return {};
+}
+
 // Inserts by ascending position, so every item lands at its index in the target state when the
-// kept items are in the same order there; an item whose id is present already is skipped.
+// kept items are in the same order there; an item whose id or address is present already is skipped.
 template <typename T, typename Entry, typename Get>
 void insertByPosition(QList<T>& list, const QHash<QUuid, Entry>& inserts, Get item)
 {
     if (inserts.isEmpty())
         return;
     QSet<QUuid> present;
+    QSet<QString> keys;
     present.reserve(list.size());
-    for (const T& element : list)
+    for (const T& element : list) {
         present.insert(element.id);
+        if (QString key = addressKey(element); !key.isEmpty())
+            keys.insert(std::move(key));
+    }
     QList<const Entry*> ordered;
     ordered.reserve(inserts.size());
     for (const Entry& entry : inserts)
@@ -84,10 +100,13 @@ void insertByPosition(QList<T>& list, const QHash<QUuid, Entry>& inserts, Get it
     });
     for (const Entry* entry : ordered) {
         const T& value = item(*entry);
-        if (present.contains(value.id))
+        QString key = addressKey(value);
+        if (present.contains(value.id) || (!key.isEmpty() && keys.contains(key)))
             continue;
         list.insert(std::clamp<qsizetype>(entry->position, 0, list.size()), value);
         present.insert(value.id);
+        if (!key.isEmpty())
+            keys.insert(std::move(key));
     }
 }
 

@@ -76,8 +76,9 @@ struct UndoPatch {
     bool isEmpty() const;
 
     // The bookmark and category part of applying the patch: removals, edits, inserts by ascending
-    // position (appended past the end, skipped when the id is present), and bookmarks left filed in
-    // a category that no longer exists become unsorted and not hand-placed.
+    // position (appended past the end, skipped when the id is present or, for a bookmark, when a
+    // bookmark has the same address key), and bookmarks left filed in a category that no longer
+    // exists become unsorted and not hand-placed.
     void applyTo(QList<Bookmark>& bookmarks, QList<BookmarkCategory>& categories) const;
 
     friend bool operator==(const UndoPatch&, const UndoPatch&) = default;

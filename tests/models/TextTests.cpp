@@ -80,6 +80,23 @@ TEST(Dates, WrittenTextAlwaysReadsBack)
               QStringLiteral("2025-03-07T14-05-09"));
 }
 
+TEST(Dates, AbbreviatedDateAndShortTimeFollowTheLocale)
+{
+    const QDateTime moment(QDate(2026, 3, 7), QTime(15, 45), Qt::LocalTime);
+    const std::pair<QLocale, QString> cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("Mar 7, 2026 at 3:45 PM")},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), QStringLiteral("7 Mar 2026 at 15:45")},
+        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("7. M\u00e4rz 2026 at 15:45")},
+        {QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("2026\u5e743\u67087\u65e5 at 15:45")},
+        {QLocale::c(), QStringLiteral("7 Mar 2026 at 15:45")},
+    };
+    for (const auto& [locale, expected] : cases)
+        EXPECT_EQ(Dates::abbreviatedDateTime(moment, locale), expected) << locale.name().toStdString();
+    // A stored instant is shown in local time.
+    EXPECT_EQ(Dates::abbreviatedDateTime(moment.toUTC(), QLocale(QLocale::English, QLocale::UnitedStates)),
+              QStringLiteral("Mar 7, 2026 at 3:45 PM"));
+}
+
 TEST(Dates, OutsideDatesBecomeNoDate)
 {
     EXPECT_TRUE(Dates::fromUnixSeconds(1.0));

@@ -90,8 +90,11 @@ TEST(AddLinks, KnownOrDeletedLinksAreNotFetched)
 {
     LinksFixture::pages = {};
     LinksFixture f({makeBookmark("https://present.example/")});
-    f.store->setDeletedKeys({"https://deleted.example"});
-    f.paste("http://present.example/?utm_source=mail and https://www.deleted.example/");
+    // The second key was deleted under the older list of tracking parameters, which keeps "dclid".
+    const URL legacy = *URL::fromString("https://legacy.example/?dclid=x");
+    ASSERT_NE(legacy.dedupKey(), legacy.legacyDedupKey());
+    f.store->setDeletedKeys({"https://deleted.example", legacy.legacyDedupKey()});
+    f.paste("http://present.example/?utm_source=mail and https://www.deleted.example/ and " + legacy.absoluteString());
     ASSERT_TRUE(f.toastSays("Already in your library"));
     EXPECT_EQ(f.store->toast()->symbol, "checkmark.circle");
     EXPECT_TRUE(LinksFixture::pages.fetched->isEmpty());

@@ -226,6 +226,19 @@ TEST(BringBack, ForgetsDeletionsAndReadsTheImportedReadableStores)
     EXPECT_FALSE(f.undo.canUndo());
 }
 
+TEST(BringBack, UndoingTheDeleteAfterwardsAddsNoSecondCopy)
+{
+    SyncFixture f;
+    f.store->deleteBookmarks({f.store->bookmarks().first().id});
+    ASSERT_TRUE(f.store->bookmarks().isEmpty());
+    QCoro::waitFor(f.store->bringBackDeleted());
+    ASSERT_EQ(addresses(f.store->bookmarks()), QStringList{"https://kept.example/"});
+
+    f.undo.undo(); // the "Delete" step, still on the stack
+    EXPECT_EQ(addresses(f.store->bookmarks()), QStringList{"https://kept.example/"});
+    EXPECT_TRUE(f.store->deletedKeys().isEmpty());
+}
+
 TEST(BringBack, SaysSoWhenNothingComesBack)
 {
     SyncFixture f;

@@ -1,12 +1,14 @@
 #include "store/Collation.h"
 
 #include "StoreTestSupport.h"
+#include "support/DefaultLocale.h"
 
 #include <QCollator>
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -22,10 +24,11 @@ const QStringList trickyTexts{
     "\u0430\u0431\u0432", "\u0391\u03b2", "ch", "cz", "h", "i", "\u0131", "\u0130", "ll", "lz", "\u00f1", "nz",
 };
 
-// The order QCollator gives (numeric, letter case ignored), as the sign of each comparison.
+// The order QCollator gives (numeric, letter case ignored), as the sign of each comparison. Under
+// the C locale, where QCollator compares bytes, the order of English, which is the root order.
 void expectQCollatorOrder(const QStringList& texts)
 {
-    QCollator collator;
+    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     const std::vector<quint32> ranks = NameCollation::ranks(std::vector<QString>(texts.cbegin(), texts.cend()));
@@ -39,12 +42,6 @@ void expectQCollatorOrder(const QStringList& texts)
                 << texts[j].toStdString();
         }
 }
-
-struct DefaultLocale {
-    const QLocale before;
-    explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~DefaultLocale() { QLocale::setDefault(before); }
-};
 
 QList<Bookmark> titled(const QStringList& titles)
 {
@@ -78,6 +75,25 @@ TEST(Collation, KeysOrderTextsAsQCollatorDoesInEachLocale)
         const DefaultLocale chosen(locale);
         expectQCollatorOrder(trickyTexts);
     }
+}
+
+TEST(Collation, TheCLocaleIgnoresLetterCase)
+{
+    // The locale of LANG=C.UTF-8, which the test suite itself runs under.
+    const DefaultLocale chosen(QLocale::c());
+    const std::vector<QString> texts{"zebra", "AWS Documentation", "item 10", "Adafruit", "Item 2", "aws documentation",
+                                     "\u00c9cole", "Ecole"};
+    const std::vector<quint32> ranks = NameCollation::ranks(texts);
+    const auto rankOf = [&](const char* text) {
+        return ranks[size_t(std::find(texts.cbegin(), texts.cend(), QString::fromUtf8(text)) - texts.cbegin())];
+    };
+    EXPECT_LT(rankOf("Adafruit"), rankOf("AWS Documentation"));
+    EXPECT_EQ(rankOf("AWS Documentation"), rankOf("aws documentation"));
+    EXPECT_LT(rankOf("AWS Documentation"), rankOf("\u00c9cole"));
+    EXPECT_LT(rankOf("Ecole"), rankOf("\u00c9cole"));
+    EXPECT_LT(rankOf("\u00c9cole"), rankOf("Item 2"));
+    EXPECT_LT(rankOf("Item 2"), rankOf("item 10"));
+    EXPECT_LT(rankOf("item 10"), rankOf("zebra"));
 }
 
 TEST(Collation, ManyTextsAreKeyedAsFewAre)

@@ -59,6 +59,51 @@ TEST(StoreEditing, TheDeleteToastAppendsPastTheEndAndNeverDuplicates)
     }
 }
 
+TEST(StoreEditing, TheDeleteToastAddsNoSecondCopyOfAnAddressThatIsBack)
+{
+    SixFixture f;
+    ASSERT_STORE(f);
+    f.store->deleteBookmarks({f.six[1].id, f.six[4].id});
+    // The address came back meanwhile under a new id (a bring-back, an import), written differently.
+    Bookmark again = makeBookmark(QStringLiteral("http://www.site1.example/?utm_source=x"), QStringLiteral("again"));
+    f.store->setBookmarks({f.six[0], again, f.six[2], f.six[3], f.six[5]});
+    f.store->runToastAction();
+    EXPECT_EQ(f.store->bookmarks(), (QList{f.six[0], again, f.six[2], f.six[3], f.six[4], f.six[5]}));
+}
+
+TEST(StoreEditing, ToastActionsFileNothingIntoADeletedCategory)
+{
+    // Unsorted and not placed by hand, so the next sorting run files it.
+    const auto expectUnsortedForOrganizing = [](const std::optional<Bookmark>& bookmark) {
+        ASSERT_TRUE(bookmark);
+        EXPECT_FALSE(bookmark->categoryID);
+        EXPECT_FALSE(bookmark->isManuallyPlaced);
+    };
+    {
+        SCOPED_TRACE("the Undo of a delete");
+        EditingFixture f;
+        ASSERT_STORE(f);
+        f.store->deleteBookmarks({f.a.id}); // filed in Reading by hand
+        f.store->deleteCategory(f.reading.id);
+        f.store->runToastAction();
+        expectUnsortedForOrganizing(f.find(f.a.id));
+        EXPECT_EQ(f.store->unsortedCount(), 3);
+    }
+    {
+        SCOPED_TRACE("moving the rest of a site");
+        EditingFixture f;
+        ASSERT_STORE(f);
+        f.store->move({f.b.id}, f.cooking.id);
+        ASSERT_TRUE(f.store->toast());
+        ASSERT_EQ(f.store->toast()->actionTitle, "Move 1 more from example.com");
+        f.store->deleteCategory(f.cooking.id);
+        f.store->runToastAction();
+        expectUnsortedForOrganizing(f.find(f.a.id));
+        EXPECT_EQ(f.store->categories(), QList<BookmarkCategory>{f.reading});
+        EXPECT_EQ(f.store->unsortedCount(), 4);
+    }
+}
+
 TEST(StoreEditing, DeleteToastsCountTheBookmarksRemoved)
 {
     struct Case {

@@ -15,12 +15,15 @@ QDateTime day(int year)
 TEST(StoreMerge, SkipsDeletedKeysAndHonoursSyncBlocksOnlyFromSync)
 {
     ImportFixture f;
-    f.store->setDeletedKeys({URL::fromString("https://gone.example/")->dedupKey(),
-                             URL::fromString("https://legacy.example/?ref=x")->legacyDedupKey()});
+    // A key deleted under the older list of tracking parameters, which keeps "dclid": the address's
+    // own key drops it, so only the older key finds the deletion.
+    const URL legacy = *URL::fromString("https://legacy.example/?dclid=x");
+    ASSERT_NE(legacy.dedupKey(), legacy.legacyDedupKey());
+    f.store->setDeletedKeys({URL::fromString("https://gone.example/")->dedupKey(), legacy.legacyDedupKey()});
     const QString blocked = URL::fromString("https://blocked.example/")->dedupKey();
     f.store->setSyncBlockedKeys({blocked});
 
-    const QList<RawBookmark> raw{makeRaw("http://www.gone.example"), makeRaw("https://legacy.example/?ref=x"),
+    const QList<RawBookmark> raw{makeRaw("http://www.gone.example"), makeRaw("https://legacy.example/?dclid=x"),
                                  makeRaw("https://blocked.example/")};
     EXPECT_EQ(f.store->merge(raw, true), 0);
     EXPECT_TRUE(f.store->bookmarks().isEmpty());

@@ -5,17 +5,10 @@
 #include "platform/core/FileTree.h"
 #include "platform/core/UndoManager.h"
 #include "store/OrganizeRuns.h"
+#include "support/CountingOrganizeRuns.h"
 #include "support/FakeHome.h"
 
 #include <QCoroTask>
-
-// Counts the organizing runs the store starts.
-struct CountingOrganizeRuns final : OrganizeRuns {
-    int organized = 0;
-    int sorted = 0;
-    void organize(LibraryStore&) override { ++organized; }
-    void sortUnsorted(LibraryStore&) override { ++sorted; }
-};
 
 inline RawBookmark makeRaw(const QString& address, const QString& title = QString(),
                            BrowserKind source = BrowserKind::chrome)

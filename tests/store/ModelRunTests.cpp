@@ -59,10 +59,11 @@ struct ModelRunFixture : StoreFixture {
             store->setBookmarks(library);
     }
 
+    // Lets the run's work finish and its result and reports (if any) reach the store.
     bool finish()
     {
         const std::optional<TaskHandle> task = store->organizeTask();
-        return runUntil([&] { return !store->isOrganizing() && (!task || task->isFinished()); });
+        return runUntil([&] { return !store->isOrganizing() && (!task || task->isFinished()); }) && deliverPosted();
     }
 
     std::optional<QString> categoryOf(qsizetype index) const
@@ -137,7 +138,7 @@ TEST(ModelOrganizeRun, CancellingKeepsThePlanAndWhatWasFiledAndShowsNoToast)
     f.store->cancelOrganize();
     gate->open();
     ASSERT_TRUE(runUntil([&] { return task.isFinished(); }));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(deliverPosted());
     EXPECT_FALSE(f.store->isOrganizing());
     EXPECT_EQ(f.categoryNames(), (QStringList{"Code", "Notes", "Trips", "Everything Else"}));
     EXPECT_FALSE(f.store->organizedBy());

@@ -3,6 +3,7 @@
 #include "import/HTMLBookmarkParser.h"
 #include "platform/testing/FakeLanguageModel.h"
 #include "store/OrganizeRuns.h"
+#include "support/DefaultLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -29,20 +30,15 @@ struct OrganizeFixture : StoreFixture {
             store->setBookmarks(library);
     }
 
-    // Lets the run's work finish and its result (if any) reach the store.
+    // Lets the run's work finish and its result and reports (if any) reach the store.
     bool finish()
     {
         const std::optional<TaskHandle> task = store->organizeTask();
-        return runUntil([&] { return !store->isOrganizing() && (!task || task->isFinished()); });
+        return runUntil([&] { return !store->isOrganizing() && (!task || task->isFinished()); }) && deliverPosted();
     }
 
     // Waits for a run stopped earlier: its work ends, and whatever it sends is then delivered.
-    bool drain(const TaskHandle& task)
-    {
-        const bool ended = runUntil([&] { return task.isFinished(); });
-        QCoreApplication::processEvents();
-        return ended;
-    }
+    bool drain(const TaskHandle& task) { return runUntil([&] { return task.isFinished(); }) && deliverPosted(); }
 
     QStringList categoryNames() const
     {
@@ -134,6 +130,19 @@ TEST(OrganizeRun, AReorganizeOffersUndoWhichRestoresTheFilingBefore)
     EXPECT_EQ(f.categoryNames(), (QStringList{"Development", "Video", "Everything Else"}));
     EXPECT_TRUE(f.store->bookmarks()[2].isManuallyPlaced);
     EXPECT_EQ(f.store->organizedBy(), "Built-in rules");
+}
+
+TEST(OrganizeRun, TheRestoredArrangementIsDatedInTheLocalesWords)
+{
+    const DefaultLocale british(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    OrganizeFixture f;
+    ASSERT_TRUE(f.store);
+    Arrangement earlier;
+    earlier.savedAt = QDateTime(QDate(2026, 3, 7), QTime(15, 45), Qt::LocalTime).toUTC();
+    f.store->setPreviousArrangement(earlier);
+    f.store->restorePreviousArrangement();
+    ASSERT_TRUE(f.store->toast());
+    EXPECT_EQ(f.store->toast()->message, "Restored the arrangement from 7 Mar 2026 at 15:45");
 }
 
 TEST(OrganizeRun, CancellingAReorganizeBringsThePreviousArrangementBack)

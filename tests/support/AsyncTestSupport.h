@@ -21,6 +21,17 @@ inline bool runUntil(const std::function<bool()>& condition)
     return true;
 }
 
+// Runs the event loop until every event posted to this thread so far has been delivered: a marker
+// posted now arrives after them. Work that reports through posted events (an organize run's
+// progress) may finish before its last reports are in; this waits for them without a fixed time.
+inline bool deliverPosted()
+{
+    auto arrived = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [arrived] { *arrived = true; }, Qt::QueuedConnection);
+    return runUntil([&arrived] { return *arrived; });
+}
+
 // Holds the outcome of a task started by a test; `value` is empty until the task has ended.
 template <typename T> struct Outcome {
     std::shared_ptr<std::optional<T>> value = std::make_shared<std::optional<T>>();

@@ -7,6 +7,7 @@
 #include "ui/views/CollectionHeader.h"
 
 #include "PaneFixture.h"
+#include "support/CountingOrganizeRuns.h"
 
 #include <QApplication>
 #include <QMimeData>
@@ -168,6 +169,44 @@ TEST(FileActionsTest, ExportWritesTheFileAndReportsFailure)
     f.panels.saveLocation.reset(); // cancelled: nothing is written or revealed
     FileActions::exportLibrary(*f.store, f.panels);
     EXPECT_EQ(f.workspace->revealed.size(), 1);
+}
+
+// An imported file's bookmarks go into the categories there are; only a library without any is
+// organized, and a file that adds nothing starts no run.
+TEST(FileActionsTest, ImportSortsIntoTheCategoriesOrOrganizesWithoutThem)
+{
+    struct Case {
+        const char* name;
+        bool categories;
+        const char* address;
+        int organized;
+        int sorted;
+    };
+    const Case cases[] = {
+        {"no categories", false, "https://new.example/", 1, 0},
+        {"categories", true, "https://new.example/", 0, 1},
+        {"nothing new", true, "https://github.com/", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto runs = std::make_shared<CountingOrganizeRuns>();
+        ViewFixture f(true, [&runs](ViewFixture& v) { v.organizeRuns = runs; });
+        f.fillLibrary();
+        if (!c.categories) {
+            QList<Bookmark> unfiled = f.store->bookmarks();
+            for (Bookmark& bookmark : unfiled)
+                bookmark.categoryID.reset();
+            f.store->setBookmarks(unfiled);
+            f.store->setCategories({});
+        }
+        f.folder.write(QStringLiteral("export.html"),
+                       QByteArrayLiteral("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><A HREF=\"")
+                           + c.address + QByteArrayLiteral("\">A page</A>\n</DL><p>\n"));
+        f.panels.filesToOpen = {f.folder.file(QStringLiteral("export.html"))};
+        QCoro::waitFor(FileActions::importFile(*f.store, f.panels));
+        EXPECT_EQ(runs->organized, c.organized);
+        EXPECT_EQ(runs->sorted, c.sorted);
+    }
 }
 
 TEST(FileActionsTest, FileNameUsesTheUtcDate)

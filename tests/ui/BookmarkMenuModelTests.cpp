@@ -60,6 +60,18 @@ TEST(BookmarkMenuModelTest, EntriesFollowTheBookmark)
     EXPECT_FALSE(move.children.at(1).enabled); // its own category
 }
 
+TEST(BookmarkMenuModelTest, OpenInNeedsAChoiceOfTwoBrowsers)
+{
+    const Bookmark bookmark = ViewFixture::bookmark(QStringLiteral("https://example.com/"), QStringLiteral("Example"));
+    const std::pair<BrowserKind, QUrl> chrome{BrowserKind::allCases()[1], QUrl("file:///c.desktop")};
+    const std::pair<BrowserKind, QUrl> other{BrowserKind::allCases()[2], QUrl("file:///o.desktop")};
+    const QList<std::pair<QList<std::pair<BrowserKind, QUrl>>, bool>> cases{
+        {{}, false}, {{chrome}, false}, {{chrome, other}, true}};
+    for (const auto& [installed, offered] : cases)
+        EXPECT_EQ(titles(BookmarkMenuModel::entries(bookmark, {}, installed)).contains("Open In"), offered)
+            << installed.size() << " browsers";
+}
+
 TEST(BookmarkMenuModelTest, EmptyTagListAsksToAdd)
 {
     Bookmark bookmark = ViewFixture::bookmark(QStringLiteral("https://example.com/"), QStringLiteral("Example"));

@@ -67,6 +67,9 @@ TEST(BrokenLinksPresenterTest, TextsCountWorkNetworkReasonsOnly)
     EXPECT_EQ(confirmAction(3), QStringLiteral("Delete 3"));
     EXPECT_EQ(confirmMessage(two),
               QStringLiteral("2 of them may only work on a company network. You can undo right after."));
+    // A single one is enough for the long message.
+    EXPECT_EQ(confirmMessage({broken(QStringLiteral("Page not found (404)")), broken(gone)}),
+              QStringLiteral("1 of them may only work on a company network. You can undo right after."));
 
     // No reason, no check, or the words in another case never count.
     const QList<Bookmark> none{broken(std::nullopt), broken(std::nullopt, false), broken(QStringLiteral("Work Network"))};

@@ -1,6 +1,8 @@
 #include "ui/LibraryWindow.h"
 #include "ui/root/ContentView.h"
+#include "ui/root/OrganizingPresenter.h"
 #include "ui/root/RootPresenter.h"
+#include "ui/theme/Chips.h"
 #include "models/Dates.h"
 #include "platform/core/SearchIndex.h"
 #include "store/Persistence.h"
@@ -129,6 +131,14 @@ TEST(ContentViewTest, OverlayWhilePreparingAndDesigning)
     EXPECT_EQ(root.content().pill(), nullptr);
     EXPECT_EQ(root.content().overlay()->titleLabel()->text(), QStringLiteral("Designing your categories"));
     EXPECT_EQ(root.content().overlay()->subtitleLabel()->text(), QStringLiteral("Reading 1,234 bookmarks for themes"));
+    QStringList symbols;
+    for (const CategoryChip* chip : root.content().overlay()->findChildren<CategoryChip*>())
+        symbols.append(chip->symbol());
+    QStringList expected;
+    for (const QString& name : progress.categories)
+        expected.append(OrganizingPresenter::chipSymbol(root.store->symbolPicker(), name));
+    EXPECT_EQ(symbols, expected);
+    EXPECT_EQ(symbols.last(), QStringLiteral("airplane")); // "Travel"
     root.shoot(QStringLiteral("root-organizing-overlay"));
     root.content().overlay()->cancelButton()->click();
     EXPECT_FALSE(root.store->isOrganizing());
@@ -305,6 +315,30 @@ TEST(ContentViewTest, FeedbackPromptHoldsWhileASheetOrRunClaimsTheWindow)
     running.store->setOrganizing(false); // so does a run ending
     running.scheduler->advance(RootPresenter::feedbackPromptDelay);
     EXPECT_NE(running.content().feedbackCard(), nullptr);
+}
+
+TEST(ContentViewTest, FeedbackPromptNeverOverTheBannerOrAnEmptyLibrary)
+{
+    {
+        SCOPED_TRACE("an empty library");
+        Root root;
+        root.content().applicationBecameActive();
+        root.scheduler->advance(RootPresenter::feedbackPromptDelay);
+        QApplication::processEvents();
+        EXPECT_FALSE(root.content().isFeedbackPromptDue());
+        EXPECT_EQ(root.content().feedbackCard(), nullptr);
+    }
+    {
+        SCOPED_TRACE("the banner when the wait ends");
+        Prompted root;
+        LibraryStore::LoadProblem problem;
+        problem.keptAt = root.folder.file(QStringLiteral("library-unreadable.json"));
+        root.store->setLoadProblem(problem);
+        root.activate();
+        EXPECT_FALSE(root.content().isFeedbackPromptDue());
+        root.store->setLoadProblem(std::nullopt); // the check has passed: only a later trigger asks again
+        EXPECT_EQ(root.content().feedbackCard(), nullptr);
+    }
 }
 
 TEST(ContentViewTest, FeedbackPromptAnswersAreFinal)

@@ -54,6 +54,58 @@ TEST(RootPresenterTest, BannerTexts)
     EXPECT_TRUE(RootPresenter::bannerText(problem, english).explanation.startsWith(QStringLiteral("Tidewell can't read")));
 }
 
+TEST(RootPresenterTest, FeedbackPromptDecision)
+{
+    struct Case {
+        const char* name;
+        bool loadProblem;
+        bool sheet;
+        bool organizing;
+        bool answered;
+        qsizetype bookmarks;
+        std::optional<bool> shown; // none: left as it is, a later trigger asks again
+    };
+    const Case cases[] = {
+        {"a free window", false, false, false, false, 10, true},
+        {"the load-problem banner", true, false, false, false, 10, std::nullopt},
+        {"a sheet", false, true, false, false, 10, std::nullopt},
+        {"a run", false, false, true, false, 10, std::nullopt},
+        {"answered before", false, false, false, true, 10, false},
+        {"an empty library", false, false, false, false, 0, false},
+        {"the banner over an empty library", true, false, false, false, 0, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RootPresenter::feedbackPrompt(c.loadProblem, c.sheet, c.organizing, c.answered, c.bookmarks), c.shown)
+            << c.name;
+}
+
+TEST(SourcePickerPresenterTest, FootnoteGivesTheReasonOnlyWhenTheModelIsWanted)
+{
+    using Reason = LanguageModel::UnavailableReason;
+    const QString here = QStringLiteral("Sorted on-device. Your bookmarks never leave your computer.");
+    const QString model = QStringLiteral("Sorted on-device by Apple Intelligence. Your bookmarks never leave your computer.");
+    const QString reason =
+        QStringLiteral("No on-device language model is available here, so Tidewell uses its built-in sorter.");
+    struct Case {
+        EnginePreference preference;
+        std::optional<Reason> unavailable;
+        QString text;
+        std::optional<QString> reason;
+    };
+    const Case cases[] = {
+        {EnginePreference::automatic, Reason::other, here, reason},
+        {EnginePreference::appleIntelligence, Reason::deviceNotEligible, here, reason},
+        {EnginePreference::builtIn, Reason::other, here, std::nullopt},
+        {EnginePreference::automatic, std::nullopt, model, std::nullopt},
+        {EnginePreference::builtIn, std::nullopt, here, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto footnote = SourcePickerPresenter::privacyFootnote(c.preference, c.unavailable);
+        EXPECT_EQ(footnote.text, c.text) << rawValue(c.preference).toStdString();
+        EXPECT_EQ(footnote.reason, c.reason) << rawValue(c.preference).toStdString();
+    }
+}
+
 TEST(RootPresenterTest, TitleKeepsSayingThatNothingIsSaved)
 {
     EXPECT_EQ(RootPresenter::windowTitle(QStringLiteral("All"), false, false), QStringLiteral("All"));
@@ -101,6 +153,8 @@ TEST(SourcePickerPresenterTest, ChosenCountsNewKeysOnce)
     const QList<DetectedSource> sources{source(QStringLiteral("/a"), 500, keys(0, 500)),
                                         source(QStringLiteral("/b"), 400, keys(200, 600)),
                                         source(QStringLiteral("/locked"), std::nullopt, {}, true),
+                                        // Counted before the system refused it: still never chosen.
+                                        source(QStringLiteral("/refused"), 70, keys(900, 970), true),
                                         source(QStringLiteral("/empty"), 0)};
     auto chosen = SourcePickerPresenter::chosen(sources, {});
     ASSERT_EQ(chosen.size(), 2);
@@ -119,7 +173,8 @@ TEST(SourcePickerPresenterTest, ChosenCountsNewKeysOnce)
               QStringLiteral("Import & Organize 1,204"));
 
     EXPECT_EQ(SourcePickerPresenter::trailing(sources[2]), SourcePickerPresenter::Trailing::allow);
-    EXPECT_EQ(SourcePickerPresenter::trailing(sources[3]), SourcePickerPresenter::Trailing::empty);
+    EXPECT_EQ(SourcePickerPresenter::trailing(sources[3]), SourcePickerPresenter::Trailing::allow);
+    EXPECT_EQ(SourcePickerPresenter::trailing(sources[4]), SourcePickerPresenter::Trailing::empty);
     EXPECT_EQ(SourcePickerPresenter::trailing(sources[0]), SourcePickerPresenter::Trailing::toggle);
     EXPECT_EQ(SourcePickerPresenter::rowDetail(sources[2], english),
               QStringLiteral("Tidewell isn't allowed to read Chromium bookmarks"));
@@ -164,6 +219,23 @@ TEST(OrganizingPresenterTest, TextsAndFractionPerPhase)
     EXPECT_FALSE(OrganizingPresenter::pillLatest(progress));
     EXPECT_EQ(OrganizingPresenter::subtitle(progress, std::nullopt, english), QStringLiteral("Almost there"));
     EXPECT_DOUBLE_EQ(OrganizingPresenter::fraction(progress), 1.0);
+}
+
+TEST(OrganizingPresenterTest, AChipsSymbolComesFromItsNameAlone)
+{
+    struct Asked : SymbolPicker {
+        mutable QStringList calls;
+        QString validated(const QString& proposal, const QString& name, const QString& summary,
+                          const QSet<QString>& avoiding) const override
+        {
+            calls.append(QStringList{proposal, name, summary, QString::number(avoiding.size())}.join(u'|'));
+            return QStringLiteral("star");
+        }
+    } asked;
+    EXPECT_EQ(OrganizingPresenter::chipSymbol(asked, QStringLiteral("Travel")), QStringLiteral("star"));
+    EXPECT_EQ(asked.calls, QStringList{QStringLiteral("|Travel||0")});
+    EXPECT_EQ(OrganizingPresenter::chipSymbol(*SymbolPicker::standard(), QStringLiteral("Travel")),
+              QStringLiteral("airplane"));
 }
 
 } // namespace

@@ -69,4 +69,9 @@ std::optional<qsizetype> categoryIndex(const OrganizeProgress& progress, const Q
     return index;
 }
 
+QString chipSymbol(const SymbolPicker& picker, const QString& name)
+{
+    return picker.validated(QString(), name, QString(), {});
+}
+
 } // namespace OrganizingPresenter

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/OrganizeProgress.h"
+#include "store/SymbolPicker.h"
 
 #include <QLocale>
 #include <QString>
@@ -18,5 +19,8 @@ QString pillStatus(const OrganizeProgress& progress, const QLocale& locale);
 std::optional<QString> pillLatest(const OrganizeProgress& progress);
 // Position of the placement's category among the designed names, for its colour; none: secondary.
 std::optional<qsizetype> categoryIndex(const OrganizeProgress& progress, const QString& category);
+// The symbol of a designed name's chip: chosen from the name alone, as for a new category without a
+// proposal, summary or symbols to avoid (two chips may share one).
+QString chipSymbol(const SymbolPicker& picker, const QString& name);
 
 } // namespace OrganizingPresenter

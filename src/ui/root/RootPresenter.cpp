@@ -1,5 +1,7 @@
 #include "ui/root/RootPresenter.h"
 
+#include "models/Dates.h"
+
 #include <QFileInfo>
 #include <QLocale>
 
@@ -46,10 +48,8 @@ BannerText bannerText(const LibraryStore::LoadProblem& problem, const QLocale& l
         text.restored = true;
         text.symbol = QStringLiteral("arrow.uturn.backward.circle.fill");
         text.title = QStringLiteral("Your library was restored from a backup");
-        const QString date = locale.toString(problem.restoredFrom->toLocalTime().date(), QLocale::ShortFormat)
-                             + QLatin1Char(' ')
-                             + locale.toString(problem.restoredFrom->toLocalTime().time(), QLocale::ShortFormat);
-        const QString phrase = QStringLiteral("the backup from ") + date + QStringLiteral(" (")
+        const QString phrase = QStringLiteral("the backup from ") + Dates::abbreviatedDateTime(*problem.restoredFrom, locale)
+                               + QStringLiteral(" (")
                                + locale.toString(problem.restoredCount.value_or(0)) + QStringLiteral(" bookmarks)");
         if (QFileInfo(problem.keptAt).fileName() == QStringLiteral("library.backup.json"))
             text.explanation = QStringLiteral("The library file was missing, so Tidewell restored ") + phrase

@@ -1,5 +1,6 @@
 #include "ui/root/SourcePickerPresenter.h"
 
+#include "ai/FoundationModelOrganizer.h"
 #include "platform/core/PlatformWording.h"
 
 namespace SourcePickerPresenter {
@@ -64,6 +65,19 @@ Trailing trailing(const DetectedSource& source)
     if (*source.count < 1)
         return Trailing::empty;
     return Trailing::toggle;
+}
+
+Footnote privacyFootnote(EnginePreference preference, const std::optional<LanguageModel::UnavailableReason>& unavailable)
+{
+    const bool wantsModel = preference != EnginePreference::builtIn;
+    Footnote footnote;
+    footnote.text = PlatformWording::text(
+        wantsModel && !unavailable
+            ? QStringLiteral("Sorted on-device by Apple Intelligence. Your bookmarks never leave your Mac.")
+            : QStringLiteral("Sorted on-device. Your bookmarks never leave your Mac."));
+    if (wantsModel && unavailable)
+        footnote.reason = FoundationModelOrganizer::unavailableText(*unavailable);
+    return footnote;
 }
 
 } // namespace SourcePickerPresenter

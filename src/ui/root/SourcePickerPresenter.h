@@ -1,11 +1,15 @@
 #pragma once
 
+#include "ai/OrganizerTypes.h"
 #include "import/DetectedSource.h"
+#include "platform/core/LanguageModel.h"
 
 #include <QList>
 #include <QLocale>
 #include <QSet>
 #include <QString>
+
+#include <optional>
 
 // What the source picker offers: which found stores can be chosen, what choosing them would add.
 namespace SourcePickerPresenter {
@@ -24,5 +28,14 @@ QString rowDetail(const DetectedSource& source, const QLocale& locale);
 // What ends a store's row: "Allow…", "Empty", nothing (a store that could not be read), a switch.
 enum class Trailing { allow, empty, unreadable, toggle };
 Trailing trailing(const DetectedSource& source);
+
+// The privacy footnote under the welcome picker: where sorting happens and, when the language model
+// is wanted (the engine setting is not the built-in sorter) but unavailable, the reason it is not used.
+struct Footnote {
+    QString text;
+    std::optional<QString> reason;
+};
+Footnote privacyFootnote(EnginePreference preference,
+                         const std::optional<LanguageModel::UnavailableReason>& unavailable);
 
 } // namespace SourcePickerPresenter

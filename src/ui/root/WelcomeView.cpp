@@ -1,5 +1,6 @@
 #include "ui/root/WelcomeView.h"
 
+#include "ai/FoundationModelOrganizer.h"
 #include "platform/core/PlatformWording.h"
 #include "platform/core/Workspace.h"
 #include "platform/gui/SymbolFont.h"
@@ -295,21 +296,44 @@ WelcomeView::WelcomeView(LibraryStore& store, FilePanels& panels, QWidget* paren
         }(store, chosen);
     });
 
-    // Organizing happens here; the built-in engine is the one this platform has.
-    auto* footnote = new QHBoxLayout;
+    // Where organizing happens, and under it why the language model is not used when it is wanted.
+    auto* footnote = new QVBoxLayout;
     footnote->setSpacing(4);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(4);
     auto* lock = new QLabel(front);
     lock->setPixmap(SymbolFont::icon(QStringLiteral("lock.shield"), Look::secondaryText(palette()), 12).pixmap(12, 12));
-    auto* note = plainLabel(PlatformWording::text(QStringLiteral("Sorted on-device. Your bookmarks never leave your Mac.")),
-                            Look::font(Look::caption), front);
-    setTextColor(note, Look::secondaryText(palette()));
-    footnote->addStretch();
-    footnote->addWidget(lock);
-    footnote->addWidget(note);
-    footnote->addStretch();
+    m_footnote = plainLabel(QString(), Look::font(Look::caption), front);
+    setTextColor(m_footnote, Look::secondaryText(palette()));
+    line->addStretch();
+    line->addWidget(lock);
+    line->addWidget(m_footnote);
+    line->addStretch();
+    footnote->addLayout(line);
+    m_reason = plainLabel(QString(), Look::font(Look::caption), front);
+    m_reason->setAlignment(Qt::AlignCenter);
+    setTextColor(m_reason, Look::tertiaryText(palette()));
+    footnote->addWidget(m_reason, 0, Qt::AlignHCenter);
     column->addLayout(footnote);
+    refreshFootnote();
 
     stack->addWidget(front);
     stack->addWidget(backdrop);
     front->raise();
+}
+
+void WelcomeView::refreshFootnote()
+{
+    // The setting and the model's availability are read anew each time the screen shows.
+    const SourcePickerPresenter::Footnote footnote = SourcePickerPresenter::privacyFootnote(
+        m_store.enginePreference(), FoundationModelOrganizer::unavailableReason(*LanguageModel::platform()));
+    m_footnote->setText(footnote.text);
+    m_reason->setText(footnote.reason.value_or(QString()));
+    m_reason->setVisible(footnote.reason.has_value());
+}
+
+void WelcomeView::showEvent(QShowEvent* event)
+{
+    refreshFootnote();
+    QWidget::showEvent(event);
 }

@@ -52,8 +52,17 @@ class WelcomeView : public QWidget {
 public:
     WelcomeView(LibraryStore& store, FilePanels& panels, QWidget* parent = nullptr);
     SourcePicker* picker() const { return m_picker; }
+    QLabel* footnote() const { return m_footnote; }
+    QLabel* reasonLine() const { return m_reason; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void refreshFootnote();
+
     LibraryStore& m_store;
     SourcePicker* m_picker;
+    QLabel* m_footnote;
+    QLabel* m_reason;
 };

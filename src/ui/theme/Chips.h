@@ -29,6 +29,7 @@ class CategoryChip : public QWidget {
 public:
     CategoryChip(QString name, QString symbol, QColor color, bool compact, QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    const QString& symbol() const { return m_symbol; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
