@@ -5,11 +5,13 @@
 #include "store/LibraryStore.h"
 #include "ui/app/FileActions.h"
 #include "ui/theme/AmbientBackground.h"
+#include "ui/theme/Focus.h"
 #include "ui/views/BookmarkGridModel.h"
 #include "ui/views/BookmarkGridView.h"
 #include "ui/views/CollectionHeader.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -82,8 +84,12 @@ void BookmarkCollectionView::refresh()
         content = m_table;
     }
     if (m_stack->currentWidget() != content) {
+        // A change of results keeps keyboard focus where it is: the grid takes it over only from the
+        // pane's own previous content, never from the search field or another control.
+        const QWidget* focused = QApplication::focusWidget();
+        const bool paneHadFocus = focused && m_stack->isAncestorOf(focused);
         m_stack->setCurrentWidget(content);
-        if (content == m_grid && isVisible())
+        if (paneHadFocus && content == m_grid && isVisible())
             m_grid->setFocus(Qt::OtherFocusReason);
     }
     const QString title = CollectionPresenter::windowTitle(m_headerRecord, visible.size());
@@ -151,7 +157,8 @@ void BookmarkCollectionView::resizeEvent(QResizeEvent* event)
 void BookmarkCollectionView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_stack->currentWidget() == m_grid)
+    // The grid is where keys go when the pane appears, unless a text field is being typed in.
+    if (m_stack->currentWidget() == m_grid && !Focus::isTextField(QApplication::focusWidget()))
         m_grid->setFocus(Qt::OtherFocusReason);
 }
 
