@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPalette>
 
+class QMargins;
 class QPainter;
 class QPainterPath;
 class QRectF;
@@ -25,6 +26,12 @@ QColor tertiaryText(const QPalette& palette);
 
 // The glass material: a translucent fill of the window colour with a hairline light border.
 void fillGlass(QPainter& painter, const QPainterPath& shape, const QPalette& palette);
+
+// The soft black shadow of a floating surface: `opacity` at its darkest, spread over `blur` points
+// and moved `offset` points down. A negative `radius` makes a capsule. It reaches
+// shadowMargins(blur, offset) beyond the shape, where the widget must keep room for it.
+void paintShadow(QPainter& painter, const QRectF& shape, qreal radius, qreal opacity, qreal blur, qreal offset);
+QMargins shadowMargins(qreal blur, qreal offset);
 
 // TIDEWELL_REDUCE_MOTION=1: every animation is an immediate change and the backdrop stands still.
 bool reduceMotion();
