@@ -42,5 +42,6 @@ private:
     QString m_title;
 
     void updateTitle();
+    bool showsLibrary() const;
     void installEditMenu();
 };

@@ -298,6 +298,38 @@ TEST(ContentViewTest, WelcomeScreenListsSourcesAndDropsReachTheStore)
     EXPECT_TRUE(root.content().dropURLs({QUrl(QStringLiteral("https://example.org/dropped"))}));
 }
 
+// Return presses the welcome screen's primary button wherever focus is on the screen, and only
+// while the button is enabled; the window carries the application's name until the library shows.
+TEST(ContentViewTest, ReturnOnTheWelcomeScreenPressesThePrimaryButton)
+{
+    Root root;
+    const DetectedSource chromium = chromiumSource(root, 12);
+    root.store->setDetectedSources({chromium});
+    root.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.window.get()));
+    EXPECT_EQ(root.window->windowTitle(), QStringLiteral("Tidewell"));
+    SourcePicker* picker = root.content().welcome()->picker();
+    QSignalSpy imports(picker, &SourcePicker::importRequested);
+    for (QWidget* focused : {static_cast<QWidget*>(picker->importFileButton()), static_cast<QWidget*>(picker->primaryButton()),
+                             static_cast<QWidget*>(root.content().welcome())}) {
+        focused->setFocus(Qt::OtherFocusReason);
+        for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : root.window.get(), key);
+            // The import of the (missing) store runs, finds nothing and leaves the screen as it was.
+            ASSERT_TRUE(runUntil([&root] { return !root.store->isImporting(); }));
+        }
+    }
+    EXPECT_EQ(imports.count(), 6);
+    picker->setExcluded(chromium.fileURL, true);
+    QTest::keyClick(root.window.get(), Qt::Key_Return);
+    EXPECT_EQ(imports.count(), 6);
+
+    root.fillLibrary();
+    EXPECT_NE(root.window->windowTitle(), QStringLiteral("Tidewell"));
+    root.store->setBookmarks({});
+    EXPECT_EQ(root.window->windowTitle(), QStringLiteral("Tidewell"));
+}
+
 TEST(ContentViewTest, EditMenuFollowsTheWindowUndoManager)
 {
     Root root;
