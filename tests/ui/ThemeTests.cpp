@@ -55,6 +55,32 @@ TEST(PaletteTest, ChipTextReadsOnItsTintInBothPalettes)
     EXPECT_EQ(Palette::chipText(QColor(0, 60, 160), Qt::white), QColor(0, 60, 160));
 }
 
+// Each palette is whole: no colour group falls back to the other palette's colours (a light menu
+// background in the dark palette), and disabled text reads as disabled, clearly dimmer yet visible.
+TEST(AppearanceTest, PalettesSetEveryGroupIncludingDisabled)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        const QPalette palette = dark ? Appearance::darkPalette() : Appearance::lightPalette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase,
+                                    QPalette::ToolTipBase, QPalette::Midlight})
+                EXPECT_EQ(palette.color(group, role).lightnessF() < 0.5, dark) << group << " " << role;
+            const QColor window = palette.color(group, QPalette::Window);
+            for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+                const double active = Palette::contrastRatio(palette.color(QPalette::Active, role), window);
+                const double shown = Palette::contrastRatio(Palette::over(palette.color(group, role), window), window);
+                if (group == QPalette::Disabled) {
+                    EXPECT_LT(shown, active / 2) << role;
+                    EXPECT_GT(shown, 2.0) << role;
+                } else {
+                    EXPECT_GT(shown, 7.0) << role;
+                }
+            }
+        }
+    }
+}
+
 TEST(FlowLayoutTest, WrapRules)
 {
     const QList<QSize> sizes{{50, 10}, {50, 20}, {120, 10}, {30, 10}};
