@@ -13,6 +13,7 @@
 #include "ui/LibraryWindow.h"
 #include "ui/UpdateCommands.h"
 #include "ui/root/ContentView.h"
+#include "ui/theme/AppStyle.h"
 #include "ui/app/DisplayPreferences.h"
 
 #include <QAction>
@@ -27,7 +28,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tidewell"));
     QApplication::setOrganizationName(QStringLiteral("Tidewell"));
     QApplication::setApplicationVersion(QString::fromLatin1(AppVersion::version));
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    AppStyle::install();
     SymbolFont::load();
     PlatformServices::installIconImages();
 

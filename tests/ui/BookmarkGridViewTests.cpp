@@ -175,3 +175,24 @@ TEST(FileActionsTest, FileNameUsesTheUtcDate)
     const QDateTime eastOfUtc(QDate(2026, 3, 8), QTime(0, 30), QTimeZone(3600 * 9));
     EXPECT_EQ(FileActions::exportFileName(eastOfUtc), "Tidewell 2026-03-07.html");
 }
+
+// Typing a search that shrinks the list below a screenful must not change the column count: the
+// scroll bar lies over the content instead of taking its width.
+TEST(BookmarkGridViewTest, ColumnsDoNotJumpWhenTheScrollBarGoes)
+{
+    Pane p;
+    QList<Bookmark> many = p.store->bookmarks();
+    for (int i = 0; i < 60; ++i)
+        many.append(ViewFixture::bookmark(QStringLiteral("https://site%1.example.org/").arg(i),
+                                          QStringLiteral("Page %1").arg(i)));
+    p.store->setBookmarks(many);
+    for (int width = 640; width <= 1400; width += 6) {
+        p.pane->resize(width, 700);
+        p.store->setSearchText(QString());
+        QApplication::processEvents();
+        const int full = p.grid().columns();
+        p.store->setSearchText(QStringLiteral("Page 7"));
+        QApplication::processEvents();
+        ASSERT_EQ(p.grid().columns(), full) << "at " << width << " points";
+    }
+}
