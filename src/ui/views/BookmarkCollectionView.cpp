@@ -9,6 +9,7 @@
 #include "ui/views/BookmarkGridModel.h"
 #include "ui/views/BookmarkGridView.h"
 #include "ui/views/CollectionHeader.h"
+#include "ui/views/GlassBar.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -122,18 +123,27 @@ void BookmarkCollectionView::setBars(QWidget* selectionBar, QWidget* brokenLinks
 
 void BookmarkCollectionView::placeBars()
 {
-    const auto place = [this](QWidget* bar, bool shown) {
+    // A bar floats 12 points below the pane's top edge; the content moves down below it, so the bar
+    // never covers the header's title or the table's first rows.
+    constexpr int barTop = 12;
+    constexpr int gapBelowBar = 8;
+    int contentTop = 0;
+    const auto place = [this, &contentTop](QWidget* bar, bool shown) {
         if (!bar)
             return;
         bar->setVisible(shown);
         if (!shown)
             return;
+        const auto* glass = qobject_cast<GlassBar*>(bar);
+        const QMargins shadow = glass ? glass->shadowMargins() : QMargins();
         const QSize size = bar->sizeHint();
-        bar->setGeometry((width() - size.width()) / 2, 12, size.width(), size.height());
+        bar->setGeometry((width() - size.width()) / 2, barTop - shadow.top(), size.width(), size.height());
         bar->raise();
+        contentTop = barTop + size.height() - shadow.top() - shadow.bottom() + gapBelowBar;
     };
     place(m_selectionBar, m_overlay == Overlay::selectionBar);
     place(m_brokenBar, m_overlay == Overlay::brokenLinksBar);
+    m_stack->setGeometry(rect().adjusted(0, contentTop, 0, 0));
 }
 
 void BookmarkCollectionView::setViewMode(ViewMode mode)
@@ -150,7 +160,6 @@ void BookmarkCollectionView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_backdrop->setGeometry(rect());
-    m_stack->setGeometry(rect());
     placeBars();
 }
 
