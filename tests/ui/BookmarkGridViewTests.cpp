@@ -186,7 +186,12 @@ TEST(BookmarkGridViewTest, ColumnsDoNotJumpWhenTheScrollBarGoes)
         many.append(ViewFixture::bookmark(QStringLiteral("https://site%1.example.org/").arg(i),
                                           QStringLiteral("Page %1").arg(i)));
     p.store->setBookmarks(many);
-    for (int width = 640; width <= 1400; width += 6) {
+    // Just wider than where 3, 4 and 5 columns of 210 points (14 apart) begin to fit, where a bar
+    // taking its width from the content would drop a column.
+    const int margins = 2 * BookmarkGridView::sideMargin;
+    for (const int width : {658 + margins + 2, 658 + margins + 8, 658 + margins + 14, 882 + margins + 2,
+                            882 + margins + 8, 882 + margins + 14, 1106 + margins + 2, 1106 + margins + 8,
+                            1106 + margins + 14}) {
         p.pane->resize(width, 700);
         p.store->setSearchText(QString());
         QApplication::processEvents();
