@@ -18,6 +18,7 @@
 #include "ui/app/DisplayPreferences.h"
 #include "ui/app/WindowRouter.h"
 #include "ui/root/ContentView.h"
+#include "ui/theme/AppStyle.h"
 #include "ui/windows/SecondaryWindows.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ int main(int argc, char* argv[])
     // The application ends through LibraryWindow::quit(), which writes a waiting save first; the
     // main window may be hidden while the tray search keeps the application running.
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    AppStyle::install();
 
     // Preview mode never touches the person's files: its settings live in memory only.
     const bool preview = LibraryStore::isPreviewProcess();

@@ -185,6 +185,7 @@ void LibraryStore::setImporting(bool importing)
 void LibraryStore::setOrganizing(bool organizing)
 {
     assign(m_isOrganizing, organizing, &LibraryStore::isOrganizingChanged);
+    updateToastHold();
 }
 
 void LibraryStore::setReorganizing(bool reorganizing)
@@ -199,6 +200,7 @@ void LibraryStore::setProgress(const OrganizeProgress& progress)
         m_clock.record(m_progress.completed, m_clockSource->now());
     else
         m_clock = ProgressClock();
+    updateToastHold();
 }
 
 void LibraryStore::setOrganizeTask(const std::optional<TaskHandle>& task)

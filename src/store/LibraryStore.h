@@ -188,6 +188,10 @@ public:
     const std::optional<LoadProblem>& loadProblem() const { return m_loadProblem; }
     void setLoadProblem(const std::optional<LoadProblem>& problem);
     const std::optional<Toast>& toast() const { return m_toast; }
+    // While a run sorts or finishes, the window shows its pill in the toast's place: a toast raised
+    // meanwhile waits, and its time starts when the pill goes.
+    static bool showsSortingPill(bool isOrganizing, OrganizeProgress::Phase phase);
+    bool isToastHeld() const { return showsSortingPill(m_isOrganizing, m_progress.phase); }
     bool hasToastAction() const { return static_cast<bool>(m_toastAction); }
     bool hasLoaded() const { return m_hasLoaded; }
     bool savesBlocked() const { return m_savesBlocked; }
@@ -531,6 +535,8 @@ private:
     // Toasts.
     void setToast(const std::optional<Toast>& toast);
     void setToastAction(std::function<void()> action);
+    void startToastTimer();
+    void updateToastHold();
     void setTipsRequests(qint64 requests);
 
     // Undo.
@@ -583,6 +589,8 @@ private:
     std::optional<SidebarItem> m_selection = SidebarItem::all();
     QString m_searchText;
     std::optional<Toast> m_toast;
+    bool m_toastTimerWaiting = false; // the toast on show waits for the pill to go
+    quint64 m_toastTimerStart = 0;    // the timer that may still dismiss it
     bool m_hasLoaded = false;
     std::optional<PresentedSheet> m_presentedSheet;
     bool m_isQuickOpenPresented = false;

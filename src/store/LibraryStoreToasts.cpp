@@ -25,15 +25,46 @@ void LibraryStore::showToast(const QString& symbol, const QString& message, cons
     toast.symbol = symbol;
     toast.message = message;
     toast.actionTitle = action;
-    const QUuid id = toast.id;
     setToast(toast);
+    m_toastTimerWaiting = isToastHeld();
+    if (m_toastTimerWaiting)
+        ++m_toastTimerStart; // an earlier toast's timer no longer counts
+    else
+        startToastTimer();
+}
 
-    // Each timer acts only for its own toast; the store never cancels it. The wait depends on the
-    // title alone, not on whether an action was given.
-    m_scheduler->after(action ? toastWithActionDuration : toastDuration, [store = QPointer<LibraryStore>(this), id] {
-        if (store && store->m_toast && store->m_toast->id == id)
-            store->setToast(std::nullopt); // the action stays until the next toast replaces it
-    });
+bool LibraryStore::showsSortingPill(bool isOrganizing, OrganizeProgress::Phase phase)
+{
+    return isOrganizing && (phase == OrganizeProgress::Phase::sorting || phase == OrganizeProgress::Phase::finishing);
+}
+
+void LibraryStore::startToastTimer()
+{
+    if (!m_toast)
+        return;
+    // Each timer acts only for its own toast and its own start: a toast hidden by the pill meanwhile
+    // gets a new timer when the pill goes. The wait depends on the title alone, not on whether an
+    // action was given.
+    const QUuid id = m_toast->id;
+    const quint64 start = ++m_toastTimerStart;
+    m_scheduler->after(m_toast->actionTitle ? toastWithActionDuration : toastDuration,
+                       [store = QPointer<LibraryStore>(this), id, start] {
+                           if (store && store->m_toast && store->m_toast->id == id && store->m_toastTimerStart == start)
+                               store->setToast(std::nullopt); // the action stays until the next toast replaces it
+                       });
+}
+
+void LibraryStore::updateToastHold()
+{
+    const bool held = isToastHeld();
+    if (held && m_toast && !m_toastTimerWaiting) {
+        // The pill came over a toast on screen: its time stops and starts again in full afterwards.
+        m_toastTimerWaiting = true;
+        ++m_toastTimerStart;
+    } else if (!held && m_toastTimerWaiting) {
+        m_toastTimerWaiting = false;
+        startToastTimer();
+    }
 }
 
 void LibraryStore::runToastAction()

@@ -62,8 +62,8 @@ LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> pa
     connect(&store, &LibraryStore::loadProblemChanged, this, &LibraryWindow::updateTitle);
     // The toolbar belongs to the library view, not to the backdrop or the welcome screen.
     const auto updateToolbar = [this, &store] {
-        m_toolbar->setVisible(RootPresenter::content(store.hasLoaded() || store.isPreview(), store.bookmarks().size())
-                              == RootPresenter::Content::library);
+        m_toolbar->setVisible(showsLibrary());
+        updateTitle();
     };
     connect(&store, &LibraryStore::hasLoadedChanged, this, updateToolbar);
     connect(&store, &LibraryStore::bookmarksChanged, this, updateToolbar);
@@ -86,9 +86,17 @@ LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> pa
 
 LibraryWindow::~LibraryWindow() = default;
 
+bool LibraryWindow::showsLibrary() const
+{
+    return RootPresenter::content(m_store.hasLoaded() || m_store.isPreview(), m_store.bookmarks().size())
+           == RootPresenter::Content::library;
+}
+
 void LibraryWindow::updateTitle()
 {
-    setWindowTitle(RootPresenter::windowTitle(m_title, m_store.savesBlocked(), m_store.loadProblem().has_value()));
+    // The window's own name until the library shows; then the pane's title.
+    const QString title = showsLibrary() ? m_title : QStringLiteral("Tidewell");
+    setWindowTitle(RootPresenter::windowTitle(title, m_store.savesBlocked(), m_store.loadProblem().has_value()));
 }
 
 void LibraryWindow::installMenus()

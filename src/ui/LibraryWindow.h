@@ -73,4 +73,5 @@ private:
     void updateTitle();
     void installMenus();
     void showAbout();
+    bool showsLibrary() const;
 };

@@ -214,3 +214,29 @@ TEST(FileActionsTest, FileNameUsesTheUtcDate)
     const QDateTime eastOfUtc(QDate(2026, 3, 8), QTime(0, 30), QTimeZone(3600 * 9));
     EXPECT_EQ(FileActions::exportFileName(eastOfUtc), "Tidewell 2026-03-07.html");
 }
+
+// Typing a search that shrinks the list below a screenful must not change the column count: the
+// scroll bar lies over the content instead of taking its width.
+TEST(BookmarkGridViewTest, ColumnsDoNotJumpWhenTheScrollBarGoes)
+{
+    Pane p;
+    QList<Bookmark> many = p.store->bookmarks();
+    for (int i = 0; i < 60; ++i)
+        many.append(ViewFixture::bookmark(QStringLiteral("https://site%1.example.org/").arg(i),
+                                          QStringLiteral("Page %1").arg(i)));
+    p.store->setBookmarks(many);
+    // Just wider than where 3, 4 and 5 columns of 210 points (14 apart) begin to fit, where a bar
+    // taking its width from the content would drop a column.
+    const int margins = 2 * BookmarkGridView::sideMargin;
+    for (const int width : {658 + margins + 2, 658 + margins + 8, 658 + margins + 14, 882 + margins + 2,
+                            882 + margins + 8, 882 + margins + 14, 1106 + margins + 2, 1106 + margins + 8,
+                            1106 + margins + 14}) {
+        p.pane->resize(width, 700);
+        p.store->setSearchText(QString());
+        QApplication::processEvents();
+        const int full = p.grid().columns();
+        p.store->setSearchText(QStringLiteral("Page 7"));
+        QApplication::processEvents();
+        ASSERT_EQ(p.grid().columns(), full) << "at " << width << " points";
+    }
+}

@@ -1,9 +1,16 @@
 #include "platform/core/UndoManager.h"
 #include "platform/testing/ScriptedPrompter.h"
+#include "ui/LibraryWindow.h"
+#include "ui/views/BookmarkCollectionView.h"
+#include "ui/views/BookmarkGridView.h"
+#include "ui/views/CollectionHeader.h"
+#include "ui/views/BookmarkTableView.h"
 #include "ui/views/BrokenLinksBar.h"
 #include "ui/views/SelectionBar.h"
 #include "ViewFixture.h"
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QToolButton>
 
@@ -133,4 +140,42 @@ TEST(BrokenLinksBarTest, CheckAgainIsDisabledWhileAnyCheckRuns)
     EXPECT_FALSE(bar.checkAgainButton()->isEnabled());
     f.store->setCheckingLinks(false);
     EXPECT_TRUE(bar.checkAgainButton()->isEnabled());
+}
+
+// The selection bar floats over the pane's top edge without covering the grid's header title or, in
+// list mode, the table's first rows: the content makes room below it.
+TEST(SelectionBarTest, CoversNeitherTheHeaderNorTheFirstRows)
+{
+    BarsFixture f;
+    LibraryWindow window(*f.store, std::shared_ptr<FilePanels>(&f.panels, [](FilePanels*) {}));
+    window.resize(1180, 760);
+    window.show();
+    QApplication::processEvents();
+    f.store->setSelectedBookmarks(f.ids({0, 1}));
+    auto* bar = window.pane()->findChild<SelectionBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    const QRect glass = bar->geometry().marginsRemoved(bar->shadowMargins());
+    const auto inPane = [&window](QWidget* widget, const QRect& rect) {
+        return QRect(widget->mapTo(window.pane(), rect.topLeft()), rect.size());
+    };
+    for (const ViewMode mode : {ViewMode::grid, ViewMode::list}) {
+        window.pane()->setViewMode(mode);
+        QApplication::processEvents();
+        if (mode == ViewMode::grid) {
+            QWidget* header = window.pane()->grid()->header();
+            EXPECT_FALSE(inPane(header, header->rect()).intersects(glass));
+        } else {
+            auto* table = window.pane()->findChild<BookmarkTableView*>();
+            ASSERT_NE(table, nullptr);
+            EXPECT_FALSE(inPane(table->horizontalHeader(), table->horizontalHeader()->rect()).intersects(glass));
+            for (int row = 0; row < 2; ++row) {
+                const QRect cell = table->visualRect(table->model()->index(row, 0));
+                EXPECT_FALSE(inPane(table->viewport(), cell).intersects(glass)) << "row " << row;
+            }
+        }
+    }
+    // Without a selection the content takes the whole pane again.
+    f.store->setSelectedBookmarks({});
+    EXPECT_EQ(window.pane()->currentContent()->parentWidget()->geometry().top(), 0);
 }

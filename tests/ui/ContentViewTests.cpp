@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -79,7 +80,17 @@ TEST(ContentViewTest, BackdropUntilLoadedThenWelcomeOrLibrary)
     EXPECT_FALSE(root.content().library()->isVisible());
 }
 
-TEST(ContentViewTest, ToastShowsAboveThePillAndRunsItsAction)
+OrganizeProgress sortingProgress()
+{
+    OrganizeProgress progress;
+    progress.phase = OrganizeProgress::Phase::sorting;
+    progress.total = 1234;
+    progress.completed = 617;
+    progress.recent = {{QUuid::createUuid(), QStringLiteral("QWidget Class | Qt Widgets 6.4"), QStringLiteral("Development")}};
+    return progress;
+}
+
+TEST(ContentViewTest, ToastRunsItsAction)
 {
     Root root;
     root.fillLibrary();
@@ -87,32 +98,119 @@ TEST(ContentViewTest, ToastShowsAboveThePillAndRunsItsAction)
     root.store->showToast(QStringLiteral("trash"), QStringLiteral("Deleted 3 bookmarks"), QStringLiteral("Undo"),
                           [&undone] { undone = true; });
     ASSERT_NE(root.content().toastView(), nullptr);
-    root.shoot(QStringLiteral("root-toast"));
-
-    OrganizeProgress progress;
-    progress.phase = OrganizeProgress::Phase::sorting;
-    progress.total = 1234;
-    progress.completed = 617;
-    progress.recent = {{QUuid::createUuid(), QStringLiteral("QWidget Class | Qt Widgets 6.4"), QStringLiteral("Development")}};
-    root.store->setOrganizing(true);
-    root.store->setProgress(progress);
-    ASSERT_NE(root.content().pill(), nullptr);
-    EXPECT_EQ(root.content().overlay(), nullptr);
-    ASSERT_NE(root.content().toastView(), nullptr);
     EXPECT_TRUE(root.content().toastView()->isVisible());
-    EXPECT_LE(root.content().toastView()->geometry().bottom(), root.content().pill()->geometry().top());
-    EXPECT_EQ(root.content().pill()->statusLabel()->text(), QStringLiteral("Sorting 617 of 1,234"));
-    root.shoot(QStringLiteral("root-sorting-pill"));
-
+    root.shoot(QStringLiteral("root-toast"));
     ASSERT_NE(root.content().toastView()->actionButton(), nullptr);
     root.content().toastView()->actionButton()->click();
     EXPECT_TRUE(undone);
     EXPECT_FALSE(root.store->toast());
     EXPECT_EQ(root.content().toastView(), nullptr);
+}
 
+// The pill takes the toast's place: a toast raised meanwhile waits unseen, then shows for its whole
+// time once the pill goes; a toast on screen when a run starts sorting hides and comes back the same way.
+TEST(ContentViewTest, ToastWaitsBehindThePillAndShowsForItsWholeTime)
+{
+    using namespace std::chrono_literals;
+    struct Case {
+        bool raisedBeforeTheRun;
+        std::optional<QString> action;
+        std::chrono::milliseconds shown;
+    };
+    for (const Case& c : {Case{false, QStringLiteral("Undo"), 6000ms}, Case{false, std::nullopt, 2600ms},
+                          Case{true, QStringLiteral("Undo"), 6000ms}}) {
+        SCOPED_TRACE(c.raisedBeforeTheRun);
+        Root root;
+        root.fillLibrary();
+        const auto raise = [&root, &c] {
+            root.store->showToast(QStringLiteral("tray.and.arrow.down"), QStringLiteral("Imported 6 bookmarks"),
+                                  c.action, [] {});
+        };
+        if (c.raisedBeforeTheRun)
+            raise();
+        root.store->setOrganizing(true);
+        root.store->setProgress(sortingProgress());
+        if (!c.raisedBeforeTheRun)
+            raise();
+        ASSERT_NE(root.content().pill(), nullptr);
+        ASSERT_NE(root.content().toastView(), nullptr);
+        EXPECT_FALSE(root.content().toastView()->isVisible());
+        EXPECT_EQ(root.content().pill()->statusLabel()->text(), QStringLiteral("Sorting 617 of 1,234"));
+        if (!c.raisedBeforeTheRun)
+            root.shoot(QStringLiteral("root-sorting-pill"));
+
+        root.scheduler->advance(30s); // a long run: the toast is still waiting
+        ASSERT_TRUE(root.store->toast().has_value());
+        root.store->setOrganizing(false);
+        EXPECT_EQ(root.content().pill(), nullptr);
+        ASSERT_NE(root.content().toastView(), nullptr);
+        EXPECT_TRUE(root.content().toastView()->isVisible());
+        root.scheduler->advance(c.shown - 1ms);
+        EXPECT_TRUE(root.store->toast().has_value());
+        root.scheduler->advance(1ms);
+        EXPECT_FALSE(root.store->toast().has_value());
+        EXPECT_EQ(root.content().toastView(), nullptr);
+    }
+}
+
+TEST(ContentViewTest, PillStopsTheRun)
+{
+    Root root;
+    root.fillLibrary();
+    root.store->setOrganizing(true);
+    root.store->setProgress(sortingProgress());
+    ASSERT_NE(root.content().pill(), nullptr);
+    EXPECT_EQ(root.content().overlay(), nullptr);
     root.content().pill()->stopButton()->click();
     EXPECT_FALSE(root.store->isOrganizing());
     EXPECT_EQ(root.content().pill(), nullptr);
+}
+
+// What the window shows on screen (its backing store), not a fresh rendering: a layer that went must
+// leave no trace of its glass or its shadow.
+QImage onScreen(QWidget& window)
+{
+    QApplication::processEvents();
+    return window.screen()->grabWindow(window.winId()).toImage();
+}
+
+TEST(ContentViewTest, FloatingLayersLeaveNothingBehind)
+{
+    using namespace std::chrono_literals;
+    Root root;
+    root.settings->setBoolean(RootPresenter::feedbackPromptAnsweredKey, true); // no card after the wait
+    root.fillLibrary();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(root.window.get()));
+    const QImage before = onScreen(*root.window);
+
+    root.store->showToast(QStringLiteral("trash"), QStringLiteral("Deleted 3 bookmarks"), QStringLiteral("Undo"),
+                          [] {});
+    const QImage withToast = onScreen(*root.window);
+    EXPECT_NE(withToast, before);
+    // The whole shadow lies inside the widget: it fades out before the bottom and right edges.
+    ToastView* toast = root.content().toastView();
+    ASSERT_NE(toast, nullptr);
+    const QImage toastAlone = toast->grab().toImage();
+    const QRgb clear = toastAlone.pixel(0, 0);
+    for (int x = 0; x < toastAlone.width(); x += 3)
+        EXPECT_EQ(toastAlone.pixel(x, toastAlone.height() - 1), clear) << "shadow cut at the bottom, x " << x;
+    for (int y = 0; y < toastAlone.height(); y += 3)
+        EXPECT_EQ(toastAlone.pixel(toastAlone.width() - 1, y), clear) << "shadow cut at the right, y " << y;
+    root.scheduler->advance(6s);
+    ASSERT_EQ(root.content().toastView(), nullptr);
+    EXPECT_EQ(onScreen(*root.window), before);
+
+    root.store->setOrganizing(true);
+    root.store->setProgress(sortingProgress());
+    EXPECT_NE(onScreen(*root.window), before);
+    OrganizeProgress later = sortingProgress();
+    later.completed = 1200;
+    later.recent = {{QUuid::createUuid(), QStringLiteral("A much longer title that widens the pill a lot"),
+                     QStringLiteral("News")}};
+    root.store->setProgress(later);
+    EXPECT_NE(onScreen(*root.window), before);
+    root.store->setOrganizing(false);
+    EXPECT_EQ(onScreen(*root.window), before);
 }
 
 TEST(ContentViewTest, OverlayWhilePreparingAndDesigning)
@@ -171,14 +269,21 @@ TEST(ContentViewTest, BannerRevealsAndDismissesAndTheTitleRemembers)
         << root.window->windowTitle().toStdString();
 }
 
-TEST(ContentViewTest, WelcomeScreenListsSourcesAndDropsReachTheStore)
+// A Chromium store in the fixture's folder holding `count` bookmarks.
+DetectedSource chromiumSource(const Root& root, qsizetype count)
 {
-    Root root;
     DetectedSource chromium;
     chromium.kind = BrowserKind::allCases()[0];
     chromium.browserName = QStringLiteral("Chromium");
     chromium.fileURL = root.folder.file(QStringLiteral("Bookmarks"));
-    chromium.count = 1204;
+    chromium.count = count;
+    return chromium;
+}
+
+TEST(ContentViewTest, WelcomeScreenListsSourcesAndDropsReachTheStore)
+{
+    Root root;
+    const DetectedSource chromium = chromiumSource(root, 1204);
     DetectedSource locked = chromium;
     locked.browserName = QStringLiteral("Safari");
     locked.fileURL = root.folder.file(QStringLiteral("Bookmarks.plist"));
@@ -207,6 +312,38 @@ TEST(ContentViewTest, WelcomeScreenListsSourcesAndDropsReachTheStore)
     // A link dropped anywhere on the window is added.
     EXPECT_FALSE(root.content().dropURLs({QUrl::fromLocalFile(root.folder.file(QStringLiteral("paper.pdf")))}));
     EXPECT_TRUE(root.content().dropURLs({QUrl(QStringLiteral("https://example.org/dropped"))}));
+}
+
+// Return presses the welcome screen's primary button wherever focus is on the screen, and only
+// while the button is enabled; the window carries the application's name until the library shows.
+TEST(ContentViewTest, ReturnOnTheWelcomeScreenPressesThePrimaryButton)
+{
+    Root root;
+    const DetectedSource chromium = chromiumSource(root, 12);
+    root.store->setDetectedSources({chromium});
+    root.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.window.get()));
+    EXPECT_EQ(root.window->windowTitle(), QStringLiteral("Tidewell"));
+    SourcePicker* picker = root.content().welcome()->picker();
+    QSignalSpy imports(picker, &SourcePicker::importRequested);
+    for (QWidget* focused : {static_cast<QWidget*>(picker->importFileButton()), static_cast<QWidget*>(picker->primaryButton()),
+                             static_cast<QWidget*>(root.content().welcome())}) {
+        focused->setFocus(Qt::OtherFocusReason);
+        for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : root.window.get(), key);
+            // The import of the (missing) store runs, finds nothing and leaves the screen as it was.
+            ASSERT_TRUE(runUntil([&root] { return !root.store->isImporting(); }));
+        }
+    }
+    EXPECT_EQ(imports.count(), 6);
+    picker->setExcluded(chromium.fileURL, true);
+    QTest::keyClick(root.window.get(), Qt::Key_Return);
+    EXPECT_EQ(imports.count(), 6);
+
+    root.fillLibrary();
+    EXPECT_NE(root.window->windowTitle(), QStringLiteral("Tidewell"));
+    root.store->setBookmarks({});
+    EXPECT_EQ(root.window->windowTitle(), QStringLiteral("Tidewell"));
 }
 
 TEST(ContentViewTest, EditMenuFollowsTheWindowUndoManager)
@@ -378,7 +515,7 @@ TEST(ContentViewTest, FeedbackExplanationWrapsInsteadOfBeingCut)
 {
     FeedbackPromptCard card;
     card.adjustSize();
-    EXPECT_LE(card.width(), 520);
+    EXPECT_LE(card.glassSizeHint().width(), 520);
     const auto labels = card.findChildren<QLabel*>();
     const auto explanation = std::find_if(labels.begin(), labels.end(), [](QLabel* label) {
         return label->text().startsWith(QStringLiteral("Anything we could do better"));

@@ -20,9 +20,7 @@ TEST(RootPresenterTest, ContentAndRunOverlays)
     EXPECT_FALSE(RootPresenter::showsOrganizingOverlay(true, Phase::sorting));
     EXPECT_TRUE(RootPresenter::showsSortingPill(true, Phase::finishing));
     EXPECT_FALSE(RootPresenter::showsSortingPill(false, Phase::sorting));
-    // A toast above a pill of 50 sits above it, never hidden behind it.
-    EXPECT_EQ(RootPresenter::toastBottomMargin(false, 50), 22);
-    EXPECT_GT(RootPresenter::toastBottomMargin(true, 50), 20 + 50);
+    EXPECT_FALSE(RootPresenter::showsSortingPill(true, Phase::designing));
 }
 
 TEST(RootPresenterTest, BannerTexts)

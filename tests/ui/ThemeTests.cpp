@@ -3,6 +3,7 @@
 #include "ui/theme/FaviconView.h"
 #include "ui/theme/FlowLayout.h"
 #include "ui/theme/Palette.h"
+#include "ui/app/DisplayPreferences.h"
 
 #include "models/BrowserKind.h"
 
@@ -26,6 +27,58 @@ TEST(PaletteTest, HostColourIsFnv1a)
     EXPECT_EQ(Palette::hostHash(QStringLiteral("a")), 0xaf63dc4c8601ec8cULL); // published test vector
     EXPECT_EQ(Palette::hostIndex(QStringLiteral("Example.com")) == Palette::hostIndex(QStringLiteral("example.com")),
               Palette::hostHash(QStringLiteral("Example.com")) % 12 == Palette::hostHash(QStringLiteral("example.com")) % 12);
+}
+
+TEST(PaletteTest, ContrastRatios)
+{
+    EXPECT_NEAR(Palette::contrastRatio(Qt::black, Qt::white), 21.0, 0.01);
+    EXPECT_NEAR(Palette::contrastRatio(Qt::white, Qt::black), 21.0, 0.01);
+    EXPECT_NEAR(Palette::contrastRatio(QColor(0x77, 0x77, 0x77), Qt::white), 4.48, 0.01);
+    EXPECT_NEAR(Palette::over(Palette::withAlpha(Qt::black, 0.5), Qt::white).red(), 128, 1);
+}
+
+// Category chips carry small text (10 points) in their colour on a pale tint of it: every colour must
+// read at WCAG AA (4.5:1) in both palettes, on a card (window colour) and in the table (base colour).
+TEST(PaletteTest, ChipTextReadsOnItsTintInBothPalettes)
+{
+    for (const QPalette& palette : {Appearance::lightPalette(), Appearance::darkPalette()}) {
+        for (const QColor& surface : {palette.color(QPalette::Window), palette.color(QPalette::Base)}) {
+            for (int index = 0; index < Palette::count; ++index) {
+                const QColor color = Palette::color(index);
+                const QColor text = Palette::chipText(color, surface);
+                const double ratio = Palette::contrastRatio(text, Palette::chipBackground(color, surface));
+                EXPECT_GE(ratio, 4.5) << "colour " << index << " on " << surface.name().toStdString();
+            }
+        }
+    }
+    // A colour that already reads well is left as it is.
+    EXPECT_EQ(Palette::chipText(QColor(0, 60, 160), Qt::white), QColor(0, 60, 160));
+}
+
+// Each palette is whole: no colour group falls back to the other palette's colours (a light menu
+// background in the dark palette), and disabled text reads as disabled, clearly dimmer yet visible.
+TEST(AppearanceTest, PalettesSetEveryGroupIncludingDisabled)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        const QPalette palette = dark ? Appearance::darkPalette() : Appearance::lightPalette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase,
+                                    QPalette::ToolTipBase, QPalette::Midlight})
+                EXPECT_EQ(palette.color(group, role).lightnessF() < 0.5, dark) << group << " " << role;
+            const QColor window = palette.color(group, QPalette::Window);
+            for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+                const double active = Palette::contrastRatio(palette.color(QPalette::Active, role), window);
+                const double shown = Palette::contrastRatio(Palette::over(palette.color(group, role), window), window);
+                if (group == QPalette::Disabled) {
+                    EXPECT_LT(shown, active / 2) << role;
+                    EXPECT_GT(shown, 2.0) << role;
+                } else {
+                    EXPECT_GT(shown, 7.0) << role;
+                }
+            }
+        }
+    }
 }
 
 TEST(FlowLayoutTest, WrapRules)

@@ -2,9 +2,24 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 const QString htmlFilter = QStringLiteral("Bookmark files (*.html *.htm)");
+}
+
+QString PanelFolder::start() const
+{
+    // A folder removed since it was used falls back to the home folder.
+    if (!m_last.isEmpty() && QFileInfo(m_last).isDir())
+        return m_last;
+    return QDir::homePath();
+}
+
+void PanelFolder::remember(const QStringList& chosen)
+{
+    if (!chosen.isEmpty())
+        m_last = QFileInfo(chosen.first()).absolutePath();
 }
 
 QStringList DialogFilePanels::openBookmarkFiles(const QString& message, const QString& prompt)
@@ -14,8 +29,10 @@ QStringList DialogFilePanels::openBookmarkFiles(const QString& message, const QS
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilter(htmlFilter);
     dialog.setLabelText(QFileDialog::Accept, prompt);
+    dialog.setDirectory(m_folder.start());
     if (dialog.exec() != QDialog::Accepted)
         return {};
+    m_folder.remember(dialog.selectedFiles());
     return dialog.selectedFiles();
 }
 
@@ -24,9 +41,10 @@ std::optional<QString> DialogFilePanels::saveHTMLFile(const QString& suggestedNa
     QFileDialog dialog(m_parent, message);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(htmlFilter);
-    dialog.setDirectory(QDir::homePath());
+    dialog.setDirectory(m_folder.start());
     dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    m_folder.remember(dialog.selectedFiles());
     return dialog.selectedFiles().first();
 }

@@ -5,6 +5,16 @@
 #include <QPointer>
 #include <QWidget>
 
+// The folder a file panel starts in: the home folder, then the folder of the last file chosen.
+class PanelFolder {
+public:
+    QString start() const;
+    void remember(const QStringList& chosen);
+
+private:
+    QString m_last;
+};
+
 // The panels as QFileDialogs over a window.
 class DialogFilePanels final : public FilePanels {
 public:
@@ -14,4 +24,5 @@ public:
 
 private:
     QPointer<QWidget> m_parent;
+    PanelFolder m_folder;
 };

@@ -68,46 +68,90 @@ void store(Settings& settings, AppearanceChoice choice)
     apply(choice);
 }
 
+namespace {
+
+// Every role of every colour group, so nothing falls back to another palette's colours: bevels and
+// separators (light, mid, dark, shadow) and the disabled group, which menus and buttons read.
+struct Colors {
+    QColor window, text, base, alternateBase, button, tooltip, tooltipText;
+    QColor light, midlight, mid, dark, shadow;
+    QColor disabledText, disabledButton, placeholder, highlight, disabledHighlight, link;
+};
+
+QPalette paletteOf(const Colors& c)
+{
+    QPalette p(c.text, c.button, c.light, c.dark, c.mid, c.text, Qt::white, c.base, c.window);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Midlight, c.midlight);
+        p.setColor(group, QPalette::Shadow, c.shadow);
+        p.setColor(group, QPalette::AlternateBase, c.alternateBase);
+        p.setColor(group, QPalette::ButtonText, c.text);
+        p.setColor(group, QPalette::ToolTipBase, c.tooltip);
+        p.setColor(group, QPalette::ToolTipText, c.tooltipText);
+        p.setColor(group, QPalette::PlaceholderText, c.placeholder);
+        p.setColor(group, QPalette::Highlight, c.highlight);
+        p.setColor(group, QPalette::HighlightedText, Qt::white);
+        p.setColor(group, QPalette::Link, c.link);
+        p.setColor(group, QPalette::LinkVisited, c.link);
+    }
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
+                                           QPalette::BrightText})
+        p.setColor(QPalette::Disabled, role, c.disabledText);
+    p.setColor(QPalette::Disabled, QPalette::Button, c.disabledButton);
+    p.setColor(QPalette::Disabled, QPalette::Highlight, c.disabledHighlight);
+    p.setColor(QPalette::Disabled, QPalette::HighlightedText, c.disabledText);
+    p.setColor(QPalette::Disabled, QPalette::Light, c.window); // no etched highlight under disabled text
+    return p;
+}
+
+} // namespace
+
 QPalette lightPalette()
 {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(246, 246, 248));
-    p.setColor(QPalette::WindowText, QColor(29, 29, 31));
-    p.setColor(QPalette::Base, Qt::white);
-    p.setColor(QPalette::AlternateBase, QColor(244, 244, 246));
-    p.setColor(QPalette::Text, QColor(29, 29, 31));
-    p.setColor(QPalette::Button, QColor(250, 250, 252));
-    p.setColor(QPalette::ButtonText, QColor(29, 29, 31));
-    p.setColor(QPalette::Highlight, QColor(0, 122, 255));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::ToolTipBase, QColor(255, 255, 240));
-    p.setColor(QPalette::ToolTipText, QColor(29, 29, 31));
-    p.setColor(QPalette::PlaceholderText, QColor(29, 29, 31, 110));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(29, 29, 31, 110));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(29, 29, 31, 110));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(29, 29, 31, 110));
-    return p;
+    Colors c;
+    c.window = QColor(246, 246, 248);
+    c.text = QColor(29, 29, 31);
+    c.base = Qt::white;
+    c.alternateBase = QColor(244, 244, 246);
+    c.button = QColor(250, 250, 252);
+    c.tooltip = QColor(255, 255, 240);
+    c.tooltipText = c.text;
+    c.light = Qt::white;
+    c.midlight = QColor(236, 236, 238);
+    c.mid = QColor(200, 200, 204);
+    c.dark = QColor(160, 160, 166);
+    c.shadow = QColor(110, 110, 116);
+    c.disabledText = QColor(29, 29, 31, 110);
+    c.disabledButton = QColor(240, 240, 242);
+    c.placeholder = QColor(29, 29, 31, 110);
+    c.highlight = QColor(0, 122, 255);
+    c.disabledHighlight = QColor(200, 200, 204);
+    c.link = QColor(0, 102, 214);
+    return paletteOf(c);
 }
 
 QPalette darkPalette()
 {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(30, 30, 32));
-    p.setColor(QPalette::WindowText, QColor(235, 235, 240));
-    p.setColor(QPalette::Base, QColor(24, 24, 26));
-    p.setColor(QPalette::AlternateBase, QColor(38, 38, 40));
-    p.setColor(QPalette::Text, QColor(235, 235, 240));
-    p.setColor(QPalette::Button, QColor(52, 52, 56));
-    p.setColor(QPalette::ButtonText, QColor(235, 235, 240));
-    p.setColor(QPalette::Highlight, QColor(10, 132, 255));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::ToolTipBase, QColor(52, 52, 56));
-    p.setColor(QPalette::ToolTipText, QColor(235, 235, 240));
-    p.setColor(QPalette::PlaceholderText, QColor(235, 235, 240, 110));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(235, 235, 240, 110));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(235, 235, 240, 110));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(235, 235, 240, 110));
-    return p;
+    Colors c;
+    c.window = QColor(30, 30, 32);
+    c.text = QColor(235, 235, 240);
+    c.base = QColor(24, 24, 26);
+    c.alternateBase = QColor(38, 38, 40);
+    c.button = QColor(52, 52, 56);
+    c.tooltip = QColor(52, 52, 56);
+    c.tooltipText = c.text;
+    c.light = QColor(78, 78, 84);
+    c.midlight = QColor(64, 64, 68);
+    c.mid = QColor(44, 44, 48);
+    c.dark = QColor(18, 18, 20);
+    c.shadow = QColor(0, 0, 0);
+    c.disabledText = QColor(235, 235, 240, 100);
+    c.disabledButton = QColor(40, 40, 44);
+    c.placeholder = QColor(235, 235, 240, 110);
+    c.highlight = QColor(10, 132, 255);
+    c.disabledHighlight = QColor(64, 64, 68);
+    c.link = QColor(64, 156, 255);
+    return paletteOf(c);
 }
 
 void apply(AppearanceChoice choice)

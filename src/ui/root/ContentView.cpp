@@ -32,7 +32,6 @@ bool shownAsLoaded(const LibraryStore& store)
 {
     return store.hasLoaded() || store.isPreview();
 }
-constexpr int pillBottom = 20;
 
 // The dashed frame and the label capsule shown while something is dragged over the window; it takes
 // no mouse input.
@@ -167,6 +166,11 @@ void ContentView::updateOverlays()
     } else if (!pill && m_pill) {
         delete m_pill;
     }
+    if (m_pill)
+        m_pill->refresh(); // its new size, before it is placed
+    // The pill takes the toast's place; the toast waits behind it and shows when it goes.
+    if (m_toast)
+        m_toast->setVisible(!m_pill);
     place();
 }
 
@@ -179,7 +183,7 @@ void ContentView::updateToast()
     if (toast && !m_toast) {
         m_toast = new ToastView(m_store, *toast, this);
         m_toast->setProperty("toastID", toast->id);
-        m_toast->show();
+        m_toast->setVisible(!m_pill);
     }
     place();
 }
@@ -319,32 +323,26 @@ void ContentView::place()
         m_overlay->setGeometry(area);
         m_overlay->raise();
     }
-    int pillHeight = 0;
-    if (m_pill) {
-        m_pill->adjustSize();
-        const QSize size = m_pill->sizeHint();
-        pillHeight = size.height();
-        m_pill->setGeometry((area.width() - size.width()) / 2, area.height() - pillBottom - size.height(),
-                            size.width(), size.height());
-        m_pill->raise();
-    }
-    if (m_toast) {
-        const QSize size = m_toast->sizeHint();
-        const int bottom = RootPresenter::toastBottomMargin(m_pill != nullptr, pillHeight);
-        m_toast->setGeometry((area.width() - size.width()) / 2, area.height() - bottom - size.height(), size.width(),
-                             size.height());
-        m_toast->raise();
-    }
-    if (m_card) {
-        const QSize size = m_card->sizeHint();
-        m_card->setGeometry((area.width() - size.width()) / 2, cardTop, size.width(), size.height());
-        m_card->raise();
-    }
-    if (m_banner) {
-        const QSize size = m_banner->sizeHint();
-        m_banner->setGeometry((area.width() - size.width()) / 2, bannerTop, size.width(), size.height());
-        m_banner->raise();
-    }
+    // Floating layers are placed by their glass; each widget holds its shadow too.
+    const auto atBottom = [&area](GlassPanel* panel, int bottom) {
+        const QSize size = panel->glassSizeHint();
+        panel->setGlassGeometry(QRect((area.width() - size.width()) / 2, area.height() - bottom - size.height(),
+                                      size.width(), size.height()));
+        panel->raise();
+    };
+    const auto atTop = [&area](GlassPanel* panel, int top) {
+        const QSize size = panel->glassSizeHint();
+        panel->setGlassGeometry(QRect((area.width() - size.width()) / 2, top, size.width(), size.height()));
+        panel->raise();
+    };
+    if (m_pill)
+        atBottom(m_pill, RootPresenter::pillBottom);
+    if (m_toast)
+        atBottom(m_toast, RootPresenter::toastBottom);
+    if (m_card)
+        atTop(m_card, cardTop);
+    if (m_banner)
+        atTop(m_banner, bannerTop);
     m_dropHighlight->setGeometry(area);
     m_dropHighlight->raise();
 }

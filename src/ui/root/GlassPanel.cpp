@@ -2,7 +2,6 @@
 
 #include "ui/theme/Look.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -10,21 +9,34 @@
 #include <QVBoxLayout>
 
 GlassPanel::GlassPanel(qreal radius, qreal shadowOpacity, qreal shadowBlur, qreal shadowOffset, QWidget* parent)
-    : QWidget(parent), m_radius(radius)
+    : QWidget(parent), m_radius(radius), m_shadowOpacity(shadowOpacity), m_shadowBlur(shadowBlur),
+      m_shadowOffset(shadowOffset)
 {
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor(0, 0, 0, qRound(255 * shadowOpacity)));
-    shadow->setBlurRadius(shadowBlur);
-    shadow->setOffset(0, shadowOffset);
-    setGraphicsEffect(shadow);
+    setContentsMargins(Look::shadowMargins(shadowBlur, shadowOffset));
+}
+
+QSize GlassPanel::glassSizeHint() const
+{
+    return sizeHint().shrunkBy(contentsMargins());
+}
+
+void GlassPanel::setGlassGeometry(const QRect& glass)
+{
+    setGeometry(glass.marginsAdded(contentsMargins()));
+}
+
+void GlassPanel::setGlassWidth(int width)
+{
+    setFixedWidth(width + contentsMargins().left() + contentsMargins().right());
 }
 
 void GlassPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF area = QRectF(contentsRect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = m_radius < 0 ? area.height() / 2 : m_radius;
+    Look::paintShadow(painter, area, radius, m_shadowOpacity, m_shadowBlur, m_shadowOffset);
     Look::fillGlass(painter, Look::roundedRect(area, radius), palette());
 }
 

@@ -6,11 +6,17 @@ class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
-// A floating glass surface with a drop shadow: a capsule (radius < 0) or a rounded rectangle.
+// A floating glass surface with a drop shadow: a capsule (radius < 0) or a rounded rectangle. The
+// widget keeps room for the shadow around the glass (its contents margins), so showing, moving or
+// hiding it repaints everything it ever painted.
 class GlassPanel : public QWidget {
     Q_OBJECT
 public:
     GlassPanel(qreal radius, qreal shadowOpacity, qreal shadowBlur, qreal shadowOffset, QWidget* parent = nullptr);
+    // The glass's own size, without the shadow's room; and placing the glass at `glass`.
+    QSize glassSizeHint() const;
+    void setGlassGeometry(const QRect& glass);
+    void setGlassWidth(int width);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,4 +36,7 @@ protected:
 
 private:
     qreal m_radius;
+    qreal m_shadowOpacity;
+    qreal m_shadowBlur;
+    qreal m_shadowOffset;
 };

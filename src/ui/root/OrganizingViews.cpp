@@ -69,7 +69,7 @@ OrganizingOverlay::OrganizingOverlay(LibraryStore& store, QWidget* parent) : QWi
     auto* outer = new QVBoxLayout(this);
     outer->setAlignment(Qt::AlignCenter);
     auto* card = new GlassPanel(30, 0.15, 30, 16, this);
-    card->setFixedWidth(460);
+    card->setGlassWidth(460);
     outer->addWidget(card, 0, Qt::AlignCenter);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(34, 34, 34, 34);
@@ -186,12 +186,10 @@ void OrganizingOverlay::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-SortingPill::SortingPill(LibraryStore& store, QWidget* parent) : QWidget(parent), m_store(store)
+SortingPill::SortingPill(LibraryStore& store, QWidget* parent)
+    : GlassPanel(-1, 0.15, 16, 8, parent), m_store(store)
 {
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* glass = new GlassPanel(-1, 0.15, 16, 8, this);
-    outer->addWidget(glass);
+    GlassPanel* glass = this;
     auto* row = new QHBoxLayout(glass);
     row->setContentsMargins(16, 10, 8, 10);
     row->setSpacing(12);
@@ -245,5 +243,4 @@ void SortingPill::refresh()
     if (latest)
         m_latest->setText(m_latest->fontMetrics().elidedText(QStringLiteral("· ") + *latest, Qt::ElideRight, 220));
     setFraction(m_bar, OrganizingPresenter::fraction(progress));
-    adjustSize();
 }

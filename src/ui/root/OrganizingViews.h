@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ui/root/GlassPanel.h"
+
 #include <QWidget>
 
-class GlassPanel;
 class LibraryStore;
 class QLabel;
 class QProgressBar;
@@ -37,7 +38,7 @@ private:
 };
 
 // The compact capsule at the bottom while a run files the bookmarks; the library stays usable.
-class SortingPill : public QWidget {
+class SortingPill : public GlassPanel {
     Q_OBJECT
 public:
     explicit SortingPill(LibraryStore& store, QWidget* parent = nullptr);

@@ -30,15 +30,7 @@ bool showsOrganizingOverlay(bool isOrganizing, OrganizeProgress::Phase phase)
 
 bool showsSortingPill(bool isOrganizing, OrganizeProgress::Phase phase)
 {
-    return isOrganizing && !showsOrganizingOverlay(isOrganizing, phase);
-}
-
-int toastBottomMargin(bool pillShown, int pillHeight)
-{
-    constexpr int toastMargin = 22;
-    constexpr int pillMargin = 20;
-    constexpr int gap = 10;
-    return pillShown ? pillMargin + pillHeight + gap : toastMargin;
+    return LibraryStore::showsSortingPill(isOrganizing, phase);
 }
 
 BannerText bannerText(const LibraryStore::LoadProblem& problem, const QLocale& locale)

@@ -15,12 +15,11 @@ Content content(bool hasLoaded, qsizetype bookmarkCount);
 
 // The overlay that covers the window while an organize run prepares or designs its categories.
 bool showsOrganizingOverlay(bool isOrganizing, OrganizeProgress::Phase phase);
-// The pill at the bottom while a run sorts or finishes.
+// The pill at the bottom while a run sorts or finishes. It takes the toast's place: a toast raised
+// meanwhile is hidden and shows, for its whole time, once the pill goes (the store holds its timer).
 bool showsSortingPill(bool isOrganizing, OrganizeProgress::Phase phase);
-
-// A toast always shows: above the pill while one is there, so an "Undo" or a failure never expires
-// unseen behind it.
-int toastBottomMargin(bool pillShown, int pillHeight);
+inline constexpr int toastBottom = 22;
+inline constexpr int pillBottom = 20;
 
 struct BannerText {
     QString symbol; // "exclamationmark.triangle.fill" or "arrow.uturn.backward.circle.fill"

@@ -9,6 +9,7 @@
 #include "ui/root/SourcePickerPresenter.h"
 #include "ui/theme/AmbientBackground.h"
 #include "ui/theme/FaviconView.h"
+#include "ui/theme/GlassButton.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/ToggleSwitch.h"
@@ -24,6 +25,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QPointer>
@@ -95,7 +97,7 @@ public:
         row->addLayout(column, 1);
         switch (SourcePickerPresenter::trailing(source)) {
         case SourcePickerPresenter::Trailing::allow: {
-            auto* allow = new QPushButton(QStringLiteral("Allow…"), this);
+            auto* allow = new GlassButton(QStringLiteral("Allow…"), GlassButton::Kind::glass, GlassButton::Size::regular, this);
             // Linux has no privacy pane: open the folder of the store that could not be read.
             const QString folder = QFileInfo(source.fileURL).absolutePath();
             connect(allow, &QPushButton::clicked, this,
@@ -174,13 +176,10 @@ SourcePicker::SourcePicker(LibraryStore& store, FilePanels& panels, QString prim
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(16, 16, 16, 16);
     actions->setSpacing(12);
-    m_importFile = new QPushButton(QStringLiteral("Import a File…"), this);
+    m_importFile = new GlassButton(QStringLiteral("Import a File…"), GlassButton::Kind::glass, GlassButton::Size::large, this);
     connect(m_importFile, &QPushButton::clicked, this, [this] { FileActions::importFile(m_store, m_panels); });
-    m_primary = new QPushButton(this);
-    m_primary->setDefault(true);
-    m_primary->setIcon(SymbolFont::icon(QStringLiteral("sparkles"), palette().color(QPalette::ButtonText), 16));
-    m_primary->setLayoutDirection(Qt::RightToLeft); // the symbol after the title
-    m_primary->setFont(Look::font(Look::body, QFont::DemiBold));
+    m_primary = new GlassButton(QString(), GlassButton::Kind::prominent, GlassButton::Size::large, this);
+    m_primary->setIcon(SymbolFont::icon(QStringLiteral("sparkles"), Qt::white, 16));
     connect(m_primary, &QPushButton::clicked, this, [this] {
         if (!SourcePickerPresenter::chosen(m_store.detectedSources(), m_excluded).isEmpty() && !m_store.isImporting())
             emit importRequested();
@@ -320,6 +319,16 @@ WelcomeView::WelcomeView(LibraryStore& store, FilePanels& panels, QWidget* paren
     stack->addWidget(front);
     stack->addWidget(backdrop);
     front->raise();
+
+    // Return and Enter press the primary button wherever focus is on the screen (it has no text field).
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* defaultKey = new QShortcut(QKeySequence(key), this);
+        defaultKey->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(defaultKey, &QShortcut::activated, m_picker, [this] {
+            if (m_picker->primaryButton()->isEnabled())
+                m_picker->primaryButton()->click();
+        });
+    }
 }
 
 void WelcomeView::refreshFootnote()

@@ -47,26 +47,27 @@ QSize categorySize(const QString& name, bool compact)
         .toSize();
 }
 
-void paintCategory(QPainter& painter, const QPointF& topLeft, const QString& name, const QString& symbol,
-                   const QColor& color, bool compact)
+void paintCategory(QPainter& painter, const QRectF& rect, const QString& name, const QString& symbol,
+                   const QColor& color, bool compact, const QColor& surface)
 {
     const ChipMetrics m = categoryMetrics(compact);
     const QFontMetricsF metrics(m.font);
-    const QSizeF size = categorySize(name, compact);
-    const QRectF rect(topLeft, size);
     painter.save();
+    painter.setClipRect(rect);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Palette::withAlpha(color, 0.14));
+    painter.setBrush(Palette::withAlpha(color, Palette::chipTintOpacity));
     painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+    const QColor ink = Palette::chipText(color, surface);
     const qreal side = metrics.height();
-    SymbolFont::draw(painter, QRectF(rect.left() + m.padX, rect.top() + m.padY, side, side), symbol, color,
+    SymbolFont::draw(painter, QRectF(rect.left() + m.padX, rect.top() + m.padY, side, side), symbol, ink,
                      side * 0.95);
     painter.setFont(m.font);
-    painter.setPen(color);
-    painter.drawText(QRectF(rect.left() + m.padX + side + 4, rect.top() + m.padY, metrics.horizontalAdvance(name) + 1,
-                            metrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
+    painter.setPen(ink);
+    const QRectF text(rect.left() + m.padX + side + 4, rect.top() + m.padY,
+                      std::max<qreal>(0, rect.right() - m.padX - (rect.left() + m.padX + side + 4)) + 1, metrics.height());
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     metrics.elidedText(name, Qt::ElideRight, text.width()));
     painter.restore();
 }
 
@@ -170,7 +171,8 @@ QSize CategoryChip::sizeHint() const
 void CategoryChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    ChipPainter::paintCategory(painter, QPointF(0, 0), m_name, m_symbol, m_color, m_compact);
+    ChipPainter::paintCategory(painter, QRectF(QPointF(0, 0), ChipPainter::categorySize(m_name, m_compact)), m_name,
+                               m_symbol, m_color, m_compact, palette().color(QPalette::Window));
 }
 
 TagChip::TagChip(QString tag, std::optional<QString> detail, bool compact, std::function<void()> onRemove,

@@ -15,8 +15,10 @@ class QPainter;
 namespace ChipPainter {
 
 QSize categorySize(const QString& name, bool compact);
-void paintCategory(QPainter& painter, const QPointF& topLeft, const QString& name, const QString& symbol,
-                   const QColor& color, bool compact);
+// The chip in `rect` (its height is the chip's; a narrower width than categorySize elides the name),
+// its text coloured to read on `surface`, the colour the chip sits on.
+void paintCategory(QPainter& painter, const QRectF& rect, const QString& name, const QString& symbol,
+                   const QColor& color, bool compact, const QColor& surface);
 
 QSize tagSize(const QString& tag, const std::optional<QString>& detail, bool compact, bool removable);
 void paintTag(QPainter& painter, const QPointF& topLeft, const QString& tag, const std::optional<QString>& detail,

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMargins>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
+#include <QtMath>
 
 namespace Look {
 
@@ -75,6 +77,26 @@ QWidget* divider(QWidget* parent)
     hairline.setColor(QPalette::Window, separator);
     line->setPalette(hairline);
     return line;
+}
+
+void paintShadow(QPainter& painter, const QRectF& shape, qreal radius, qreal opacity, qreal blur, qreal offset)
+{
+    // Widening, fading copies of the shape, each adding a little darkness towards the middle.
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    for (qreal spread = blur; spread > 0; spread -= 2) {
+        QColor shade(0, 0, 0);
+        shade.setAlphaF(float(opacity * (1.0 - spread / blur) / 3.0));
+        const QRectF r = shape.adjusted(-spread / 2, -spread / 2 + offset, spread / 2, spread / 2 + offset);
+        painter.fillPath(roundedRect(r, radius < 0 ? r.height() / 2 : radius + spread / 2), shade);
+    }
+    painter.restore();
+}
+
+QMargins shadowMargins(qreal blur, qreal offset)
+{
+    const int side = qCeil(blur / 2) + 1;
+    return QMargins(side, std::max(0, side - qFloor(offset)), side, side + qCeil(offset));
 }
 
 bool reduceMotion()

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPalette>
 
+class QMargins;
 class QPainter;
 class QPainterPath;
 class QRectF;
@@ -33,6 +34,11 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, 
 
 // A one-pixel horizontal line in the separator colour (the frame's black line is too strong).
 QWidget* divider(QWidget* parent);
+// The soft black shadow of a floating surface: `opacity` at its darkest, spread over `blur` points
+// and moved `offset` points down. A negative `radius` makes a capsule. It reaches
+// shadowMargins(blur, offset) beyond the shape, where the widget must keep room for it.
+void paintShadow(QPainter& painter, const QRectF& shape, qreal radius, qreal opacity, qreal blur, qreal offset);
+QMargins shadowMargins(qreal blur, qreal offset);
 
 // TIDEWELL_REDUCE_MOTION=1: every animation is an immediate change and the backdrop stands still.
 bool reduceMotion();

@@ -135,4 +135,40 @@ QColor withAlpha(QColor color, double alpha)
     return color;
 }
 
+QColor over(const QColor& top, const QColor& bottom)
+{
+    const double a = top.alphaF();
+    const auto mix = [a](double t, double b) { return float(t * a + b * (1 - a)); };
+    return QColor::fromRgbF(mix(top.redF(), bottom.redF()), mix(top.greenF(), bottom.greenF()),
+                            mix(top.blueF(), bottom.blueF()));
+}
+
+double contrastRatio(const QColor& first, const QColor& second)
+{
+    const auto luminance = [](const QColor& c) {
+        return 0.2126 * toLinear(c.redF()) + 0.7152 * toLinear(c.greenF()) + 0.0722 * toLinear(c.blueF());
+    };
+    const double a = luminance(first), b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor chipBackground(const QColor& color, const QColor& surface)
+{
+    return over(withAlpha(color, chipTintOpacity), surface);
+}
+
+QColor chipText(const QColor& color, const QColor& surface)
+{
+    // The colour itself where it reads well enough; otherwise darkened (on a light surface) or
+    // lightened (on a dark one) step by step until it does.
+    const QColor background = chipBackground(color, surface);
+    const bool darkSurface = surface.lightnessF() < 0.5;
+    QColor text = color;
+    for (int step = 1; step <= 20 && contrastRatio(text, background) < chipTextContrast; ++step) {
+        const double amount = step * 0.05;
+        text = darkSurface ? over(withAlpha(Qt::white, amount), color) : mixedWithBlack(color, amount);
+    }
+    return text;
+}
+
 } // namespace Palette

@@ -36,5 +36,17 @@ QLinearGradient gradient(const QColor& color, const QRectF& rect);
 QColor mixedWithBlack(const QColor& color, double amount);
 // The colour at another opacity.
 QColor withAlpha(QColor color, double alpha);
+// `top` painted over the opaque `bottom`.
+QColor over(const QColor& top, const QColor& bottom);
+// The contrast ratio of two opaque colours (WCAG 2), from 1 to 21.
+double contrastRatio(const QColor& first, const QColor& second);
+
+// A category chip is its colour at this opacity behind text and symbol in the colour. Where that
+// text would be hard to read on `surface` (a pale cyan on its own pale tint), chipText gives the
+// colour darkened or lightened until it reaches the contrast small text needs (WCAG AA).
+inline constexpr double chipTintOpacity = 0.14;
+inline constexpr double chipTextContrast = 4.6; // AA for small text is 4.5
+QColor chipBackground(const QColor& color, const QColor& surface);
+QColor chipText(const QColor& color, const QColor& surface);
 
 } // namespace Palette

@@ -5,11 +5,14 @@
 #include "store/LibraryStore.h"
 #include "ui/app/FileActions.h"
 #include "ui/theme/AmbientBackground.h"
+#include "ui/theme/Focus.h"
 #include "ui/views/BookmarkGridModel.h"
 #include "ui/views/BookmarkGridView.h"
 #include "ui/views/CollectionHeader.h"
+#include "ui/views/GlassBar.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -82,8 +85,12 @@ void BookmarkCollectionView::refresh()
         content = m_table;
     }
     if (m_stack->currentWidget() != content) {
+        // A change of results keeps keyboard focus where it is: the grid takes it over only from the
+        // pane's own previous content, never from the search field or another control.
+        const QWidget* focused = QApplication::focusWidget();
+        const bool paneHadFocus = focused && m_stack->isAncestorOf(focused);
         m_stack->setCurrentWidget(content);
-        if (content == m_grid && isVisible())
+        if (paneHadFocus && content == m_grid && isVisible())
             m_grid->setFocus(Qt::OtherFocusReason);
     }
     const QString title = CollectionPresenter::windowTitle(m_headerRecord, visible.size());
@@ -116,18 +123,27 @@ void BookmarkCollectionView::setBars(QWidget* selectionBar, QWidget* brokenLinks
 
 void BookmarkCollectionView::placeBars()
 {
-    const auto place = [this](QWidget* bar, bool shown) {
+    // A bar floats 12 points below the pane's top edge; the content moves down below it, so the bar
+    // never covers the header's title or the table's first rows.
+    constexpr int barTop = 12;
+    constexpr int gapBelowBar = 8;
+    int contentTop = 0;
+    const auto place = [this, &contentTop](QWidget* bar, bool shown) {
         if (!bar)
             return;
         bar->setVisible(shown);
         if (!shown)
             return;
+        const auto* glass = qobject_cast<GlassBar*>(bar);
+        const QMargins shadow = glass ? glass->shadowMargins() : QMargins();
         const QSize size = bar->sizeHint();
-        bar->setGeometry((width() - size.width()) / 2, 12, size.width(), size.height());
+        bar->setGeometry((width() - size.width()) / 2, barTop - shadow.top(), size.width(), size.height());
         bar->raise();
+        contentTop = barTop + size.height() - shadow.top() - shadow.bottom() + gapBelowBar;
     };
     place(m_selectionBar, m_overlay == Overlay::selectionBar);
     place(m_brokenBar, m_overlay == Overlay::brokenLinksBar);
+    m_stack->setGeometry(rect().adjusted(0, contentTop, 0, 0));
 }
 
 void BookmarkCollectionView::setViewMode(ViewMode mode)
@@ -144,14 +160,14 @@ void BookmarkCollectionView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_backdrop->setGeometry(rect());
-    m_stack->setGeometry(rect());
     placeBars();
 }
 
 void BookmarkCollectionView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_stack->currentWidget() == m_grid)
+    // The grid is where keys go when the pane appears, unless a text field is being typed in.
+    if (m_stack->currentWidget() == m_grid && !Focus::isTextField(QApplication::focusWidget()))
         m_grid->setFocus(Qt::OtherFocusReason);
 }
 

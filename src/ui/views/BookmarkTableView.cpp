@@ -66,9 +66,13 @@ public:
         case BookmarkTableModel::category:
             if (!text.isEmpty()) {
                 const QSize size = ChipPainter::categorySize(text, true);
-                ChipPainter::paintCategory(*painter, QPointF(cell.left(), cell.center().y() - size.height() / 2.0 + 1),
-                                           text, index.data(BookmarkTableModel::CategorySymbolRole).toString(),
-                                           index.data(BookmarkTableModel::CategoryColorRole).value<QColor>(), true);
+                ChipPainter::paintCategory(
+                    *painter,
+                    QRectF(QPointF(cell.left(), cell.center().y() - size.height() / 2.0 + 1),
+                           QSizeF(std::min<qreal>(size.width(), cell.width()), size.height())),
+                    text, index.data(BookmarkTableModel::CategorySymbolRole).toString(),
+                    index.data(BookmarkTableModel::CategoryColorRole).value<QColor>(), true,
+                    option.palette.color(QPalette::Base));
             }
             break;
         default: {

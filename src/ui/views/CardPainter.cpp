@@ -22,6 +22,8 @@ QFont titleFont()
     return font;
 }
 
+constexpr qreal checkSide = 20;
+
 QFont moreTagsFont()
 {
     return Look::font(Look::caption2, QFont::DemiBold);
@@ -83,11 +85,16 @@ void drawTitle(QPainter& painter, const QRectF& rect, const QString& text)
 Geometry geometry(const QRectF& card, const Bookmark& bookmark, const CollectionPresenter::CardLook& look)
 {
     Q_UNUSED(bookmark);
+    using Overlay = CollectionPresenter::CardLook::Overlay;
     Geometry g;
     g.card = card;
     const QRectF inner = card.adjusted(padding, padding, -padding, -padding);
     g.favicon = QRectF(inner.topLeft(), QSizeF(faviconSize, faviconSize));
+    g.check = QRectF(card.right() - 10 - checkSide, card.top() + 10, checkSide, checkSide);
     qreal right = inner.right();
+    // The check mark of a selected card keeps its corner to itself: the star and tags move left of it.
+    if (look.overlay == Overlay::selected)
+        right = std::min(right, g.check.left() - 6);
     if (look.showsStar) {
         g.star = QRectF(right - starSide, inner.top(), starSide, starSide);
         right = g.star.left() - 8;
@@ -107,17 +114,21 @@ Geometry geometry(const QRectF& card, const Bookmark& bookmark, const Collection
         g.badge = QRectF(x, rowTop, 12, rowHeight);
         x = g.badge.right() + 6;
     }
+    const qreal siteWidth = caption.horizontalAdvance(look.siteText) + 1;
     qreal siteRight = inner.right();
     if (look.chip) {
+        // The chip yields space first: the site text takes what it needs, leaving the chip at least its
+        // symbol and an ellipsis; the chip takes the rest, up to its whole name.
+        constexpr qreal gap = 4;
         const QSize chip = ChipPainter::categorySize(look.chip->name, true);
-        // The chip yields space first: it never pushes the site text below 60 points.
-        const qreal chipWidth = std::min<qreal>(chip.width(), std::max<qreal>(0, inner.right() - x - 60 - 4));
+        const qreal chipMinimum = std::min<qreal>(chip.width(), ChipPainter::categorySize(QStringLiteral("…"), true).width());
+        const qreal room = std::max<qreal>(0, inner.right() - x - gap);
+        const qreal site = std::min(siteWidth, std::max<qreal>(0, room - chipMinimum));
+        const qreal chipWidth = std::min<qreal>(chip.width(), room - site);
         g.chip = QRectF(inner.right() - chipWidth, rowTop + (rowHeight - chip.height()) / 2, chipWidth, chip.height());
-        siteRight = g.chip.left() - 4;
+        siteRight = g.chip.left() - gap;
     }
-    g.site = QRectF(x, rowTop, std::max<qreal>(0, std::min(siteRight - x, caption.horizontalAdvance(look.siteText) + 1)),
-                    rowHeight);
-    g.check = QRectF(card.right() - 10 - 20, card.top() + 10, 20, 20);
+    g.site = QRectF(x, rowTop, std::max<qreal>(0, std::min(siteRight - x, siteWidth)), rowHeight);
     return g;
 }
 
@@ -174,13 +185,10 @@ void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark, cons
     painter.setPen(look.siteInRed ? Palette::red() : Look::secondaryText(palette));
     painter.drawText(g.site, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QFontMetricsF(caption).elidedText(look.siteText, Qt::ElideRight, g.site.width()));
-    if (look.chip && g.chip.width() > 0) {
-        painter.save();
-        painter.setClipRect(g.chip);
-        ChipPainter::paintCategory(painter, g.chip.topLeft(), look.chip->name, look.chip->symbol,
-                                   Palette::color(look.chip->colorIndex), true);
-        painter.restore();
-    }
+    if (look.chip && g.chip.width() > 0)
+        ChipPainter::paintCategory(painter, g.chip, look.chip->name, look.chip->symbol,
+                                   Palette::color(look.chip->colorIndex), true,
+                                   palette.color(QPalette::Window));
 
     if (look.overlay != Overlay::none) {
         const QColor ring = look.overlay == Overlay::selected ? accent : Palette::withAlpha(accent, 0.75);
@@ -189,10 +197,18 @@ void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark, cons
         painter.drawPath(Look::roundedRect(card.adjusted(1, 1, -1, -1), radius - 1));
     }
     if (look.overlay == Overlay::selected) {
+        // "checkmark.circle.fill": a white check mark on an accent-coloured circle.
         painter.setPen(Qt::NoPen);
         painter.setBrush(accent);
         painter.drawEllipse(g.check);
-        SymbolFont::draw(painter, g.check.adjusted(-1, -1, 1, 1), QStringLiteral("checkmark.circle.fill"), Qt::white, 22);
+        const QRectF c = g.check;
+        QPainterPath mark;
+        mark.moveTo(c.left() + c.width() * 0.28, c.top() + c.height() * 0.52);
+        mark.lineTo(c.left() + c.width() * 0.44, c.top() + c.height() * 0.68);
+        mark.lineTo(c.left() + c.width() * 0.73, c.top() + c.height() * 0.34);
+        painter.setPen(QPen(Qt::white, c.width() * 0.12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(mark);
     }
     painter.restore();
 }

@@ -13,6 +13,7 @@ namespace {
 // The shadow: black at 0.15, radius 14, 6 down. The widget keeps room for it around the capsule.
 constexpr int shadowRadius = 14;
 constexpr int shadowDown = 6;
+constexpr qreal shadowOpacity = 0.15;
 } // namespace
 
 GlassBar::GlassBar(QWidget* parent) : QWidget(parent), m_row(new QHBoxLayout(this))
@@ -20,26 +21,22 @@ GlassBar::GlassBar(QWidget* parent) : QWidget(parent), m_row(new QHBoxLayout(thi
     setAttribute(Qt::WA_TranslucentBackground);
     m_row->setSpacing(10);
     // 10 left and right, 8 top and bottom inside the capsule, plus the shadow's room.
-    m_row->setContentsMargins(10 + shadowRadius, 8 + shadowRadius / 2, 10 + shadowRadius,
-                              8 + shadowRadius / 2 + shadowDown);
+    setContentsMargins(Look::shadowMargins(shadowRadius, shadowDown));
+    m_row->setContentsMargins(10, 8, 10, 8);
+}
+
+QMargins GlassBar::shadowMargins() const
+{
+    return contentsMargins();
 }
 
 void GlassBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF capsule = QRectF(rect()).adjusted(shadowRadius, shadowRadius / 2.0, -shadowRadius,
-                                                   -(shadowRadius / 2.0 + shadowDown));
-    const qreal radius = capsule.height() / 2;
-    // A soft shadow made of a few widening, fading capsules.
-    for (int step = shadowRadius; step > 0; step -= 2) {
-        const qreal spread = step;
-        QColor shade(0, 0, 0);
-        shade.setAlphaF(0.15 * (1.0 - qreal(step) / shadowRadius) / 3.0);
-        const QRectF r = capsule.adjusted(-spread / 2, -spread / 2 + shadowDown, spread / 2, spread / 2 + shadowDown);
-        painter.fillPath(Look::roundedRect(r, r.height() / 2), shade);
-    }
-    Look::fillGlass(painter, Look::roundedRect(capsule, radius), palette());
+    const QRectF capsule = QRectF(contentsRect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    Look::paintShadow(painter, capsule, -1, shadowOpacity, shadowRadius, shadowDown);
+    Look::fillGlass(painter, Look::roundedRect(capsule, capsule.height() / 2), palette());
 }
 
 QToolButton* GlassBar::addButton(const QString& title, const QString& symbol, bool symbolOnly, const QString& help)

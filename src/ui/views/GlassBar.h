@@ -10,6 +10,8 @@ class GlassBar : public QWidget {
     Q_OBJECT
 public:
     explicit GlassBar(QWidget* parent = nullptr);
+    // The room kept around the capsule for its shadow.
+    QMargins shadowMargins() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QProxyStyle>
+
+// Fusion, with the controls that must not look like its defaults: thin overlay scroll bars without
+// arrow buttons, laid over the content instead of taking its width (so a grid's column count does
+// not change when a bar comes or goes).
+class AppStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    AppStyle();
+    // Makes it the application's style.
+    static void install();
+
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                  QStyleHintReturn* returnData = nullptr) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
+};

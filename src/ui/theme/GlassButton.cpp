@@ -1,0 +1,99 @@
+#include "ui/theme/GlassButton.h"
+
+#include "ui/theme/Look.h"
+#include "ui/theme/Palette.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionButton>
+
+namespace {
+constexpr int iconSpacing = 8;
+}
+
+GlassButton::GlassButton(const QString& text, Kind kind, Size size, QWidget* parent)
+    : QPushButton(text, parent), m_kind(kind), m_size(size)
+{
+    setAttribute(Qt::WA_Hover);
+    setFont(Look::font(size == Size::large ? Look::body : Look::callout,
+                       kind == Kind::prominent ? QFont::DemiBold : QFont::Medium));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+}
+
+int GlassButton::height() const
+{
+    return m_size == Size::large ? 36 : 28;
+}
+
+int GlassButton::padding() const
+{
+    return m_size == Size::large ? 18 : 12;
+}
+
+QSize GlassButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    int width = metrics.horizontalAdvance(text().replace(QStringLiteral("&&"), QStringLiteral("&")));
+    if (!icon().isNull())
+        width += iconSize().width() + iconSpacing;
+    return {width + 2 * padding(), height()};
+}
+
+void GlassButton::enterEvent(QEnterEvent* event)
+{
+    m_hovering = true;
+    update();
+    QPushButton::enterEvent(event);
+}
+
+void GlassButton::leaveEvent(QEvent* event)
+{
+    m_hovering = false;
+    update();
+    QPushButton::leaveEvent(event);
+}
+
+void GlassButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QPainterPath shape = Look::roundedRect(area, area.height() / 2);
+    const bool enabled = isEnabled();
+    const bool pressed = isDown();
+    QColor ink;
+    if (m_kind == Kind::prominent) {
+        QColor fill = Palette::accent();
+        if (pressed)
+            fill = Palette::mixedWithBlack(fill, 0.15);
+        else if (m_hovering && enabled)
+            fill = fill.lighter(108);
+        painter.fillPath(shape, enabled ? fill : Palette::withAlpha(fill, 0.35));
+        ink = enabled ? QColor(Qt::white) : Palette::withAlpha(Qt::white, 0.75);
+    } else {
+        Look::fillGlass(painter, shape, palette());
+        const QColor wash = Look::isDark(palette()) ? QColor(255, 255, 255) : QColor(0, 0, 0);
+        painter.fillPath(shape, Palette::withAlpha(wash, pressed ? 0.12 : (m_hovering && enabled ? 0.07 : 0.03)));
+        ink = palette().color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(Palette::withAlpha(Palette::accent(), 0.6), 2));
+        painter.drawPath(Look::roundedRect(area.adjusted(-0.5, -0.5, 0.5, 0.5), area.height() / 2 + 0.5));
+    }
+
+    const QFontMetrics metrics(font());
+    const QString label = text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+    const int textWidth = metrics.horizontalAdvance(label);
+    const int iconWidth = icon().isNull() ? 0 : iconSize().width() + iconSpacing;
+    const int left = (width() - textWidth - iconWidth) / 2;
+    painter.setFont(font());
+    painter.setPen(ink);
+    // The symbol follows the title, as the design's labels put it.
+    painter.drawText(QRect(left, 0, textWidth, QWidget::height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+    if (!icon().isNull()) {
+        const QSize side = iconSize();
+        const QPixmap pixmap = icon().pixmap(side, enabled ? QIcon::Normal : QIcon::Disabled);
+        painter.drawPixmap(QPoint(left + textWidth + iconSpacing, (QWidget::height() - side.height()) / 2), pixmap);
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPushButton>
+
+// A push button drawn as the design's glass buttons: a capsule of glass ("glass") or of the accent
+// colour with white text ("prominent"), with hover, press, focus and disabled looks. The large size
+// is 36 points tall with 18 points of padding; the regular one 28 and 12.
+class GlassButton : public QPushButton {
+    Q_OBJECT
+public:
+    enum class Kind { glass, prominent };
+    enum class Size { regular, large };
+    GlassButton(const QString& text, Kind kind, Size size, QWidget* parent = nullptr);
+    Kind kind() const { return m_kind; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    int height() const;
+    int padding() const;
+
+    Kind m_kind;
+    Size m_size;
+    bool m_hovering = false;
+};
