@@ -10,6 +10,9 @@
 #include "platform/core/UndoManager.h"
 #include "ui/root/ContentView.h"
 #include "ui/root/RootPresenter.h"
+#include "ui/app/QuitGuard.h"
+
+#include <QCloseEvent>
 
 #include <QAction>
 #include <QMenuBar>
@@ -45,6 +48,7 @@ LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> pa
     // Once the banner is gone while saving stays blocked, the title keeps saying so.
     connect(&store, &LibraryStore::savesBlockedChanged, this, &LibraryWindow::updateTitle);
     connect(&store, &LibraryStore::loadProblemChanged, this, &LibraryWindow::updateTitle);
+    connect(&store, &LibraryStore::saveProblemChanged, this, &LibraryWindow::updateTitle);
     // The toolbar belongs to the library view, not to the backdrop or the welcome screen.
     const auto updateToolbar = [this, &store] {
         m_toolbar->setVisible(RootPresenter::content(store.hasLoaded() || store.isPreview(), store.bookmarks().size())
@@ -73,7 +77,21 @@ LibraryWindow::~LibraryWindow() = default;
 
 void LibraryWindow::updateTitle()
 {
-    setWindowTitle(RootPresenter::windowTitle(m_title, m_store.savesBlocked(), m_store.loadProblem().has_value()));
+    setWindowTitle(RootPresenter::windowTitle(m_title, m_store.savesBlocked(), m_store.loadProblem().has_value(),
+                                              m_store.saveProblem().has_value()));
+}
+
+bool LibraryWindow::mayQuit()
+{
+    return QuitGuard::mayQuit(m_store, *m_prompter, *m_panels);
+}
+
+void LibraryWindow::closeEvent(QCloseEvent* event)
+{
+    if (mayQuit())
+        QMainWindow::closeEvent(event);
+    else
+        event->ignore();
 }
 
 void LibraryWindow::installEditMenu()

@@ -13,6 +13,7 @@ class ContentView;
 class UndoManager;
 class QAction;
 class QToolBar;
+class QCloseEvent;
 
 // The main window: the toolbar, the root content (backdrop, welcome screen or library view with
 // its overlays) and the Edit menu's Undo and Redo over the window's undo manager.
@@ -27,6 +28,14 @@ public:
     UndoManager* undoManager() const { return m_undo; }
     QAction* undoAction() const { return m_undoAction; }
     QAction* redoAction() const { return m_redoAction; }
+
+    // Whether the application may quit now: writes what the library file does not hold yet and,
+    // when it cannot be written, asks first (keep trying, quit anyway, or export a bookmarks file).
+    // Every way of quitting calls it before quitting; closing the window does.
+    bool mayQuit();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     LibraryStore& m_store;
