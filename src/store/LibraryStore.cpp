@@ -61,6 +61,8 @@ LibraryStore::~LibraryStore()
     flushPendingSave();
     if (m_saveWork)
         m_saveWork->cancel();
+    if (m_saveRetry)
+        m_saveRetry->cancel();
     if (m_spotlightWork)
         m_spotlightWork->cancel();
     // m_persistence's destructor waits for the writes still queued.

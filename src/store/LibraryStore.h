@@ -32,6 +32,7 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -212,6 +213,18 @@ public:
     void scheduleSpotlightUpdate();
     // Writes a save still waiting in its delay at once and waits for it (at quit).
     void flushPendingSave();
+    // While the library cannot be written: why not, as the system says it. Set by a failed write,
+    // cleared by the first that succeeds. Meanwhile the store tries again every 30 s and at the next
+    // change, and the window shows that changes are not being saved.
+    const std::optional<QString>& saveProblem() const { return m_saveProblem; }
+    static constexpr std::chrono::seconds saveRetryInterval{30};
+    // Writes the library now (after its own failure the store does so by itself every 30 s).
+    void retrySave();
+    // At quit: writes at once, and waits for, whatever is not on disk yet (a save waiting in its
+    // delay, writes under way, or the library after a failed write). True when the file holds the
+    // library as it is now, or nothing can be written in this run anyway (preview, not loaded,
+    // saving blocked since the load); false when the write failed, so quitting would lose changes.
+    bool saveBeforeQuit();
 
     // --- Toasts ---
     void showToast(const QString& symbol, const QString& message, const std::optional<QString>& action = std::nullopt,
@@ -499,6 +512,7 @@ signals:
     void selectionAnchorChanged();
     void tagEditorTargetsChanged();
     void detectedSourcesChanged();
+    void saveProblemChanged();
 
     // The start-up load has ended (after discovery and the start of the sync loop).
     void loadFinished();
@@ -530,7 +544,8 @@ private:
     void setSaveWork(const std::optional<TaskHandle>& task);
     LibrarySnapshot snapshot(const QDateTime& savedAt) const;
     void writeNow(const LibrarySnapshot& snapshot);
-    void saveEnded(bool written);
+    void saveEnded(quint64 serial, bool written, const QString& reason);
+    void setSaveProblem(const std::optional<QString>& reason);
 
     // Toasts.
     void setToast(const std::optional<Toast>& toast);
@@ -617,8 +632,11 @@ private:
 
     // The snapshot of the save waiting in its delay, written at quit if it is still waiting.
     std::optional<LibrarySnapshot> m_waitingSave;
-    // A failed write has been reported and no write has succeeded since.
-    bool m_saveFailing = false;
+    std::optional<QString> m_saveProblem;
+    std::optional<TaskHandle> m_saveRetry;
+    quint64 m_writeSerial = 0;   // writes handed to the worker
+    quint64 m_outcomeSerial = 0; // the newest write whose outcome is known
+
 
     std::shared_ptr<Clock> m_clockSource;
     std::shared_ptr<Scheduler> m_scheduler;

@@ -6,6 +6,8 @@
 #include "store/LibraryStore.h"
 #include "store/Persistence.h"
 
+#include <QPointer>
+
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -58,20 +60,64 @@ void LibraryStore::writeNow(const LibrarySnapshot& pending)
 {
     // Writes reach the worker in the order they were scheduled, so the last snapshot is the last
     // one written. The outcome comes back on the main thread, and only while the store exists.
-    m_persistence->save(pending).then(this, [this](bool written) { saveEnded(written); });
+    const quint64 serial = ++m_writeSerial;
+    m_persistence->save(pending).then(this, [this, serial](const Persistence::SaveResult& result) {
+        saveEnded(serial, result.written, result.reason);
+    });
 }
 
-void LibraryStore::saveEnded(bool written)
+void LibraryStore::saveEnded(quint64 serial, bool written, const QString& reason)
 {
     emit saveFinished(written);
+    if (serial <= m_outcomeSerial)
+        return; // the outcome of a newer write is known already (one made at quit)
+    m_outcomeSerial = serial;
+    if (m_saveRetry)
+        m_saveRetry->cancel();
+    m_saveRetry.reset();
     if (written) {
-        m_saveFailing = false;
+        setSaveProblem(std::nullopt);
         return;
     }
-    // One toast per run of failures; the next change schedules the next attempt.
-    if (!m_saveFailing)
+    // Until a write succeeds the window says so, and the store tries again by itself as well as at
+    // the next change, so edits made meanwhile reach the disk once it can be written. The toast
+    // tells the start of a run of failures.
+    if (!m_saveProblem)
         showToast(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Couldn't save your library"));
-    m_saveFailing = true;
+    setSaveProblem(reason.isEmpty() ? QStringLiteral("The library file couldn't be written.") : reason);
+    m_saveRetry = m_scheduler->after(saveRetryInterval, [store = QPointer<LibraryStore>(this)] {
+        if (store)
+            store->retrySave();
+    });
+}
+
+void LibraryStore::setSaveProblem(const std::optional<QString>& reason)
+{
+    assign(m_saveProblem, reason, &LibraryStore::saveProblemChanged);
+}
+
+void LibraryStore::retrySave()
+{
+    if (m_isPreview || !m_hasLoaded || m_savesBlocked || m_waitingSave)
+        return; // a save waiting in its delay writes the same library in a moment
+    writeNow(snapshot(m_clockSource->now()));
+}
+
+bool LibraryStore::saveBeforeQuit()
+{
+    if (m_isPreview || !m_hasLoaded || m_savesBlocked)
+        return true;
+    const bool writing = m_writeSerial > m_outcomeSerial;
+    if (!m_waitingSave && !m_saveProblem && !writing)
+        return true;
+    if (m_saveWork)
+        m_saveWork->cancel();
+    m_waitingSave.reset();
+    // Queued behind any write under way, so its outcome is the outcome of all of them.
+    const quint64 serial = ++m_writeSerial;
+    const Persistence::SaveResult result = m_persistence->save(snapshot(m_clockSource->now())).result();
+    saveEnded(serial, result.written, result.reason);
+    return result.written;
 }
 
 void LibraryStore::flushPendingSave()

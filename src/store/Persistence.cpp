@@ -126,16 +126,23 @@ void Persistence::rotateBackup(const QByteArray& bytes, qsizetype loadedCount)
     FileSystem::writeAtomically(backupPath, bytes);
 }
 
-QFuture<bool> Persistence::save(LibrarySnapshot snapshot)
+QFuture<Persistence::SaveResult> Persistence::save(LibrarySnapshot snapshot)
 {
-    return m_worker.run([this, snapshot = std::move(snapshot)] { return saveNow(snapshot); });
+    return m_worker.run([this, snapshot = std::move(snapshot)] {
+        SaveResult result;
+        result.written = saveNow(snapshot, &result.reason);
+        return result;
+    });
 }
 
-bool Persistence::saveNow(const LibrarySnapshot& snapshot)
+bool Persistence::saveNow(const LibrarySnapshot& snapshot, QString* reason)
 {
-    if (m_savingBlocked)
+    if (m_savingBlocked) {
+        if (reason)
+            *reason = QStringLiteral("Saving is off for this session.");
         return false;
+    }
     const QByteArray bytes = LibraryFile::encode(snapshot);
     FileSystem::createPrivateFolder(m_directory);
-    return FileSystem::writeAtomically(libraryFilePath(), bytes);
+    return FileSystem::writeAtomically(libraryFilePath(), bytes, reason);
 }

@@ -45,6 +45,12 @@ public:
     struct Empty {};
     using LoadResult = std::variant<Loaded, Recovered, Locked, Empty>;
 
+    // The outcome of a save: written, or why not, as the system words it.
+    struct SaveResult {
+        bool written = false;
+        QString reason;
+    };
+
     explicit Persistence(QString directory, std::shared_ptr<Clock> clock = Clock::system());
     ~Persistence(); // finishes every queued write first
     Persistence(const Persistence&) = delete;
@@ -58,12 +64,13 @@ public:
 
     // On the worker. After a good load the backup rotation runs next on the worker, before any save.
     QFuture<LoadResult> load();
-    // On the worker; true when the library file was written.
-    QFuture<bool> save(LibrarySnapshot snapshot);
+    // On the worker.
+    QFuture<SaveResult> save(LibrarySnapshot snapshot);
 
     // The same work on the calling thread, for tools and benchmarks; loadNow() rotates the backup itself.
     LoadResult loadNow();
-    bool saveNow(const LibrarySnapshot& snapshot);
+    // True when the library file was written; `reason`, when given, receives why not.
+    bool saveNow(const LibrarySnapshot& snapshot, QString* reason = nullptr);
 
     bool isSavingBlocked() const { return m_savingBlocked; }
 

@@ -15,6 +15,7 @@
 
 #include "ui/app/AboutDialog.h"
 #include "ui/app/LibraryCommands.h"
+#include "ui/app/QuitGuard.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -60,6 +61,7 @@ LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> pa
     // Once the banner is gone while saving stays blocked, the title keeps saying so.
     connect(&store, &LibraryStore::savesBlockedChanged, this, &LibraryWindow::updateTitle);
     connect(&store, &LibraryStore::loadProblemChanged, this, &LibraryWindow::updateTitle);
+    connect(&store, &LibraryStore::saveProblemChanged, this, &LibraryWindow::updateTitle);
     // The toolbar belongs to the library view, not to the backdrop or the welcome screen.
     const auto updateToolbar = [this, &store] {
         m_toolbar->setVisible(showsLibrary());
@@ -96,7 +98,8 @@ void LibraryWindow::updateTitle()
 {
     // The window's own name until the library shows; then the pane's title.
     const QString title = showsLibrary() ? m_title : QStringLiteral("Tidewell");
-    setWindowTitle(RootPresenter::windowTitle(title, m_store.savesBlocked(), m_store.loadProblem().has_value()));
+    setWindowTitle(RootPresenter::windowTitle(title, m_store.savesBlocked(), m_store.loadProblem().has_value(),
+                                              m_store.saveProblem().has_value()));
 }
 
 void LibraryWindow::installMenus()
@@ -142,7 +145,9 @@ void LibraryWindow::showAbout()
 
 void LibraryWindow::requestQuit()
 {
-    quit();
+    // Edits the library file does not hold are never dropped without asking.
+    if (QuitGuard::mayQuit(m_store, *m_prompter, *m_panels))
+        quit();
 }
 
 void LibraryWindow::quit()

@@ -15,6 +15,7 @@ class ContentView;
 class UndoManager;
 class QAction;
 class QToolBar;
+class QCloseEvent;
 
 // The main window: the menu bar, the toolbar, the root content (backdrop, welcome screen or library
 // view with its overlays) and the Edit menu's Undo and Redo over the window's undo manager. Closing
@@ -36,7 +37,8 @@ public:
     Prompter& prompter() const { return *m_prompter; }
 
     // The person asked to quit (Quit, or closing the window while nothing keeps the application
-    // running): the place for any question before the application ends. Then quit().
+    // running). Writes what the library file does not hold yet and, when it cannot be written,
+    // asks first (keep trying, quit anyway, or export a bookmarks file); then quit().
     void requestQuit();
     // Ends the application now, with nothing asked: a save still waiting in its delay is written
     // first. Termination signals come here.

@@ -147,3 +147,69 @@ TEST(LibraryStoreSave, ASaveBeforeTheLoadHasEndedIsDropped)
     store->scheduleSave();
     EXPECT_FALSE(store->saveWork());
 }
+
+TEST(LibraryStoreSave, WhileTheLibraryCannotBeWrittenTheStoreSaysWhyAndTriesAgainEveryThirtySeconds)
+{
+    StoreFixture fixture;
+    auto store = fixture.loadedStore();
+    ASSERT_TRUE(store);
+    QList<bool> problemShown;
+    QObject::connect(store.get(), &LibraryStore::saveProblemChanged,
+                     [&] { problemShown.append(store->saveProblem().has_value()); });
+    ASSERT_TRUE(QDir(fixture.folder.path()).mkdir(Persistence::libraryFileName)); // fails for root too
+
+    store->setBookmarks({makeBookmark("https://a.example/")});
+    store->scheduleSave();
+    ASSERT_TRUE(fixture.runSave());
+    ASSERT_TRUE(store->saveProblem());
+    EXPECT_FALSE(store->saveProblem()->isEmpty());
+
+    const auto retry = [&](std::chrono::milliseconds wait) {
+        const int before = fixture.saves;
+        fixture.scheduler->advance(wait);
+        return runUntil([&] { return fixture.saves > before; });
+    };
+    const std::chrono::milliseconds failedAt = fixture.scheduler->now();
+    fixture.scheduler->advance(5s); // the search-index refresh
+    EXPECT_EQ(fixture.scheduler->pendingCount(), 1);
+    EXPECT_EQ(fixture.scheduler->nextDue(), failedAt + LibraryStore::saveRetryInterval - fixture.scheduler->now());
+    ASSERT_TRUE(retry(25s));
+    EXPECT_EQ(fixture.failedSaves, 2);
+    EXPECT_TRUE(store->saveProblem());
+
+    // An edit meanwhile is in the next attempt; the first success clears the problem and the retries.
+    store->setBookmarks(store->bookmarks() + QList<Bookmark>{makeBookmark("https://b.example/")});
+    ASSERT_TRUE(QDir(fixture.folder.path()).rmdir(Persistence::libraryFileName));
+    ASSERT_TRUE(retry(30s));
+    EXPECT_FALSE(store->saveProblem());
+    EXPECT_EQ(fixture.readLibrary()->bookmarks.size(), 2);
+    EXPECT_EQ(problemShown, (QList<bool>{true, false}));
+    EXPECT_EQ(fixture.scheduler->pendingCount(), 0) << "no attempts once saved";
+}
+
+TEST(LibraryStoreSave, BeforeQuittingWhatIsNotOnDiskIsWrittenAndTheOutcomeTold)
+{
+    StoreFixture fixture;
+    auto store = fixture.loadedStore();
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->saveBeforeQuit());
+    EXPECT_EQ(fixture.saves, 0) << "nothing to write";
+
+    store->setBookmarks({makeBookmark("https://a.example/")});
+    store->scheduleSave(); // still waiting in its delay
+    EXPECT_TRUE(store->saveBeforeQuit());
+    EXPECT_EQ(fixture.readLibrary()->bookmarks.size(), 1);
+
+    ASSERT_TRUE(QFile::remove(fixture.libraryPath()));
+    ASSERT_TRUE(QDir(fixture.folder.path()).mkdir(Persistence::libraryFileName));
+    store->setBookmarks(store->bookmarks() + QList<Bookmark>{makeBookmark("https://b.example/")});
+    store->scheduleSave();
+    EXPECT_FALSE(store->saveBeforeQuit());
+    EXPECT_TRUE(store->saveProblem());
+    EXPECT_FALSE(store->saveBeforeQuit()) << "still failing: asked again";
+
+    ASSERT_TRUE(QDir(fixture.folder.path()).rmdir(Persistence::libraryFileName));
+    EXPECT_TRUE(store->saveBeforeQuit()) << "the library after a failed write is written";
+    EXPECT_FALSE(store->saveProblem());
+    EXPECT_EQ(fixture.readLibrary()->bookmarks.size(), 2);
+}

@@ -234,11 +234,20 @@ TEST(Persistence, SaveNeverTouchesTheBackup)
     EXPECT_EQ(f.folder.entries(), QStringList({QStringLiteral("library.backup.json"), QStringLiteral("library.json")}));
 }
 
-TEST(Persistence, SaveFailureIsReported)
+TEST(Persistence, SaveFailureIsReportedWithItsReason)
 {
     Fixture f;
     QDir(f.folder.path()).mkdir(QStringLiteral("library.json")); // a folder where the file belongs
-    EXPECT_FALSE(f.persistence.saveNow(LibrarySnapshot{}));
+    QString reason;
+    EXPECT_FALSE(f.persistence.saveNow(LibrarySnapshot{}, &reason));
+    EXPECT_FALSE(reason.isEmpty());
+
+    // A library folder below a file cannot be made, whoever runs the program.
+    f.folder.write(QStringLiteral("plain"), "x");
+    Persistence below(f.folder.file(QStringLiteral("plain/Tidewell")), f.clock);
+    const Persistence::SaveResult result = below.save(LibrarySnapshot{}).result();
+    EXPECT_FALSE(result.written);
+    EXPECT_EQ(result.reason, QStringLiteral("Not a directory"));
 }
 
 TEST(Persistence, WorkerRunsCallsInOrderAndRotatesBeforeTheFirstSave)
@@ -251,14 +260,14 @@ TEST(Persistence, WorkerRunsCallsInOrderAndRotatesBeforeTheFirstSave)
     load.waitForFinished();
     ASSERT_TRUE(std::holds_alternative<Persistence::Loaded>(load.result()));
 
-    QList<QFuture<bool>> saves;
+    QList<QFuture<Persistence::SaveResult>> saves;
     for (int i = 1; i <= 20; ++i) {
         LibrarySnapshot s;
         s.version = i;
         saves.append(f.persistence.save(s));
     }
-    for (QFuture<bool>& save : saves)
-        EXPECT_TRUE(save.result());
+    for (QFuture<Persistence::SaveResult>& save : saves)
+        EXPECT_TRUE(save.result().written);
 
     EXPECT_EQ(f.backup(), original) << "the backup holds the library as read, not a later save";
     const std::optional<LibrarySnapshot> last = LibraryFile::decode(f.folder.read(QStringLiteral("library.json")));

@@ -478,6 +478,36 @@ TEST(ContentViewTest, FeedbackPromptNeverOverTheBannerOrAnEmptyLibrary)
     }
 }
 
+TEST(ContentViewTest, WhileSavesFailABannerAndTheTitleSaySoAndNoFeedbackIsAsked)
+{
+    Prompted root;
+    ASSERT_TRUE(QDir(root.folder.path()).mkdir(Persistence::libraryFileName)); // cannot be written, even as root
+    root.store->scheduleSave();
+    root.scheduler->advance(std::chrono::milliseconds(400));
+    ASSERT_TRUE(runUntil([&] { return root.store->saveProblem().has_value(); }));
+    QApplication::processEvents();
+
+    ASSERT_NE(root.content().saveBanner(), nullptr);
+    EXPECT_TRUE(root.content().saveBanner()->isVisible());
+    EXPECT_TRUE(root.content().saveBanner()->accessibleDescription().contains(*root.store->saveProblem()));
+    EXPECT_TRUE(root.window->windowTitle().endsWith(RootPresenter::notSavingText));
+    root.activate();
+    EXPECT_EQ(root.content().feedbackCard(), nullptr);
+    root.shoot(QStringLiteral("root-save-problem-banner"));
+    root.content().saveBanner()->revealButton()->click();
+    EXPECT_EQ(root.workspace->revealed, QStringList{root.store->persistence().libraryFilePath()});
+
+    // The first write that succeeds takes every sign away and frees the window for the prompt.
+    ASSERT_TRUE(QDir(root.folder.path()).rmdir(Persistence::libraryFileName));
+    root.content().saveBanner()->retryButton()->click();
+    ASSERT_TRUE(runUntil([&] { return !root.store->saveProblem(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(root.content().saveBanner(), nullptr);
+    EXPECT_FALSE(root.window->windowTitle().contains(RootPresenter::notSavingText));
+    root.activate();
+    EXPECT_NE(root.content().feedbackCard(), nullptr);
+}
+
 TEST(ContentViewTest, FeedbackPromptAnswersAreFinal)
 {
     struct Case {

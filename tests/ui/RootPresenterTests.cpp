@@ -109,6 +109,9 @@ TEST(RootPresenterTest, TitleKeepsSayingThatNothingIsSaved)
     EXPECT_EQ(RootPresenter::windowTitle(QStringLiteral("All"), false, false), QStringLiteral("All"));
     EXPECT_EQ(RootPresenter::windowTitle(QStringLiteral("All"), true, true), QStringLiteral("All"));
     EXPECT_EQ(RootPresenter::windowTitle(QStringLiteral("All"), true, false), QStringLiteral("All — Not Saving Changes"));
+    // A save that keeps failing is told all along, banner or not.
+    EXPECT_EQ(RootPresenter::windowTitle(QStringLiteral("All"), false, true, true),
+              QStringLiteral("All — Not Saving Changes"));
 }
 
 TEST(RootPresenterTest, UndoManagerIsCappedAtFifty)

@@ -10,6 +10,7 @@ class DialogPrompter : public Prompter {
 public:
     explicit DialogPrompter(QWidget* parent = nullptr) : m_parent(parent) {}
     bool confirm(const Confirmation& confirmation) override;
+    int choose(const Choice& choice) override;
 
 private:
     QPointer<QWidget> m_parent;

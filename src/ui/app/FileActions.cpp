@@ -18,12 +18,12 @@ QString exportFileName(const QDateTime& now)
     return QStringLiteral("Tidewell ") + now.toUTC().date().toString(Qt::ISODate) + QStringLiteral(".html");
 }
 
-void exportLibrary(LibraryStore& store, FilePanels& panels, const QDateTime& now)
+bool exportLibrary(LibraryStore& store, FilePanels& panels, const QDateTime& now)
 {
     const auto location = panels.saveHTMLFile(exportFileName(now),
                                               QStringLiteral("Import this file into any browser to get your organized bookmarks."));
     if (!location)
-        return;
+        return false;
     const QString document = HTMLExporter::exportLibrary(store.bookmarks(), store.categories(), QStringLiteral("Tidewell"), store.clock());
     QSaveFile file(*location);
     bool written = file.open(QIODevice::WriteOnly);
@@ -33,10 +33,11 @@ void exportLibrary(LibraryStore& store, FilePanels& panels, const QDateTime& now
     if (!written) {
         file.cancelWriting();
         store.showToast(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Couldn't save the file"));
-        return;
+        return false;
     }
     store.showToast(QStringLiteral("square.and.arrow.up"), QStringLiteral("Exported to ") + QFileInfo(*location).fileName());
     store.workspace().revealFile(*location);
+    return true;
 }
 
 QCoro::Task<> importFile(LibraryStore& store, FilePanels& panels)

@@ -6,6 +6,7 @@
 #include "services/SpotlightMirror.h"
 #include "store/LibraryStore.h"
 #include "ui/root/LoadProblemBanner.h"
+#include "ui/root/SaveProblemBanner.h"
 #include "ui/root/OrganizingViews.h"
 #include "ui/root/RootPresenter.h"
 #include "ui/root/ToastView.h"
@@ -92,6 +93,8 @@ ContentView::ContentView(LibraryStore& store, FilePanels& panels, QWidget* libra
     connect(&store, &LibraryStore::toastChanged, this, &ContentView::updateToast);
     connect(&store, &LibraryStore::loadProblemChanged, this, &ContentView::updateBanner);
     connect(&store, &LibraryStore::loadProblemChanged, this, &ContentView::updateFeedbackCard);
+    connect(&store, &LibraryStore::saveProblemChanged, this, &ContentView::updateSaveBanner);
+    connect(&store, &LibraryStore::saveProblemChanged, this, &ContentView::updateFeedbackCard);
     connect(&store, &LibraryStore::tipsRequestsChanged, this,
             [this] { emit windowRequested(QStringLiteral("tips")); });
     connect(&store, &LibraryStore::hasLoadedChanged, this, &ContentView::considerFeedbackPromptWhileShown);
@@ -116,6 +119,7 @@ ContentView::ContentView(LibraryStore& store, FilePanels& panels, QWidget* libra
     updateContent();
     updateOverlays();
     updateBanner();
+    updateSaveBanner();
     updateToast();
 }
 
@@ -198,10 +202,20 @@ void ContentView::updateBanner()
     place();
 }
 
+void ContentView::updateSaveBanner()
+{
+    delete m_saveBanner;
+    if (const auto& reason = m_store.saveProblem()) {
+        m_saveBanner = new SaveProblemBanner(m_store, *reason, this);
+        m_saveBanner->show();
+    }
+    place();
+}
+
 void ContentView::updateFeedbackCard()
 {
-    // The banner wins: the card waits behind it and shows once the banner is gone.
-    const bool shown = m_feedbackPrompt && !m_store.loadProblem();
+    // The banners win: the card waits behind them and shows once they are gone.
+    const bool shown = m_feedbackPrompt && !m_store.loadProblem() && !m_store.saveProblem();
     if (shown && !m_card) {
         m_card = new FeedbackPromptCard(this);
         connect(m_card, &FeedbackPromptCard::feedbackChosen, this, [this] { answerFeedbackPrompt(true); });
@@ -243,7 +257,8 @@ void ContentView::considerFeedbackPromptWhileShown()
 void ContentView::checkFeedbackPrompt()
 {
     const std::optional<bool> due = RootPresenter::feedbackPrompt(
-        m_store.loadProblem().has_value(), m_store.presentedSheet().has_value(), m_store.isOrganizing(),
+        m_store.loadProblem().has_value() || m_store.saveProblem().has_value(), m_store.presentedSheet().has_value(),
+        m_store.isOrganizing(),
         m_store.settings().boolean(RootPresenter::feedbackPromptAnsweredKey).value_or(false),
         m_store.bookmarks().size());
     if (!due || *due == m_feedbackPrompt)
@@ -343,6 +358,8 @@ void ContentView::place()
         atTop(m_card, cardTop);
     if (m_banner)
         atTop(m_banner, bannerTop);
+    if (m_saveBanner)
+        atTop(m_saveBanner, m_banner ? m_banner->geometry().marginsRemoved(m_banner->contentsMargins()).bottom() + 12 : bannerTop);
     m_dropHighlight->setGeometry(area);
     m_dropHighlight->raise();
 }

@@ -3,6 +3,7 @@
 #include "platform/core/TaskHandle.h"
 #include "ui/root/FeedbackPromptCard.h"
 #include "ui/root/LoadProblemBanner.h"
+#include "ui/root/SaveProblemBanner.h"
 #include "ui/root/OrganizingViews.h"
 #include "ui/root/ToastView.h"
 #include "ui/root/WelcomeView.h"
@@ -34,6 +35,7 @@ public:
     SortingPill* pill() const { return m_pill; }
     ToastView* toastView() const { return m_toast; }
     LoadProblemBanner* banner() const { return m_banner; }
+    SaveProblemBanner* saveBanner() const { return m_saveBanner; }
     FeedbackPromptCard* feedbackCard() const { return m_card; }
     bool isFeedbackPromptDue() const { return m_feedbackPrompt; }
     bool isDropTargeted() const { return m_dropTargeted; }
@@ -69,6 +71,7 @@ private:
     void updateOverlays();
     void updateToast();
     void updateBanner();
+    void updateSaveBanner();
     void updateFeedbackCard();
     void checkFeedbackPrompt();
     void answerFeedbackPrompt(bool openFeedback);
@@ -85,6 +88,7 @@ private:
     QPointer<SortingPill> m_pill;
     QPointer<ToastView> m_toast;
     QPointer<LoadProblemBanner> m_banner;
+    QPointer<SaveProblemBanner> m_saveBanner;
     QPointer<FeedbackPromptCard> m_card;
     QWidget* m_dropHighlight;
     bool m_dropTargeted = false;

@@ -62,9 +62,23 @@ BannerText bannerText(const LibraryStore::LoadProblem& problem, const QLocale& l
     return text;
 }
 
-QString windowTitle(const QString& title, bool savesBlocked, bool bannerShown)
+BannerText saveProblemText(const QString& reason)
 {
-    if (!savesBlocked || bannerShown)
+    BannerText text;
+    text.symbol = QStringLiteral("exclamationmark.triangle.fill");
+    text.title = QStringLiteral("Tidewell can't save your library");
+    QString why = reason.trimmed();
+    if (why.endsWith(u'.'))
+        why.chop(1);
+    text.explanation = QStringLiteral("Your changes are kept while Tidewell is open, and it keeps trying to save "
+                                      "them. The system said: ")
+                       + why + u'.';
+    return text;
+}
+
+QString windowTitle(const QString& title, bool savesBlocked, bool bannerShown, bool saveFailing)
+{
+    if (!saveFailing && (!savesBlocked || bannerShown))
         return title;
     return title + QStringLiteral(" — ") + notSavingText;
 }

@@ -29,8 +29,12 @@ struct BannerText {
 };
 BannerText bannerText(const LibraryStore::LoadProblem& problem, const QLocale& locale);
 
-// The window title: once the banner is gone while saving stays blocked, the title keeps saying so.
-QString windowTitle(const QString& title, bool savesBlocked, bool bannerShown);
+// The banner while the library cannot be written; `reason` as the system words it.
+BannerText saveProblemText(const QString& reason);
+
+// The window title: once the banner is gone while saving stays blocked, the title keeps saying so;
+// while writes fail (`saveFailing`) it says so all along.
+QString windowTitle(const QString& title, bool savesBlocked, bool bannerShown, bool saveFailing = false);
 inline const QString notSavingText = QStringLiteral("Not Saving Changes");
 
 // The card asking once how Tidewell works: a trigger (the loaded library shown, the application

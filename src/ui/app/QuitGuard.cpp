@@ -1,0 +1,41 @@
+#include "ui/app/QuitGuard.h"
+
+#include "store/LibraryStore.h"
+#include "ui/app/FileActions.h"
+
+namespace QuitGuard {
+
+Prompter::Choice question(const QString& reason)
+{
+    Prompter::Choice choice;
+    choice.title = QStringLiteral("Your latest changes aren't saved");
+    QString why = reason.trimmed();
+    if (why.endsWith(u'.'))
+        why.chop(1);
+    choice.message = QStringLiteral("Tidewell couldn't write its library file (") + why
+                     + QStringLiteral("). If you quit now, the changes since the last save are lost. You can "
+                                      "export a bookmarks file of your whole library first.");
+    choice.options = {QStringLiteral("Keep Trying"), QStringLiteral("Quit Anyway"),
+                      QStringLiteral("Export Bookmarks…")};
+    choice.destructive = quitAnyway;
+    return choice;
+}
+
+bool mayQuit(LibraryStore& store, Prompter& prompter, FilePanels& panels)
+{
+    while (!store.saveBeforeQuit()) {
+        switch (prompter.choose(question(store.saveProblem().value_or(QString())))) {
+        case quitAnyway:
+            return true;
+        case exportBookmarks:
+            if (FileActions::exportLibrary(store, panels))
+                return true;
+            break; // cancelled or not written: ask again, after one more try to save
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace QuitGuard
