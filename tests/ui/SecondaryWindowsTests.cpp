@@ -74,7 +74,9 @@ TEST(TipsWindow, TwoColumnsSizedToTheirContent)
     const TipsWindow plain;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_EQ(window.width(), 694);
+    // 28 + 360 + 28 + the keys' column + 28, the keys' column at least 250 and wide enough for every row.
+    EXPECT_GE(window.shortcutsColumnWidth(), 250);
+    EXPECT_EQ(window.width(), 28 + 360 + 28 + window.shortcutsColumnWidth() + 28);
     EXPECT_GT(window.height(), plain.height()); // the long tip pushed the rows below it down
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     EXPECT_EQ(window.tipsColumn()->count(), 6 + 1); // six rows and the closing stretch
@@ -83,6 +85,8 @@ TEST(TipsWindow, TwoColumnsSizedToTheirContent)
     for (QLabel* label : window.findChildren<QLabel*>()) {
         if (label->wordWrap()) {
             EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        } else {
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
         }
         if (label->pixmap().isNull()) {
             EXPECT_EQ(label->textFormat(), Qt::PlainText);

@@ -3,6 +3,7 @@
 #include "models/Text.h"
 #include "platform/core/PlatformWording.h"
 #include "ui/theme/Look.h"
+#include "ui/theme/Palette.h"
 #include "ui/windows/FeedbackPresenter.h"
 #include "ui/windows/WindowText.h"
 
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QToolButton>
 
 using WindowText::Tone;
 
@@ -40,6 +40,59 @@ protected:
         separator.setAlphaF(Look::isDark(palette()) ? 0.2f : 0.15f);
         painter.setPen(QPen(separator, 1));
         painter.drawPath(shape);
+    }
+};
+
+// The segmented picker: a rounded track, the chosen segment raised on it.
+class SegmentTrack : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = palette().color(QPalette::WindowText);
+        fill.setAlphaF(Look::isDark(palette()) ? 0.12f : 0.07f);
+        painter.fillPath(Look::roundedRect(QRectF(rect()), 7), fill);
+    }
+};
+
+class Segment : public QAbstractButton {
+public:
+    explicit Segment(const QString& text, QWidget* parent) : QAbstractButton(parent)
+    {
+        setText(text);
+        setCheckable(true);
+        setFocusPolicy(Qt::TabFocus);
+        setFont(Look::font(Look::body));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 20, 24}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool dark = Look::isDark(palette());
+        const QRectF area = QRectF(rect()).adjusted(2, 2, -2, -2);
+        if (isChecked()) {
+            painter.fillPath(Look::roundedRect(area.translated(0, 0.5), 5), QColor(0, 0, 0, dark ? 60 : 22));
+            painter.fillPath(Look::roundedRect(area, 5), dark ? QColor(255, 255, 255, 46) : QColor(Qt::white));
+        } else if (underMouse()) {
+            QColor hover = palette().color(QPalette::WindowText);
+            hover.setAlphaF(0.05f);
+            painter.fillPath(Look::roundedRect(area, 5), hover);
+        }
+        if (hasFocus()) {
+            painter.setPen(QPen(Palette::accent(), 1.5));
+            painter.drawPath(Look::roundedRect(area, 5));
+        }
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
     }
 };
 
@@ -98,24 +151,22 @@ QWidget* FeedbackWindow::buildForm()
     column->addLayout(heading);
 
     // The kind picker: one segment per kind, titled "Kind" for screen readers.
-    auto* segments = new QHBoxLayout;
+    auto* track = new SegmentTrack(form);
+    auto* segments = new QHBoxLayout(track);
+    segments->setContentsMargins(0, 0, 0, 0);
     segments->setSpacing(0);
     m_kinds = new QButtonGroup(form);
     m_kinds->setExclusive(true);
     const QList<Feedback::Kind> kinds = Feedback::allKinds();
     for (int i = 0; i < kinds.size(); ++i) {
-        auto* segment = new QToolButton(form);
-        segment->setText(Feedback::label(kinds[i]));
-        segment->setCheckable(true);
+        auto* segment = new Segment(Feedback::label(kinds[i]), track);
         segment->setAccessibleName(QStringLiteral("Kind: ") + Feedback::label(kinds[i]));
-        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        segment->setFont(Look::font(Look::body));
         m_kinds->addButton(segment, i);
         segments->addWidget(segment);
     }
     connect(m_kinds, &QButtonGroup::idClicked, this,
             [this, kinds](int id) { m_presenter.setKind(kinds.value(id, Feedback::Kind::general)); });
-    column->addLayout(segments);
+    column->addWidget(track);
 
     auto* box = new MessageBox(form);
     box->setFixedHeight(150);
@@ -156,16 +207,16 @@ QWidget* FeedbackWindow::buildForm()
     emailBlock->addWidget(m_warning);
     column->addLayout(emailBlock);
 
-    m_failure = new QWidget(form);
-    auto* failure = new QHBoxLayout(m_failure);
-    failure->setContentsMargins(0, 0, 0, 0);
+    // The failure line is a layout, not a widget of its own: it is measured afresh whenever its text changes.
+    auto* failure = new QHBoxLayout;
     failure->setSpacing(6);
-    auto* triangle = new QLabel(m_failure);
-    WindowText::setSymbol(triangle, QStringLiteral("exclamationmark.triangle.fill"), 14, Tone::orange);
-    failure->addWidget(triangle, 0, Qt::AlignTop);
-    m_failureText = WindowText::label(QString(), Look::callout, QFont::Normal, Tone::orange, true, m_failure);
+    m_failure = new QLabel(form);
+    WindowText::setSymbol(static_cast<QLabel*>(m_failure), QStringLiteral("exclamationmark.triangle.fill"), 14,
+                          Tone::orange);
+    failure->addWidget(m_failure, 0, Qt::AlignTop);
+    m_failureText = WindowText::label(QString(), Look::callout, QFont::Normal, Tone::orange, true, form);
     failure->addWidget(m_failureText, 1);
-    column->addWidget(m_failure);
+    column->addLayout(failure);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(WindowText::label(PlatformWording::text(FeedbackPresenter::privacyNote), Look::caption,
@@ -242,6 +293,7 @@ void FeedbackWindow::update()
         m_email->setText(report.email);
     m_warning->setVisible(m_presenter.showsAddressWarning());
     m_failure->setVisible(phase == Phase::failed);
+    m_failureText->setVisible(phase == Phase::failed);
     m_failureText->setText(m_presenter.failureText());
     m_emailInstead->setVisible(phase == Phase::failed);
     m_send->setVisible(phase != Phase::sending);
@@ -260,22 +312,45 @@ void FeedbackWindow::primaryAction()
         m_presenter.send();
 }
 
+int FeedbackWindow::pageHeight(QWidget* page)
+{
+    auto* column = static_cast<QBoxLayout*>(page->layout());
+    const QMargins margins = column->contentsMargins();
+    const int inner = windowWidth - 2 * padding - margins.left() - margins.right();
+    int height = margins.top() + margins.bottom();
+    int rows = 0;
+    for (int i = 0; i < column->count(); ++i) {
+        QLayoutItem* item = column->itemAt(i);
+        if (item->isEmpty())
+            continue;
+        height += item->hasHeightForWidth() ? item->heightForWidth(inner) : item->sizeHint().height();
+        if (rows++ > 0)
+            height += column->spacing();
+    }
+    return height;
+}
+
 void FeedbackWindow::fitHeight()
 {
-    // Only the shown page counts toward the height.
-    m_pages->currentWidget()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    for (int i = 0; i < m_pages->count(); ++i)
-        if (m_pages->widget(i) != m_pages->currentWidget())
-            m_pages->widget(i)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    const int pageHeight = m_pages->currentWidget()->layout()->totalHeightForWidth(windowWidth - 2 * padding);
-    m_pages->setFixedHeight(pageHeight);
-    setFixedSize(windowWidth, pageHeight + 2 * padding);
+    // The shown page's rows at the form's width, each as tall as its text needs. A row whose
+    // buttons just came or went keeps its old answer until its layout is told.
+    QWidget* page = m_pages->currentWidget();
+    for (QLayout* layout : page->findChildren<QLayout*>())
+        layout->invalidate();
+    const int height = pageHeight(page);
+    for (int i = 0; i < m_pages->count(); ++i) {
+        const QSizePolicy::Policy policy = m_pages->widget(i) == page ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        m_pages->widget(i)->setSizePolicy(policy, policy);
+    }
+    m_pages->setFixedHeight(height);
+    setFixedSize(windowWidth, height + 2 * padding);
 }
 
 void FeedbackWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     WindowText::applyTones(this);
+    fitHeight(); // the wrapped texts know their lines only once the window is polished
     if (!showsThanks())
         m_message->setFocus();
 }

@@ -39,7 +39,7 @@ public:
     FeedbackMessageEditor* messageEditor() const { return m_message; }
     QLineEdit* emailField() const { return m_email; }
     QLabel* addressWarning() const { return m_warning; }
-    QWidget* failureRow() const { return m_failure; }
+    QLabel* failureRow() const { return m_failureText; }
     QLabel* failureLabel() const { return m_failureText; }
     QPushButton* emailInsteadButton() const { return m_emailInstead; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -61,6 +61,7 @@ private:
     void update();
     void primaryAction();
     void fitHeight();
+    static int pageHeight(QWidget* page);
 
     FeedbackPresenter& m_presenter;
     QStackedWidget* m_pages;

@@ -55,15 +55,15 @@ FormSection::FormSection(const QString& header, QWidget* parent) : QWidget(paren
     column->addWidget(m_box);
 }
 
-QWidget* FormSection::addRow(const QString& label, QWidget* control)
+QWidget* FormSection::addRow(const QString& label, QWidget* control, bool fills)
 {
     auto* content = new QWidget;
     auto* line = new QHBoxLayout(content);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
-    QLabel* name = WindowText::label(label, Look::body, QFont::Normal, WindowText::Tone::primary, true);
-    line->addWidget(name, 1);
-    line->addWidget(control, 0, Qt::AlignRight | Qt::AlignVCenter);
+    QLabel* name = WindowText::label(label, Look::body, QFont::Normal, WindowText::Tone::primary, !fills);
+    line->addWidget(name, fills ? 0 : 1);
+    line->addWidget(control, fills ? 1 : 0, Qt::AlignRight | Qt::AlignVCenter);
     name->setBuddy(control);
     if (control->accessibleName().isEmpty())
         control->setAccessibleName(label);

@@ -14,8 +14,9 @@ class FormSection : public QWidget {
 public:
     explicit FormSection(const QString& header, QWidget* parent = nullptr);
 
-    // The row's widget (hide it to take the row away).
-    QWidget* addRow(const QString& label, QWidget* control);
+    // The row's widget (hide it to take the row away). A control that `fills` takes the room the
+    // label leaves (a text that wraps); otherwise the label does.
+    QWidget* addRow(const QString& label, QWidget* control, bool fills = false);
     QWidget* addRow(QWidget* content);
     // A caption note under the last row; returns the note's label.
     QLabel* addNote(const QString& text);

@@ -82,8 +82,8 @@ QWidget* SettingsWindow::page(QWidget* content)
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     auto* column = qobject_cast<QVBoxLayout*>(content->layout());
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(18);
+    column->setContentsMargins(20, 12, 20, 12);
+    column->setSpacing(14);
     column->addStretch(1);
     scroll->setWidget(content);
     return scroll;
@@ -110,14 +110,14 @@ QWidget* SettingsWindow::generalTab()
     auto* statusLine = new QHBoxLayout(status);
     statusLine->setContentsMargins(0, 0, 0, 0);
     statusLine->setSpacing(4);
+    statusLine->addStretch(0);
     m_modelIcon = new QLabel(status);
     WindowText::setSymbol(m_modelIcon, QStringLiteral("checkmark.circle.fill"), 14, Tone::green);
     statusLine->addWidget(m_modelIcon, 0, Qt::AlignTop);
     m_modelText = WindowText::label(QString(), Look::body, QFont::Normal, Tone::secondary, true, status);
     m_modelText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_modelText->setMaximumWidth(280);
-    statusLine->addWidget(m_modelText);
-    m_modelRow = organizing->addRow(QStringLiteral("Apple Intelligence"), status);
+    statusLine->addWidget(m_modelText, 1);
+    m_modelRow = organizing->addRow(QStringLiteral("Apple Intelligence"), status, true);
     m_granularity = picker(SettingsPresenter::granularityChoices(), organizing);
     connect(m_granularity, &QComboBox::activated, this,
             [this] { m_presenter.setGranularity(Granularity(m_granularity->currentData().toInt())); });
@@ -218,6 +218,10 @@ void SettingsWindow::update()
     if (status) {
         m_modelIcon->setVisible(status->ready);
         m_modelText->setText(status->text);
+        // "Ready" sits at the trailing edge beside its mark; a reason takes the row's width to wrap in.
+        auto* line = static_cast<QHBoxLayout*>(m_modelText->parentWidget()->layout());
+        line->setStretch(0, status->ready ? 1 : 0);
+        line->setStretchFactor(m_modelText, status->ready ? 0 : 1);
         WindowText::setTone(m_modelText, status->ready ? Tone::primary : Tone::secondary);
     }
     select(m_granularity, m_presenter.granularity());

@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include <algorithm>
+
 using WindowText::Tone;
 
 TipsWindow::TipsWindow(const QList<Tip>& tips, const QList<ShortcutTip>& shortcuts, QWidget* parent) : QWidget(parent)
@@ -45,7 +47,6 @@ TipsWindow::TipsWindow(const QList<Tip>& tips, const QList<ShortcutTip>& shortcu
     row->addWidget(tipsColumn, 0, Qt::AlignTop);
 
     auto* shortcutsColumn = new QWidget(this);
-    shortcutsColumn->setFixedWidth(shortcutsWidth);
     auto* column = new QVBoxLayout(shortcutsColumn);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -64,11 +65,15 @@ TipsWindow::TipsWindow(const QList<Tip>& tips, const QList<ShortcutTip>& shortcu
     m_grid->setColumnStretch(1, 1);
     column->addLayout(m_grid);
     column->addStretch(1);
+    // Keys are written out here ("Ctrl+Shift+I", not three glyphs), so the column takes the width
+    // its longest row needs rather than cutting it.
+    m_shortcutsWidth = std::max(shortcutsWidth, m_grid->sizeHint().width());
+    shortcutsColumn->setFixedWidth(m_shortcutsWidth);
     row->addWidget(shortcutsColumn, 0, Qt::AlignTop);
 
     WindowText::applyTones(this);
     // As tall as the taller column with the text wrapped at the column widths; never resized.
-    const int width = margin + tipsWidth + margin + shortcutsWidth + margin;
+    const int width = margin + tipsWidth + margin + m_shortcutsWidth + margin;
     setFixedSize(width, row->totalHeightForWidth(width));
 }
 

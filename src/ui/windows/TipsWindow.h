@@ -7,8 +7,8 @@
 class QGridLayout;
 class QVBoxLayout;
 
-// The "Tidewell Tips" window: a column of tips beside a table of keys, 694 wide, as tall as the
-// taller column, not resizable. It holds no state and runs no command.
+// The "Tidewell Tips" window: a column of tips beside a table of keys, as wide as the two columns
+// and as tall as the taller one, not resizable. It holds no state and runs no command.
 class TipsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +20,8 @@ public:
 
     QVBoxLayout* tipsColumn() const { return m_tips; }
     QGridLayout* shortcutGrid() const { return m_grid; }
+    // At least shortcutsWidth; wider when the keys as written here need it.
+    int shortcutsColumnWidth() const { return m_shortcutsWidth; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -27,4 +29,5 @@ protected:
 private:
     QVBoxLayout* m_tips;
     QGridLayout* m_grid;
+    int m_shortcutsWidth = shortcutsWidth;
 };
