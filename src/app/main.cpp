@@ -16,6 +16,7 @@
 #include "ui/app/DisplayPreferences.h"
 #include "ui/app/WindowRouter.h"
 #include "ui/root/ContentView.h"
+#include "ui/search/TraySearch.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -77,6 +78,12 @@ int main(int argc, char* argv[])
     const auto bringForward = [&windows] { windows.open(QStringLiteral("main")); };
     if (instance)
         QObject::connect(&*instance, &SingleInstance::activationRequested, &window, bringForward);
+
+    // The tray search, while "showMenuBarExtra" allows it; with it shown, closing the window only hides it.
+    TraySearch tray(store);
+    tray.setVisible(settings->boolean(QStringLiteral("showMenuBarExtra")).value_or(true));
+    QObject::connect(&tray, &TraySearch::mainWindowRequested, &window, bringForward);
+    window.keepsRunningWhenClosed = [&tray] { return tray.hasIcon(); };
 
     // The session manager's SIGTERM (and Ctrl+C in a terminal) ends the application as Quit does.
     TerminationSignals termination;

@@ -11,6 +11,7 @@
 #include "platform/core/UndoManager.h"
 #include "ui/root/ContentView.h"
 #include "ui/root/RootPresenter.h"
+#include "ui/sheets/SheetPresentation.h"
 
 #include "ui/app/AboutDialog.h"
 #include "ui/app/LibraryCommands.h"
@@ -43,6 +44,7 @@ LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> pa
     installMenus();
     connect(m_content, &ContentView::windowRequested, this, &LibraryWindow::windowRequested);
     BulkViews::install(*m_pane, store, *m_prompter, *this);
+    SheetPresentation::installMainWindowSheets(*this, store, *m_panels);
     auto* toolbar = addToolBar(QStringLiteral("Library"));
     m_toolbar = toolbar;
     toolbar->setMovable(false);

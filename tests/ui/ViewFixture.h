@@ -13,6 +13,7 @@
 #include "services/LinkChecker.h"
 #include "store/BrowserSources.h"
 #include "store/LibraryStore.h"
+#include "store/OrganizeRuns.h"
 #include "support/AsyncTestSupport.h"
 #include "support/TempFolder.h"
 #include "ui/theme/FaviconView.h"
@@ -34,6 +35,7 @@ struct ViewFixture {
     std::shared_ptr<MemoryPasteboard> pasteboard = std::make_shared<MemoryPasteboard>();
     ScriptedFilePanels panels;
     std::shared_ptr<BrowserSources> browserSources = BrowserSources::unavailable();
+    std::shared_ptr<OrganizeRuns> organizeRuns; // none: the standard runs
     // Link checks reach no network: every page answers 200.
     std::shared_ptr<ScriptedHttpClient> http = std::make_shared<ScriptedHttpClient>();
     std::unique_ptr<LibraryStore> store;
@@ -54,6 +56,7 @@ struct ViewFixture {
         dependencies.scheduler = scheduler;
         dependencies.settings = settings;
         dependencies.browserSources = browserSources;
+        dependencies.organizeRuns = organizeRuns;
         dependencies.workspace = workspace;
         dependencies.pasteboard = pasteboard;
         http->script = [](const HttpRequest&) -> std::optional<HttpResult> { return ScriptedHttpClient::response(200); };
@@ -127,6 +130,14 @@ struct ViewFixture {
         list[6].tags = QStringList{QStringLiteral("cpp"), QStringLiteral("reference")};
         store->setCategories({dev, news});
         store->setBookmarks(list);
+    }
+
+    static QStringList titles(const QList<Bookmark>& list)
+    {
+        QStringList result;
+        for (const Bookmark& b : list)
+            result.append(b.title);
+        return result;
     }
 
     const Bookmark& at(qsizetype i) const { return store->bookmarks().at(i); }

@@ -161,16 +161,8 @@ SourcePicker::SourcePicker(LibraryStore& store, FilePanels& panels, QString prim
     column->addWidget(m_scroll);
 
     // A hairline in the separator colour, not the frame's black line.
-    auto* divider = new QWidget(this);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette hairline = divider->palette();
-    QColor separator = Look::secondaryText(palette());
-    separator.setAlphaF(0.25f);
-    hairline.setColor(QPalette::Window, separator);
-    divider->setPalette(hairline);
     column->addSpacing(8);
-    column->addWidget(divider);
+    column->addWidget(Look::divider(this));
 
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(16, 16, 16, 16);

@@ -1,8 +1,10 @@
 #include "ui/theme/Look.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidget>
 
 namespace Look {
 
@@ -49,6 +51,30 @@ void fillGlass(QPainter& painter, const QPainterPath& shape, const QPalette& pal
     painter.setPen(QPen(border, 0.5));
     painter.drawPath(shape);
     painter.restore();
+}
+
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+QWidget* divider(QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette hairline = line->palette();
+    QColor separator = secondaryText(hairline);
+    separator.setAlphaF(0.25f);
+    hairline.setColor(QPalette::Window, separator);
+    line->setPalette(hairline);
+    return line;
 }
 
 bool reduceMotion()

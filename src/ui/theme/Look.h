@@ -7,6 +7,8 @@
 class QPainter;
 class QPainterPath;
 class QRectF;
+class QLabel;
+class QString;
 class QWidget;
 
 // Fonts, the glass surface and the motion switch shared by every window.
@@ -25,6 +27,12 @@ QColor tertiaryText(const QPalette& palette);
 
 // The glass material: a translucent fill of the window colour with a hairline light border.
 void fillGlass(QPainter& painter, const QPainterPath& shape, const QPalette& palette);
+
+// A label of plain text (never read as rich text) in a font and a colour.
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
+
+// A one-pixel horizontal line in the separator colour (the frame's black line is too strong).
+QWidget* divider(QWidget* parent);
 
 // TIDEWELL_REDUCE_MOTION=1: every animation is an immediate change and the backdrop stands still.
 bool reduceMotion();

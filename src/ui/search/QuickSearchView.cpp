@@ -1,0 +1,297 @@
+#include "ui/search/QuickSearchView.h"
+
+#include "platform/gui/SymbolFont.h"
+#include "store/LibraryStore.h"
+#include "ui/theme/Chips.h"
+#include "ui/theme/FaviconView.h"
+#include "ui/theme/Look.h"
+#include "ui/theme/Palette.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+using Look::plainLabel;
+
+// What differs between the two searches' looks.
+struct Metrics {
+    int width;
+    int searchSpacing;
+    int searchPadding;
+    int listPadding;
+    int rowSide;
+    int rowTopBottom;
+    qreal highlightRadius;
+    qreal highlightOpacity;
+    int iconSize;
+    int columnSpacing;
+};
+
+Metrics metrics(QuickSearchModel::Flavor flavor)
+{
+    if (flavor == QuickSearchModel::Flavor::quickOpen)
+        return {560, 10, 16, 8, 12, 7, 10, 0.16, 24, 1};
+    return {380, 8, 12, 6, 10, 6, 8, 0.18, 22, 0};
+}
+
+// One bookmark: site icon, title over host, its category and, in Quick Open, the Return marker on
+// the highlighted row. The whole rectangle takes the pointer.
+class SearchRow : public QWidget {
+public:
+    SearchRow(const Bookmark& bookmark, const std::optional<BookmarkCategory>& category, int index,
+              QuickSearchModel& model, QWidget* parent)
+        : QWidget(parent), m_index(index), m_model(model), m_metrics(metrics(model.flavor()))
+    {
+        const bool quickOpen = model.flavor() == QuickSearchModel::Flavor::quickOpen;
+        setAttribute(Qt::WA_Hover);
+        setAccessibleName(bookmark.displayTitle());
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(m_metrics.rowSide, m_metrics.rowTopBottom, m_metrics.rowSide, m_metrics.rowTopBottom);
+        row->setSpacing(10);
+        row->addWidget(new FaviconView(bookmark.host(), m_metrics.iconSize, this));
+        auto* column = new QVBoxLayout;
+        column->setSpacing(m_metrics.columnSpacing);
+        // What is left for the texts beside the icon, the category and the marker.
+        const int categoryWidth =
+            !category ? 0 : (quickOpen ? ChipPainter::categorySize(category->name, true).width() : 14) + 16;
+        const int textWidth = m_metrics.width - 2 * m_metrics.listPadding - 2 * m_metrics.rowSide - m_metrics.iconSize
+                              - 10 - categoryWidth - (quickOpen ? 22 : 0);
+        auto* title = plainLabel(QString(), Look::font(Look::body), palette().color(QPalette::WindowText), this);
+        title->setText(title->fontMetrics().elidedText(bookmark.displayTitle(), Qt::ElideRight, textWidth));
+        auto* host = plainLabel(QString(), Look::font(Look::caption), Look::secondaryText(palette()), this);
+        host->setText(host->fontMetrics().elidedText(bookmark.host(), Qt::ElideRight, textWidth));
+        column->addWidget(title);
+        column->addWidget(host);
+        row->addLayout(column);
+        row->addStretch(1);
+        if (!quickOpen)
+            row->addSpacing(6);
+        if (category) {
+            const QColor color = Palette::color(category->colorIndex);
+            if (quickOpen) {
+                row->addWidget(new CategoryChip(category->name, category->symbol, color, true, this));
+            } else {
+                auto* symbol = new QLabel(this);
+                symbol->setPixmap(SymbolFont::icon(category->symbol, color, 14).pixmap(14, 14));
+                symbol->setToolTip(category->name);
+                row->addWidget(symbol);
+            }
+        }
+        if (quickOpen) {
+            m_marker = new QLabel(this);
+            m_marker->setPixmap(SymbolFont::icon(QStringLiteral("return"), Look::secondaryText(palette()), 12).pixmap(12, 12));
+            m_marker->setFixedWidth(12);
+            row->addWidget(m_marker);
+        }
+        setHighlighted(false);
+    }
+
+    void setHighlighted(bool highlighted)
+    {
+        m_highlighted = highlighted;
+        if (m_marker) // keeps its room, so the row does not shift
+            m_marker->setPixmap(highlighted ? SymbolFont::icon(QStringLiteral("return"), Look::secondaryText(palette()), 12).pixmap(12, 12)
+                                            : QPixmap());
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_highlighted)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(Look::roundedRect(QRectF(rect()), m_metrics.highlightRadius),
+                         Palette::withAlpha(Palette::accent(), m_metrics.highlightOpacity));
+    }
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::HoverEnter)
+            m_model.hover(m_index);
+        return QWidget::event(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (rect().contains(event->position().toPoint()) && event->button() == Qt::LeftButton)
+            m_model.click(m_index);
+    }
+
+private:
+    int m_index;
+    QuickSearchModel& m_model;
+    Metrics m_metrics;
+    QLabel* m_marker = nullptr;
+    bool m_highlighted = false;
+};
+
+} // namespace
+
+QuickSearchView::QuickSearchView(LibraryStore& store, QuickSearchModel::Flavor flavor, QWidget* parent)
+    : QWidget(parent), m_store(store), m_model(new QuickSearchModel(store, flavor, this))
+{
+    const Metrics m = metrics(flavor);
+    const bool quickOpen = flavor == QuickSearchModel::Flavor::quickOpen;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setSizeConstraint(QLayout::SetFixedSize); // as tall as its rows
+    column->addStrut(m.width);                        // and as wide as the design says
+
+    auto* search = new QHBoxLayout;
+    search->setContentsMargins(m.searchPadding, m.searchPadding, m.searchPadding, m.searchPadding);
+    search->setSpacing(m.searchSpacing);
+    auto* glass = new QLabel(this);
+    const int glassSize = quickOpen ? 17 : 14;
+    glass->setPixmap(SymbolFont::icon(QStringLiteral("magnifyingglass"), Look::secondaryText(palette()), glassSize)
+                         .pixmap(glassSize, glassSize));
+    search->addWidget(glass);
+    m_field = new QLineEdit(this);
+    m_field->setFrame(false);
+    m_field->setFont(Look::font(Look::title3));
+    m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    QPalette fieldPalette = m_field->palette();
+    fieldPalette.setColor(QPalette::Base, Qt::transparent);
+    m_field->setPalette(fieldPalette);
+    m_field->setPlaceholderText(quickOpen ? QStringLiteral("Jump to a bookmark…") : trayPlaceholder(0, QLocale()));
+    m_field->installEventFilter(this);
+    search->addWidget(m_field, 1);
+    column->addLayout(search);
+    column->addWidget(Look::divider(this));
+
+    m_list = new QWidget(this);
+    m_listLayout = new QVBoxLayout(m_list);
+    m_listLayout->setContentsMargins(m.listPadding, m.listPadding, m.listPadding, m.listPadding);
+    m_listLayout->setSpacing(2);
+    if (!quickOpen) {
+        m_heading = plainLabel(QString(), Look::font(Look::caption, QFont::DemiBold), Look::secondaryText(palette()), m_list);
+        m_heading->setContentsMargins(10, 4, 10, 0);
+    }
+    m_empty = plainLabel(QString(), Look::font(Look::body), Look::secondaryText(palette()), this);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setContentsMargins(20, 20, 20, 20);
+    column->addWidget(m_list);
+    column->addWidget(m_empty);
+
+    if (!quickOpen) {
+        m_emptyLibrary = new QWidget(this);
+        auto* emptyColumn = new QVBoxLayout(m_emptyLibrary);
+        emptyColumn->setContentsMargins(20, 20, 20, 20);
+        emptyColumn->setSpacing(8);
+        emptyColumn->addWidget(plainLabel(QStringLiteral("No bookmarks yet"), Look::font(Look::headline, QFont::DemiBold),
+                                          palette().color(QPalette::WindowText), m_emptyLibrary),
+                               0, Qt::AlignHCenter);
+        m_import = new QPushButton(QStringLiteral("Open Tidewell to Import"), m_emptyLibrary);
+        m_import->setDefault(false);
+        connect(m_import, &QPushButton::clicked, this, &QuickSearchView::mainWindowRequested);
+        emptyColumn->addWidget(m_import, 0, Qt::AlignHCenter);
+        column->addWidget(m_emptyLibrary);
+
+        column->addWidget(Look::divider(this));
+        auto* footer = new QHBoxLayout;
+        footer->setContentsMargins(12, 8, 12, 8);
+        m_openApp = new QPushButton(QStringLiteral("Open Tidewell"), this);
+        m_openApp->setFlat(true);
+        m_openApp->setAutoDefault(false);
+        connect(m_openApp, &QPushButton::clicked, this, &QuickSearchView::mainWindowRequested);
+        footer->addWidget(m_openApp);
+        footer->addStretch();
+        footer->addWidget(plainLabel(QStringLiteral("↩ open  ↑↓ move"), Look::font(Look::caption2),
+                                     Look::tertiaryText(palette()), this));
+        column->addLayout(footer);
+    }
+
+    connect(m_field, &QLineEdit::textChanged, m_model, &QuickSearchModel::setQuery);
+    connect(m_field, &QLineEdit::returnPressed, m_model, [this] { m_model->press(QuickSearchModel::Key::enter); });
+    connect(m_model, &QuickSearchModel::changed, this, &QuickSearchView::update);
+    connect(m_model, &QuickSearchModel::dismissRequested, this, &QuickSearchView::dismissRequested);
+    connect(m_model, &QuickSearchModel::changed, this, [this] {
+        // The query was cleared by Escape in the tray: the field follows.
+        if (m_field->text() != m_model->query())
+            m_field->setText(m_model->query());
+    });
+    update();
+}
+
+QString QuickSearchView::trayPlaceholder(qsizetype count, const QLocale& locale)
+{
+    return QStringLiteral("Search ") + locale.toString(count) + QStringLiteral(" bookmarks");
+}
+
+void QuickSearchView::prepareToShow()
+{
+    m_field->setFocus();
+    m_field->clear();
+}
+
+bool QuickSearchView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return QWidget::eventFilter(watched, event);
+        switch (key->key()) {
+        case Qt::Key_Down:
+            return m_model->press(QuickSearchModel::Key::down);
+        case Qt::Key_Up:
+            return m_model->press(QuickSearchModel::Key::up);
+        case Qt::Key_Escape:
+            return m_model->press(QuickSearchModel::Key::escape);
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void QuickSearchView::update()
+{
+    if (m_model->flavor() == QuickSearchModel::Flavor::tray)
+        m_field->setPlaceholderText(trayPlaceholder(m_store.bookmarks().size(), QLocale()));
+    if (m_model->results() != m_shown || m_store.categories() != m_shownCategories)
+        rebuildRows();
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        static_cast<SearchRow*>(m_rows[i])->setHighlighted(i == m_model->highlighted());
+
+    const bool emptyLibrary = m_model->showsEmptyLibrary();
+    if (m_emptyLibrary)
+        m_emptyLibrary->setVisible(emptyLibrary);
+    if (m_heading) {
+        m_heading->setText(m_model->suggestionsTitle());
+        m_heading->setVisible(!m_model->suggestionsTitle().isEmpty());
+    }
+    m_list->setVisible(!emptyLibrary && !m_rows.isEmpty());
+    m_empty->setText(m_model->emptyText());
+    m_empty->setVisible(!emptyLibrary && m_rows.isEmpty());
+}
+
+void QuickSearchView::rebuildRows()
+{
+    // A row may be the one whose click led here: rows go once the event is done.
+    for (QWidget* row : std::as_const(m_rows)) {
+        m_listLayout->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    m_rows.clear();
+    m_shown = m_model->results();
+    m_shownCategories = m_store.categories();
+    if (m_heading) {
+        m_listLayout->removeWidget(m_heading);
+        m_listLayout->addWidget(m_heading);
+    }
+    for (qsizetype i = 0; i < m_shown.size(); ++i) {
+        auto* row = new SearchRow(m_shown[i], m_store.category(m_shown[i].categoryID), static_cast<int>(i), *m_model, m_list);
+        m_listLayout->addWidget(row);
+        row->show();
+        m_rows.append(row);
+    }
+}

@@ -1,0 +1,129 @@
+#include "ui/search/TraySearch.h"
+
+#include "store/LibraryStore.h"
+#include "ui/app/AppIcon.h"
+#include "ui/search/QuickSearchView.h"
+#include "ui/theme/Look.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+// The popup's window: the window colour with a hairline border, the search view inside.
+class Popup : public QWidget {
+public:
+    Popup() : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint) { setAttribute(Qt::WA_TranslucentBackground); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.fillPath(Look::roundedRect(box, 10), palette().color(QPalette::Window));
+        QColor border = Look::secondaryText(palette());
+        border.setAlphaF(0.35f);
+        painter.setPen(QPen(border, 1));
+        painter.drawPath(Look::roundedRect(box, 10));
+    }
+};
+
+} // namespace
+
+TraySearch::TraySearch(LibraryStore& store, QObject* parent)
+    : QObject(parent), m_store(store), m_popup(std::make_unique<Popup>())
+{
+    m_popup->setWindowTitle(QStringLiteral("Tidewell"));
+    auto* column = new QVBoxLayout(m_popup.get());
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    m_view = new QuickSearchView(store, QuickSearchModel::Flavor::tray, m_popup.get());
+    column->addWidget(m_view);
+    connect(m_view, &QuickSearchView::dismissRequested, this, &TraySearch::hidePopup);
+    connect(m_view, &QuickSearchView::mainWindowRequested, this, [this] {
+        hidePopup();
+        emit mainWindowRequested();
+    });
+}
+
+TraySearch::~TraySearch() = default;
+
+void TraySearch::setVisible(bool visible)
+{
+    m_visible = visible;
+    if (!visible)
+        hidePopup();
+    updateIcon();
+}
+
+bool TraySearch::hasIcon() const
+{
+    return m_icon && m_icon->isVisible();
+}
+
+void TraySearch::updateIcon()
+{
+    const bool wanted = m_visible && QSystemTrayIcon::isSystemTrayAvailable();
+    if (!wanted) {
+        delete m_icon;
+        return;
+    }
+    if (m_icon)
+        return;
+    m_icon = new QSystemTrayIcon(this);
+    // The application's own icon, as the window and the launchers show it.
+    m_icon->setIcon(AppIcon::icon());
+    m_icon->setToolTip(QStringLiteral("Tidewell"));
+    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            togglePopup(m_icon ? m_icon->geometry() : QRect());
+    });
+    m_icon->show();
+}
+
+void TraySearch::togglePopup(const QRect& anchor)
+{
+    if (m_popup->isVisible())
+        hidePopup();
+    else
+        showPopup(anchor);
+}
+
+void TraySearch::showPopup(const QRect& anchor)
+{
+    // A tray that reports no geometry: the popup drops down at the pointer.
+    const QRect at = anchor.isValid() ? anchor : QRect(QCursor::pos(), QSize(1, 1));
+    QScreen* screen = QGuiApplication::screenAt(at.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    m_view->prepareToShow();
+    m_popup->adjustSize();
+    if (screen)
+        m_popup->move(popupPosition(at, m_popup->size(), screen->availableGeometry()));
+    m_popup->show();
+    m_popup->activateWindow();
+    m_view->field()->setFocus();
+}
+
+void TraySearch::hidePopup()
+{
+    m_popup->hide();
+}
+
+QPoint TraySearch::popupPosition(const QRect& anchor, const QSize& size, const QRect& screen)
+{
+    int y = anchor.bottom() + 1;
+    if (y + size.height() > screen.bottom() + 1 && anchor.top() - size.height() >= screen.top())
+        y = anchor.top() - size.height(); // a tray at the bottom of the screen: above the icon
+    int x = anchor.left();
+    x = std::max(screen.left(), std::min(x, screen.right() + 1 - size.width()));
+    y = std::max(screen.top(), std::min(y, screen.bottom() + 1 - size.height()));
+    return {x, y};
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "store/LibraryInsights.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+
+// The texts and figures of the insights sheet, from the store's statistics.
+namespace InsightsPresenter {
+
+// "1,204 bookmarks from 310 sites, saved since 2014, gathered from 3 browsers." — the first year
+// only when some bookmark has a date, the browsers only when there are two or more.
+QString summary(const LibraryInsights& insights, const QLocale& locale);
+// The position in perYear of the year with the most bookmarks; on equal counts the earliest.
+std::optional<qsizetype> busiestYear(const QList<LibraryInsights::YearCount>& perYear);
+// "2019 was your busiest year, with 1,024 bookmarks."
+QString busiestSentence(const LibraryInsights::YearCount& year, const QLocale& locale);
+// The rediscover rows: the picks in their order, then the oldest bookmark unless it is a pick.
+// Empty without picks.
+QList<Bookmark> rediscoverRows(const QList<Bookmark>& picks, const std::optional<Bookmark>& oldest);
+// The date beside a rediscover row: "Oldest, " and the date for the oldest bookmark, else the
+// month and year; empty without a date.
+QString dateText(const Bookmark& bookmark, const std::optional<Bookmark>& oldest, const QLocale& locale);
+// A category bar's width: its share of the biggest category's, at least 4 points.
+qreal barWidth(qsizetype count, qsizetype largest, qreal available);
+
+} // namespace InsightsPresenter

@@ -1,0 +1,329 @@
+#include "ui/sheets/InsightsSheet.h"
+
+#include "platform/gui/SymbolFont.h"
+#include "store/LibraryInsights.h"
+#include "platform/core/Clock.h"
+#include "store/LibraryStore.h"
+#include "ui/sheets/InsightsPresenter.h"
+#include "ui/theme/FaviconView.h"
+#include "ui/theme/Look.h"
+#include "ui/theme/Palette.h"
+
+#include <QAbstractButton>
+
+#include <cmath>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+namespace {
+
+using Look::plainLabel;
+
+// A section on glass: 16 points of padding, corner radius 18.
+class Card : public QWidget {
+public:
+    explicit Card(QWidget* parent) : QWidget(parent)
+    {
+        m_column = new QVBoxLayout(this);
+        m_column->setContentsMargins(16, 16, 16, 16);
+    }
+    QVBoxLayout* column() const { return m_column; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Look::fillGlass(painter, Look::roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18), palette());
+    }
+
+private:
+    QVBoxLayout* m_column;
+};
+
+// A category's size: a capsule in its colour, as long as its share of the biggest category.
+class CategoryBar : public QWidget {
+public:
+    CategoryBar(qsizetype count, qsizetype largest, QColor color, QWidget* parent)
+        : QWidget(parent), m_count(count), m_largest(largest), m_color(std::move(color))
+    {
+        setFixedHeight(5);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF bar(0, 0, InsightsPresenter::barWidth(m_count, m_largest, width()), height());
+        painter.fillPath(Look::roundedRect(bar, height() / 2.0), Palette::gradient(m_color, bar));
+    }
+
+private:
+    qsizetype m_count;
+    qsizetype m_largest;
+    QColor m_color;
+};
+
+// A bookmark to rediscover: the whole row opens it.
+class RediscoverRow : public QAbstractButton {
+public:
+    RediscoverRow(const Bookmark& bookmark, const QString& date, QWidget* parent) : QAbstractButton(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setAccessibleName(bookmark.displayTitle());
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(4, 4, 4, 4);
+        row->setSpacing(10);
+        row->addWidget(new FaviconView(bookmark.host(), 22, this));
+        auto* column = new QVBoxLayout;
+        column->setSpacing(1);
+        auto* title = plainLabel(QString(), Look::font(Look::body), palette().color(QPalette::WindowText), this);
+        title->setText(title->fontMetrics().elidedText(bookmark.displayTitle(), Qt::ElideRight, 460));
+        column->addWidget(title);
+        column->addWidget(plainLabel(bookmark.host(), Look::font(Look::caption), Look::secondaryText(palette()), this));
+        row->addLayout(column);
+        row->addStretch(1);
+        if (!date.isEmpty())
+            row->addWidget(plainLabel(date, Look::font(Look::caption), Look::secondaryText(palette()), this));
+        auto* symbol = new QLabel(this);
+        symbol->setPixmap(SymbolFont::icon(QStringLiteral("arrow.up.right.square"), Palette::accent(), 16).pixmap(16, 16));
+        row->addWidget(symbol);
+        for (QWidget* child : findChildren<QWidget*>())
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!underMouse())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor hover = palette().color(QPalette::WindowText);
+        hover.setAlphaF(0.05f);
+        painter.fillPath(Look::roundedRect(QRectF(rect()), 8), hover);
+    }
+};
+
+QChartView* yearsChart(const QList<LibraryInsights::YearCount>& perYear, qsizetype busiest, const QPalette& palette)
+{
+    auto* set = new QBarSet(QStringLiteral("Bookmarks"));
+    QStringList years;
+    for (const LibraryInsights::YearCount& year : perYear) {
+        set->append(static_cast<qreal>(year.count));
+        years.append(QString::number(year.year));
+    }
+    set->setColor(Palette::withAlpha(Palette::accent(), 0.45));
+    set->setBorderColor(Qt::transparent);
+    set->setSelectedColor(Palette::accent());
+    set->selectBar(static_cast<int>(busiest));
+    auto* series = new QBarSeries;
+    series->append(set);
+    series->setBarWidth(0.7);
+
+    auto* chart = new QChart;
+    chart->addSeries(series);
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->setAnimationOptions(Look::reduceMotion() ? QChart::NoAnimation : QChart::SeriesAnimations);
+    const QColor ink = Look::secondaryText(palette);
+    QColor grid = ink;
+    grid.setAlphaF(0.2f);
+    auto* xAxis = new QBarCategoryAxis;
+    xAxis->append(years);
+    xAxis->setTitleText(QString());
+    xAxis->setLabelsColor(ink);
+    xAxis->setLabelsFont(Look::font(Look::caption));
+    xAxis->setGridLineVisible(false);
+    xAxis->setLinePenColor(grid);
+    chart->addAxis(xAxis, Qt::AlignBottom);
+    series->attachAxis(xAxis);
+    auto* yAxis = new QValueAxis;
+    qsizetype most = 0;
+    for (const LibraryInsights::YearCount& year : perYear)
+        most = std::max(most, year.count);
+    // Whole numbers only: a step of 1, 2 or 5 times a power of ten, about four of them.
+    qreal step = 1;
+    while (most / step > 5)
+        step *= (QString::number(step).front() == u'2') ? 2.5 : 2;
+    yAxis->setRange(0, std::ceil(static_cast<qreal>(std::max<qsizetype>(most, 1)) / step) * step);
+    yAxis->setTickType(QValueAxis::TicksDynamic);
+    yAxis->setTickAnchor(0);
+    yAxis->setTickInterval(step);
+    yAxis->setLabelFormat(QStringLiteral("%.0f"));
+    yAxis->setLabelsColor(ink);
+    yAxis->setLabelsFont(Look::font(Look::caption));
+    yAxis->setGridLineColor(grid);
+    yAxis->setLineVisible(false);
+    chart->addAxis(yAxis, Qt::AlignLeft);
+    series->attachAxis(yAxis);
+
+    auto* view = new QChartView(chart);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFixedHeight(170);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setBackgroundBrush(Qt::NoBrush);
+    view->setStyleSheet(QStringLiteral("background: transparent"));
+    return view;
+}
+
+} // namespace
+
+InsightsSheet::InsightsSheet(LibraryStore& store, QWidget* parent) : QDialog(parent), m_store(store)
+{
+    setWindowTitle(QStringLiteral("Library Insights"));
+    setFixedSize(720, 640);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(m_scroll, 1);
+    column->addWidget(Look::divider(this));
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(14, 14, 14, 14);
+    footer->addStretch();
+    m_done = new QPushButton(QStringLiteral("Done"), this);
+    m_done->setDefault(true);
+    connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
+    footer->addWidget(m_done);
+    column->addLayout(footer);
+
+    connect(&store, &LibraryStore::bookmarksChanged, this, &InsightsSheet::rebuild);
+    connect(&store, &LibraryStore::categoriesChanged, this, &InsightsSheet::rebuild);
+    rebuild();
+}
+
+void InsightsSheet::rebuild()
+{
+    const QLocale locale;
+    const QColor ink = palette().color(QPalette::WindowText);
+    const QColor secondary = Look::secondaryText(palette());
+    const LibraryInsights insights(m_store.bookmarks(), m_store.categories(), LibraryInsights::sheetTopSiteCount);
+    const QList<Bookmark> picks = LibraryInsights::rediscover(m_store.bookmarks(), LibraryInsights::sheetRediscoverYears,
+                                                              LibraryInsights::sheetRediscoverCount, m_store.clock().now());
+
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(26, 26, 26, 26);
+    stack->setSpacing(22);
+
+    auto* headline = new QVBoxLayout;
+    headline->setSpacing(6);
+    headline->addWidget(plainLabel(QStringLiteral("Your Library"), Look::font(Look::largeTitle, QFont::Bold), ink, content));
+    m_summary = plainLabel(InsightsPresenter::summary(insights, locale), Look::font(Look::title3), secondary, content);
+    m_summary->setWordWrap(true);
+    headline->addWidget(m_summary);
+    stack->addLayout(headline);
+
+    m_chart = nullptr;
+    if (insights.perYear.size() >= 2) {
+        auto* card = new Card(content);
+        card->column()->setSpacing(8);
+        card->column()->addWidget(plainLabel(QStringLiteral("Saved per year"), Look::font(Look::headline, QFont::DemiBold), ink, card));
+        const std::optional<qsizetype> busiest = InsightsPresenter::busiestYear(insights.perYear);
+        if (busiest)
+            card->column()->addWidget(plainLabel(InsightsPresenter::busiestSentence(insights.perYear[*busiest], locale),
+                                                 Look::font(Look::callout), secondary, card));
+        m_chart = yearsChart(insights.perYear, busiest.value_or(-1), palette());
+        m_chart->setParent(card);
+        card->column()->addWidget(m_chart);
+        stack->addWidget(card);
+    }
+
+    auto* pair = new QHBoxLayout;
+    pair->setSpacing(18);
+    auto* sites = new Card(content);
+    sites->column()->setSpacing(10);
+    sites->column()->addWidget(plainLabel(QStringLiteral("Most-saved sites"), Look::font(Look::headline, QFont::DemiBold), ink, sites));
+    for (const LibraryInsights::SiteCount& site : insights.topSites) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(10);
+        row->addWidget(new FaviconView(site.host, 20, sites));
+        auto* host = plainLabel(QString(), Look::font(Look::callout), ink, sites);
+        host->setText(host->fontMetrics().elidedText(site.host, Qt::ElideRight, 200));
+        row->addWidget(host);
+        row->addStretch(1);
+        row->addWidget(plainLabel(locale.toString(site.count), Look::font(Look::callout), secondary, sites));
+        sites->column()->addLayout(row);
+    }
+    sites->column()->addStretch(1);
+    auto* categories = new Card(content);
+    categories->column()->setSpacing(10);
+    categories->column()->addWidget(plainLabel(QStringLiteral("Categories"), Look::font(Look::headline, QFont::DemiBold), ink, categories));
+    if (insights.categories.isEmpty())
+        categories->column()->addWidget(plainLabel(QStringLiteral("Organize your library to see how it breaks down."),
+                                                   Look::font(Look::callout), secondary, categories));
+    const qsizetype largest = insights.categories.isEmpty() ? 1 : insights.categories.first().count;
+    for (const LibraryInsights::CategoryCount& entry : insights.categories.mid(0, 10)) {
+        auto* item = new QVBoxLayout;
+        item->setSpacing(3);
+        auto* line = new QHBoxLayout;
+        line->setSpacing(6);
+        const QColor color = Palette::color(entry.category.colorIndex);
+        auto* symbol = new QLabel(categories);
+        symbol->setPixmap(SymbolFont::icon(entry.category.symbol, color, 13).pixmap(13, 13));
+        line->addWidget(symbol);
+        auto* name = plainLabel(QString(), Look::font(Look::callout), ink, categories);
+        name->setText(name->fontMetrics().elidedText(entry.category.name, Qt::ElideRight, 200));
+        line->addWidget(name);
+        line->addStretch(1);
+        line->addWidget(plainLabel(locale.toString(entry.count), Look::font(Look::callout), secondary, categories));
+        item->addLayout(line);
+        item->addWidget(new CategoryBar(entry.count, largest, color, categories));
+        categories->column()->addLayout(item);
+    }
+    categories->column()->addStretch(1);
+    pair->addWidget(sites, 1, Qt::AlignTop);
+    pair->addWidget(categories, 1, Qt::AlignTop);
+    stack->addLayout(pair);
+
+    m_rediscover.clear();
+    const QList<Bookmark> rows = InsightsPresenter::rediscoverRows(picks, insights.oldest);
+    if (!rows.isEmpty()) {
+        auto* card = new Card(content);
+        card->column()->setSpacing(10);
+        card->column()->addWidget(plainLabel(QStringLiteral("Rediscover"), Look::font(Look::headline, QFont::DemiBold), ink, card));
+        card->column()->addWidget(plainLabel(QStringLiteral("Saved years ago and maybe forgotten."), Look::font(Look::callout),
+                                             secondary, card));
+        for (const Bookmark& bookmark : rows) {
+            auto* row = new RediscoverRow(bookmark, InsightsPresenter::dateText(bookmark, insights.oldest, locale), card);
+            connect(row, &QAbstractButton::clicked, this, [this, bookmark] { m_store.open(bookmark); });
+            card->column()->addWidget(row);
+            m_rediscover.append(row);
+        }
+        stack->addWidget(card);
+    }
+    stack->addStretch(1);
+    // The old content goes once the event that led here is done (a click on one of its rows).
+    if (QWidget* old = m_scroll->takeWidget())
+        old->deleteLater();
+    m_scroll->setWidget(content);
+    m_scroll->viewport()->setAutoFillBackground(false);
+}
+
+void InsightsSheet::done(int result)
+{
+    if (m_store.presentedSheet() == LibraryStore::PresentedSheet::insights)
+        m_store.setPresentedSheet(std::nullopt);
+    QDialog::done(result);
+}

@@ -1,0 +1,86 @@
+#include "ui/search/QuickOpenPalette.h"
+#include "ui/search/QuickSearchView.h"
+#include "ui/search/TraySearch.h"
+#include "ui/sheets/ImportSheet.h"
+#include "ui/sheets/InsightsSheet.h"
+
+#include "ScreenshotFixture.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+// The import and insights sheets, Quick Open and the tray search, light and dark.
+namespace {
+
+struct SheetShots : ScreenshotFixture {
+    SheetShots()
+    {
+        // Years of history, opens and stores to import, so every section has something to show.
+        store->updateBookmarks([this](QList<Bookmark>& list) {
+            const int yearsAgo[] = {9, 7, 7, 5, 4, 2, 1, 0};
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                list[i].dateAdded = clock->now().addYears(-yearsAgo[i % 8]).addDays(-static_cast<int>(i) * 20);
+                list[i].openCount = (i * 3) % 5;
+                if (list[i].openCount > 0)
+                    list[i].lastOpened = clock->now().addDays(-static_cast<int>(i));
+            }
+        });
+        DetectedSource chromium;
+        chromium.kind = BrowserKind::allCases()[1];
+        chromium.browserName = QStringLiteral("Chromium");
+        chromium.fileURL = QStringLiteral("/home/someone/.config/chromium/Default/Bookmarks");
+        chromium.count = 1204;
+        DetectedSource firefox;
+        firefox.kind = BrowserKind::allCases()[2];
+        firefox.browserName = QStringLiteral("Firefox");
+        firefox.profileName = QStringLiteral("work");
+        firefox.fileURL = QStringLiteral("/home/someone/.mozilla/firefox/work/places.sqlite");
+        firefox.count = 312;
+        store->setDetectedSources({chromium, firefox});
+    }
+};
+
+const char* suffix(AppearanceChoice appearance)
+{
+    return appearance == AppearanceChoice::dark ? "-dark" : "-light";
+}
+
+} // namespace
+
+TEST(ScreenshotTest, SheetsAndPalettes)
+{
+    for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
+        SheetShots s;
+        auto w = s.window(appearance);
+        const QString tail = QString::fromLatin1(suffix(appearance));
+
+        s.store->setPresentedSheet(LibraryStore::PresentedSheet::importSources);
+        auto* import = w->findChild<ImportSheet*>();
+        ASSERT_NE(import, nullptr);
+        s.save(*import, QStringLiteral("import-sheet") + tail);
+        s.store->setPresentedSheet(std::nullopt);
+
+        s.store->setPresentedSheet(LibraryStore::PresentedSheet::insights);
+        auto* insights = w->findChild<InsightsSheet*>();
+        ASSERT_NE(insights, nullptr);
+        s.save(*insights, QStringLiteral("insights-sheet") + tail);
+        s.store->setPresentedSheet(std::nullopt);
+
+        s.store->setQuickOpenPresented(true);
+        auto* palette = w->findChild<QuickOpenPalette*>();
+        ASSERT_NE(palette, nullptr);
+        s.save(*palette, QStringLiteral("quick-open") + tail);
+        palette->view()->field()->setText(QStringLiteral("news"));
+        palette->view()->model().press(QuickSearchModel::Key::down);
+        s.save(*palette, QStringLiteral("quick-open-typed") + tail);
+        s.store->setQuickOpenPresented(false);
+
+        TraySearch tray(*s.store);
+        tray.showPopup(QRect(600, 0, 24, 24));
+        s.save(*tray.popup(), QStringLiteral("tray-search") + tail);
+        tray.view()->field()->setText(QStringLiteral("qt"));
+        s.save(*tray.popup(), QStringLiteral("tray-search-typed") + tail);
+        tray.hidePopup();
+    }
+}
