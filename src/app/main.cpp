@@ -18,6 +18,7 @@
 #include "ui/app/DisplayPreferences.h"
 #include "ui/app/WindowRouter.h"
 #include "ui/root/ContentView.h"
+#include "ui/search/TraySearch.h"
 #include "ui/theme/AppStyle.h"
 #include "ui/windows/SecondaryWindows.h"
 
@@ -90,6 +91,20 @@ int main(int argc, char* argv[])
     const auto bringForward = [&windows] { windows.open(QStringLiteral("main")); };
     if (instance)
         QObject::connect(&*instance, &SingleInstance::activationRequested, &window, bringForward);
+
+    // The tray search, while "showMenuBarExtra" allows it; with it shown, closing the window only hides it.
+    TraySearch tray(store);
+    const auto showTray = [&tray, settings] {
+        tray.setVisible(settings->boolean(QStringLiteral("showMenuBarExtra")).value_or(true));
+    };
+    showTray();
+    // The settings window's switch adds or removes the icon at once.
+    QObject::connect(&secondary, &SecondaryWindows::settingChanged, &tray, [showTray](const QString& key) {
+        if (key == QLatin1String("showMenuBarExtra"))
+            showTray();
+    });
+    QObject::connect(&tray, &TraySearch::mainWindowRequested, &window, bringForward);
+    window.keepsRunningWhenClosed = [&tray] { return tray.hasIcon(); };
 
     // The session manager's SIGTERM (and Ctrl+C in a terminal) ends the application as Quit does.
     TerminationSignals termination;

@@ -8,6 +8,9 @@
 #include "ui/app/LibraryCommands.h"
 #include "ui/library/LibraryView.h"
 #include "ui/library/CategorySheets.h"
+#include "ui/search/QuickOpenPalette.h"
+#include "ui/sheets/ImportSheet.h"
+#include "ui/sheets/InsightsSheet.h"
 #include "ui/views/BookmarkCollectionView.h"
 #include "ui/views/BookmarkGridView.h"
 
@@ -136,8 +139,13 @@ TEST(LibraryCommands, EachCommandDoesWhatItsEntrySays)
         std::function<void(Menus&)> prepare;
         std::function<bool(Menus&)> done;
     };
-    const auto sheet = [](LibraryStore::PresentedSheet which) {
-        return [which](Menus& m) { return m.store->presentedSheet() == which; };
+    // The store asks for the sheet, and the window shows it.
+    const auto sheet = [](LibraryStore::PresentedSheet which, auto* shown) {
+        return [which](Menus& m) {
+            using Shown = std::remove_pointer_t<decltype(shown)>;
+            const auto* dialog = m.window->findChild<Shown*>();
+            return m.store->presentedSheet() == which && dialog && dialog->isVisible();
+        };
     };
     const auto requested = [](const char* identifier) {
         return [identifier](Menus& m) { return m.windowsRequested == QStringList{QString::fromLatin1(identifier)}; };
@@ -145,7 +153,7 @@ TEST(LibraryCommands, EachCommandDoesWhatItsEntrySays)
     const QString imported = QStringLiteral("https://imported.example.org/");
     const QString clipped = QStringLiteral("https://clipboard.example.org/");
     const QList<Case> cases{
-        {Command::importFromBrowsers, {}, sheet(LibraryStore::PresentedSheet::importSources)},
+        {Command::importFromBrowsers, {}, sheet(LibraryStore::PresentedSheet::importSources, static_cast<ImportSheet*>(nullptr))},
         {Command::addLinkFromClipboard, [&](Menus& m) { m.pasteboard->setString(clipped); },
          [&](Menus& m) { return m.hasAddress(clipped); }},
         {Command::importBookmarksFile,
@@ -197,8 +205,11 @@ TEST(LibraryCommands, EachCommandDoesWhatItsEntrySays)
              return m.store->presentedSheet() == LibraryStore::PresentedSheet::tags
                     && m.store->tagEditorTargets() == QSet<QUuid>{m.at(2).id};
          }},
-        {Command::libraryInsights, {}, sheet(LibraryStore::PresentedSheet::insights)},
-        {Command::quickOpen, {}, [](Menus& m) { return m.store->isQuickOpenPresented(); }},
+        {Command::libraryInsights, {}, sheet(LibraryStore::PresentedSheet::insights, static_cast<InsightsSheet*>(nullptr))},
+        {Command::quickOpen, {}, [](Menus& m) {
+             const auto* palette = m.window->findChild<QuickOpenPalette*>();
+             return m.store->isQuickOpenPresented() && palette && palette->isVisible();
+         }},
         {Command::tips, {}, requested("tips")},
         {Command::sendFeedback, {}, requested("feedback")},
         {Command::about, {}, [](Menus& m) {
@@ -257,6 +268,11 @@ TEST(LibraryCommands, ShortcutsReachTheCommandsFromTheSearchFieldAndTheGrid)
         focus->setFocus();
         QTest::keyClick(focus, Qt::Key_K, Qt::ControlModifier);
         EXPECT_TRUE(m.store->isQuickOpenPresented());
+        // The palette goes, and the window has the keys again.
+        m.store->setQuickOpenPresented(false);
+        QApplication::processEvents();
+        QApplication::setActiveWindow(m.window.get());
+        focus->setFocus();
         // Ctrl+E is "end of line" in some desktops' text fields; here it exports.
         m.panels.saveLocation.reset();
         const qsizetype asked = m.panels.suggestedNames.size();

@@ -1,7 +1,7 @@
 #include "ui/search/TraySearch.h"
 
-#include "platform/gui/SymbolFont.h"
 #include "store/LibraryStore.h"
+#include "ui/app/AppIcon.h"
 #include "ui/search/QuickSearchView.h"
 #include "ui/theme/Look.h"
 
@@ -87,7 +87,8 @@ void TraySearch::updateIcon()
     if (m_icon)
         return;
     m_icon = new QSystemTrayIcon(this);
-    m_icon->setIcon(SymbolFont::icon(QStringLiteral("bookmark.fill"), QGuiApplication::palette().color(QPalette::WindowText), 22));
+    // The application's own icon, as the window and the launchers show it.
+    m_icon->setIcon(AppIcon::icon());
     m_icon->setToolTip(QStringLiteral("Tidewell"));
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
