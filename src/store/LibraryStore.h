@@ -399,6 +399,8 @@ public:
     std::optional<std::pair<quint64, QHash<SidebarItem, qsizetype>>> countsCache;
     std::optional<std::pair<VisibleKey, VisibleList>> visibleCache;
     std::optional<std::pair<quint64, SearchRanker::FieldsMap>> searchFieldsCache;
+    // The last search of the visible list: a keystroke that extends it searches only its matches.
+    std::optional<std::pair<VisibleKey, SearchRanker::Search>> lastSearch;
     std::optional<std::pair<quint64, std::shared_ptr<const CollationKeys>>> nameKeysCache;
     std::optional<std::pair<quint64, std::shared_ptr<const CollationKeys>>> hostKeysCache;
 
