@@ -251,7 +251,8 @@ public:
     // sync-blocked keys too when `fromSync` (any other merge lifts their block), bookmarks already
     // present gain the source, an empty title and an earlier date; the rest are appended.
     // Returns how many bookmarks it created. Schedules the save; records no undo step.
-    qsizetype merge(const QList<RawBookmark>& raw, bool fromSync);
+    // The raw bookmarks are taken over when this call holds the only copy of the list (std::move).
+    qsizetype merge(QList<RawBookmark> raw, bool fromSync);
     // The keys of every bookmark together with the deleted keys.
     QSet<QString> libraryKeys() const;
     static std::optional<QDateTime> modificationDate(const QString& path);
