@@ -11,56 +11,87 @@ namespace {
 
 // Words of titles and paths, the most frequent first (picks lean towards the front).
 constexpr std::array words = {
-    "the", "how", "to", "and", "for", "with", "guide", "best", "new", "your", "python", "tutorial", "review",
-    "recipe", "design", "data", "learn", "free", "home", "2023", "javascript", "rust", "video", "news", "world",
-    "introduction", "react", "linux", "music", "travel", "build", "web", "api", "open", "source", "simple",
-    "easy", "chicken", "garden", "book", "history", "science", "climate", "money", "budget", "camera", "coffee",
-    "bread", "bike", "running", "health", "sleep", "kitchen", "photo", "game", "space", "apple", "google",
-    "docker", "server", "database", "postgres", "sqlite", "performance", "memory", "async", "testing", "css",
-    "html", "typescript", "golang", "swift", "kotlin", "android", "ios", "machine", "learning", "neural",
-    "network", "security", "privacy", "password", "backup", "cloud", "storage", "keyboard", "mechanical",
-    "guitar", "piano", "jazz", "album", "podcast", "episode", "interview", "startup", "founder", "market",
-    "stock", "invest", "retirement", "tax", "mortgage", "apartment", "rent", "furniture", "lamp", "desk",
-    "chair", "hiking", "trail", "mountain", "beach", "island", "japan", "tokyo", "kyoto", "paris", "berlin",
-    "lisbon", "iceland", "flight", "hotel", "visa", "train", "pasta", "sourdough", "curry", "ramen", "tacos",
-    "salad", "vegan", "dessert", "chocolate", "cake", "wine", "beer", "tea", "yoga", "workout", "marathon",
-    "knitting", "woodworking", "pottery", "painting", "drawing", "typography", "font", "color", "palette",
-    "logo", "icon", "figma", "sketch", "blender", "shader", "graphics", "opengl", "vulkan", "compiler",
-    "parser", "grammar", "regex", "unicode", "emoji", "terminal", "shell", "bash", "vim", "emacs", "git",
-    "branch", "merge", "rebase", "kernel", "driver", "firmware", "raspberry", "arduino", "sensor", "robot",
-    "drone", "telescope", "astronomy", "physics", "quantum", "chemistry", "biology", "genome", "protein",
-    "vaccine", "medicine", "therapy", "psychology", "philosophy", "ethics", "economics", "inflation",
-    "election", "policy", "court", "law", "patent", "copyright", "license", "kubernetes", "terraform",
-    "ansible", "nginx", "haskell", "ocaml", "erlang", "elixir", "clojure", "fortran", "cobol", "zig",
-    "Café", "Straße", "Zürich", "Kraków", "東京", "données", "mañana", "naïve", "résumé", "Ελλάδα",
+    "the",         "how",         "to",         "and",        "for",          "with",       "guide",
+    "best",        "new",         "your",       "python",     "tutorial",     "review",     "recipe",
+    "design",      "data",        "learn",      "free",       "home",         "2023",       "javascript",
+    "rust",        "video",       "news",       "world",      "introduction", "react",      "linux",
+    "music",       "travel",      "build",      "web",        "api",          "open",       "source",
+    "simple",      "easy",        "chicken",    "garden",     "book",         "history",    "science",
+    "climate",     "money",       "budget",     "camera",     "coffee",       "bread",      "bike",
+    "running",     "health",      "sleep",      "kitchen",    "photo",        "game",       "space",
+    "apple",       "google",      "docker",     "server",     "database",     "postgres",   "sqlite",
+    "performance", "memory",      "async",      "testing",    "css",          "html",       "typescript",
+    "golang",      "swift",       "kotlin",     "android",    "ios",          "machine",    "learning",
+    "neural",      "network",     "security",   "privacy",    "password",     "backup",     "cloud",
+    "storage",     "keyboard",    "mechanical", "guitar",     "piano",        "jazz",       "album",
+    "podcast",     "episode",     "interview",  "startup",    "founder",      "market",     "stock",
+    "invest",      "retirement",  "tax",        "mortgage",   "apartment",    "rent",       "furniture",
+    "lamp",        "desk",        "chair",      "hiking",     "trail",        "mountain",   "beach",
+    "island",      "japan",       "tokyo",      "kyoto",      "paris",        "berlin",     "lisbon",
+    "iceland",     "flight",      "hotel",      "visa",       "train",        "pasta",      "sourdough",
+    "curry",       "ramen",       "tacos",      "salad",      "vegan",        "dessert",    "chocolate",
+    "cake",        "wine",        "beer",       "tea",        "yoga",         "workout",    "marathon",
+    "knitting",    "woodworking", "pottery",    "painting",   "drawing",      "typography", "font",
+    "color",       "palette",     "logo",       "icon",       "figma",        "sketch",     "blender",
+    "shader",      "graphics",    "opengl",     "vulkan",     "compiler",     "parser",     "grammar",
+    "regex",       "unicode",     "emoji",      "terminal",   "shell",        "bash",       "vim",
+    "emacs",       "git",         "branch",     "merge",      "rebase",       "kernel",     "driver",
+    "firmware",    "raspberry",   "arduino",    "sensor",     "robot",        "drone",      "telescope",
+    "astronomy",   "physics",     "quantum",    "chemistry",  "biology",      "genome",     "protein",
+    "vaccine",     "medicine",    "therapy",    "psychology", "philosophy",   "ethics",     "economics",
+    "inflation",   "election",    "policy",     "court",      "law",          "patent",     "copyright",
+    "license",     "kubernetes",  "terraform",  "ansible",    "nginx",        "haskell",    "ocaml",
+    "erlang",      "elixir",      "clojure",    "fortran",    "cobol",        "zig",        "Café",
+    "Straße",      "Zürich",      "Kraków",     "東京",       "données",      "mañana",     "naïve",
+    "résumé",      "Ελλάδα",
 };
 constexpr std::array users = {
-    "torvalds", "rust-lang", "microsoft", "facebook", "google", "apple", "mozilla", "jlord", "sindresorhus",
-    "tj", "kennethreitz", "antirez", "mitchellh", "burntsushi", "dtolnay", "tokio-rs", "python", "golang",
-    "nodejs", "vercel", "denoland", "neovim", "tmux", "ohmyzsh", "junegunn", "sharkdp", "ziglang", "qt",
+    "torvalds", "rust-lang",    "microsoft", "facebook",     "google",  "apple",     "mozilla",
+    "jlord",    "sindresorhus", "tj",        "kennethreitz", "antirez", "mitchellh", "burntsushi",
+    "dtolnay",  "tokio-rs",     "python",    "golang",       "nodejs",  "vercel",    "denoland",
+    "neovim",   "tmux",         "ohmyzsh",   "junegunn",     "sharkdp", "ziglang",   "qt",
 };
-constexpr std::array subreddits = {"programming", "rust", "cooking", "travel", "AskHistorians", "linux",
-                                   "MechanicalKeyboards", "personalfinance", "Breadit", "bicycling"};
+constexpr std::array subreddits = {
+    "programming",     "rust",    "cooking",  "travel", "AskHistorians", "linux", "MechanicalKeyboards",
+    "personalfinance", "Breadit", "bicycling"};
 constexpr std::array topFolders = {"Bookmarks Bar", "Other Bookmarks", "Mobile Bookmarks", "Bookmarks Menu"};
 constexpr std::array folderNames = {
-    "Work", "Reading", "Recipes", "Dev", "Travel", "Music", "Read later", "Tools", "Rust", "Python", "Home",
-    "Finance", "Health", "Kids", "School", "Design", "Inspiration", "Projects", "Archive", "2019", "2020",
-    "2021", "Japan trip", "Garden", "Car", "Photography", "Reference", "Articles", "Videos", "Shopping",
-    "Gifts", "Jobs", "Conferences", "Papers", "Misc", "Imported", "Old bookmarks", "From Safari", "Linux",
-    "Cooking", "Küche", "Voyage", "読む",
+    "Work",     "Reading",       "Recipes",     "Dev",      "Travel",      "Music",     "Read later",
+    "Tools",    "Rust",          "Python",      "Home",     "Finance",     "Health",    "Kids",
+    "School",   "Design",        "Inspiration", "Projects", "Archive",     "2019",      "2020",
+    "2021",     "Japan trip",    "Garden",      "Car",      "Photography", "Reference", "Articles",
+    "Videos",   "Shopping",      "Gifts",       "Jobs",     "Conferences", "Papers",    "Misc",
+    "Imported", "Old bookmarks", "From Safari", "Linux",    "Cooking",     "Küche",     "Voyage",
+    "読む",
 };
 constexpr std::array tagNames = {
-    "read-later", "work", "reference", "tools", "ideas", "recipe", "travel", "rust", "python", "video", "to-buy",
-    "inspiration", "docs", "tutorial", "research", "fun", "music", "kids", "health", "finance", "todo", "archive",
-    "design", "linux", "talk", "paper", "book", "podcast", "cli", "web",
+    "read-later", "work",  "reference", "tools",       "ideas", "recipe",   "travel",   "rust",
+    "python",     "video", "to-buy",    "inspiration", "docs",  "tutorial", "research", "fun",
+    "music",      "kids",  "health",    "finance",     "todo",  "archive",  "design",   "linux",
+    "talk",       "paper", "book",      "podcast",     "cli",   "web",
 };
-constexpr std::array tlds = {".com", ".com", ".com", ".org", ".net", ".io", ".dev", ".co.uk", ".de", ".fr", ".jp",
-                             ".blog", ".app"};
+constexpr std::array tlds = {".com",   ".com", ".com", ".org", ".net",  ".io", ".dev",
+                             ".co.uk", ".de",  ".fr",  ".jp",  ".blog", ".app"};
 constexpr std::array subdomains = {"www.", "www.", "", "", "blog.", "docs.", "news.", "shop.", "m.", "en."};
 
 // The big sites, the most visited first, each with its own address and title shape.
-enum class Shape { github, youtube, wikipedia, stackoverflow, hackernews, medium, reddit, arxiv, python,
-                   mdn, amazon, nytimes, bbc, recipes, generic };
+enum class Shape {
+    github,
+    youtube,
+    wikipedia,
+    stackoverflow,
+    hackernews,
+    medium,
+    reddit,
+    arxiv,
+    python,
+    mdn,
+    amazon,
+    nytimes,
+    bbc,
+    recipes,
+    generic
+};
 
 struct Site {
     const char* host;
@@ -95,12 +126,13 @@ struct Entry {
 };
 
 class Maker {
-public:
+  public:
     explicit Maker(quint64 seed) : m_random(seed)
     {
         // The long tail: a few thousand small sites, a person visits each a handful of times.
         for (int i = 0; i < 6000; ++i) {
-            QString name = QString::fromUtf8(word(0.6)).toLower() + (below(3) == 0 ? QStringLiteral("-") : QString()) +
+            QString name = QString::fromUtf8(word(0.6)).toLower() +
+                           (below(3) == 0 ? QStringLiteral("-") : QString()) +
                            QString::fromUtf8(word(0.6)).toLower();
             if (!isAscii(name)) // internationalized hosts are kept in their written form
                 name = QStringLiteral("xn--") + QString::number(i, 36) + QStringLiteral("-site");
@@ -123,7 +155,8 @@ public:
         made.reserve(static_cast<size_t>(count));
         const qint64 start = QDateTime(QDate(2009, 3, 1), QTime(9, 0), Qt::UTC).toSecsSinceEpoch();
         qint64 clock = start;
-        const qint64 step = (QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch() - start) / count;
+        const qint64 step =
+            (QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch() - start) / count;
         for (int i = 0; i < count; ++i) {
             clock += static_cast<qint64>(below(static_cast<size_t>(2 * step)));
             if (!made.empty() && below(100) < 3) { // saved again, as it was or with a variation
@@ -153,7 +186,7 @@ public:
     size_t below(size_t n) { return static_cast<size_t>(m_random() % n); }
     quint64 next() { return m_random(); }
 
-private:
+  private:
     static bool isAscii(const QString& text)
     {
         return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
@@ -223,13 +256,20 @@ private:
             const QString title = phrase(3, 9, below(2) == 0);
             QString site = host.section(u'.', -2, -2);
             site[0] = site[0].toUpper();
-            e.title = below(3) == 0 ? title : title + (below(2) ? QStringLiteral(" | ") : QStringLiteral(" – ")) + site;
+            e.title = below(3) == 0
+                          ? title
+                          : title + (below(2) ? QStringLiteral(" | ") : QStringLiteral(" – ")) + site;
             switch (below(4)) {
             case 0:
-                e.url = QStringLiteral("https://%1/%2/%3/%4/").arg(host).arg(2010 + below(15)).arg(1 + below(12), 2, 10, QLatin1Char('0')).arg(slug(phrase(2, 7, false)));
+                e.url = QStringLiteral("https://%1/%2/%3/%4/")
+                            .arg(host)
+                            .arg(2010 + below(15))
+                            .arg(1 + below(12), 2, 10, QLatin1Char('0'))
+                            .arg(slug(phrase(2, 7, false)));
                 break;
             case 1:
-                e.url = QStringLiteral("https://%1/%2/%3.html").arg(host, slug(phrase(1, 1, false)), slug(phrase(2, 6, false)));
+                e.url = QStringLiteral("https://%1/%2/%3.html")
+                            .arg(host, slug(phrase(1, 1, false)), slug(phrase(2, 6, false)));
                 break;
             case 2:
                 e.url = QStringLiteral("https://%1/").arg(host);
@@ -256,10 +296,12 @@ private:
             switch (below(4)) {
             case 0:
                 e.url += QStringLiteral("/issues/") + digits(4);
-                e.title = phrase(3, 8, false) + QStringLiteral(" · Issue #") + digits(4) + QStringLiteral(" · ") + user + u'/' + repo;
+                e.title = phrase(3, 8, false) + QStringLiteral(" · Issue #") + digits(4) +
+                          QStringLiteral(" · ") + user + u'/' + repo;
                 break;
             case 1:
-                e.url += QStringLiteral("/blob/main/src/") + slug(phrase(1, 1, false)) + QStringLiteral(".rs");
+                e.url +=
+                    QStringLiteral("/blob/main/src/") + slug(phrase(1, 1, false)) + QStringLiteral(".rs");
                 break;
             default:
                 break;
@@ -282,7 +324,8 @@ private:
         }
         case Shape::stackoverflow: {
             const QString question = QStringLiteral("How to ") + phrase(3, 9, false) + u'?';
-            e.url = QStringLiteral("https://stackoverflow.com/questions/%1/%2").arg(digits(8), slug(phrase(3, 8, false)));
+            e.url = QStringLiteral("https://stackoverflow.com/questions/%1/%2")
+                        .arg(digits(8), slug(phrase(3, 8, false)));
             e.title = question + QStringLiteral(" - Stack Overflow");
             break;
         }
@@ -291,34 +334,42 @@ private:
             e.title = phrase(4, 10, false) + QStringLiteral(" | Hacker News");
             break;
         case Shape::medium:
-            e.url = QStringLiteral("https://medium.com/@%1/%2-%3").arg(alnum(8).toLower(), slug(phrase(4, 9, false)), alnum(12).toLower());
-            e.title = phrase(4, 9, true) + QStringLiteral(" | by ") + phrase(2, 2, true) + QStringLiteral(" | Medium");
+            e.url = QStringLiteral("https://medium.com/@%1/%2-%3")
+                        .arg(alnum(8).toLower(), slug(phrase(4, 9, false)), alnum(12).toLower());
+            e.title = phrase(4, 9, true) + QStringLiteral(" | by ") + phrase(2, 2, true) +
+                      QStringLiteral(" | Medium");
             break;
         case Shape::reddit: {
             const QString sub = QString::fromLatin1(subreddits[below(subreddits.size())]);
-            e.url = QStringLiteral("https://www.reddit.com/r/%1/comments/%2/%3/").arg(sub, alnum(6).toLower(), slug(phrase(3, 8, false)).replace(u'-', u'_'));
+            e.url = QStringLiteral("https://www.reddit.com/r/%1/comments/%2/%3/")
+                        .arg(sub, alnum(6).toLower(), slug(phrase(3, 8, false)).replace(u'-', u'_'));
             e.title = phrase(4, 12, false) + QStringLiteral(" : r/") + sub;
             break;
         }
         case Shape::arxiv:
-            e.url = QStringLiteral("https://arxiv.org/abs/%1.%2").arg(QString::number(1500 + below(900)), digits(5));
-            e.title = QStringLiteral("[") + QString::number(1500 + below(900)) + u'.' + digits(5) + QStringLiteral("] ") + phrase(5, 12, true);
+            e.url = QStringLiteral("https://arxiv.org/abs/%1.%2")
+                        .arg(QString::number(1500 + below(900)), digits(5));
+            e.title = QStringLiteral("[") + QString::number(1500 + below(900)) + u'.' + digits(5) +
+                      QStringLiteral("] ") + phrase(5, 12, true);
             break;
         case Shape::python: {
             const QString module = QString::fromUtf8(word()).toLower();
             e.url = QStringLiteral("https://docs.python.org/3/library/%1.html").arg(module);
-            e.title = module + QStringLiteral(" — ") + phrase(2, 5, false) + QStringLiteral(" — Python 3.12.1 documentation");
+            e.title = module + QStringLiteral(" — ") + phrase(2, 5, false) +
+                      QStringLiteral(" — Python 3.12.1 documentation");
             break;
         }
         case Shape::mdn: {
             const QString topic = phrase(1, 2, true).remove(u' ');
-            e.url = QStringLiteral("https://developer.mozilla.org/en-US/docs/Web/%1/%2").arg(below(2) ? QStringLiteral("API") : QStringLiteral("CSS"), topic);
+            e.url = QStringLiteral("https://developer.mozilla.org/en-US/docs/Web/%1/%2")
+                        .arg(below(2) ? QStringLiteral("API") : QStringLiteral("CSS"), topic);
             e.title = topic + QStringLiteral(" - Web APIs | MDN");
             break;
         }
         case Shape::amazon: {
             const QString product = phrase(3, 10, true);
-            e.url = QStringLiteral("https://www.amazon.com/%1/dp/%2?ref=%3").arg(slug(product).replace(u' ', u'-'), alnum(10).toUpper(), alnum(8).toLower());
+            e.url = QStringLiteral("https://www.amazon.com/%1/dp/%2?ref=%3")
+                        .arg(slug(product).replace(u' ', u'-'), alnum(10).toUpper(), alnum(8).toLower());
             e.title = QStringLiteral("Amazon.com: ") + product;
             break;
         }
@@ -326,7 +377,11 @@ private:
         case Shape::bbc:
         case Shape::recipes:
         case Shape::generic:
-            e.url = QStringLiteral("https://%1/%2/%3/%4/%5.html").arg(host).arg(2010 + below(15)).arg(1 + below(12), 2, 10, QLatin1Char('0')).arg(slug(phrase(1, 1, false)), slug(phrase(3, 8, false)));
+            e.url = QStringLiteral("https://%1/%2/%3/%4/%5.html")
+                        .arg(host)
+                        .arg(2010 + below(15))
+                        .arg(1 + below(12), 2, 10, QLatin1Char('0'))
+                        .arg(slug(phrase(1, 1, false)), slug(phrase(3, 8, false)));
             e.title = phrase(4, 11, s.shape != Shape::bbc) + QStringLiteral(" - ") + name;
             break;
         }
@@ -395,12 +450,13 @@ LibrarySnapshot RealisticLibrary::make(int bookmarkCount, quint64 seed)
     Maker maker(seed);
     const std::vector<Entry> entries = maker.entries(bookmarkCount);
     static constexpr std::array categoryNames = {
-        "Development", "Reading", "Recipes", "Travel", "Music", "Finance", "Health", "Design", "Science",
-        "News", "Shopping", "Learning", "Home", "Videos", "Tools",
+        "Development", "Reading", "Recipes",  "Travel",   "Music", "Finance", "Health", "Design",
+        "Science",     "News",    "Shopping", "Learning", "Home",  "Videos",  "Tools",
     };
-    static constexpr std::array symbols = {"hammer", "book", "fork.knife", "airplane", "music.note", "banknote",
-                                           "heart", "paintbrush", "atom", "newspaper", "cart", "graduationcap",
-                                           "house", "play.rectangle", "wrench"};
+    static constexpr std::array symbols = {"hammer",     "book",           "fork.knife", "airplane",
+                                           "music.note", "banknote",       "heart",      "paintbrush",
+                                           "atom",       "newspaper",      "cart",       "graduationcap",
+                                           "house",      "play.rectangle", "wrench"};
     LibrarySnapshot library;
     for (size_t i = 0; i < categoryNames.size(); ++i) {
         BookmarkCategory category;
@@ -426,17 +482,22 @@ LibrarySnapshot RealisticLibrary::make(int bookmarkCount, quint64 seed)
         b.originalPath = entry.path;
         b.dateAdded = QDateTime::fromSecsSinceEpoch(entry.added, Qt::UTC);
         if (maker.below(10) < 7) {
-            b.categoryID = library.categories[static_cast<qsizetype>(maker.below(static_cast<size_t>(library.categories.size())))].id;
+            b.categoryID = library
+                               .categories[static_cast<qsizetype>(
+                                   maker.below(static_cast<size_t>(library.categories.size())))]
+                               .id;
             b.isManuallyPlaced = maker.below(12) == 0;
         }
         b.isFavorite = maker.below(40) == 0;
         if (maker.below(3) == 0) {
             b.openCount = static_cast<qint64>(1 + maker.below(40));
-            b.lastOpened = QDateTime::fromSecsSinceEpoch(entry.added + static_cast<qint64>(maker.below(400 * 86400)), Qt::UTC);
+            b.lastOpened = QDateTime::fromSecsSinceEpoch(
+                entry.added + static_cast<qint64>(maker.below(400 * 86400)), Qt::UTC);
         }
         if (maker.below(12) == 0)
-            b.linkCheck = LinkCheck{QDateTime::fromSecsSinceEpoch(entry.added + 86400, Qt::UTC), maker.below(4) == 0,
-                                    maker.below(4) == 0 ? std::optional<QString>(QStringLiteral("404")) : std::nullopt};
+            b.linkCheck =
+                LinkCheck{QDateTime::fromSecsSinceEpoch(entry.added + 86400, Qt::UTC), maker.below(4) == 0,
+                          maker.below(4) == 0 ? std::optional<QString>(QStringLiteral("404")) : std::nullopt};
         if (!entry.tags.isEmpty())
             b.tags = entry.tags;
         library.bookmarks.append(std::move(b));
@@ -444,7 +505,8 @@ LibrarySnapshot RealisticLibrary::make(int bookmarkCount, quint64 seed)
     QStringList deleted;
     for (int i = 0; i < bookmarkCount / 50; ++i)
         deleted.append(URL::fromString(entries[maker.below(entries.size())].url + QStringLiteral("#gone"))
-                           .value_or(URL()).dedupKey());
+                           .value_or(URL())
+                           .dedupKey());
     library.deletedKeys = deleted;
     const QDateTime synced(QDate(2024, 6, 1), QTime(12, 0), Qt::UTC);
     library.syncedSources = QMap<QString, QDateTime>{
@@ -461,11 +523,13 @@ QByteArray RealisticLibrary::bookmarkHTML(int bookmarkCount, quint64 seed)
     Maker maker(seed);
     std::vector<Entry> entries = maker.entries(bookmarkCount);
     // Browsers write each folder once, its links together: group by path, first seen first.
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.path < b.path; });
-    QString out = QStringLiteral("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<!-- This is an automatically generated file.\n"
-                                 "     It will be read and overwritten.\n     DO NOT EDIT! -->\n"
-                                 "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
-                                 "<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks</H1>\n<DL><p>\n");
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.path < b.path; });
+    QString out =
+        QStringLiteral("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<!-- This is an automatically generated file.\n"
+                       "     It will be read and overwritten.\n     DO NOT EDIT! -->\n"
+                       "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+                       "<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks</H1>\n<DL><p>\n");
     out.reserve(static_cast<qsizetype>(entries.size()) * 260);
     QStringList open; // the folders the writer is in
     auto indent = [&out](qsizetype depth) { out += QString(4 * (depth + 1), u' '); };
@@ -481,7 +545,9 @@ QByteArray RealisticLibrary::bookmarkHTML(int bookmarkCount, quint64 seed)
         while (open.size() < entry.path.size()) {
             const QString& name = entry.path[open.size()];
             indent(open.size());
-            out += QStringLiteral("<DT><H3 ADD_DATE=\"%1\" LAST_MODIFIED=\"%1\">%2</H3>\n").arg(entry.added).arg(escaped(name));
+            out += QStringLiteral("<DT><H3 ADD_DATE=\"%1\" LAST_MODIFIED=\"%1\">%2</H3>\n")
+                       .arg(entry.added)
+                       .arg(escaped(name));
             indent(open.size());
             out += QStringLiteral("<DL><p>\n");
             open.append(name);

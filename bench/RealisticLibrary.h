@@ -20,7 +20,7 @@ QByteArray bookmarkHTML(int bookmarkCount, quint64 seed = 7);
 // A few queries people type, by what they find in such a library.
 inline constexpr const char* frequentWord = "github";      // a site name: thousands of matches
 inline constexpr const char* twoWords = "python tutorial"; // two common words: hundreds
-inline constexpr const char* rareWord = "kubernetes";      // one uncommon word: tens
+inline constexpr const char* rareWord = "kubernetes";      // one uncommon word: a few thousand
 inline constexpr const char* typo = "kubrenetes";          // the exact reading finds nothing
 
 } // namespace RealisticLibrary

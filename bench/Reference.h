@@ -31,12 +31,13 @@ template <typename Work> Figure measure(Work&& work)
     const auto start = std::chrono::steady_clock::now();
     const double cpu = processCPU();
     work();
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), processCPU() - cpu};
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            processCPU() - cpu};
 }
 
 // The medians of a few figures.
 class Timings {
-public:
+  public:
     void add(const Figure& figure) { m_figures.push_back(figure); }
 
     // Times one iteration of a benchmark that uses manual time.
@@ -59,10 +60,11 @@ public:
         return {middle(wall), middle(cpu)};
     }
 
-private:
+  private:
     static double middle(std::vector<double>& values)
     {
-        std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+        std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
+                         values.end());
         return values[values.size() / 2];
     }
 

@@ -6,6 +6,7 @@
 #include "Reference.h"
 
 #include "models/Text.h"
+#include "platform/core/BackgroundPool.h"
 #include "platform/core/Settings.h"
 #include "store/LibraryInsights.h"
 #include "store/LibraryStore.h"
@@ -198,7 +199,7 @@ void firstKeystrokeAfterLoad(benchmark::State& state)
         s.visibleCache.reset();
         s.searchFieldsCache.reset();
         s.prepareSearchFields();
-        QThreadPool::globalInstance()->waitForDone(); // the person types a moment later
+        BackgroundPool::instance()->waitForDone(); // the person types a moment later
         state.ResumeTiming();
         s.setSearchText(QStringLiteral("t"));
         benchmark::DoNotOptimize(s.visibleBookmarks());

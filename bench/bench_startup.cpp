@@ -24,7 +24,8 @@ namespace {
 
 double median(std::vector<double> values)
 {
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
+                     values.end());
     return values[values.size() / 2];
 }
 
@@ -41,7 +42,8 @@ Steps launch(const QTemporaryDir& home, const QString& typed)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("HOME"), home.path());
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
+    for (const char* name :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("TIDEWELL_LIBRARY_DIR"), home.filePath(QStringLiteral("library")));
     environment.insert(QStringLiteral("TIDEWELL_STARTUP_PROBE"), typed);
@@ -51,7 +53,9 @@ Steps launch(const QTemporaryDir& home, const QString& typed)
 
     Steps steps;
     const auto start = std::chrono::steady_clock::now();
-    auto since = [&start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    auto since = [&start] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     app.start(QStringLiteral(TIDEWELL_APP), {});
     while (app.state() != QProcess::NotRunning || app.canReadLine()) {
         if (!app.canReadLine() && !app.waitForReadyRead(60000))

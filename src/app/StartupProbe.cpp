@@ -34,7 +34,7 @@ void say(const QByteArray& line)
 }
 
 class Probe : public QObject {
-public:
+  public:
     Probe(LibraryWindow& window, LibraryStore& store, QString typed)
         : QObject(&window), m_window(window), m_typed(std::move(typed))
     {
@@ -47,19 +47,20 @@ public:
         qApp->installEventFilter(this);
     }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         // The first paint after a step: the rest of that pass is drawn before the queued call runs.
-        if (event->type() == QEvent::Paint && !m_queued && (m_step == Step::painting || m_step == Step::answering) &&
-            watched->isWidgetType() && m_window.isAncestorOf(static_cast<QWidget*>(watched))) {
+        if (event->type() == QEvent::Paint && !m_queued &&
+            (m_step == Step::painting || m_step == Step::answering) && watched->isWidgetType() &&
+            m_window.isAncestorOf(static_cast<QWidget*>(watched))) {
             m_queued = true;
             QTimer::singleShot(0, this, [this] { drawn(); });
         }
         return false;
     }
 
-private:
+  private:
     enum class Step { loading, painting, answering, done };
 
     void drawn()

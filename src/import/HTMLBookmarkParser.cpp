@@ -107,6 +107,49 @@ QString replaceNumericReferences(const QString& text)
     return result;
 }
 
+// White space as \\s in a pattern with Unicode properties: the separators, tab, line feed, vertical
+// tab, form feed and carriage return, and U+0085 where the pattern library counts it (it changed).
+bool isPatternSpace(QChar c)
+{
+    if (c.unicode() < 0x80)
+        return c == u' ' || (c.unicode() >= 0x09 && c.unicode() <= 0x0D);
+    static const bool nextLineIsSpace =
+        QRegularExpression(QStringLiteral("\\s"), htmlOptions).match(QString(QChar(0x85))).hasMatch();
+    if (c.unicode() == 0x85)
+        return nextLineIsSpace;
+    return c.isSpace();
+}
+
+// Where the next heading, link or list tag starts at or after `from`: "<h3", "<a" and white space,
+// "<dl" or "</dl>" in any letter case; its start and the end of that text.
+std::optional<std::pair<qsizetype, qsizetype>> nextStart(QStringView text, qsizetype from)
+{
+    auto is = [&text](qsizetype at, char16_t lower) {
+        return at < text.size() && (text[at].unicode() | 0x20) == lower;
+    };
+    for (qsizetype at = text.indexOf(u'<', from); at >= 0; at = text.indexOf(u'<', at + 1)) {
+        if (is(at + 1, u'h') && at + 2 < text.size() && text[at + 2] == u'3')
+            return std::pair(at, at + 3);
+        if (is(at + 1, u'a') && at + 2 < text.size() && isPatternSpace(text[at + 2]))
+            return std::pair(at, at + 3);
+        if (is(at + 1, u'd') && is(at + 2, u'l'))
+            return std::pair(at, at + 3);
+        if (at + 4 < text.size() && text[at + 1] == u'/' && is(at + 2, u'd') && is(at + 3, u'l') && text[at + 4] == u'>')
+            return std::pair(at, at + 5);
+    }
+    return std::nullopt;
+}
+
+// How many links the text may hold: every "<a" or "<A" (a cheap upper bound for reserving).
+qsizetype linkCount(QStringView text)
+{
+    qsizetype count = 0;
+    for (qsizetype at = text.indexOf(u'<'); at >= 0 && at + 1 < text.size(); at = text.indexOf(u'<', at + 1))
+        if ((text[at + 1].unicode() | 0x20) == u'a')
+            ++count;
+    return count;
+}
+
 // ADD_DATE: seconds since 1970, or microseconds when the number is above 1e10.
 std::optional<QDateTime> addDate(const std::optional<QString>& value)
 {
@@ -137,11 +180,9 @@ QStringList tagsOf(const std::optional<QString>& value)
 
 QList<RawBookmark> HTMLBookmarkParser::parse(const QString& text, BrowserKind source)
 {
-    // Where a heading, a link or a list tag may begin. The rest of each tag is found with the
-    // remembered searches below rather than with lazy patterns, which rescan the rest of the file
-    // for every unclosed tag.
-    thread_local const QRegularExpression start(QStringLiteral("<(?:h3|a\\s|dl|/dl>)"), htmlOptions);
-
+    // Headings, links and list tags are found by their start ("<h3", "<a" and white space, "<dl",
+    // "</dl>"); the rest of each tag with the remembered searches below rather than with lazy
+    // patterns, which rescan the rest of the file for every unclosed tag.
     ForwardSearch tagEnd(text, QLatin1String(">"));
     ForwardSearch headingEnd(text, QLatin1String("</h3>"));
     ForwardSearch linkEnd(text, QLatin1String("</a>"));
@@ -150,18 +191,22 @@ QList<RawBookmark> HTMLBookmarkParser::parse(const QString& text, BrowserKind so
     QList<bool> lists;
     QStringList path;
     QList<RawBookmark> result;
+    result.reserve(linkCount(text)); // one list, never grown
 
     qsizetype position = 0;
-    QRegularExpressionMatchIterator it = start.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        const qsizetype at = match.capturedStart();
+    qsizetype searched = 0;
+    while (true) {
+        const std::optional<std::pair<qsizetype, qsizetype>> found = nextStart(text, searched);
+        if (!found)
+            break;
+        const auto [at, startEnd] = *found;
+        searched = startEnd;
         if (at < position)
             continue; // inside a heading or link already read
         const QChar second = text[at + 1];
 
         if (second == u'/') { // </dl>
-            position = match.capturedEnd();
+            position = startEnd;
             if (!lists.isEmpty() && lists.takeLast() && !path.isEmpty())
                 path.removeLast();
             continue;
@@ -192,7 +237,7 @@ QList<RawBookmark> HTMLBookmarkParser::parse(const QString& text, BrowserKind so
             if (end < 0)
                 continue;
             position = end + 4;
-            const QString attributes = text.mid(at + 3, close - at - 3);
+            const QStringView attributes = QStringView(text).sliced(at + 3, close - at - 3);
             const std::optional<QString> href = attribute(u"href", attributes);
             if (!href)
                 continue;
@@ -212,22 +257,34 @@ QList<RawBookmark> HTMLBookmarkParser::parse(const QString& text, BrowserKind so
     return result;
 }
 
-std::optional<QString> HTMLBookmarkParser::attribute(QStringView name, const QString& attributes)
+std::optional<QString> HTMLBookmarkParser::attribute(QStringView name, QStringView attributes)
 {
     // The name must begin the attribute text or follow white space, so DATA-HREF is not HREF.
     // A double-quoted value is preferred to a single-quoted one at the same place.
-    thread_local QHash<QString, QRegularExpression> patterns;
-    const QString key = name.toString();
-    auto found = patterns.find(key);
-    if (found == patterns.end()) {
-        const QString escaped = QRegularExpression::escape(key);
-        const QString pattern = QStringLiteral("(?<!\\S)%1\\s*=\\s*\"([^\"]*)\"|(?<!\\S)%1\\s*=\\s*'([^']*)'").arg(escaped);
-        found = patterns.insert(key, QRegularExpression(pattern, htmlOptions));
+    const qsizetype length = attributes.size();
+    for (qsizetype at = 0; at + name.size() <= length; ++at) {
+        if (at > 0 && !isPatternSpace(attributes[at - 1]))
+            continue;
+        qsizetype i = 0;
+        while (i < name.size() && attributes[at + i].toCaseFolded() == name[i])
+            ++i;
+        if (i < name.size())
+            continue;
+        qsizetype next = at + i;
+        while (next < length && isPatternSpace(attributes[next]))
+            ++next;
+        if (next >= length || attributes[next] != u'=')
+            continue;
+        ++next;
+        while (next < length && isPatternSpace(attributes[next]))
+            ++next;
+        if (next >= length || (attributes[next] != u'"' && attributes[next] != u'\''))
+            continue;
+        const qsizetype close = attributes.indexOf(attributes[next], next + 1);
+        if (close >= 0)
+            return attributes.sliced(next + 1, close - next - 1).toString();
     }
-    const QRegularExpressionMatch match = found->match(attributes);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.capturedStart(1) >= 0 ? match.captured(1) : match.captured(2);
+    return std::nullopt;
 }
 
 QString HTMLBookmarkParser::decode(const QString& fragment)

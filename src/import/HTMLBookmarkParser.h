@@ -20,7 +20,9 @@ struct HTMLBookmarkParser {
     // references replaced, white space trimmed.
     static QString decode(const QString& fragment);
 
-private:
-    // The quoted value of the named attribute (lower-case name) in a tag's attribute text.
-    static std::optional<QString> attribute(QStringView name, const QString& attributes);
+    // The quoted value of the named attribute (lower-case ASCII name) in a tag's attribute text: the
+    // first place where the name begins the text or follows white space, then "=" and a value in
+    // double quotes or, failing that, single quotes (letter case and white space as in HTML patterns
+    // with Unicode properties).
+    static std::optional<QString> attribute(QStringView name, QStringView attributes);
 };

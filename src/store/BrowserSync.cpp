@@ -1,5 +1,6 @@
 // Discovery as the store runs it, and the loop that keeps the library in step with the browsers.
 
+#include "platform/core/BackgroundPool.h"
 #include "platform/core/FileTree.h"
 #include "platform/core/Scheduler.h"
 #include "store/BrowserSources.h"
@@ -24,7 +25,7 @@ public:
         store.setDiscovering(true);
         // Copies: this object may be gone when the search ends.
         // Awaited as a named future: GCC 12 destroys lambda temporaries of a co_await expression twice.
-        QFuture<QList<DetectedSource>> search = QtConcurrent::run([locations = m_locations, tree = m_tree] {
+        QFuture<QList<DetectedSource>> search = QtConcurrent::run(BackgroundPool::instance(), [locations = m_locations, tree = m_tree] {
             return BrowserDiscovery::discover(locations, *tree);
         });
         const QList<DetectedSource> found = co_await search;

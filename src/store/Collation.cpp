@@ -1,5 +1,7 @@
 #include "store/Collation.h"
 
+#include "platform/core/BackgroundPool.h"
+
 #include <QLocale>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
@@ -138,7 +140,7 @@ NameCollation::Keys NameCollation::keys(const std::vector<QStringView>& texts) c
         for (size_t i = chunk.begin; i < chunk.end; ++i)
             appendKey(collators, texts[i], buffer, chunk.keys);
     };
-    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    const int threads = BackgroundPool::instance()->maxThreadCount();
     if (texts.size() < parallelTexts || threads < 2) {
         Chunk all{0, texts.size(), {}};
         make(all, m_collators);
@@ -147,7 +149,7 @@ NameCollation::Keys NameCollation::keys(const std::vector<QStringView>& texts) c
     std::vector<Chunk> chunks;
     for (size_t begin = 0; begin < texts.size(); begin += textsPerChunk)
         chunks.push_back(Chunk{begin, std::min(texts.size(), begin + textsPerChunk), {}});
-    QtConcurrent::blockingMap(chunks, [&](Chunk& chunk) {
+    QtConcurrent::blockingMap(BackgroundPool::instance(), chunks, [&](Chunk& chunk) {
         const Collators own = copy(m_collators);
         if (own.checked || !m_collators.checked)
             make(chunk, own);

@@ -2,6 +2,8 @@
 
 #include "models/Dates.h"
 
+#include <charconv>
+
 namespace {
 
 QString replacingLoneSurrogates(QStringView value)
@@ -63,7 +65,9 @@ public:
     void integer(qint64 value)
     {
         separator();
-        m_out.append(QByteArray::number(value));
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        m_out.append(digits, end - digits);
     }
 
     void date(const QDateTime& value)
@@ -77,9 +81,28 @@ public:
     void uuid(const QUuid& value)
     {
         separator();
-        m_out.append('"');
-        m_out.append(value.toByteArray(QUuid::WithoutBraces).toUpper());
-        m_out.append('"');
+        // "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX", upper case, written in place.
+        static constexpr char hex[] = "0123456789ABCDEF";
+        char text[38];
+        char* out = text;
+        *out++ = '"';
+        auto put = [&out](quint64 number, int digits) {
+            for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+                *out++ = hex[(number >> shift) & 0xF];
+        };
+        put(value.data1, 8);
+        *out++ = '-';
+        put(value.data2, 4);
+        *out++ = '-';
+        put(value.data3, 4);
+        *out++ = '-';
+        for (int i = 0; i < 8; ++i) {
+            if (i == 2)
+                *out++ = '-';
+            put(value.data4[i], 2);
+        }
+        *out++ = '"';
+        m_out.append(text, out - text);
     }
 
     void strings(const QStringList& values)
@@ -102,6 +125,25 @@ private:
     }
 
     void appendString(QStringView value)
+    {
+        // Most texts are ASCII with nothing to escape: copied straight into the buffer.
+        const qsizetype start = m_out.size();
+        m_out.resize(start + value.size() + 2);
+        char* out = m_out.data() + start;
+        *out++ = '"';
+        for (const QChar c : value) {
+            const char16_t unit = c.unicode();
+            if (unit >= 0x80 || unit < 0x20 || unit == u'"' || unit == u'\\') {
+                m_out.truncate(start);
+                appendEncoded(value);
+                return;
+            }
+            *out++ = static_cast<char>(unit);
+        }
+        *out = '"';
+    }
+
+    void appendEncoded(QStringView value)
     {
         static constexpr char hex[] = "0123456789abcdef";
         // Lone surrogates become U+FFFD, so the document is always valid UTF-8.
@@ -260,11 +302,35 @@ void writeArrangement(Writer& w, const Arrangement& a)
     w.end('}');
 }
 
+// Room for the whole document, so the buffer is never moved while written: generous, since pages
+// reserved but never written cost nothing.
+qsizetype expectedSize(const LibrarySnapshot& s)
+{
+    qsizetype size = 4096 + s.categories.size() * 400;
+    for (const Bookmark& b : s.bookmarks) {
+        qsizetype texts = b.title.size() + b.url.absoluteString().size();
+        for (const QString& folder : b.originalPath)
+            texts += folder.size() + 3;
+        if (b.tags)
+            for (const QString& tag : *b.tags)
+                texts += tag.size() + 3;
+        size += 400 + 3 * texts; // the fixed fields, and texts at 3 bytes a unit at most
+    }
+    for (const std::optional<QStringList>* keys : {&s.deletedKeys, &s.syncBlockedKeys})
+        if (*keys)
+            for (const QString& key : **keys)
+                size += 8 + 3 * key.size();
+    if (s.previousArrangement)
+        size += 100 * (s.previousArrangement->placements.size() + s.previousArrangement->manual.size() +
+                       (s.previousArrangement->members ? s.previousArrangement->members->size() : 0));
+    return size;
+}
+
 } // namespace
 
 QByteArray LibraryFile::encode(const LibrarySnapshot& s)
 {
-    Writer w(512 + s.bookmarks.size() * 400);
+    Writer w(expectedSize(s));
     w.begin('{');
     w.key("version");
     w.integer(s.version);

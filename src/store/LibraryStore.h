@@ -271,7 +271,8 @@ public:
     // sync-blocked keys too when `fromSync` (any other merge lifts their block), bookmarks already
     // present gain the source, an empty title and an earlier date; the rest are appended.
     // Returns how many bookmarks it created. Schedules the save; records no undo step.
-    qsizetype merge(const QList<RawBookmark>& raw, bool fromSync);
+    // The raw bookmarks are taken over when this call holds the only copy of the list (std::move).
+    qsizetype merge(QList<RawBookmark> raw, bool fromSync);
     // The keys of every bookmark together with the deleted keys.
     QSet<QString> libraryKeys() const;
     static std::optional<QDateTime> modificationDate(const QString& path);
@@ -421,6 +422,8 @@ public:
     std::optional<std::pair<quint64, QHash<SidebarItem, qsizetype>>> countsCache;
     std::optional<std::pair<VisibleKey, VisibleList>> visibleCache;
     std::optional<std::pair<quint64, SearchRanker::FieldsMap>> searchFieldsCache;
+    // The last search of the visible list: a keystroke that extends it searches only its matches.
+    std::optional<std::pair<VisibleKey, SearchRanker::Search>> lastSearch;
     std::optional<std::pair<quint64, std::shared_ptr<const CollationKeys>>> nameKeysCache;
     std::optional<std::pair<quint64, std::shared_ptr<const CollationKeys>>> hostKeysCache;
 

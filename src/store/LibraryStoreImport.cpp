@@ -5,6 +5,7 @@
 #include "import/FirefoxImporter.h"
 #include "import/HTMLBookmarkParser.h"
 #include "import/SafariImporter.h"
+#include "platform/core/BackgroundPool.h"
 #include "platform/core/Clock.h"
 #include "platform/core/FileSystem.h"
 #include "store/BrowserSources.h"
@@ -86,7 +87,11 @@ LibraryStore::SourcesRead LibraryStore::readSourcesReporting(const QList<Detecte
     SourcesRead result;
     for (const DetectedSource& source : sources) {
         try {
-            result.bookmarks.append(readSource(source));
+            QList<RawBookmark> read = readSource(source);
+            if (result.bookmarks.isEmpty())
+                result.bookmarks = std::move(read); // the first source's list itself, no copy
+            else
+                result.bookmarks.append(std::move(read));
         } catch (const ImportError& error) {
             result.failures.append({source.fileURL, error});
         } catch (const std::exception&) {
@@ -115,7 +120,7 @@ QSet<QString> LibraryStore::libraryKeys() const
     return keys;
 }
 
-qsizetype LibraryStore::merge(const QList<RawBookmark>& raw, bool fromSync)
+qsizetype LibraryStore::merge(QList<RawBookmark> raw, bool fromSync)
 {
     QList<Bookmark> bookmarks = m_bookmarks; // shared until the first change
     QHash<QString, qsizetype> index;
@@ -126,7 +131,9 @@ qsizetype LibraryStore::merge(const QList<RawBookmark>& raw, bool fromSync)
     QSet<QString> blocked = m_syncBlockedKeys;
     bool changed = false;
     qsizetype created = 0;
-    for (const RawBookmark& item : raw) {
+    const bool own = raw.isDetached(); // then each new bookmark takes its texts over
+    for (qsizetype position = 0; position < raw.size(); ++position) {
+        const RawBookmark& item = std::as_const(raw)[position];
         const QString key = item.url.dedupKey();
         if (m_deletedKeys.contains(key))
             continue;
@@ -155,14 +162,25 @@ qsizetype LibraryStore::merge(const QList<RawBookmark>& raw, bool fromSync)
             continue;
         }
 
+        if (created == 0)
+            bookmarks.reserve(bookmarks.size() + raw.size() - position); // grown once
         Bookmark bookmark;
-        bookmark.title = item.title;
-        bookmark.url = item.url;
         bookmark.sources.insert(item.source);
-        bookmark.originalPath = item.path;
         bookmark.dateAdded = item.dateAdded;
-        if (!item.tags.isEmpty())
-            bookmark.tags = item.tags;
+        if (own) {
+            RawBookmark& taken = raw[position];
+            bookmark.title = std::move(taken.title);
+            bookmark.url = std::move(taken.url);
+            bookmark.originalPath = std::move(taken.path);
+            if (!taken.tags.isEmpty())
+                bookmark.tags = std::move(taken.tags);
+        } else {
+            bookmark.title = item.title;
+            bookmark.url = item.url;
+            bookmark.originalPath = item.path;
+            if (!item.tags.isEmpty())
+                bookmark.tags = item.tags;
+        }
         bookmarks.append(std::move(bookmark));
         index.insert(key, bookmarks.size() - 1);
         ++created;
@@ -181,13 +199,13 @@ QCoro::Task<qsizetype> LibraryStore::importSources(QList<DetectedSource> sources
     QPointer<LibraryStore> self(this);
     setImporting(true);
     // A named future: GCC 12 destroys lambda temporaries of a co_await expression twice.
-    QFuture<SourcesRead> reading = QtConcurrent::run([sources] { return readSourcesReporting(sources); });
-    const SourcesRead read = co_await reading;
+    QFuture<SourcesRead> reading = QtConcurrent::run(BackgroundPool::instance(), [sources] { return readSourcesReporting(sources); });
+    SourcesRead read = co_await reading;
     if (!self)
         co_return 0;
 
     beginUndo(QStringLiteral("Import"));
-    const qsizetype created = merge(read.bookmarks, false);
+    const qsizetype created = merge(std::move(read.bookmarks), false);
     // A source that could not be read is not recorded, so the next sync check reads it again.
     QMap<QString, QDateTime> synced = m_syncedSources;
     for (const DetectedSource& source : std::as_const(sources))

@@ -3,6 +3,7 @@
 
 #include "import/BookmarkFilter.h"
 #include "import/HTMLBookmarkParser.h"
+#include "platform/core/BackgroundPool.h"
 #include "platform/core/Clock.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/LinkDetector.h"
@@ -211,8 +212,8 @@ QCoro::Task<qsizetype> LibraryStore::importHTML(QString path)
     QPointer<LibraryStore> self(this);
     setImporting(true);
     // A named future: GCC 12 destroys lambda temporaries of a co_await expression twice.
-    QFuture<HTMLFile> reading = QtConcurrent::run([path] { return readHTMLFile(path); });
-    const HTMLFile file = co_await reading;
+    QFuture<HTMLFile> reading = QtConcurrent::run(BackgroundPool::instance(), [path] { return readHTMLFile(path); });
+    HTMLFile file = co_await reading;
     if (!self)
         co_return 0;
 
@@ -220,7 +221,7 @@ QCoro::Task<qsizetype> LibraryStore::importHTML(QString path)
     const QString name = QFileInfo(path).fileName();
     qsizetype added = 0;
     if (file.readable) {
-        added = merge(file.bookmarks, false);
+        added = merge(std::move(file.bookmarks), false);
         showToast(QStringLiteral("doc.badge.plus"),
                   QStringLiteral("Imported ") + QLocale().toString(qint64(added)) + QStringLiteral(" bookmarks from ") + name);
     } else {

@@ -6,6 +6,7 @@
 #include "ai/FoundationModelOrganizer.h"
 #include "ai/HeuristicOrganizer.h"
 #include "ai/PlatformHosts.h"
+#include "platform/core/BackgroundPool.h"
 #include "platform/core/Clock.h"
 #include "platform/core/LanguageModel.h"
 #include "platform/core/SentenceEmbedding.h"
@@ -229,7 +230,7 @@ QCoro::Task<> LibraryStore::runOrganize(QPointer<LibraryStore> store, qint64 run
         }
     }
     QFuture<std::optional<OrganizerResult>> work =
-        QtConcurrent::run([items = std::move(items), granularity, progress, cancelled]() -> std::optional<OrganizerResult> {
+        QtConcurrent::run(BackgroundPool::instance(), [items = std::move(items), granularity, progress, cancelled]() -> std::optional<OrganizerResult> {
             try {
                 return HeuristicOrganizer().organize(items, granularity, progress, cancelled);
             } catch (...) {
@@ -349,7 +350,7 @@ QCoro::Task<> LibraryStore::runSorting(QPointer<LibraryStore> store, qint64 run,
             leftovers.append(item);
     if (!leftovers.isEmpty()) {
         QFuture<QHash<QUuid, QString>> work =
-            QtConcurrent::run([proposals = std::move(proposals), leftovers = std::move(leftovers)] {
+            QtConcurrent::run(BackgroundPool::instance(), [proposals = std::move(proposals), leftovers = std::move(leftovers)] {
                 return HeuristicOrganizer().sortInto(proposals, leftovers);
             });
         const QHash<QUuid, QString> sorted = co_await work;

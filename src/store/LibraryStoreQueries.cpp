@@ -4,6 +4,7 @@
 #include "store/LibraryStore.h"
 
 #include "models/Text.h"
+#include "platform/core/BackgroundPool.h"
 #include "platform/core/Clock.h"
 
 #include <QCoroFuture>
@@ -166,7 +167,7 @@ void LibraryStore::prepareSearchFields()
         (m_searchFieldsBuild && m_searchFieldsBuild->version == m_libraryVersion))
         return;
     // The list is shared, not copied: the main thread's next change detaches from it.
-    QFuture<std::shared_ptr<SearchRanker::Records>> records = QtConcurrent::run(
+    QFuture<std::shared_ptr<SearchRanker::Records>> records = QtConcurrent::run(BackgroundPool::instance(),
         [bookmarks = m_bookmarks] { return std::make_shared<SearchRanker::Records>(bookmarks); });
     m_searchFieldsBuild = SearchFieldsBuild{m_libraryVersion, ++m_searchFieldsBuilds, records};
     awaitSearchFields(QPointer<LibraryStore>(this), m_searchFieldsBuilds, records);
@@ -331,9 +332,24 @@ VisibleList LibraryStore::computeVisible()
     }
 
     const QString query = Text::trimmedSpacesAndTabs(m_searchText);
-    if (!query.isEmpty())
-        return VisibleList(m_bookmarks,
-                           SearchRanker::rankedPositions(m_bookmarks, narrowed, query, m_categories, searchFields()));
+    if (!query.isEmpty()) {
+        // Sort order plays no part in a search: it is left out of the key.
+        VisibleKey key{m_libraryVersion, m_selection, query, SortOrder::imported, m_categories};
+        const SearchRanker::FieldsMap& records = searchFields();
+        std::optional<SearchRanker::Search> found;
+        if (lastSearch && lastSearch->second.narrowable && lastSearch->first.version == key.version &&
+            lastSearch->first.selection == key.selection && lastSearch->first.categories == key.categories &&
+            SearchRanker::narrows(lastSearch->first.search, query)) {
+            found = SearchRanker::search(m_bookmarks, lastSearch->second.exactMatches, query, m_categories, records);
+            if (found->forgave) // the typo-tolerant reading looks beyond the exact matches
+                found.reset();
+        }
+        if (!found)
+            found = SearchRanker::search(m_bookmarks, narrowed, query, m_categories, records);
+        VisibleList list(m_bookmarks, found->ranked);
+        lastSearch.emplace(std::move(key), std::move(*found));
+        return list;
+    }
     if (m_selection == SidebarItem::recent() && m_sortOrder == SortOrder::imported)
         return VisibleList(m_bookmarks, narrowed);
     if (m_sortOrder == SortOrder::imported && item.kind() == SidebarItem::Kind::all)

@@ -1,6 +1,7 @@
 // Browser sync (the check the loop runs every 60 s and the window runs on activation) and the
 // bring-back of deleted bookmarks. Neither records an undo step.
 
+#include "platform/core/BackgroundPool.h"
 #include "platform/core/Settings.h"
 #include "store/LibraryStore.h"
 
@@ -44,7 +45,7 @@ QCoro::Task<> LibraryStore::checkForBrowserChanges()
 
     QPointer<LibraryStore> self(this);
     // A named future: GCC 12 destroys lambda temporaries of a co_await expression twice.
-    QFuture<SourcesRead> reading = QtConcurrent::run([chosen] { return readSourcesReporting(chosen); });
+    QFuture<SourcesRead> reading = QtConcurrent::run(BackgroundPool::instance(), [chosen] { return readSourcesReporting(chosen); });
     const SourcesRead read = co_await reading;
     if (!self)
         co_return;
@@ -91,7 +92,7 @@ QCoro::Task<> LibraryStore::bringBackDeleted()
             chosen.append(source);
 
     QPointer<LibraryStore> self(this);
-    QFuture<QList<RawBookmark>> reading = QtConcurrent::run([chosen] { return readSources(chosen); });
+    QFuture<QList<RawBookmark>> reading = QtConcurrent::run(BackgroundPool::instance(), [chosen] { return readSources(chosen); });
     const QList<RawBookmark> raw = co_await reading;
     if (!self)
         co_return;

@@ -2,6 +2,7 @@
 
 #include "models/Tag.h"
 #include "models/Text.h"
+#include "platform/core/BackgroundPool.h"
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
@@ -178,6 +179,20 @@ const int* distanceTable(const char32_t* a, qsizetype aLength, const char32_t* b
     return current;
 }
 
+// The words of a query as the exact reading compares them: lower-cased, composed.
+QStringList queryWords(const QString& query)
+{
+    QStringList result;
+    for (const QString& token : Text::lowercased(query).split(u' ', Qt::SkipEmptyParts))
+        result.append(Text::composed(token));
+    return result;
+}
+
+bool plainASCII(QChar c)
+{
+    return c.unicode() >= 0x20 && c.unicode() < 0x7F;
+}
+
 struct Scored {
     qsizetype position;
     qint64 score;
@@ -234,14 +249,14 @@ template <typename Pass> std::vector<Scored> inChunks(qsizetype count, Pass&& pa
 {
     constexpr qsizetype perChunk = 8192;
     std::vector<Scored> scored;
-    if (count < 4 * perChunk || QThreadPool::globalInstance()->maxThreadCount() < 2) {
+    if (count < 4 * perChunk || !BackgroundPool::isParallel()) {
         pass(0, count, scored);
         return scored;
     }
     std::vector<std::pair<qsizetype, std::vector<Scored>>> chunks;
     for (qsizetype begin = 0; begin < count; begin += perChunk)
         chunks.emplace_back(begin, std::vector<Scored>());
-    QtConcurrent::blockingMap(chunks, [&](std::pair<qsizetype, std::vector<Scored>>& chunk) {
+    QtConcurrent::blockingMap(BackgroundPool::instance(), chunks, [&](std::pair<qsizetype, std::vector<Scored>>& chunk) {
         pass(chunk.first, std::min(count, chunk.first + perChunk), chunk.second);
     });
     size_t total = 0;
@@ -255,14 +270,14 @@ template <typename Pass> std::vector<Scored> inChunks(qsizetype count, Pass&& pa
 
 // The scoring passes over the candidates (positions in `bookmarks`): the exact one, and when that
 // finds 2 bookmarks or fewer, the forgiving one, which reuses the exact weights found so far.
-QList<qsizetype> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidates, const QString& query,
-                       const QList<BookmarkCategory>& categories, const Records& records)
+Search score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidates, const QString& query,
+             const QList<BookmarkCategory>& categories, const Records& records)
 {
     const CategoryNames names(categories);
     std::vector<QueryWord> words;
-    for (const QString& token : Text::lowercased(query).split(u' ', Qt::SkipEmptyParts)) {
+    for (QString& text : queryWords(query)) {
         QueryWord word;
-        word.text = Text::composed(token);
+        word.text = std::move(text);
         word.characters = Text::characterIDs(word.text);
         word.inCategory.reserve(static_cast<size_t>(names.names.size()));
         for (const QString& name : names.names)
@@ -313,11 +328,18 @@ QList<qsizetype> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>&
         }
     };
     std::vector<Scored> scored = inChunks(candidates.size(), exactPass);
+    Search result;
+    result.narrowable = true;
+    result.exactMatches.reserve(static_cast<qsizetype>(scored.size()));
+    for (const Scored& s : scored)
+        result.exactMatches.append(s.position);
     // Only words of 4 characters or more can be forgiven; without one the reading stays the same.
     const bool forgivable = std::any_of(words.cbegin(), words.cend(),
                                         [](const QueryWord& word) { return word.characters.size() >= 4; });
-    if (scored.size() > 2 || !forgivable)
-        return bestFirst(scored);
+    if (scored.size() > 2 || !forgivable) {
+        result.ranked = bestFirst(scored);
+        return result;
+    }
 
     auto forgivingPass = [&](qsizetype begin, qsizetype end, std::vector<Scored>& scored) {
         for (qsizetype c = begin; c < end; ++c) {
@@ -350,11 +372,13 @@ QList<qsizetype> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>&
             });
         }
     };
-    return bestFirst(inChunks(candidates.size(), forgivingPass));
+    result.ranked = bestFirst(inChunks(candidates.size(), forgivingPass));
+    result.forgave = true;
+    return result;
 }
 
-QList<qsizetype> rankAmong(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidates, const QString& query,
-                           const QList<BookmarkCategory>& categories, const Records& fields)
+Search rankAmong(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidates, const QString& query,
+                 const QList<BookmarkCategory>& categories, const Records& fields)
 {
     const Filters parts = filters(query);
     if (parts.sites.isEmpty() && parts.categories.isEmpty() && parts.tags.isEmpty())
@@ -395,9 +419,11 @@ QList<qsizetype> rankAmong(const QList<Bookmark>& bookmarks, const QList<qsizety
     }
 
     const QString rest = Text::trimmedSpacesAndTabs(parts.rest);
-    if (rest.isEmpty())
-        return kept;
-    return rankAmong(bookmarks, kept, rest, categories, fields);
+    Search result = rest.isEmpty() ? Search{std::move(kept), {}, false, false}
+                                   : rankAmong(bookmarks, kept, rest, categories, fields);
+    result.narrowable = false;
+    result.exactMatches.clear();
+    return result;
 }
 
 QList<Word> wordsOf(const QStringList& texts, QList<char32_t>& characters)
@@ -509,11 +535,11 @@ Records::Records(const QList<Bookmark>& bookmarks, Records&& previous) : m_list(
             m_fields[toBuild[i].first] = Fields(bookmarks[toBuild[i].second]);
     };
     constexpr size_t perChunk = 2048;
-    if (toBuild.size() >= 8 * perChunk && QThreadPool::globalInstance()->maxThreadCount() > 1) {
+    if (toBuild.size() >= 8 * perChunk && BackgroundPool::isParallel()) {
         std::vector<size_t> chunks;
         for (size_t begin = 0; begin < toBuild.size(); begin += perChunk)
             chunks.push_back(begin);
-        QtConcurrent::blockingMap(chunks, [&](size_t begin) { build(begin, std::min(toBuild.size(), begin + perChunk)); });
+        QtConcurrent::blockingMap(BackgroundPool::instance(), chunks, [&](size_t begin) { build(begin, std::min(toBuild.size(), begin + perChunk)); });
     } else {
         build(0, toBuild.size());
     }
@@ -557,14 +583,43 @@ QList<qsizetype> rankedPositions(const QList<Bookmark>& bookmarks, const QString
     QList<qsizetype> all(bookmarks.size());
     for (qsizetype i = 0; i < all.size(); ++i)
         all[i] = i;
-    return rankAmong(bookmarks, all, query, categories, fields);
+    return rankAmong(bookmarks, all, query, categories, fields).ranked;
 }
 
 QList<qsizetype> rankedPositions(const QList<Bookmark>& bookmarks, const QList<qsizetype>& among,
                                  const QString& query, const QList<BookmarkCategory>& categories,
                                  const FieldsMap& fields)
 {
+    return rankAmong(bookmarks, among, query, categories, fields).ranked;
+}
+
+Search search(const QList<Bookmark>& bookmarks, const QList<qsizetype>& among, const QString& query,
+              const QList<BookmarkCategory>& categories, const FieldsMap& fields)
+{
     return rankAmong(bookmarks, among, query, categories, fields);
+}
+
+bool narrows(const QString& previous, const QString& next)
+{
+    auto unfiltered = [](const QString& query) {
+        const Filters parts = filters(query);
+        return parts.sites.isEmpty() && parts.categories.isEmpty() && parts.tags.isEmpty();
+    };
+    if (!next.startsWith(previous) || next.size() == previous.size() || !unfiltered(previous) || !unfiltered(next))
+        return false;
+    const QStringList before = queryWords(previous);
+    const QStringList after = queryWords(next);
+    if (before.isEmpty() || after.size() < before.size())
+        return false;
+    const qsizetype last = before.size() - 1;
+    for (qsizetype i = 0; i < last; ++i)
+        if (after[i] != before[i])
+            return false;
+    const QString& was = before[last];
+    const QString& now = after[last];
+    if (now == was)
+        return true; // only words added: each must weigh too
+    return now.size() > was.size() && now.startsWith(was) && plainASCII(was.back()) && plainASCII(now[was.size()]);
 }
 
 QList<Bookmark> rank(const QList<Bookmark>& bookmarks, const QString& query,

@@ -154,6 +154,23 @@ QList<qsizetype> rankedPositions(const QList<Bookmark>& bookmarks, const QList<q
                                  const QString& query, const QList<BookmarkCategory>& categories,
                                  const FieldsMap& fields);
 
+// A search whose answer can narrow the next one.
+struct Search {
+    QList<qsizetype> ranked;       // the answer, as rankedPositions() gives it
+    QList<qsizetype> exactMatches; // what the exact reading kept, in the order searched (when narrowable)
+    bool narrowable = false;       // the query held no filters
+    bool forgave = false;          // the answer is the typo-tolerant reading's
+};
+// rankedPositions() over `among`, keeping what a later, longer query needs.
+Search search(const QList<Bookmark>& bookmarks, const QList<qsizetype>& among, const QString& query,
+              const QList<BookmarkCategory>& categories, const FieldsMap& fields);
+// Whether everything the exact reading of `next` finds, the exact reading of `previous` found too,
+// so `next` need only search previous.exactMatches (then, if that reading forgives, everything
+// again): `next` adds words to `previous`, or letters to its last word where both sides of the join
+// are plain ASCII (a join between other characters may not be a character boundary). Neither holds
+// a filter.
+bool narrows(const QString& previous, const QString& next);
+
 Filters filters(const QString& query);
 
 // The runs of letters and numbers of a text (every other character separates).
