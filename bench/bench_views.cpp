@@ -8,6 +8,7 @@
 #include "platform/testing/ScriptedFilePanels.h"
 #include "store/BrowserSources.h"
 #include "store/LibraryStore.h"
+#include "ui/theme/AppStyle.h"
 #include "ui/theme/AmbientBackground.h"
 #include "ui/theme/FaviconView.h"
 #include "ui/theme/Palette.h"
@@ -147,7 +148,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("TIDEWELL_REDUCE_MOTION", "1");
     QApplication app(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    AppStyle::install();
     SymbolFont::load();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
