@@ -292,6 +292,24 @@ VisibleList LibraryStore::visibleBookmarks()
 
 VisibleList LibraryStore::computeVisible()
 {
+    // A search that extends the last one reads only that one's exact matches: no candidates are
+    // listed. Sort order plays no part in a search, so it is left out of the key.
+    const QString query = Text::trimmedSpacesAndTabs(m_searchText);
+    VisibleKey searchKey{m_libraryVersion, m_selection, query, SortOrder::imported, m_categories};
+    if (!query.isEmpty() && lastSearch && lastSearch->second.narrowable &&
+        lastSearch->first.version == searchKey.version &&
+        lastSearch->first.selection == searchKey.selection &&
+        lastSearch->first.categories == searchKey.categories &&
+        SearchRanker::narrows(lastSearch->first.search, query)) {
+        SearchRanker::Search found = SearchRanker::search(m_bookmarks, lastSearch->second.exactMatches, query,
+                                                          m_categories, searchFields());
+        if (!found.forgave) { // else the typo-tolerant reading looks beyond the exact matches, below
+            VisibleList list(m_bookmarks, found.ranked);
+            lastSearch.emplace(std::move(searchKey), std::move(found));
+            return list;
+        }
+    }
+
     // Everything works on positions in the library: no bookmark is copied.
     const SidebarItem item = m_selection.value_or(SidebarItem::all());
     auto keep = [this](auto&& test) {
@@ -331,23 +349,10 @@ VisibleList LibraryStore::computeVisible()
         break;
     }
 
-    const QString query = Text::trimmedSpacesAndTabs(m_searchText);
     if (!query.isEmpty()) {
-        // Sort order plays no part in a search: it is left out of the key.
-        VisibleKey key{m_libraryVersion, m_selection, query, SortOrder::imported, m_categories};
-        const SearchRanker::FieldsMap& records = searchFields();
-        std::optional<SearchRanker::Search> found;
-        if (lastSearch && lastSearch->second.narrowable && lastSearch->first.version == key.version &&
-            lastSearch->first.selection == key.selection && lastSearch->first.categories == key.categories &&
-            SearchRanker::narrows(lastSearch->first.search, query)) {
-            found = SearchRanker::search(m_bookmarks, lastSearch->second.exactMatches, query, m_categories, records);
-            if (found->forgave) // the typo-tolerant reading looks beyond the exact matches
-                found.reset();
-        }
-        if (!found)
-            found = SearchRanker::search(m_bookmarks, narrowed, query, m_categories, records);
-        VisibleList list(m_bookmarks, found->ranked);
-        lastSearch.emplace(std::move(key), std::move(*found));
+        SearchRanker::Search found = SearchRanker::search(m_bookmarks, narrowed, query, m_categories, searchFields());
+        VisibleList list(m_bookmarks, found.ranked);
+        lastSearch.emplace(std::move(searchKey), std::move(found));
         return list;
     }
     if (m_selection == SidebarItem::recent() && m_sortOrder == SortOrder::imported)
