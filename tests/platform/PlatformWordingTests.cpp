@@ -14,7 +14,7 @@ TEST(PlatformWording, NamesNoFacilityThisSystemLacks)
         {"Show Tidewell in the menu bar", "Show Tidewell in the system tray"},
         {"Keeps the menu bar search and ", "Keeps the tray search and "},
         {"Sends only what you write here, plus the app and macOS versions.",
-         "Sends only what you write here, plus the app and system versions."},
+         "Sends only what you write here, plus the app and system versions and an anonymous installation ID."},
         {"Turn on Apple Intelligence in System Settings for smarter, personal categories.",
          "No on-device language model is available here, so Tidewell uses its built-in sorter."},
         {"Import & Organize", "Import & Organize"}, // not in the table: unchanged

@@ -118,7 +118,7 @@ TEST(SettingsPresenter, StoredValuesOfTheWrongTypeReadAsDefaultsAndAreRewritten)
     EXPECT_FALSE(f.store->autoSync());
 }
 
-TEST(SettingsPresenter, ARefusedLoginItemSnapsBackAndKeepsItsNote)
+TEST(SettingsPresenter, ARefusedLoginItemSnapsBackWithItsNoteUntilAChangeWorks)
 {
     // The autostart folder is taken by a file: no one, not even root, can make the folder.
     TempFolder home;
@@ -135,9 +135,12 @@ TEST(SettingsPresenter, ARefusedLoginItemSnapsBackAndKeepsItsNote)
     EXPECT_TRUE(f.presenter->loginNote().text.startsWith("The system didn't allow it: "));
     EXPECT_GT(f.presenter->loginNote().text.size(), QString("The system didn't allow it: ").size());
 
-    f.presenter->setLaunchAtLogin(false); // works (nothing to remove), and the note stays
-    EXPECT_FALSE(f.presenter->launchAtLogin());
+    f.presenter->setLaunchAtLogin(true); // refused again: the note stays
     EXPECT_TRUE(f.presenter->loginNote().isError);
+    f.presenter->setLaunchAtLogin(false); // works (nothing to remove): the note goes
+    EXPECT_FALSE(f.presenter->launchAtLogin());
+    EXPECT_FALSE(f.presenter->loginNote().isError);
+    EXPECT_EQ(f.presenter->loginItemError(), std::nullopt);
 }
 
 TEST(SettingsPresenter, TheLoginItemFollowsTheSwitch)

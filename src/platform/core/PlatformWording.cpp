@@ -37,7 +37,9 @@ const std::array<std::pair<QString, QString>, 19>& table()
          unavailableModel()},
         {QStringLiteral("Apple Intelligence isn't available right now."), unavailableModel()},
         {QStringLiteral("Sends only what you write here, plus the app and macOS versions."),
-         QStringLiteral("Sends only what you write here, plus the app and system versions.")},
+         // The report also carries a per-installation id (Feedback::deviceID), and the line says so.
+         QStringLiteral("Sends only what you write here, plus the app and system versions and an anonymous "
+                        "installation ID.")},
         {QStringLiteral("Icons come straight from each website, never through a third-party service. Organizing "
                         "always happens on this Mac; the app only contacts websites for icons and when you ask "
                         "(checking links, adding a link)."),

@@ -44,7 +44,7 @@ FormSection::FormSection(const QString& header, QWidget* parent) : QWidget(paren
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(5);
     QLabel* title = WindowText::label(header, Look::headline, QFont::DemiBold);
     title->setContentsMargins(4, 0, 0, 0);
     column->addWidget(title);
@@ -74,8 +74,8 @@ QWidget* FormSection::addRow(QWidget* content)
 {
     auto* row = new QWidget(m_box);
     auto* layout = new QVBoxLayout(row);
-    layout->setContentsMargins(10, 7, 10, 7);
-    layout->setSpacing(3);
+    layout->setContentsMargins(10, 6, 10, 6);
+    layout->setSpacing(2);
     content->setParent(row);
     layout->addWidget(content);
     m_rows->addWidget(row);

@@ -146,8 +146,9 @@ QString SettingsPresenter::hotKeyToggleLabel() const
 void SettingsPresenter::setLaunchAtLogin(bool on)
 {
     if (m_dependencies.loginItem) {
-        if (const std::optional<QString> error = m_dependencies.loginItem->setEnabled(on))
-            m_loginItemError = PlatformWording::systemRefused(*error);
+        const std::optional<QString> error = m_dependencies.loginItem->setEnabled(on);
+        // A change that worked takes the last refusal away: the note never contradicts the switch.
+        m_loginItemError = error ? std::optional(PlatformWording::systemRefused(*error)) : std::nullopt;
         m_launchAtLogin = m_dependencies.loginItem->isEnabled();
     }
     emit changed();

@@ -78,7 +78,7 @@ public:
     QString hotKeyToggleLabel() const;
     bool launchAtLogin() const { return m_launchAtLogin; }
     // Asks for the change, then shows the real state: a refused change snaps back and leaves the
-    // error, which a later success does not clear.
+    // error until a later change works.
     void setLaunchAtLogin(bool on);
     const std::optional<QString>& loginItemError() const { return m_loginItemError; }
     struct Note {

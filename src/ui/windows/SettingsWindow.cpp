@@ -82,8 +82,8 @@ QWidget* SettingsWindow::page(QWidget* content)
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     auto* column = qobject_cast<QVBoxLayout*>(content->layout());
-    column->setContentsMargins(20, 12, 20, 12);
-    column->setSpacing(14);
+    column->setContentsMargins(20, 10, 20, 10);
+    column->setSpacing(10);
     column->addStretch(1);
     scroll->setWidget(content);
     return scroll;
