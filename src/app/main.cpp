@@ -1,4 +1,5 @@
 #include "platform/core/AppVersion.h"
+#include "platform/core/LoginItem.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Settings.h"
 #include "platform/core/SingleInstance.h"
@@ -14,9 +15,9 @@
 #include "ui/LibraryWindow.h"
 #include "ui/app/AppIcon.h"
 #include "ui/app/DisplayPreferences.h"
-#include "ui/app/WindowRouter.h"
 #include "ui/root/ContentView.h"
 #include "ui/search/TraySearch.h"
+#include "ui/windows/SecondaryWindows.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -72,16 +73,32 @@ int main(int argc, char* argv[])
     auto panels = std::make_shared<DialogFilePanels>();
     LibraryWindow window(store, panels);
 
-    WindowRouter windows;
-    windows.add(QStringLiteral("main"), [&window] { return &window; });
-    QObject::connect(&window, &LibraryWindow::windowRequested, &windows, &WindowRouter::open);
-    const auto bringForward = [&windows] { windows.open(QStringLiteral("main")); };
+    const auto bringForward = [&window] {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.show();
+        window.raise();
+        window.activateWindow();
+    };
     if (instance)
         QObject::connect(&*instance, &SingleInstance::activationRequested, &window, bringForward);
 
+    // Tips, feedback and settings, each opened by its identifier: the menus and the root view ask
+    // through the window.
+    SecondaryWindows::Dependencies windowDependencies;
+    if (preview) // the person's autostart folder stays untouched
+        windowDependencies.loginItem =
+            std::make_shared<LoginItem>(previewIcons.filePath(QStringLiteral("autostart")), QApplication::applicationFilePath());
+    SecondaryWindows windows(store, std::move(windowDependencies));
+    QObject::connect(&window, &LibraryWindow::windowRequested, &windows, &SecondaryWindows::show);
+
     // The tray search, while "showMenuBarExtra" allows it; with it shown, closing the window only hides it.
     TraySearch tray(store);
-    tray.setVisible(settings->boolean(QStringLiteral("showMenuBarExtra")).value_or(true));
+    const auto showTray = [&tray, &settings] { tray.setVisible(settings->boolean(TraySearch::settingKey).value_or(true)); };
+    showTray();
+    QObject::connect(&windows, &SecondaryWindows::settingChanged, &tray, [showTray](const QString& key) {
+        if (key == TraySearch::settingKey)
+            showTray();
+    });
     QObject::connect(&tray, &TraySearch::mainWindowRequested, &window, bringForward);
     window.keepsRunningWhenClosed = [&tray] { return tray.hasIcon(); };
 

@@ -19,8 +19,6 @@ namespace Feedback {
 
 namespace {
 
-constexpr qsizetype messageLimit = 4000; // characters sent; the mail link carries everything
-
 QString orUnknown(const QString& text)
 {
     return text.isEmpty() ? QStringLiteral("?") : text;
@@ -55,13 +53,18 @@ QString label(Kind kind)
     return {};
 }
 
+bool looksLikeAddress(const QString& trimmedAddress)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^[^@\s]+@[^@\s]+\.[A-Za-z]{2,}$)"));
+    return pattern.match(trimmedAddress).hasMatch();
+}
+
 bool Report::canSend() const
 {
     if (Text::trimmed(message).isEmpty())
         return false;
     const QString address = Text::trimmed(email);
-    static const QRegularExpression pattern(QStringLiteral(R"(^[^@\s]+@[^@\s]+\.[A-Za-z]{2,}$)"));
-    return address.isEmpty() || pattern.match(address).hasMatch();
+    return address.isEmpty() || looksLikeAddress(address);
 }
 
 QString SendError::description() const

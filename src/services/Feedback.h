@@ -23,6 +23,12 @@ QList<Kind> allKinds();
 QString rawValue(Kind kind);
 QString label(Kind kind); // for people
 
+// Characters of a message that are sent (and that the feedback window lets a person write).
+inline constexpr qsizetype messageLimit = 4000;
+
+// The address pattern, on text already trimmed: something, "@", something, ".", two letters or more.
+bool looksLikeAddress(const QString& trimmedAddress);
+
 struct Report {
     Kind kind = Kind::general;
     QString message;

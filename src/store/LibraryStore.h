@@ -299,8 +299,10 @@ public:
     // The last two source folders that say something, joined with " / ".
     static QString meaningfulFolder(const QStringList& path);
     static OrganizerItem organizerItem(const Bookmark& bookmark);
-    EnginePreference enginePreference() const; // settings key "engine"
-    Granularity granularity() const;           // settings key "granularity"
+    static inline const QString engineKey = QStringLiteral("engine");
+    static inline const QString granularityKey = QStringLiteral("granularity");
+    EnginePreference enginePreference() const; // a missing or unknown value reads as automatic
+    Granularity granularity() const;           // a missing or unknown value reads as balanced
     // Sites whose hand-placed bookmarks all went to one existing category.
     QHash<QString, QUuid> learnedHosts() const;
     qsizetype applyLearnedHosts(const QHash<QString, QUuid>& hosts);

@@ -20,9 +20,6 @@
 
 namespace {
 
-const QString engineKey = QStringLiteral("engine");
-const QString granularityKey = QStringLiteral("granularity");
-
 // The engines may report from any thread; each report becomes one main-thread task.
 ProgressCallback postedProgress(QPointer<LibraryStore> store)
 {

@@ -10,6 +10,7 @@ TEST(PlatformWording, NamesNoFacilityThisSystemLacks)
         {"Found on this Mac", "Found on this computer"},
         {"Show in Finder", "Show in Folder"},
         {"Show Library in Finder", "Show Library Folder"},
+        {"Menu Bar & Shortcuts", "System Tray & Shortcuts"},
         {"Show Tidewell in the menu bar", "Show Tidewell in the system tray"},
         {"Keeps the menu bar search and ", "Keeps the tray search and "},
         {"Sends only what you write here, plus the app and macOS versions.",

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -141,6 +142,45 @@ std::optional<QStringList> DesktopEntry::splitExec(const QString& exec)
     if (arguments.isEmpty())
         return std::nullopt;
     return arguments;
+}
+
+QString DesktopEntry::execValue(const QStringList& arguments)
+{
+    static const QStringView reserved = u" \t\n\"'\\><~|&;$*?#()`";
+    QStringList words;
+    for (const QString& argument : arguments) {
+        QString word = argument;
+        word.replace(u'%', QStringLiteral("%%"));
+        const bool quote = word.isEmpty()
+            || std::any_of(word.cbegin(), word.cend(), [](QChar c) { return reserved.contains(c); });
+        if (quote) {
+            QString quoted = QStringLiteral("\"");
+            for (const QChar c : std::as_const(word)) {
+                if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+                    quoted.append(u'\\');
+                quoted.append(c);
+            }
+            word = quoted + u'"';
+        }
+        words.append(word);
+    }
+    // The string escapes apply before the quoting rules when the value is read.
+    QString value;
+    for (const QChar c : words.join(u' ')) {
+        switch (c.unicode()) {
+        case u'\\': value.append(QStringLiteral("\\\\")); break;
+        case u'\n': value.append(QStringLiteral("\\n")); break;
+        case u'\t': value.append(QStringLiteral("\\t")); break;
+        case u'\r': value.append(QStringLiteral("\\r")); break;
+        default: value.append(c);
+        }
+    }
+    return value;
+}
+
+std::optional<QHash<QString, QString>> DesktopEntry::keys(const QByteArray& contents)
+{
+    return mainGroup(QString::fromUtf8(contents));
 }
 
 std::optional<DesktopEntry> DesktopEntry::read(const QString& path)

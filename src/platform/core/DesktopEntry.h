@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,12 @@ public:
     // The Exec value split into arguments by the format's quoting rules; none when a
     // quote is left open or nothing is left.
     static std::optional<QStringList> splitExec(const QString& exec);
+    // The Exec value, as written in the file, that starts exactly `arguments`: an argument with a
+    // reserved character is quoted, literal percent signs are doubled, and the result is escaped
+    // as a string value (so a backslash in a quoted argument takes four).
+    static QString execValue(const QStringList& arguments);
+    // The keys of the "[Desktop Entry]" group, unescaped; none when the contents have no such group.
+    static std::optional<QHash<QString, QString>> keys(const QByteArray& contents);
 
 private:
     QString m_path;

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <limits>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -51,20 +53,27 @@ std::optional<QByteArray> readAll(const QString& path)
     return bytes;
 }
 
-bool writeAtomically(const QString& path, const QByteArray& bytes)
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error)
 {
     QSaveFile file(path);
+    const auto fail = [&file, error] {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    };
     if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+        return fail();
+    if (file.write(bytes) != bytes.size())
+        return fail();
+    if (!file.flush() || ::fsync(file.handle()) != 0)
+        return fail();
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
         return false;
     }
-    if (!file.flush() || ::fsync(file.handle()) != 0) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return true;
 }
 
 bool moveNoReplace(const QString& from, const QString& to)
@@ -88,9 +97,29 @@ bool copyNoReplace(const QString& from, const QString& to)
     return QFile::copy(from, to);
 }
 
-bool createFolder(const QString& path)
+bool createFolder(const QString& path, QString* error)
 {
-    return QDir().mkpath(path);
+    if (QDir().mkpath(path))
+        return true;
+    if (error) {
+        // Qt gives no reason; the standard library names the one the system gave.
+        std::error_code code;
+        std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(path).toStdString()), code);
+        *error = code ? QString::fromLocal8Bit(code.message()) : QStringLiteral("The folder could not be created.");
+    }
+    return false;
+}
+
+bool removeFile(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isSymLink() && !file.exists())
+        return true;
+    if (file.remove())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
 }
 
 std::optional<QDateTime> modificationDate(const QString& path)

@@ -19,7 +19,8 @@ std::optional<QByteArray> readAll(const QString& path);
 
 // Replaces the file as a whole: a reader sees either the old or the new contents, never a part.
 // The data reach the disk before the old file is replaced.
-bool writeAtomically(const QString& path, const QByteArray& bytes);
+// `error`, when given, receives the system's description of a failure.
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // Renames without ever replacing an existing file at the target.
 bool moveNoReplace(const QString& from, const QString& to);
@@ -28,7 +29,9 @@ bool moveNoReplace(const QString& from, const QString& to);
 bool copyNoReplace(const QString& from, const QString& to);
 
 // Creates the folder and every missing parent.
-bool createFolder(const QString& path);
+bool createFolder(const QString& path, QString* error = nullptr);
+// Removes the file; a file that is not there counts as removed.
+bool removeFile(const QString& path, QString* error = nullptr);
 
 std::optional<QDateTime> modificationDate(const QString& path);
 

@@ -29,6 +29,8 @@ public:
     }
     // Shows the file in the file manager (its folder). Nothing is reported.
     virtual void revealFile(const QString& path) { (void)path; }
+    // Opens the folder itself in the file manager. Nothing is reported.
+    virtual void openFolder(const QString& path) { (void)path; }
 
     // Whether an address may be handed to a browser: http or https, with a host.
     static bool isWebLink(const QUrl& url);

@@ -46,3 +46,10 @@ void DesktopWorkspace::revealFile(const QString& path)
     if (info.exists())
         QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
 }
+
+void DesktopWorkspace::openFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}

@@ -14,6 +14,7 @@ public:
     std::optional<QUrl> applicationURL(const QString& bundleIdentifier) const override;
     bool openMail(const QUrl& mailto) override;
     void revealFile(const QString& path) override;
+    void openFolder(const QString& path) override;
 
 private:
     DesktopApplications m_applications;

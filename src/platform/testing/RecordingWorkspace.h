@@ -37,9 +37,11 @@ public:
         return true;
     }
     void revealFile(const QString& path) override { revealed.append(path); }
+    void openFolder(const QString& path) override { openedFolders.append(path); }
 
     QList<QUrl> mails;
     QStringList revealed;
+    QStringList openedFolders;
     // Bundle identifier to application URL.
     QHash<QString, QUrl> installed;
     QList<Opening> openings;

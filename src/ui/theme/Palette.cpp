@@ -76,6 +76,16 @@ QColor red()
     return QColor(255, 59, 48);
 }
 
+QColor orange()
+{
+    return QColor(255, 149, 0);
+}
+
+QColor green()
+{
+    return QColor(52, 199, 89);
+}
+
 QLinearGradient gradient(const QColor& color, const QRectF& rect)
 {
     QLinearGradient result(rect.topLeft(), rect.bottomLeft());

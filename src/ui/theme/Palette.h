@@ -27,6 +27,8 @@ QColor yellow();
 QColor teal();
 QColor gray();
 QColor red();
+QColor orange();
+QColor green();
 
 // The standard gradient of a colour: a little lighter at the top, the colour at the bottom.
 QLinearGradient gradient(const QColor& color, const QRectF& rect);
