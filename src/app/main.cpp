@@ -16,7 +16,6 @@
 #include "ui/LibraryWindow.h"
 #include "ui/app/AppIcon.h"
 #include "ui/app/DisplayPreferences.h"
-#include "ui/app/WindowRouter.h"
 #include "ui/root/ContentView.h"
 #include "ui/search/TraySearch.h"
 #include "ui/theme/AppStyle.h"
@@ -76,31 +75,30 @@ int main(int argc, char* argv[])
     auto panels = std::make_shared<DialogFilePanels>();
     LibraryWindow window(store, panels);
 
-    // Tips, feedback and settings: one window each, made on the first request.
+    const auto bringForward = [&window] {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.show();
+        window.raise();
+        window.activateWindow();
+    };
+    if (instance)
+        QObject::connect(&*instance, &SingleInstance::activationRequested, &window, bringForward);
+
+    // Tips, feedback and settings, each opened by its identifier: the menus and the root view ask
+    // through the window.
     SecondaryWindows::Dependencies windowDependencies;
     if (preview) // the person's autostart folder stays untouched
         windowDependencies.loginItem =
             std::make_shared<LoginItem>(previewIcons.filePath(QStringLiteral("autostart")), QApplication::applicationFilePath());
-    SecondaryWindows secondary(store, std::move(windowDependencies));
-
-    WindowRouter windows;
-    windows.add(QStringLiteral("main"), [&window] { return &window; });
-    for (const QString& identifier : {SecondaryWindows::tips, SecondaryWindows::feedback, SecondaryWindows::settings})
-        windows.add(identifier, [&secondary, identifier] { return secondary.show(identifier); });
-    QObject::connect(&window, &LibraryWindow::windowRequested, &windows, &WindowRouter::open);
-    const auto bringForward = [&windows] { windows.open(QStringLiteral("main")); };
-    if (instance)
-        QObject::connect(&*instance, &SingleInstance::activationRequested, &window, bringForward);
+    SecondaryWindows windows(store, std::move(windowDependencies));
+    QObject::connect(&window, &LibraryWindow::windowRequested, &windows, &SecondaryWindows::show);
 
     // The tray search, while "showMenuBarExtra" allows it; with it shown, closing the window only hides it.
     TraySearch tray(store);
-    const auto showTray = [&tray, settings] {
-        tray.setVisible(settings->boolean(QStringLiteral("showMenuBarExtra")).value_or(true));
-    };
+    const auto showTray = [&tray, &settings] { tray.setVisible(settings->boolean(TraySearch::settingKey).value_or(true)); };
     showTray();
-    // The settings window's switch adds or removes the icon at once.
-    QObject::connect(&secondary, &SecondaryWindows::settingChanged, &tray, [showTray](const QString& key) {
-        if (key == QLatin1String("showMenuBarExtra"))
+    QObject::connect(&windows, &SecondaryWindows::settingChanged, &tray, [showTray](const QString& key) {
+        if (key == TraySearch::settingKey)
             showTray();
     });
     QObject::connect(&tray, &TraySearch::mainWindowRequested, &window, bringForward);

@@ -41,7 +41,8 @@ LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> pa
         m_prompter = std::make_shared<DialogPrompter>(this);
     // The sidebar's Organize button asks the same question the Library menu asks.
     m_library->sidebar()->prompter = m_prompter.get();
-    endApplication = [] { QCoreApplication::quit(); };
+    // Queued: a quit asked for before the event loop runs (a signal during start-up) is not lost.
+    endApplication = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
     installMenus();
     connect(m_content, &ContentView::windowRequested, this, &LibraryWindow::windowRequested);
     BulkViews::install(*m_pane, store, *m_prompter, *this);
@@ -152,8 +153,7 @@ void LibraryWindow::requestQuit()
 
 void LibraryWindow::quit()
 {
-    if (m_quitting)
-        return;
+    // Asked again (a second signal), it asks the event loop again; the save is written once.
     m_quitting = true;
     m_store.flushPendingSave();
     endApplication();

@@ -1,6 +1,7 @@
 #include "ui/app/CommandState.h"
 
 #include "store/LibraryStore.h"
+#include "ui/app/CommandKeys.h"
 
 namespace CommandState {
 
@@ -8,30 +9,28 @@ const QList<Entry>& entries()
 {
     using C = Command;
     using M = Menu;
-    const auto ctrl = [](int key) { return QKeySequence(Qt::CTRL | key); };
-    const auto ctrlShift = [](int key) { return QKeySequence(Qt::CTRL | Qt::SHIFT | key); };
     // The platform's Quit key; the generic platforms bind none.
     QKeySequence quitKey(QKeySequence::Quit);
     if (quitKey.isEmpty())
-        quitKey = ctrl(Qt::Key_Q);
+        quitKey = QKeySequence(Qt::CTRL | Qt::Key_Q);
     static const QList<Entry> list{
-        {C::importFromBrowsers, M::file, QStringLiteral("Import from Browsers\u2026"), ctrlShift(Qt::Key_I)},
-        {C::addLinkFromClipboard, M::file, QStringLiteral("Add Link from Clipboard"), ctrlShift(Qt::Key_V)},
-        {C::importBookmarksFile, M::file, QStringLiteral("Import Bookmarks File\u2026"), ctrl(Qt::Key_O)},
-        {C::exportOrganizedBookmarks, M::file, QStringLiteral("Export Organized Bookmarks\u2026"), ctrl(Qt::Key_E), true},
+        {C::importFromBrowsers, M::file, QStringLiteral("Import from Browsers\u2026"), CommandKeys::importFromBrowsers()},
+        {C::addLinkFromClipboard, M::file, QStringLiteral("Add Link from Clipboard"), CommandKeys::addLinkFromClipboard()},
+        {C::importBookmarksFile, M::file, QStringLiteral("Import Bookmarks File\u2026"), CommandKeys::importFile()},
+        {C::exportOrganizedBookmarks, M::file, QStringLiteral("Export Organized Bookmarks\u2026"), CommandKeys::exportBookmarks(), true},
         {C::quit, M::file, QStringLiteral("Quit"), quitKey, true},
-        {C::find, M::edit, QStringLiteral("Find\u2026"), ctrl(Qt::Key_F), true},
-        {C::settings, M::edit, QStringLiteral("Settings\u2026"), ctrl(Qt::Key_Comma), true},
-        {C::asGrid, M::view, QStringLiteral("as Grid"), ctrl(Qt::Key_1)},
-        {C::asList, M::view, QStringLiteral("as List"), ctrl(Qt::Key_2)},
-        {C::organize, M::library, QStringLiteral("Organize"), ctrl(Qt::Key_R)},
-        {C::sortNewBookmarks, M::library, QStringLiteral("Sort New Bookmarks"), ctrlShift(Qt::Key_R)},
+        {C::find, M::edit, QStringLiteral("Find\u2026"), CommandKeys::find(), true},
+        {C::settings, M::edit, QStringLiteral("Settings\u2026"), CommandKeys::settings(), true},
+        {C::asGrid, M::view, QStringLiteral("as Grid"), CommandKeys::asGrid()},
+        {C::asList, M::view, QStringLiteral("as List"), CommandKeys::asList()},
+        {C::organize, M::library, QStringLiteral("Organize"), CommandKeys::organize()},
+        {C::sortNewBookmarks, M::library, QStringLiteral("Sort New Bookmarks"), CommandKeys::sortNewBookmarks()},
         {C::restorePreviousArrangement, M::library, QStringLiteral("Restore Previous Arrangement"), {}},
         {C::checkForBrokenLinks, M::library, QStringLiteral("Check for Broken Links"), {}},
-        {C::newCategory, M::library, QStringLiteral("New Category\u2026"), ctrlShift(Qt::Key_N)},
-        {C::tags, M::library, QStringLiteral("Tags\u2026"), ctrl(Qt::Key_T)},
-        {C::libraryInsights, M::library, QStringLiteral("Library Insights"), ctrl(Qt::Key_I), true},
-        {C::quickOpen, M::library, QStringLiteral("Quick Open\u2026"), ctrl(Qt::Key_K)},
+        {C::newCategory, M::library, QStringLiteral("New Category\u2026"), CommandKeys::newCategory()},
+        {C::tags, M::library, QStringLiteral("Tags\u2026"), CommandKeys::tags()},
+        {C::libraryInsights, M::library, QStringLiteral("Library Insights"), CommandKeys::insights(), true},
+        {C::quickOpen, M::library, QStringLiteral("Quick Open\u2026"), CommandKeys::quickOpen()},
         {C::tips, M::help, QStringLiteral("Tidewell Tips"), {}},
         {C::sendFeedback, M::help, QStringLiteral("Send Feedback\u2026"), {}},
         {C::about, M::help, QStringLiteral("About Tidewell"), {}, true},

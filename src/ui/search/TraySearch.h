@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QString>
 
 #include <memory>
 
@@ -22,6 +23,9 @@ class QWidget;
 class TraySearch : public QObject {
     Q_OBJECT
 public:
+    // The setting that shows the tray icon (true when missing).
+    static inline const QString settingKey = QStringLiteral("showMenuBarExtra");
+
     explicit TraySearch(LibraryStore& store, QObject* parent = nullptr);
     ~TraySearch() override;
 
