@@ -187,7 +187,7 @@ TEST(SourcePickerPresenterTest, ChosenCountsNewKeysOnce)
     const DetectedSource broken = source(QStringLiteral("/broken"), std::nullopt);
     EXPECT_EQ(SourcePickerPresenter::trailing(broken), SourcePickerPresenter::Trailing::unreadable);
     EXPECT_EQ(SourcePickerPresenter::rowDetail(broken, english), QStringLiteral("Couldn't read"));
-    EXPECT_EQ(SourcePickerPresenter::rowDetail(sources[3], english), QStringLiteral("0 bookmarks"));
+    EXPECT_EQ(SourcePickerPresenter::rowDetail(sources[4], english), QStringLiteral("0 bookmarks"));
     EXPECT_TRUE(SourcePickerPresenter::chosen({broken}, {}).isEmpty());
 }
 
