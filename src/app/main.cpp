@@ -91,7 +91,7 @@ int main(int argc, char* argv[])
         windowDependencies.loginItem =
             std::make_shared<LoginItem>(previewIcons.filePath(QStringLiteral("autostart")), QApplication::applicationFilePath());
     SecondaryWindows windows(store, std::move(windowDependencies));
-    QObject::connect(&window, &LibraryWindow::windowRequested, &windows, &SecondaryWindows::show);
+    windows.attach(window);
 
     // The tray search, while "showMenuBarExtra" allows it; with it shown, closing the window only hides it.
     TraySearch tray(store);

@@ -118,7 +118,7 @@ TEST(SecondaryWindows, TheRootsRequestsOpenTipsAndFeedback)
     WindowsFixture f;
     f.fillLibrary();
     LibraryWindow main(*f.store, std::shared_ptr<FilePanels>(&f.panels, [](FilePanels*) {}));
-    f.windows.attach(*main.contentView());
+    f.windows.attach(main);
     emit main.contentView()->windowRequested(QStringLiteral("tips"));
     ASSERT_NE(f.windows.window("tips"), nullptr);
     EXPECT_TRUE(f.windows.window("tips")->isVisible());

@@ -7,8 +7,8 @@
 #include "services/FeedbackConfig.h"
 #include "services/GlobalHotKey.h"
 #include "store/LibraryStore.h"
+#include "ui/LibraryWindow.h"
 #include "ui/app/CommandKeys.h"
-#include "ui/root/ContentView.h"
 #include "ui/theme/FaviconView.h"
 #include "ui/windows/FeedbackWindow.h"
 #include "ui/windows/SettingsPresenter.h"
@@ -76,9 +76,9 @@ QWidget* SecondaryWindows::show(const QString& identifier)
     return shown;
 }
 
-void SecondaryWindows::attach(ContentView& root)
+void SecondaryWindows::attach(LibraryWindow& main)
 {
-    connect(&root, &ContentView::windowRequested, this, [this](const QString& identifier) { show(identifier); });
+    connect(&main, &LibraryWindow::windowRequested, this, [this](const QString& identifier) { show(identifier); });
 }
 
 QWidget* SecondaryWindows::make(const QString& identifier)

@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-class ContentView;
+class LibraryWindow;
 class LibraryStore;
 class LoginItem;
 class Prompter;
@@ -23,7 +23,7 @@ class LanguageModel;
 // later ones, so there is at most one of each; closing it hides it, and it keeps its state.
 //
 //     SecondaryWindows windows(store);
-//     windows.attach(*mainWindow.contentView());   // the root's requests for tips and feedback
+//     windows.attach(mainWindow);                  // the menus' and the root view's requests
 //     windows.show(SecondaryWindows::settings);    // Settings… (Ctrl+,), the tray, …
 //
 // settingChanged(key) tells when the settings window wrote a setting (e.g. "showMenuBarExtra").
@@ -54,8 +54,8 @@ public:
     QWidget* show(const QString& identifier);
     // The window when it was made; none otherwise.
     QWidget* window(const QString& identifier) const;
-    // The root view's requests ("tips", "feedback") open the windows.
-    void attach(ContentView& root);
+    // The main window's requests open the windows: its menus' and its root view's ("tips", "feedback").
+    void attach(LibraryWindow& main);
 
 signals:
     void settingChanged(const QString& key);
