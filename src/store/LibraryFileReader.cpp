@@ -1,9 +1,11 @@
 #include "store/LibraryFile.h"
 
 #include "models/Dates.h"
+#include "platform/core/LargePages.h"
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -376,6 +378,7 @@ LibrarySnapshot snapshot(element root)
             const array items = arrayOf(required(v));
             s.bookmarks.clear();
             s.bookmarks.reserve(static_cast<qsizetype>(items.size()));
+            LargePages::prefer(s.bookmarks.data(), static_cast<size_t>(s.bookmarks.capacity()) * sizeof(Bookmark));
             static const Bookmark blank; // copying it avoids minting a random id that is replaced at once
             for (element item : items) {
                 s.bookmarks.append(blank);
@@ -405,11 +408,26 @@ LibrarySnapshot snapshot(element root)
     return s;
 }
 
+// Sizes the parser's tables for the document before the parse (as the parse itself would) and
+// has them filled in large pages: tables of a library's size are written once, end to end.
+void preparePages(simdjson::dom::parser& parser, size_t length)
+{
+    const size_t capacity = std::max(length, size_t(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY));
+    if (length < (size_t(1) << 22) || parser.allocate(capacity) != simdjson::SUCCESS ||
+        parser.doc.allocate(capacity) != simdjson::SUCCESS)
+        return; // the parse allocates what it needs, or fails as it would have
+    // The sizes simdjson gives these tables for the capacity.
+    LargePages::prefer(parser.doc.tape.get(), (capacity + 3) * sizeof(uint64_t));
+    LargePages::prefer(parser.doc.string_buf.get(), 5 * capacity / 3);
+    LargePages::prefer(parser.implementation->structural_indexes.get(), (capacity + 1) * sizeof(uint32_t));
+}
+
 } // namespace
 
 std::optional<LibrarySnapshot> LibraryFile::decode(const QByteArray& bytes)
 {
     simdjson::dom::parser parser;
+    preparePages(parser, static_cast<size_t>(bytes.size()));
     element root;
     // The parser reads a few bytes past the end; a buffer with that much spare capacity is used as it
     // is (FileSystem::readAll leaves it), any other is copied first.
