@@ -1,6 +1,7 @@
 #include "store/LibraryFile.h"
 
 #include "models/Dates.h"
+#include "platform/core/LargePages.h"
 
 #include <charconv>
 
@@ -26,7 +27,11 @@ QString replacingLoneSurrogates(QStringView value)
 // and a direct writer is several times faster than going through a JSON tree.
 class Writer {
 public:
-    explicit Writer(qsizetype expectedSize) { m_out.reserve(expectedSize); }
+    explicit Writer(qsizetype expectedSize)
+    {
+        m_out.reserve(expectedSize);
+        LargePages::prefer(m_out.data(), static_cast<size_t>(m_out.capacity()));
+    }
 
     QByteArray take() { return std::move(m_out); }
 
