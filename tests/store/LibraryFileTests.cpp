@@ -186,6 +186,33 @@ TEST(LibraryFile, TextsLongerOnceEscapedThanTheWriterExpectedAreWrittenWhole)
     EXPECT_EQ(read->bookmarks, s.bookmarks);
 }
 
+TEST(LibraryFile, FolderPathsAndTagsThatRepeatReadBackAsWritten)
+{
+    // The reader shares texts and lists that repeat; each bookmark still reads back its own.
+    const QString a = QStringLiteral("Bookmarks Bar"), b = QStringLiteral("Dev"), c = QStringLiteral("K\u00fcche");
+    const QList<QStringList> paths{{a, b}, {a, b}, {a}, {a, b, c}, {}, {a, b}, {b, a}, {a, b, c, c}, {a, a}, {c}};
+    LibrarySnapshot s;
+    for (int i = 0; i < 40; ++i) {
+        Bookmark bookmark;
+        bookmark.url = url("https://example.com");
+        bookmark.originalPath = paths[i % paths.size()];
+        if (i % 3 != 0)
+            bookmark.tags = paths[(i / 2) % paths.size()];
+        s.bookmarks.append(bookmark);
+    }
+    const std::optional<LibrarySnapshot> read = LibraryFile::decode(LibraryFile::encode(s));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->bookmarks, s.bookmarks);
+
+    // A bad value in a list that begins as the one before it still makes the document unreadable.
+    QByteArray repeated = LibraryFile::encode(s);
+    const QByteArray second = R"("originalPath":["Bookmarks Bar","Dev"])";
+    const qsizetype first = repeated.indexOf(second);
+    ASSERT_GE(first, 0);
+    repeated.replace(repeated.indexOf(second, first + 1), second.size(), R"("originalPath":["Bookmarks Bar",7])");
+    EXPECT_FALSE(LibraryFile::decode(repeated));
+}
+
 TEST(LibraryFile, RoundTripKeepsEveryField)
 {
     const LibrarySnapshot original = fullSnapshot();
