@@ -486,7 +486,12 @@ bool parse(simdjson::dom::parser& parser, const QByteArray& bytes, element& root
     // The parser reads a few bytes past the end; a buffer with that much spare capacity is used as it
     // is (FileSystem::readAll leaves it), any other is copied first.
     const bool padded = bytes.capacity() - bytes.size() >= qsizetype(simdjson::SIMDJSON_PADDING);
-    return parser.parse(bytes.constData(), length, !padded).get(root) == simdjson::SUCCESS;
+    if (parser.parse(bytes.constData(), length, !padded).get(root) != simdjson::SUCCESS)
+        return false;
+    // The document is read from its tape alone: the index of the text's structure (four bytes for
+    // each brace, comma, colon and value) is released before the library is built from it.
+    parser.implementation->structural_indexes.reset();
+    return true;
 }
 
 } // namespace
