@@ -8,7 +8,8 @@
 //   decode: simdjson's parse of the bytes into its document, which the decode starts with;
 //   load:   reading the file and that parse;
 //   save:   writing the same bytes atomically, with fsync.
-// The load also prints how much the resident set grows at the peak of a load (peak_MB).
+// The load also prints how much the resident set grows at the peak of a load (peak_MB), and the
+// process CPU until the backup rotation that runs right after it is done (with_backup_cpu_ms).
 #include "LibraryGenerator.h"
 #include "RealisticLibrary.h"
 #include "Reference.h"
@@ -128,18 +129,22 @@ void load(benchmark::State& state)
 
     const Reference::Figure reference = Reference::median(5, [&] { parse(FileSystem::readFile(file).bytes); });
 
-    Reference::Timings timings;
+    // Also the process CPU until the backup rotation that follows the load is done (with_backup_cpu_ms).
+    Reference::Timings timings, withBackup;
     for (auto _ : state) {
         auto reader = std::make_unique<Persistence>(folder.path());
         std::optional<Persistence::LoadResult> result;
         std::pair<QList<Bookmark>, qsizetype> folded;
-        timings.time(state, [&] {
-            result = reader->load().result();
-            folded = LibraryStore::collapsed(std::get<Persistence::Loaded>(*result).snapshot.bookmarks);
-        });
-        reader.reset(); // waits for the backup rotation, which runs after start-up
+        withBackup.add(Reference::measure([&] {
+            timings.time(state, [&] {
+                result = reader->load().result();
+                folded = LibraryStore::collapsed(std::get<Persistence::Loaded>(*result).snapshot.bookmarks);
+            });
+            reader.reset(); // waits for the backup rotation, which runs after start-up
+        }));
     }
     Reference::report(state, timings.median(), reference);
+    state.counters["with_backup_cpu_ms"] = withBackup.median().cpu * 1e3;
 }
 
 // What every save costs off the main thread: encode, then the atomic write (with fsync).
