@@ -2,29 +2,9 @@
 
 #include "models/Text.h"
 
-#include <QRandomGenerator>
-
-#include <array>
-#include <cstring>
-
 size_t qHash(const LinkCheck& check, size_t seed)
 {
     return qHashMulti(seed, check.checked, check.broken, check.reason.has_value(), check.reason.value_or(QString()));
-}
-
-QUuid randomUuid()
-{
-    thread_local QRandomGenerator64 generator = [] {
-        std::array<quint32, 16> seed{};
-        QRandomGenerator::system()->fillRange(seed.data(), seed.size());
-        return QRandomGenerator64(seed.data(), seed.size());
-    }();
-    std::array<quint64, 2> bits{generator.generate(), generator.generate()};
-    std::array<uchar, 16> bytes{};
-    std::memcpy(bytes.data(), bits.data(), bytes.size());
-    bytes[6] = static_cast<uchar>((bytes[6] & 0x0F) | 0x40); // version 4: random
-    bytes[8] = static_cast<uchar>((bytes[8] & 0x3F) | 0x80); // the RFC 4122 variant
-    return QUuid::fromRfc4122(QByteArrayView(bytes.data(), bytes.size()));
 }
 
 namespace {

@@ -10,14 +10,9 @@
 
 #include <optional>
 
-// A random version-4 UUID, as QUuid::createUuid() makes, from a generator of the calling thread
-// seeded once from the system's random source: no system call per id. Bookmarks are made by the
-// hundred thousand (a decoded library, an import), each with an id.
-QUuid randomUuid();
-
 // One library entry.
 struct Bookmark {
-    QUuid id = randomUuid();
+    QUuid id = QUuid::createUuid();
     QString title;
     URL url;
     BrowserKindSet sources;

@@ -3,10 +3,7 @@
 #include "models/BrowserKind.h"
 
 #include <QSet>
-#include <QUuid>
 #include <gtest/gtest.h>
-
-#include <thread>
 
 TEST(BrowserKind, TableAndRawValues)
 {
@@ -67,34 +64,4 @@ TEST(Bookmark, EqualityAndHashingCoverEveryField)
     BookmarkCategory c2 = c1;
     c2.name = QStringLiteral("Reading");
     EXPECT_NE(c1, c2);
-}
-
-// Ids come from a generator per thread: each is a valid random (version 4, RFC 4122 variant) UUID,
-// none repeats within a thread or across threads, and a new thread does not replay another's ids.
-TEST(Bookmark, IdsAreDistinctRandomVersion4Uuids)
-{
-    constexpr int perThread = 20000;
-    auto make = [] {
-        QList<QUuid> ids;
-        ids.reserve(perThread);
-        for (int i = 0; i < perThread; ++i)
-            ids.append(Bookmark{}.id);
-        return ids;
-    };
-    QList<QUuid> all = make();
-    for (int thread = 0; thread < 3; ++thread) {
-        QList<QUuid> made;
-        std::thread([&] { made = make(); }).join();
-        all.append(made);
-    }
-
-    QSet<QUuid> seen;
-    for (const QUuid& id : std::as_const(all)) {
-        ASSERT_FALSE(id.isNull());
-        ASSERT_EQ(id.version(), QUuid::Random) << id.toString().toStdString();
-        ASSERT_EQ(id.variant(), QUuid::DCE) << id.toString().toStdString();
-        seen.insert(id);
-    }
-    EXPECT_EQ(seen.size(), all.size());
-    EXPECT_NE(Bookmark{}.id, Bookmark{}.id);
 }
