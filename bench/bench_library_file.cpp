@@ -8,6 +8,8 @@
 //   decode: simdjson's parse of the bytes into its document, which the decode starts with;
 //   load:   reading the file and that parse;
 //   save:   writing the same bytes atomically, with fsync.
+// The references take memory as a plain program does; the library file's code asks for large pages
+// (LargePages), so on a machine where first touches are costly it can beat the parse it starts with.
 // The load also prints how much the resident set grows at the peak of a load (peak_MB), and the
 // process CPU until the backup rotation that runs right after it is done (with_backup_cpu_ms).
 #include "LibraryGenerator.h"
