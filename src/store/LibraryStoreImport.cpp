@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
@@ -53,11 +52,10 @@ QList<RawBookmark> readSource(const DetectedSource& source)
         return raw;
     }
     if (source.kind == BrowserKind::file) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = utf8.decode(bytes);
-        if (utf8.hasError())
-            throw failure(source, 0);
-        return HTMLBookmarkParser::parse(text, BrowserKind::file);
+        std::optional<QList<RawBookmark>> read = HTMLBookmarkParser::parseUTF8(bytes, BrowserKind::file);
+        if (!read)
+            throw failure(source, 0); // not UTF-8
+        return std::move(*read);
     }
     return ChromiumImporter::parse(bytes, source.kind);
 }
