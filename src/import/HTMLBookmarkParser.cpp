@@ -184,10 +184,17 @@ QString replaceNumericReferences(const QString& text)
 
 // White space as \\s in a pattern with Unicode properties: the separators, tab, line feed, vertical
 // tab, form feed and carriage return, and U+0085 where the pattern library counts it (it changed).
-bool isPatternSpace(QChar c)
+bool isPatternSpaceBeyondASCII(QChar c);
+
+inline bool isPatternSpace(QChar c)
 {
     if (c.unicode() < 0x80)
         return c == u' ' || (c.unicode() >= 0x09 && c.unicode() <= 0x0D);
+    return isPatternSpaceBeyondASCII(c);
+}
+
+bool isPatternSpaceBeyondASCII(QChar c)
+{
     static const bool nextLineIsSpace =
         QRegularExpression(QStringLiteral("\\s"), htmlOptions).match(QString(QChar(0x85))).hasMatch();
     if (c.unicode() == 0x85)
@@ -246,6 +253,14 @@ template <typename Text> qsizetype linkCount(const Text& text)
     return count;
 }
 
+// Case folding, without a call for ASCII.
+inline QChar caseFolded(QChar c)
+{
+    if (c.unicode() < 0x80)
+        return c.unicode() >= u'A' && c.unicode() <= u'Z' ? QChar(c.unicode() + 32) : c;
+    return c.toCaseFolded();
+}
+
 std::optional<QStringView> attributeView(QStringView name, QStringView attributes)
 {
     // The name must begin the attribute text or follow white space, so DATA-HREF is not HREF.
@@ -255,7 +270,7 @@ std::optional<QStringView> attributeView(QStringView name, QStringView attribute
         if (at > 0 && !isPatternSpace(attributes[at - 1]))
             continue;
         qsizetype i = 0;
-        while (i < name.size() && attributes[at + i].toCaseFolded() == name[i])
+        while (i < name.size() && caseFolded(attributes[at + i]) == name[i])
             ++i;
         if (i < name.size())
             continue;
