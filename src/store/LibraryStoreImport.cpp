@@ -160,8 +160,11 @@ qsizetype LibraryStore::merge(QList<RawBookmark> raw, bool fromSync)
             continue;
         }
 
-        if (created == 0)
+        if (created == 0) {
             bookmarks.reserve(bookmarks.size() + raw.size() - position); // grown once
+            if (m_pendingUndo)
+                m_pendingUndo->addedKeys.reserve(m_pendingUndo->addedKeys.size() + raw.size() - position);
+        }
         Bookmark bookmark;
         bookmark.sources.insert(item.source);
         bookmark.dateAdded = item.dateAdded;
@@ -179,6 +182,8 @@ qsizetype LibraryStore::merge(QList<RawBookmark> raw, bool fromSync)
             if (!item.tags.isEmpty())
                 bookmark.tags = item.tags;
         }
+        if (m_pendingUndo)
+            m_pendingUndo->addedKeys.append({bookmark.id, bookmark.url.absoluteString(), key});
         bookmarks.append(std::move(bookmark));
         index.insert(key, bookmarks.size() - 1);
         ++created;
@@ -201,6 +206,7 @@ QCoro::Task<qsizetype> LibraryStore::importSources(QList<DetectedSource> sources
     SourcesRead read = co_await reading;
     if (!self)
         co_return 0;
+    read = reading.takeResult(); // the future's own list, so that merging moves its bookmarks
 
     beginUndo(QStringLiteral("Import"));
     const qsizetype created = merge(std::move(read.bookmarks), false);

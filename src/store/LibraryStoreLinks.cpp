@@ -213,6 +213,7 @@ QCoro::Task<qsizetype> LibraryStore::importHTML(QString path)
     HTMLFile file = co_await reading;
     if (!self)
         co_return 0;
+    file = reading.takeResult(); // the future's own list, so that merging moves its bookmarks
 
     beginUndo(QStringLiteral("Import"));
     const QString name = QFileInfo(path).fileName();
