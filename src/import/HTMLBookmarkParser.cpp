@@ -160,6 +160,39 @@ QString removeMarkup(const QString& text)
     return result;
 }
 
+// "&lt;", "&gt;", "&quot;", "&#39;", "&apos;", "&nbsp;" and "&amp;" in one pass from left to right.
+// References cannot overlap (each starts with "&" and holds none), and only "&amp;" yields an "&",
+// so this is what replacing each in turn gives with "&amp;" last: "&amp;lt;" stays "&lt;".
+QString replaceNamedReferences(const QString& text)
+{
+    static constexpr std::pair<QLatin1StringView, char16_t> named[] = {
+        {QLatin1StringView("&lt;"), u'<'},    {QLatin1StringView("&gt;"), u'>'},
+        {QLatin1StringView("&quot;"), u'"'},  {QLatin1StringView("&#39;"), u'\''},
+        {QLatin1StringView("&apos;"), u'\''}, {QLatin1StringView("&nbsp;"), u' '},
+        {QLatin1StringView("&amp;"), u'&'},
+    };
+    QString result;
+    qsizetype last = 0;
+    for (qsizetype at = text.indexOf(u'&'); at >= 0; at = text.indexOf(u'&', at + 1)) {
+        const QStringView rest = QStringView(text).sliced(at);
+        for (const auto& [reference, character] : named) {
+            if (rest.startsWith(reference)) {
+                if (result.isEmpty())
+                    result.reserve(text.size());
+                result.append(QStringView(text).sliced(last, at - last));
+                result.append(QChar(character));
+                last = at + reference.size();
+                at = last - 1;
+                break;
+            }
+        }
+    }
+    if (last == 0)
+        return text;
+    result.append(QStringView(text).sliced(last));
+    return result;
+}
+
 QString replaceNumericReferences(const QString& text)
 {
     // Case-sensitive on purpose: "&#X41;" is not a reference.
@@ -424,13 +457,7 @@ QString HTMLBookmarkParser::decode(const QString& fragment)
 {
     QString text = fragment.contains(u'<') ? removeMarkup(fragment) : fragment;
     if (text.contains(u'&')) {
-        text.replace(QLatin1String("&lt;"), QLatin1String("<"));
-        text.replace(QLatin1String("&gt;"), QLatin1String(">"));
-        text.replace(QLatin1String("&quot;"), QLatin1String("\""));
-        text.replace(QLatin1String("&#39;"), QLatin1String("'"));
-        text.replace(QLatin1String("&apos;"), QLatin1String("'"));
-        text.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
-        text.replace(QLatin1String("&amp;"), QLatin1String("&")); // last, so "&amp;lt;" stays "&lt;"
+        text = replaceNamedReferences(text);
         if (text.contains(QLatin1String("&#")))
             text = replaceNumericReferences(text);
     }

@@ -165,7 +165,7 @@ qsizetype LibraryStore::merge(QList<RawBookmark> raw, bool fromSync)
             if (m_pendingUndo)
                 m_pendingUndo->addedKeys.reserve(m_pendingUndo->addedKeys.size() + raw.size() - position);
         }
-        Bookmark bookmark;
+        Bookmark& bookmark = bookmarks.emplaceBack(); // made in place: the list was grown above
         bookmark.sources.insert(item.source);
         bookmark.dateAdded = item.dateAdded;
         if (own) {
@@ -184,7 +184,6 @@ qsizetype LibraryStore::merge(QList<RawBookmark> raw, bool fromSync)
         }
         if (m_pendingUndo)
             m_pendingUndo->addedKeys.append({bookmark.id, bookmark.url.absoluteString(), key});
-        bookmarks.append(std::move(bookmark));
         index.insert(key, bookmarks.size() - 1);
         ++created;
         changed = true;
