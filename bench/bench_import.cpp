@@ -141,7 +141,8 @@ void import_html(benchmark::State& state)
 BENCHMARK(import_html)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The import's work before the save, phase by phase (process CPU, one run each): read the file,
-// decode it, parse it, merge the bookmarks into a new library. Reference: read + tag scan.
+// parse it (its bytes read in place as UTF-8), merge the bookmarks into a new library. Reference:
+// read + tag scan.
 void import_html_phases(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -150,7 +151,7 @@ void import_html_phases(benchmark::State& state)
     FileSystem::writeAtomically(file, RealisticLibrary::bookmarkHTML(count));
     const Reference::Figure reference = Reference::median(5, [&] { readAndScan(file); });
 
-    Reference::Timings reading, decoding, parsing, merging, total;
+    Reference::Timings reading, parsing, merging, total;
     int run = 0;
     for (auto _ : state) {
         auto store = std::make_unique<LibraryStore>(false, quietDependencies(folder.filePath(QStringLiteral("library%1").arg(run++))));
@@ -159,18 +160,15 @@ void import_html_phases(benchmark::State& state)
         while (!store->hasLoaded() && waited.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
         QByteArray bytes;
-        QString text;
         QList<RawBookmark> raw;
         total.time(state, [&] {
             reading.add(Reference::measure([&] { bytes = *FileSystem::readAll(file); }));
-            decoding.add(Reference::measure([&] { text = QString::fromUtf8(bytes); }));
-            parsing.add(Reference::measure([&] { raw = HTMLBookmarkParser::parse(text, BrowserKind::file); }));
+            parsing.add(Reference::measure([&] { raw = *HTMLBookmarkParser::parseUTF8(bytes, BrowserKind::file); }));
             merging.add(Reference::measure([&] { store->merge(std::move(raw), false); }));
         });
         store.reset();
     }
     state.counters["read_cpu_ms"] = reading.median().cpu * 1e3;
-    state.counters["decode_cpu_ms"] = decoding.median().cpu * 1e3;
     state.counters["parse_cpu_ms"] = parsing.median().cpu * 1e3;
     state.counters["merge_cpu_ms"] = merging.median().cpu * 1e3;
     Reference::report(state, total.median(), reference);
