@@ -221,6 +221,38 @@ public:
 
         static constexpr quint8 known = 0x80, prefix = 1, contains = 2, equal = 4;
 
+        // Marks the records whose title or address may hold the word by one scan of the whole block
+        // of texts, where a pass reads most records: then only those are read. (A word of one unit
+        // needs none: the unit masks answer for it.)
+        void scanAll()
+        {
+            const std::vector<Entry>& entries = m_records.m_entries;
+            if (!m_records.m_inOrder || m_word.text.size() < 2 || entries.empty())
+                return;
+            const size_t n = entries.size();
+            m_hits.assign((n + 63) / 64, 0);
+            const QStringView all = m_records.allText();
+            const QStringView w = m_word.text;
+            size_t r = 0;
+            for (qsizetype at = Text::indexOf(all, w); at >= 0;) {
+                // The record holding `at`: the last one starting at or before it.
+                size_t steps = 0;
+                while (r + 1 < n && entries[r + 1].text <= at && ++steps < 16)
+                    ++r;
+                if (r + 1 < n && entries[r + 1].text <= at)
+                    r = static_cast<size_t>(std::upper_bound(entries.begin() + static_cast<std::ptrdiff_t>(r) + 1,
+                                                             entries.end(), at,
+                                                             [](qsizetype a, const Entry& e) { return a < e.text; }) -
+                                            entries.begin()) - 1;
+                m_hits[r / 64] |= quint64(1) << (r % 64);
+                if (r + 1 >= n)
+                    break;
+                // Later places in this record add nothing: go on from the next one.
+                at = Text::indexOf(all, w, std::max(at + 1, entries[r + 1].text));
+            }
+            m_scanned = true;
+        }
+
         // hasCharacterPrefix (prefix) and containsCharacters (contains) of the host.
         quint8 host(quint32 number) const
         {
@@ -266,7 +298,9 @@ public:
         {
             const Entry& e = m_records.m_entries[static_cast<size_t>(record)];
             // Title and address are read only when they hold every unit of the word.
-            const bool readable = (e.units & m_units) == m_units;
+            const auto number = static_cast<size_t>(record);
+            const bool readable = m_scanned ? (m_hits[number / 64] >> (number % 64)) & 1
+                                            : (e.units & m_units) == m_units;
             const QStringView w = m_word.text;
             const qsizetype inTitle = readable ? findCharacters(m_records.title(record), w) : -1;
             if (inTitle == 0)
@@ -351,6 +385,8 @@ public:
         const Records& m_records;
         const QueryWord& m_word;
         quint64 m_units = 0;
+        bool m_scanned = false;
+        std::vector<quint64> m_hits; // by record number, when scanned
         std::unique_ptr<std::atomic<quint8>[]> m_hosts, m_folders, m_tags;
         std::vector<quint8> m_closeWords, m_closeHosts, m_closeFolders;
     };
@@ -580,6 +616,10 @@ Search score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidate
         if (located.extra())
             extraWords.push_back(std::make_unique<Index::Word>(*located.extra(), word));
     }
+    // Where most records are read, one scan of the texts finds those that may hold each word.
+    if (candidates.size() >= records.size() / 4)
+        for (auto& word : indexWords)
+            word->scanAll();
     auto indexWord = [&](const Records* in, size_t k) -> const Index::Word& {
         return in == &records ? *indexWords[k] : *extraWords[k];
     };
@@ -983,6 +1023,7 @@ void Records::insert(const QUuid& id, const Fields& fields)
     copy->hostID = Fields::noHost; // numbers belong to the records that gave them
     const auto found = m_index.constFind(id);
     if (found != m_index.cend()) { // the new record takes the old one's number
+        m_inOrder = false; // its text lies after the next one's
         m_entries[*found] = m_entries.back();
         m_entries.pop_back();
         m_whole->made[static_cast<qsizetype>(*found)] = std::move(copy);

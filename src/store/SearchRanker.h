@@ -184,6 +184,7 @@ private:
     std::unique_ptr<Tables> m_tables;
     std::unique_ptr<Whole> m_whole;
     qsizetype m_reused = 0;
+    bool m_inOrder = true; // the records' texts lie in the order of their numbers
 };
 
 using FieldsMap = Records;
