@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -184,7 +185,11 @@ void searchRecords(benchmark::State& state)
         s.searchFieldsCache.reset();
         benchmark::DoNotOptimize(s.searchFields());
     }
+    // The memory the records hold, as the allocator counts it.
+    s.searchFieldsCache.reset();
+    const size_t before = mallinfo2().uordblks;
     s.searchFields();
+    state.counters["heap_MB"] = static_cast<double>(mallinfo2().uordblks - before) / 1e6;
 }
 
 // The first keystroke after the start-up load: the records were made off the main thread while the
@@ -226,7 +231,8 @@ void searchRecordsAfterAnEdit(benchmark::State& state)
 
 // A keystroke in the search field of the main window over a realistic library, as a person types
 // the query: the search before it was answered, then this one changes the text and the list is read.
-// Reference: a plain substring scan of the same record texts for the typed text.
+// Reference: a plain substring scan of the same record texts for the typed text (ref_found counts
+// the places found, not the bookmarks).
 void keystroke(benchmark::State& state, const char* query)
 {
     LibraryStore& s = store(static_cast<int>(state.range(0)), Kind::realistic);
@@ -239,12 +245,16 @@ void keystroke(benchmark::State& state, const char* query)
     const SearchRanker::Records& records = s.searchFields();
     state.SetLabel(text.toStdString());
 
+    // The reference: the plainest fast scan of the same texts, the records' titles and addresses
+    // lying one after another, for every place the lower-cased query stands (vectorised on its first
+    // two units).
     const QString needle = Text::searchForm(text);
+    const QStringView all = records.allText();
     qsizetype contained = 0;
     const Reference::Figure reference = Reference::median(15, [&] {
         contained = 0;
-        for (qsizetype i = 0; i < records.size(); ++i)
-            contained += records.atPosition(i)->text().contains(needle) ? 1 : 0;
+        for (qsizetype at = Text::indexOf(all, needle); at >= 0; at = Text::indexOf(all, needle, at + 1))
+            ++contained;
         benchmark::DoNotOptimize(contained);
     });
 

@@ -7,7 +7,12 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <QMutex>
+
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <unordered_map>
 #include <optional>
 #include <vector>
 
@@ -86,69 +91,321 @@ struct CategoryNames {
     }
 };
 
-const Fields& recordOf(const Bookmark& bookmark, qsizetype position, const Records& records,
-                       std::optional<Fields>& local)
-{
-    if (const Fields* found = records.find(bookmark, position))
-        return *found;
-    local.emplace(bookmark);
-    return *local;
-}
-
 constexpr quint8 notScored = 0xFF;
 constexpr qsizetype prefetchDistance = 16; // records ahead
 
-// The weight of a word for one bookmark by the exact conditions; 0 when it meets none. The
-// category's place among the names is looked up only when it matters.
-int exactWeight(const QueryWord& word, const Fields& record, const CategoryNames& names,
-                const std::optional<QUuid>& category)
+// A bit standing for a UTF-16 unit: a text holding a unit has its bit set, so a word with a bit the
+// text lacks is nowhere in it. Letters and digits have bits of their own.
+quint64 unitBit(char16_t unit)
 {
-    const QStringView w = word.text;
-    auto inCategory = [&] {
-        if (!word.inAnyCategory)
-            return false;
-        const int at = names.of(category);
-        return at >= 0 && word.inCategory[static_cast<size_t>(at)];
-    };
-    if (Text::indexOf(record.text(), w) < 0) // nowhere in the record's texts
-        return inCategory() ? 5 : 0;
-    const QStringView title = record.title();
-    const qsizetype inTitle = findCharacters(title, w);
-    if (inTitle == 0)
-        return 12;
-    for (const QString& tag : record.tags())
-        if (Text::sameUnits(tag, w))
-            return 11;
-    const QStringView host = record.host();
-    if (Text::hasCharacterPrefix(host, w))
-        return 10;
-    if (inTitle > 0)
-        return 8;
-    for (const QString& tag : record.tags())
-        if (Text::hasCharacterPrefix(tag, w))
-            return 7;
-    if (Text::containsCharacters(host, w))
-        return 6;
-    if (inCategory())
-        return 5;
-    if (Text::containsCharacters(record.folder(), w))
-        return 4;
-    if (Text::containsCharacters(record.url(), w))
-        return 3;
-    return 0;
+    unsigned bit;
+    if (unit >= u'a' && unit <= u'z')
+        bit = unit - u'a';
+    else if (unit >= u'0' && unit <= u'9')
+        bit = 26 + (unit - u'0');
+    else
+        bit = 36 + unit % 28;
+    return quint64(1) << bit;
 }
 
-// The weight of a word that met no exact condition, when typos are forgiven; 0 excludes.
-int forgivingWeight(const QueryWord& word, const Fields& record)
+quint64 unitBits(QStringView text)
 {
-    if (word.characters.size() < 4)
-        return 0;
-    if (closeToAWord(word.characters, record.characters, record.titleWords))
-        return 2;
-    if (closeToAWord(word.characters, record.characters, record.otherWords))
-        return 1;
-    return 0;
+    quint64 bits = 0;
+    for (const QChar c : text)
+        bits |= unitBit(c.unicode());
+    return bits;
 }
+
+// Whether the optimal-string-alignment distance from `word` to some start of `letters` (of about
+// the word's length) is within the tolerance.
+bool closeToWord(const char32_t* word, qsizetype n, const char32_t* letters, qsizetype length);
+
+size_t hashOf(const char32_t* characters, size_t count)
+{
+    size_t hash = 1469598103934665603ULL;
+    for (size_t i = 0; i < count; ++i)
+        hash = (hash ^ characters[i]) * 1099511628211ULL;
+    return hash ^ (hash >> 29);
+}
+
+} // namespace
+
+// The tables of distinct values the records point into; they only grow, and pass from one version
+// of the records to the next with the records taken over.
+struct Records::Tables {
+    QHash<QString, quint32> hostsByName;       // composed
+    QHash<QString, quint32> hostsByAddressHost; // as Bookmark::host() gives it
+    std::vector<WordRun> hostWords;             // by host number, in otherWords
+    std::vector<Folder> folders{Folder()};      // 0: no folder
+    QHash<QString, quint32> foldersByText;
+    QHash<QStringList, quint32> foldersByNames;
+    std::vector<QStringList> tagSets{QStringList()}; // composed; 0: no tags
+    QHash<QStringList, quint32> tagSetsByTags;       // as the bookmark holds them
+    QHash<QStringList, quint32> tagSetsByComposed;
+    std::vector<quint32> otherWords;
+    // The texts of hosts and folders one after another, by number (a pass reads them in order).
+    std::vector<char16_t> hostText, folderText;
+    std::vector<size_t> hostStart{0}, folderStart{0, 0};
+    // unitBits() of each host, folder and tag list: a word with a unit one lacks is not in it.
+    std::vector<quint64> hostUnits, folderUnits{0}, tagUnits{0};
+
+    static QStringView slice(const std::vector<char16_t>& text, const std::vector<size_t>& start, quint32 number)
+    {
+        return QStringView(text.data() + start[number], static_cast<qsizetype>(start[number + 1] - start[number]));
+    }
+    static void append(std::vector<char16_t>& text, std::vector<size_t>& start, QStringView value)
+    {
+        text.insert(text.end(), value.utf16(), value.utf16() + value.size());
+        start.push_back(text.size());
+    }
+
+    // The distinct words, as characters (Text::characterID()).
+    std::vector<char32_t> characters;
+    std::vector<WordRun> words;
+    std::vector<quint32> table; // open addressing: word number + 1, 0 empty
+
+    quint32 wordNumber(const char32_t* word, size_t count)
+    {
+        if (table.size() < 2 * (words.size() + 1))
+            grow();
+        const size_t mask = table.size() - 1;
+        for (size_t at = hashOf(word, count) & mask;; at = (at + 1) & mask) {
+            const quint32 held = table[at];
+            if (held == 0) {
+                const auto number = static_cast<quint32>(words.size());
+                words.push_back(WordRun{static_cast<quint32>(characters.size()), static_cast<quint32>(count)});
+                characters.insert(characters.end(), word, word + count);
+                table[at] = number + 1;
+                return number;
+            }
+            const WordRun run = words[held - 1];
+            if (run.count == count && std::equal(word, word + count, characters.data() + run.start))
+                return held - 1;
+        }
+    }
+
+    void grow()
+    {
+        size_t size = 1024; // a power of two
+        while (size < 4 * (words.size() + 1))
+            size *= 2;
+        std::vector<quint32> larger(size, 0);
+        const size_t mask = larger.size() - 1;
+        for (size_t number = 0; number < words.size(); ++number) {
+            size_t at = hashOf(characters.data() + words[number].start, words[number].count) & mask;
+            while (larger[at] != 0)
+                at = (at + 1) & mask;
+            larger[at] = static_cast<quint32>(number + 1);
+        }
+        table = std::move(larger);
+    }
+};
+
+// The weighing of a query over the records' index: what a pass needs of the tables of distinct
+// hosts, folders, tag lists and words, each weighed once per query word when first met.
+class Index {
+public:
+    using Entry = Records::Entry;
+
+    // The answers of one query word for the tables of one Records.
+    class Word {
+    public:
+        Word(const Records& records, const QueryWord& word) : m_records(records), m_word(word)
+        {
+            const Records::Tables& tables = *records.m_tables;
+            m_hosts.reset(new std::atomic<quint8>[static_cast<size_t>(records.m_hosts.size())]());
+            m_folders.reset(new std::atomic<quint8>[tables.folders.size()]());
+            m_tags.reset(new std::atomic<quint8>[tables.tagSets.size()]());
+            m_units = unitBits(word.text);
+        }
+
+        static constexpr quint8 known = 0x80, prefix = 1, contains = 2, equal = 4;
+
+        // Marks the records whose title or address may hold the word by one scan of the whole block
+        // of texts, where a pass reads most records: then only those are read. (A word of one unit
+        // needs none: the unit masks answer for it.)
+        void scanAll()
+        {
+            const std::vector<Entry>& entries = m_records.m_entries;
+            if (!m_records.m_inOrder || m_word.text.size() < 2 || entries.empty())
+                return;
+            const size_t n = entries.size();
+            m_hits.assign((n + 63) / 64, 0);
+            const QStringView all = m_records.allText();
+            const QStringView w = m_word.text;
+            size_t r = 0;
+            for (qsizetype at = Text::indexOf(all, w); at >= 0;) {
+                // The record holding `at`: the last one starting at or before it.
+                size_t steps = 0;
+                while (r + 1 < n && entries[r + 1].text <= at && ++steps < 16)
+                    ++r;
+                if (r + 1 < n && entries[r + 1].text <= at)
+                    r = static_cast<size_t>(std::upper_bound(entries.begin() + static_cast<std::ptrdiff_t>(r) + 1,
+                                                             entries.end(), at,
+                                                             [](qsizetype a, const Entry& e) { return a < e.text; }) -
+                                            entries.begin()) - 1;
+                m_hits[r / 64] |= quint64(1) << (r % 64);
+                if (r + 1 >= n)
+                    break;
+                // Later places in this record add nothing: go on from the next one.
+                at = Text::indexOf(all, w, std::max(at + 1, entries[r + 1].text));
+            }
+            m_scanned = true;
+        }
+
+        // hasCharacterPrefix (prefix) and containsCharacters (contains) of the host.
+        quint8 host(quint32 number) const
+        {
+            if ((m_records.m_tables->hostUnits[number] & m_units) != m_units)
+                return 0;
+            return answer(m_hosts[number], [&] {
+                const QStringView host = Records::Tables::slice(m_records.m_tables->hostText, m_records.m_tables->hostStart, number);
+                const QStringView w = m_word.text;
+                return quint8((Text::hasCharacterPrefix(host, w) ? prefix : 0) |
+                              (Text::containsCharacters(host, w) ? contains : 0));
+            });
+        }
+        bool folderContains(quint32 number) const
+        {
+            if ((m_records.m_tables->folderUnits[number] & m_units) != m_units)
+                return false;
+            return answer(m_folders[number], [&] {
+                const Records::Tables& t = *m_records.m_tables;
+                return quint8(Text::containsCharacters(Records::Tables::slice(t.folderText, t.folderStart, number), m_word.text) ? contains : 0);
+            }) & contains;
+        }
+        // Some tag the same as the word (equal), or starting with it (prefix).
+        quint8 tags(quint32 number) const
+        {
+            if ((m_records.m_tables->tagUnits[number] & m_units) != m_units) // also no tags (0)
+                return 0;
+            return answer(m_tags[number], [&] {
+                quint8 bits = 0;
+                const QStringView w = m_word.text;
+                for (const QString& tag : m_records.m_tables->tagSets[number]) {
+                    if (Text::sameUnits(tag, w))
+                        bits |= equal;
+                    if (Text::hasCharacterPrefix(tag, w))
+                        bits |= prefix;
+                }
+                return bits;
+            });
+        }
+
+        // The weight of the word for a record by the exact conditions; 0 when it meets none. The
+        // category's place among the names is looked up only when it matters.
+        template <typename InCategory> int exactWeight(qsizetype record, InCategory&& inCategory) const
+        {
+            const Entry& e = m_records.m_entries[static_cast<size_t>(record)];
+            // Title and address are read only when they hold every unit of the word.
+            const auto number = static_cast<size_t>(record);
+            const bool readable = m_scanned ? (m_hits[number / 64] >> (number % 64)) & 1
+                                            : (e.units & m_units) == m_units;
+            const QStringView w = m_word.text;
+            const qsizetype inTitle = readable ? findCharacters(m_records.title(record), w) : -1;
+            if (inTitle == 0)
+                return 12;
+            const quint8 tagBits = tags(e.tags);
+            if (tagBits & equal)
+                return 11;
+            const quint8 hostBits = host(e.host);
+            if (hostBits & prefix)
+                return 10;
+            if (inTitle > 0)
+                return 8;
+            if (tagBits & prefix)
+                return 7;
+            if (hostBits & contains)
+                return 6;
+            if (inCategory())
+                return 5;
+            if (folderContains(e.folder))
+                return 4;
+            if (readable && Text::containsCharacters(m_records.url(record), w))
+                return 3;
+            return 0;
+        }
+
+        // Prepares forgivingWeight(): which distinct words, hosts and folders are close to the word.
+        void prepareForgiving()
+        {
+            const Records::Tables& tables = *m_records.m_tables;
+            const QList<char32_t>& q = m_word.characters;
+            const qsizetype n = q.size();
+            const qsizetype tolerance = n > 6 ? 2 : 1;
+            m_closeWords.assign(tables.words.size(), 0);
+            for (size_t i = 0; i < tables.words.size(); ++i) {
+                const Records::WordRun run = tables.words[i];
+                const char32_t* letters = tables.characters.data() + run.start;
+                if (static_cast<qsizetype>(run.count) < n - tolerance ||
+                    (letters[0] != q[0] && letters[0] != q[1])) // ruled out as closeToAWord rules it out
+                    continue;
+                m_closeWords[i] = closeToWord(q.constData(), n, letters, run.count) ? 1 : 0;
+            }
+            auto anyClose = [&](Records::WordRun run) {
+                for (quint32 k = run.start; k < run.start + run.count; ++k)
+                    if (m_closeWords[tables.otherWords[k]])
+                        return true;
+                return false;
+            };
+            m_closeHosts.resize(tables.hostWords.size());
+            for (size_t i = 0; i < tables.hostWords.size(); ++i)
+                m_closeHosts[i] = anyClose(tables.hostWords[i]) ? 1 : 0;
+            m_closeFolders.resize(tables.folders.size());
+            for (size_t i = 0; i < tables.folders.size(); ++i)
+                m_closeFolders[i] = anyClose(tables.folders[i].words) ? 1 : 0;
+        }
+
+        // The weight of a word that met no exact condition, when typos are forgiven; 0 excludes.
+        int forgivingWeight(qsizetype record) const
+        {
+            if (m_word.characters.size() < 4)
+                return 0;
+            const Entry& e = m_records.m_entries[static_cast<size_t>(record)];
+            const quint32* words = m_records.m_titleWords.data() + e.words;
+            for (quint32 k = 0; k < e.wordCount; ++k)
+                if (m_closeWords[words[k]])
+                    return 2;
+            if (m_closeHosts[e.host] || m_closeFolders[e.folder])
+                return 1;
+            return 0;
+        }
+
+    private:
+        template <typename Compute> static quint8 answer(std::atomic<quint8>& slot, Compute&& compute)
+        {
+            quint8 value = slot.load(std::memory_order_relaxed);
+            if (value == 0) {
+                value = known | compute();
+                slot.store(value, std::memory_order_relaxed);
+            }
+            return value;
+        }
+
+        const Records& m_records;
+        const QueryWord& m_word;
+        quint64 m_units = 0;
+        bool m_scanned = false;
+        std::vector<quint64> m_hits; // by record number, when scanned
+        std::unique_ptr<std::atomic<quint8>[]> m_hosts, m_folders, m_tags;
+        std::vector<quint8> m_closeWords, m_closeHosts, m_closeFolders;
+    };
+
+    static const Entry& entry(const Records& records, qsizetype record)
+    {
+        return records.m_entries[static_cast<size_t>(record)];
+    }
+    static const QStringList& tagsOf(const Records& records, qsizetype record)
+    {
+        return records.m_tables->tagSets[entry(records, record).tags];
+    }
+    static const char16_t* textOf(const Records& records, qsizetype record)
+    {
+        return records.m_text.data() + entry(records, record).text;
+    }
+};
+
+namespace {
 
 // The optimal-string-alignment distances from all of a to each prefix of b (the table's last row),
 // computed three rows at a time so memory stays linear whatever the lengths. Valid until the next
@@ -177,6 +434,24 @@ const int* distanceTable(const char32_t* a, qsizetype aLength, const char32_t* b
         }
     }
     return current;
+}
+
+bool closeToWord(const char32_t* word, qsizetype n, const char32_t* letters, qsizetype length)
+{
+    const qsizetype tolerance = n > 6 ? 2 : 1;
+    const qsizetype shortest = std::max<qsizetype>(1, n - tolerance);
+    if (length < n - tolerance || length == 0)
+        return false;
+    if (letters[0] != word[0] && !(n >= 2 && letters[0] == word[1]))
+        return false;
+    // One table against the longest prefix holds the distance to every shorter prefix in its
+    // last row.
+    const qsizetype longest = std::min(length, n + tolerance);
+    const int* lastRow = distanceTable(word, n, letters, longest);
+    for (qsizetype prefix = shortest; prefix <= longest; ++prefix)
+        if (lastRow[prefix] <= tolerance)
+            return true;
+    return false;
 }
 
 // The words of a query as the exact reading compares them: lower-cased, composed.
@@ -245,13 +520,15 @@ void addIfEveryWordWeighs(size_t wordCount, qsizetype position, qint64 bonus, st
 
 // Runs pass(begin, end, scored) over 0..count in order, in chunks on several threads when there
 // are many: each chunk scores on its own, and the chunks' results are joined in their order.
-template <typename Pass> std::vector<Scored> inChunks(qsizetype count, Pass&& pass)
+// `scored` is emptied first; its memory is reused (fresh memory costs more than the pass).
+template <typename Pass> void inChunks(qsizetype count, std::vector<Scored>& scored, Pass&& pass)
 {
     constexpr qsizetype perChunk = 8192;
-    std::vector<Scored> scored;
+    scored.clear();
     if (count < 4 * perChunk || !BackgroundPool::isParallel()) {
+        scored.reserve(static_cast<size_t>(count));
         pass(0, count, scored);
-        return scored;
+        return;
     }
     std::vector<std::pair<qsizetype, std::vector<Scored>>> chunks;
     for (qsizetype begin = 0; begin < count; begin += perChunk)
@@ -265,8 +542,52 @@ template <typename Pass> std::vector<Scored> inChunks(qsizetype count, Pass&& pa
     scored.reserve(total);
     for (const auto& chunk : chunks)
         scored.insert(scored.end(), chunk.second.cbegin(), chunk.second.cend());
-    return scored;
 }
+
+// Where the record of each candidate is: in the records given, or (for bookmarks they lack) in
+// records made for this call.
+class Located {
+public:
+    Located(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidates, const Records& records)
+        : m_records(records), m_ownList(records.builtFrom(bookmarks))
+    {
+        if (m_ownList)
+            return;
+        m_numbers.resize(static_cast<size_t>(candidates.size()));
+        QList<Bookmark> missing;
+        for (qsizetype c = 0; c < candidates.size(); ++c) {
+            const Bookmark& bookmark = bookmarks[candidates[c]];
+            qsizetype number = records.recordOf(bookmark, candidates[c]);
+            if (number == Records::noRecord) {
+                number = -2 - missing.size();
+                missing.append(bookmark);
+            }
+            m_numbers[static_cast<size_t>(c)] = number;
+        }
+        if (!missing.isEmpty())
+            m_extra = std::make_unique<Records>(missing);
+    }
+
+    bool ownList() const { return m_ownList; }
+    const Records* extra() const { return m_extra.get(); }
+    // The records and record number of candidate c at `position`.
+    std::pair<const Records*, qsizetype> at(qsizetype c, qsizetype position) const
+    {
+        if (m_ownList)
+            return {&m_records, m_records.recordAt(position)};
+        const qsizetype number = m_numbers[static_cast<size_t>(c)];
+        if (number >= 0)
+            return {&m_records, number};
+        // The records made here hold the missing bookmarks in order, each its own.
+        return {m_extra.get(), m_extra->recordAt(-2 - number)};
+    }
+
+private:
+    const Records& m_records;
+    bool m_ownList = false;
+    std::vector<qsizetype> m_numbers;
+    std::unique_ptr<Records> m_extra;
+};
 
 // The scoring passes over the candidates (positions in `bookmarks`): the exact one, and when that
 // finds 2 bookmarks or fewer, the forgiving one, which reuses the exact weights found so far.
@@ -286,9 +607,32 @@ Search score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidate
         words.push_back(std::move(word));
     }
     const size_t wordCount = words.size();
-    std::vector<quint8> weights(static_cast<size_t>(candidates.size()) * wordCount, notScored);
+    const Located located(bookmarks, candidates, records);
+    const bool ownList = located.ownList();
+    // The tables of each word, for the records given and for those made here.
+    std::vector<std::unique_ptr<Index::Word>> indexWords, extraWords;
+    for (const QueryWord& word : words) {
+        indexWords.push_back(std::make_unique<Index::Word>(records, word));
+        if (located.extra())
+            extraWords.push_back(std::make_unique<Index::Word>(*located.extra(), word));
+    }
+    // Where most records are read, one scan of the texts finds those that may hold each word.
+    if (candidates.size() >= records.size() / 4)
+        for (auto& word : indexWords)
+            word->scanAll();
+    auto indexWord = [&](const Records* in, size_t k) -> const Index::Word& {
+        return in == &records ? *indexWords[k] : *extraWords[k];
+    };
+
+    // The buffers of a pass, kept for the next one on this thread: 2 MB for a library of 100,000.
+    // (Bound to references here: a thread_local named in a lambda run on a pool thread is that thread's.)
+    thread_local std::vector<quint8> weightBuffer;
+    thread_local std::vector<Scored> exactBuffer, forgivenBuffer;
+    std::vector<quint8>& weights = weightBuffer;
+    std::vector<Scored>& exactScores = exactBuffer;
+    std::vector<Scored>& forgivenScores = forgivenBuffer;
+    weights.assign(static_cast<size_t>(candidates.size()) * wordCount, notScored);
     // The list the records were built from is read through them, without touching a bookmark.
-    const bool ownList = records.builtFrom(bookmarks);
     auto factsOf = [&](qsizetype position) {
         if (ownList)
             return records.factsAt(position);
@@ -300,34 +644,31 @@ Search score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidate
     };
 
     auto exactPass = [&](qsizetype begin, qsizetype end, std::vector<Scored>& scored) {
-        std::optional<Fields> local;
         for (qsizetype c = begin; c < end; ++c) {
             const qsizetype position = candidates[c];
-            const Records::Facts facts = factsOf(position);
-            const Fields& record = ownList ? *records.atPosition(position)
-                                           : recordOf(bookmarks[position], position, records, local);
-            // The texts of a library's records lie all over memory: ask for a later one ahead of time.
-            if (c + prefetchDistance < end) {
-                const qsizetype ahead = candidates[c + prefetchDistance];
-                if (!ownList)
-                    __builtin_prefetch(&bookmarks[ahead]);
-                if (const Fields* later = records.atPosition(ahead)) {
-                    const char* text = reinterpret_cast<const char*>(later->text().constData());
-                    __builtin_prefetch(text);
-                    __builtin_prefetch(text + 64);
-                    __builtin_prefetch(text + 128);
-                    __builtin_prefetch(text + 192);
-                    __builtin_prefetch(text + 256);
-                }
+            const Records::Facts f = factsOf(position);
+            const auto [in, record] = located.at(c, position);
+            // Narrowed candidates lie apart in the index: ask for a later one's text ahead of time.
+            if (ownList && c + prefetchDistance < end) {
+                const qsizetype ahead = records.recordAt(candidates[c + prefetchDistance]);
+                if (ahead >= 0)
+                    __builtin_prefetch(Index::textOf(records, ahead));
             }
-            addIfEveryWordWeighs(wordCount, position, bonus(facts), scored, [&](size_t k) {
-                const int weight = exactWeight(words[k], record, names, facts.categoryID);
+            addIfEveryWordWeighs(wordCount, position, bonus(f), scored, [&](size_t k) {
+                const QueryWord& word = words[k];
+                const int weight = indexWord(in, k).exactWeight(record, [&] {
+                    if (!word.inAnyCategory)
+                        return false;
+                    const int at = names.of(f.categoryID);
+                    return at >= 0 && word.inCategory[static_cast<size_t>(at)];
+                });
                 weights[static_cast<size_t>(c) * wordCount + k] = static_cast<quint8>(weight);
                 return weight;
             });
         }
     };
-    std::vector<Scored> scored = inChunks(candidates.size(), exactPass);
+    inChunks(candidates.size(), exactScores, exactPass);
+    const std::vector<Scored>& scored = exactScores;
     Search result;
     result.narrowable = true;
     result.exactMatches.reserve(static_cast<qsizetype>(scored.size()));
@@ -341,38 +682,37 @@ Search score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidate
         return result;
     }
 
+    for (size_t k = 0; k < wordCount; ++k) {
+        if (words[k].characters.size() < 4)
+            continue;
+        indexWords[k]->prepareForgiving();
+        if (located.extra())
+            extraWords[k]->prepareForgiving();
+    }
     auto forgivingPass = [&](qsizetype begin, qsizetype end, std::vector<Scored>& scored) {
         for (qsizetype c = begin; c < end; ++c) {
             const qsizetype position = candidates[c];
-            const Records::Facts facts = factsOf(position);
-            if (c + prefetchDistance < end) {
-                const qsizetype ahead = candidates[c + prefetchDistance];
-                if (!ownList)
-                    __builtin_prefetch(&bookmarks[ahead]);
-                if (const Fields* later = records.atPosition(ahead)) {
-                    __builtin_prefetch(later->characters.constData());
-                    __builtin_prefetch(later->titleWords.constData());
-                    __builtin_prefetch(later->otherWords.constData());
-                }
-            }
-            std::optional<Fields> built;
-            const Fields* record = nullptr;
-            addIfEveryWordWeighs(wordCount, position, bonus(facts), scored, [&](size_t k) {
+            const Records::Facts f = factsOf(position);
+            const auto [in, record] = located.at(c, position);
+            addIfEveryWordWeighs(wordCount, position, bonus(f), scored, [&](size_t k) {
                 int weight = weights[static_cast<size_t>(c) * wordCount + k];
-                if (weight == 0 || weight == notScored) {
-                    if (!record)
-                        record = ownList ? records.atPosition(position)
-                                         : &recordOf(bookmarks[position], position, records, built);
-                    if (weight == notScored)
-                        weight = exactWeight(words[k], *record, names, facts.categoryID);
-                    if (weight == 0)
-                        weight = forgivingWeight(words[k], *record);
+                if (weight == notScored) {
+                    const QueryWord& word = words[k];
+                    weight = indexWord(in, k).exactWeight(record, [&] {
+                        if (!word.inAnyCategory)
+                            return false;
+                        const int at = names.of(f.categoryID);
+                        return at >= 0 && word.inCategory[static_cast<size_t>(at)];
+                    });
                 }
+                if (weight == 0)
+                    weight = indexWord(in, k).forgivingWeight(record);
                 return weight;
             });
         }
     };
-    result.ranked = bestFirst(inChunks(candidates.size(), forgivingPass));
+    inChunks(candidates.size(), forgivenScores, forgivingPass);
+    result.ranked = bestFirst(forgivenScores);
     result.forgave = true;
     return result;
 }
@@ -398,20 +738,23 @@ Search rankAmong(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candi
     }
 
     QList<qsizetype> kept;
-    std::optional<Fields> local;
-    for (const qsizetype position : candidates) {
+    const Located located(bookmarks, candidates, fields);
+    for (qsizetype c = 0; c < candidates.size(); ++c) {
+        const qsizetype position = candidates[c];
         const Bookmark& bookmark = bookmarks[position];
         if (!parts.categories.isEmpty() &&
             (!bookmark.categoryID || !matchingCategories.contains(*bookmark.categoryID)))
             continue;
-        const Fields& record = recordOf(bookmark, position, fields, local);
+        const auto [in, record] = located.at(c, position);
+        const QStringView host = in->host(record);
         const bool onSites = std::all_of(parts.sites.cbegin(), parts.sites.cend(), [&](const QString& site) {
-            return Text::containsCharacters(record.host(), site);
+            return Text::containsCharacters(host, site);
         });
         if (!onSites)
             continue;
+        const QStringList& tags = Index::tagsOf(*in, record);
         const bool tagged = std::all_of(parts.tags.cbegin(), parts.tags.cend(), [&](const QString& term) {
-            return std::any_of(record.tags().cbegin(), record.tags().cend(),
+            return std::any_of(tags.cbegin(), tags.cend(),
                                [&](const QString& tag) { return Text::hasCharacterPrefix(tag, term); });
         });
         if (tagged)
@@ -483,98 +826,232 @@ bool same(const QString& a, const QString& b)
 
 } // namespace
 
-Records::Records(const QList<Bookmark>& bookmarks, Records&& previous) : m_list(bookmarks)
+// The records made whole on demand by find(), and copies of the records inserted by hand.
+struct Records::Whole {
+    QMutex mutex;
+    std::unordered_map<qsizetype, std::unique_ptr<Fields>> made;
+};
+
+Records::Records() : m_tables(std::make_unique<Tables>()), m_whole(std::make_unique<Whole>()) {}
+Records::~Records() = default;
+Records::Records(Records&& other) noexcept = default;
+Records& Records::operator=(Records&& other) noexcept = default;
+
+void Records::appendWords(QStringView text, std::vector<quint32>& into)
 {
+    thread_local std::vector<char32_t> word;
+    word.clear();
+    auto flush = [&] {
+        if (!word.empty())
+            into.push_back(m_tables->wordNumber(word.data(), word.size()));
+        word.clear();
+    };
+    Text::forEachCharacter(text, [&](qsizetype start, qsizetype length) {
+        const char16_t unit = text[start].unicode();
+        if (length == 1 && unit < 0x80) { // the letters and numbers of ASCII are its letters and digits
+            if ((unit >= u'a' && unit <= u'z') || (unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'Z'))
+                word.push_back(unit);
+            else
+                flush();
+            return;
+        }
+        const QStringView character = text.sliced(start, length);
+        if (!Text::isLetterOrNumber(firstCodePoint(character)))
+            flush();
+        else
+            word.push_back(Text::characterID(character));
+    });
+    flush();
+}
+
+quint32 Records::hostNumber(const QString& composedHost)
+{
+    auto found = m_tables->hostsByName.constFind(composedHost);
+    if (found != m_tables->hostsByName.cend())
+        return *found;
+    const auto number = static_cast<quint32>(m_hosts.size());
+    m_tables->hostsByName.insert(composedHost, number);
+    m_hosts.append(composedHost);
+    Tables& t = *m_tables;
+    Tables::append(t.hostText, t.hostStart, composedHost);
+    t.hostUnits.push_back(unitBits(composedHost));
+    const auto start = static_cast<quint32>(t.otherWords.size());
+    appendWords(composedHost, t.otherWords);
+    t.hostWords.push_back(WordRun{start, static_cast<quint32>(t.otherWords.size()) - start});
+    return number;
+}
+
+quint32 Records::folderNumber(const QString& text)
+{
+    Tables& t = *m_tables;
+    auto found = t.foldersByText.constFind(text);
+    if (found != t.foldersByText.cend())
+        return *found;
+    const auto number = static_cast<quint32>(t.folders.size());
+    const auto start = static_cast<quint32>(t.otherWords.size());
+    appendWords(text, t.otherWords);
+    t.folders.push_back(Folder{WordRun{start, static_cast<quint32>(t.otherWords.size()) - start}});
+    Tables::append(t.folderText, t.folderStart, text);
+    t.folderUnits.push_back(unitBits(text));
+    t.foldersByText.insert(text, number);
+    return number;
+}
+
+quint32 Records::tagsNumber(const QStringList& composedTags)
+{
+    if (composedTags.isEmpty())
+        return 0;
+    Tables& t = *m_tables;
+    auto found = t.tagSetsByComposed.constFind(composedTags);
+    if (found != t.tagSetsByComposed.cend())
+        return *found;
+    const auto number = static_cast<quint32>(t.tagSets.size());
+    t.tagSets.push_back(composedTags);
+    quint64 units = 0;
+    for (const QString& tag : composedTags)
+        units |= unitBits(tag);
+    t.tagUnits.push_back(units);
+    t.tagSetsByComposed.insert(composedTags, number);
+    return number;
+}
+
+void Records::add(Entry entry, QStringView title, QStringView url)
+{
+    entry.text = static_cast<qsizetype>(m_text.size());
+    entry.titleLength = static_cast<quint32>(title.size());
+    entry.urlLength = static_cast<quint32>(url.size());
+    m_text.insert(m_text.end(), title.utf16(), title.utf16() + title.size());
+    m_text.insert(m_text.end(), url.utf16(), url.utf16() + url.size());
+    entry.units = unitBits(title) | unitBits(url);
+    m_entries.push_back(entry);
+}
+
+Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
+    : m_list(bookmarks), m_hosts(std::move(previous.m_hosts)), m_tables(std::move(previous.m_tables)),
+      m_whole(std::make_unique<Whole>())
+{
+    if (!m_tables) // the previous records were moved from
+        m_tables = std::make_unique<Tables>();
+    Tables& t = *m_tables;
     const auto count = static_cast<size_t>(bookmarks.size());
-    m_fields.reserve(count);
-    m_sources.reserve(count);
-    m_ids.reserve(count);
+    m_entries.reserve(count);
     m_slots.reserve(count);
     m_facts.reserve(count);
     m_index.reserve(bookmarks.size());
-    // Host numbers carry over with the records taken over (the table only grows).
-    m_hosts = std::move(previous.m_hosts);
-    m_hostIDs = std::move(previous.m_hostIDs);
-    std::vector<std::pair<size_t, qsizetype>> toBuild; // slot, position
+    qsizetype textSize = 0;
+    for (const Bookmark& bookmark : bookmarks)
+        textSize += bookmark.title.size() + bookmark.url.absoluteString().size();
+    m_text.reserve(static_cast<size_t>(textSize + textSize / 16));
+    m_titleWords.reserve(count * 8);
+
     for (qsizetype position = 0; position < bookmarks.size(); ++position) {
         const Bookmark& bookmark = bookmarks[position];
-        m_ids.push_back(bookmark.id);
         m_facts.push_back(Facts{bookmark.openCount, bookmark.categoryID, bookmark.isFavorite});
         const auto known = m_index.constFind(bookmark.id);
         if (known != m_index.cend()) { // a second bookmark with this id: the first one's record
             m_slots.push_back(*known);
             continue;
         }
-        const size_t slot = m_fields.size();
-        std::optional<size_t> old;
-        if (static_cast<size_t>(position) < previous.m_ids.size() && previous.m_ids[static_cast<size_t>(position)] == bookmark.id)
-            old = previous.m_slots[static_cast<size_t>(position)];
-        else if (const auto found = previous.m_index.constFind(bookmark.id); found != previous.m_index.cend())
-            old = *found;
-        Source* source = old ? &previous.m_sources[*old] : nullptr;
-        if (source && source->built && same(source->title, bookmark.title) &&
-            same(source->url, bookmark.url.absoluteString()) && source->folders == bookmark.originalPath &&
-            source->tags == bookmark.tags) {
-            m_fields.push_back(std::move(previous.m_fields[*old]));
-            m_sources.push_back(std::move(*source));
-            source->built = false; // taken
-            ++m_reused;
-        } else {
-            m_fields.emplace_back();
-            toBuild.emplace_back(slot, position);
-            m_sources.push_back(Source{true, bookmark.title, bookmark.url.absoluteString(), bookmark.originalPath,
-                                       bookmark.tags});
-        }
+        const size_t slot = m_entries.size();
         m_index.insert(bookmark.id, slot);
         m_slots.push_back(slot);
-    }
 
-    // Each record stands alone, so a whole library's are made on several threads.
-    auto build = [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i)
-            m_fields[toBuild[i].first] = Fields(bookmarks[toBuild[i].second]);
-    };
-    constexpr size_t perChunk = 2048;
-    if (toBuild.size() >= 8 * perChunk && BackgroundPool::isParallel()) {
-        std::vector<size_t> chunks;
-        for (size_t begin = 0; begin < toBuild.size(); begin += perChunk)
-            chunks.push_back(begin);
-        QtConcurrent::blockingMap(BackgroundPool::instance(), chunks, [&](size_t begin) { build(begin, std::min(toBuild.size(), begin + perChunk)); });
-    } else {
-        build(0, toBuild.size());
-    }
-
-    for (const auto& [slot, position] : toBuild) {
-        Fields& made = m_fields[slot];
-        const QString host = made.host().toString();
-        auto id = m_hostIDs.constFind(host);
-        if (id == m_hostIDs.cend()) {
-            id = m_hostIDs.insert(host, static_cast<quint32>(m_hosts.size()));
-            m_hosts.append(host);
+        // A record made from a bookmark with the same texts is taken over.
+        qsizetype old = previous.recordOf(bookmark, position);
+        if (old != noRecord) {
+            const Entry& was = previous.m_entries[static_cast<size_t>(old)];
+            const Bookmark* source = was.source >= 0 ? &previous.m_list[was.source] : nullptr;
+            if (source && same(source->title, bookmark.title) &&
+                same(source->url.absoluteString(), bookmark.url.absoluteString()) &&
+                source->originalPath == bookmark.originalPath && source->tags == bookmark.tags) {
+                Entry entry = was;
+                entry.source = position;
+                entry.words = static_cast<quint32>(m_titleWords.size());
+                m_titleWords.insert(m_titleWords.end(), previous.m_titleWords.begin() + was.words,
+                                    previous.m_titleWords.begin() + was.words + was.wordCount);
+                add(entry, previous.title(old), previous.url(old));
+                ++m_reused;
+                continue;
+            }
         }
-        made.hostID = *id;
+
+        Entry entry;
+        entry.source = position;
+        const QString addressHost = bookmark.host();
+        auto host = t.hostsByAddressHost.constFind(addressHost);
+        if (host == t.hostsByAddressHost.cend())
+            host = t.hostsByAddressHost.insert(addressHost, hostNumber(Text::composed(addressHost)));
+        entry.host = *host;
+        if (!bookmark.originalPath.isEmpty()) {
+            auto folder = t.foldersByNames.constFind(bookmark.originalPath);
+            if (folder == t.foldersByNames.cend())
+                folder = t.foldersByNames.insert(bookmark.originalPath,
+                                                 folderNumber(Text::searchForm(bookmark.originalPath.join(u' '))));
+            entry.folder = *folder;
+        }
+        if (bookmark.tags && !bookmark.tags->isEmpty()) {
+            auto tags = t.tagSetsByTags.constFind(*bookmark.tags);
+            if (tags == t.tagSetsByTags.cend()) {
+                QStringList composedTags;
+                for (const QString& tag : *bookmark.tags)
+                    composedTags.append(Text::composed(tag));
+                tags = t.tagSetsByTags.insert(*bookmark.tags, tagsNumber(composedTags));
+            }
+            entry.tags = *tags;
+        }
+        const QString trimmedTitle = Text::trimmed(bookmark.title); // Bookmark::displayTitle(), host reused
+        const QString title = Text::searchForm(trimmedTitle.isEmpty() ? addressHost : trimmedTitle);
+        const QString url = Text::searchForm(bookmark.url.absoluteString());
+        entry.words = static_cast<quint32>(m_titleWords.size());
+        appendWords(title, m_titleWords);
+        entry.wordCount = static_cast<quint32>(m_titleWords.size()) - entry.words;
+        add(entry, title, url);
     }
 }
 
-void Records::insert(const QUuid& id, const Fields& given)
+void Records::insert(const QUuid& id, const Fields& fields)
 {
-    Fields fields = given;
-    fields.hostID = Fields::noHost; // numbers belong to the records that gave them
+    Entry entry;
+    entry.host = hostNumber(fields.host().toString());
+    entry.folder = fields.folder().isEmpty() ? 0 : folderNumber(fields.folder().toString());
+    entry.tags = tagsNumber(fields.tags());
+    entry.words = static_cast<quint32>(m_titleWords.size());
+    appendWords(fields.title(), m_titleWords);
+    entry.wordCount = static_cast<quint32>(m_titleWords.size()) - entry.words;
+    add(entry, fields.title(), fields.url());
+    auto copy = std::make_unique<Fields>(fields);
+    copy->hostID = Fields::noHost; // numbers belong to the records that gave them
     const auto found = m_index.constFind(id);
-    if (found != m_index.cend()) {
-        m_fields[*found] = fields;
-        m_sources[*found] = Source();
+    if (found != m_index.cend()) { // the new record takes the old one's number
+        m_inOrder = false; // its text lies after the next one's
+        m_entries[*found] = m_entries.back();
+        m_entries.pop_back();
+        m_whole->made[static_cast<qsizetype>(*found)] = std::move(copy);
         return;
     }
-    m_index.insert(id, m_fields.size());
-    m_fields.push_back(fields);
-    m_sources.push_back(Source());
+    m_index.insert(id, m_entries.size() - 1);
+    m_whole->made[static_cast<qsizetype>(m_entries.size() - 1)] = std::move(copy);
+}
+
+qsizetype Records::recordOf(const QUuid& id) const
+{
+    const auto found = m_index.constFind(id);
+    return found == m_index.cend() ? noRecord : static_cast<qsizetype>(*found);
 }
 
 const Fields* Records::find(const QUuid& id) const
 {
-    const auto found = m_index.constFind(id);
-    return found == m_index.cend() ? nullptr : &m_fields[*found];
+    const qsizetype record = recordOf(id);
+    if (record == noRecord)
+        return nullptr;
+    const QMutexLocker locker(&m_whole->mutex);
+    std::unique_ptr<Fields>& made = m_whole->made[record];
+    if (!made) {
+        const Entry& e = m_entries[static_cast<size_t>(record)];
+        made = std::make_unique<Fields>(m_list[e.source]);
+        made->hostID = e.host;
+    }
+    return made.get();
 }
 
 QList<qsizetype> rankedPositions(const QList<Bookmark>& bookmarks, const QString& query,
@@ -695,24 +1172,9 @@ bool closeToAWord(const QList<char32_t>& word, const QList<char32_t>& characters
     const qsizetype n = word.size();
     if (n == 0)
         return false;
-    const qsizetype tolerance = n > 6 ? 2 : 1;
-    const qsizetype shortest = std::max<qsizetype>(1, n - tolerance);
-    for (const Word& candidate : words) {
-        const qsizetype length = candidate.length;
-        if (length < n - tolerance || length == 0)
-            continue;
-        const char32_t* letters = characters.constData() + candidate.start;
-        if (letters[0] != word[0] && !(n >= 2 && letters[0] == word[1]))
-            continue;
-        // One table against the longest prefix holds the distance to every shorter prefix in its
-        // last row.
-        const qsizetype longest = std::min(length, n + tolerance);
-        const int* lastRow = distanceTable(word.constData(), n, letters, longest);
-        for (qsizetype prefix = shortest; prefix <= longest; ++prefix)
-            if (lastRow[prefix] <= tolerance)
-                return true;
-    }
-    return false;
+    return std::any_of(words.cbegin(), words.cend(), [&](const Word& candidate) {
+        return closeToWord(word.constData(), n, characters.constData() + candidate.start, candidate.length);
+    });
 }
 
 int typoDistance(const QString& a, const QString& b)

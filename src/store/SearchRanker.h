@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -64,36 +65,69 @@ private:
     QStringList m_tags;
 };
 
-// The search records of a library: by id, and by position in the list they were built from, which
-// spares the lookup when the list searched is the library itself.
+// The search records of a library, kept as an index: the lower-cased titles and addresses of all
+// bookmarks in one block of text, read in order by a search; hosts, folder paths and tag lists in
+// tables of distinct values (a search weighs each once); the words of titles, hosts and folders as
+// numbers in a table of distinct words, so the typo-tolerant reading measures each distinct word
+// once. Records are found by id, and by position in the list they were built from, which spares
+// the lookup when the list searched is the library itself.
 class Records {
 public:
-    Records() = default;
+    Records();
+    ~Records();
+    Records(Records&& other) noexcept;
+    Records& operator=(Records&& other) noexcept;
     // The records of the bookmarks; of two bookmarks with one id, the first one's.
     explicit Records(const QList<Bookmark>& bookmarks) : Records(bookmarks, Records()) {}
     // The same, taking over the records in `previous` of bookmarks whose texts have not changed.
     Records(const QList<Bookmark>& bookmarks, Records&& previous);
 
     void insert(const QUuid& id, const Fields& fields);
+    // A record as a whole, made when asked for (searches and orders read the index, not these).
     const Fields* find(const QUuid& id) const;
+
+    // Records by number (0 ..< size()); noRecord where there is none.
+    static constexpr qsizetype noRecord = -1;
     // The record of `bookmark`, which stands at `position` in the list searched.
-    const Fields* find(const Bookmark& bookmark, qsizetype position) const
+    qsizetype recordOf(const Bookmark& bookmark, qsizetype position) const
     {
-        if (position >= 0 && static_cast<size_t>(position) < m_ids.size() && m_ids[static_cast<size_t>(position)] == bookmark.id)
-            return &m_fields[m_slots[static_cast<size_t>(position)]];
-        return find(bookmark.id);
+        if (position >= 0 && position < m_list.size() && m_list[position].id == bookmark.id)
+            return static_cast<qsizetype>(m_slots[static_cast<size_t>(position)]);
+        return recordOf(bookmark.id);
     }
-    // Whether these were built from this very list (shared, not merely equal): then the record of
-    // the bookmark at a position is atPosition(position), with no bookmark to compare.
-    bool builtFrom(const QList<Bookmark>& bookmarks) const { return m_list.isSharedWith(bookmarks); }
-    // The record at `position` of the list these were built from, unchecked (also to fetch memory
-    // ahead of its use).
-    const Fields* atPosition(qsizetype position) const
+    qsizetype recordOf(const QUuid& id) const;
+    // The record at `position` of the list these were built from.
+    qsizetype recordAt(qsizetype position) const
     {
         if (position < 0 || static_cast<size_t>(position) >= m_slots.size())
-            return nullptr;
-        return &m_fields[m_slots[static_cast<size_t>(position)]];
+            return noRecord;
+        return static_cast<qsizetype>(m_slots[static_cast<size_t>(position)]);
     }
+    // Whether these were built from this very list (shared, not merely equal): then the record of
+    // the bookmark at a position is recordAt(position), with no bookmark to compare.
+    bool builtFrom(const QList<Bookmark>& bookmarks) const { return m_list.isSharedWith(bookmarks); }
+
+    // The texts of a record, as Fields gives them.
+    QStringView title(qsizetype record) const
+    {
+        const Entry& e = m_entries[static_cast<size_t>(record)];
+        return QStringView(m_text.data() + e.text, e.titleLength);
+    }
+    QStringView url(qsizetype record) const
+    {
+        const Entry& e = m_entries[static_cast<size_t>(record)];
+        return QStringView(m_text.data() + e.text + e.titleLength, e.urlLength);
+    }
+    QStringView host(qsizetype record) const { return m_hosts[m_entries[static_cast<size_t>(record)].host]; }
+    // The number of the record's host in hosts(); Fields::noHost for a record inserted by hand.
+    quint32 hostID(qsizetype record) const
+    {
+        const Entry& e = m_entries[static_cast<size_t>(record)];
+        return e.source < 0 ? Fields::noHost : e.host;
+    }
+    // The titles and addresses of every record, one after another.
+    QStringView allText() const { return QStringView(m_text.data(), static_cast<qsizetype>(m_text.size())); }
+
     // What ranking reads of the bookmark at `position` besides its record, kept side by side so a
     // search over the list they were built from reads no bookmark.
     struct Facts {
@@ -102,32 +136,55 @@ public:
         bool isFavorite = false;
     };
     const Facts& factsAt(qsizetype position) const { return m_facts[static_cast<size_t>(position)]; }
-    qsizetype size() const { return static_cast<qsizetype>(m_fields.size()); }
+    qsizetype size() const { return static_cast<qsizetype>(m_entries.size()); }
     // How many records were taken over from the previous version when these were built.
     qsizetype reused() const { return m_reused; }
-    // The hosts by Fields::hostID.
+    // The hosts by hostID().
     const QStringList& hosts() const { return m_hosts; }
 
 private:
-    // What a record was made from, to tell whether it still holds.
-    struct Source {
-        bool built = false; // false: inserted by hand, or already taken over
-        QString title;
-        QString url;
-        QStringList folders;
-        std::optional<QStringList> tags;
+    friend class Index;
+    struct Entry {
+        qsizetype text = 0;          // where the title begins in m_text; the url follows it
+        quint32 titleLength = 0;
+        quint32 urlLength = 0;
+        quint32 words = 0;           // the title's words in m_titleWords
+        quint32 wordCount = 0;
+        quint32 host = 0;            // in m_hosts
+        quint32 folder = 0;          // in m_folders
+        quint32 tags = 0;            // in m_tagSets (0: none)
+        quint64 units = 0;           // unitBit() of every unit of title and url
+        qsizetype source = -1;       // the position in m_list it was made from; −1: inserted
     };
+    // A run of numbers in m_otherWords.
+    struct WordRun {
+        quint32 start = 0;
+        quint32 count = 0;
+    };
+    struct Folder {
+        WordRun words; // of the names joined by spaces, lower-cased
+    };
+    struct Tables; // what passes to the next version (only grows)
+    struct Whole;  // records made whole by find()
 
-    QList<Bookmark> m_list;     // the list built from
-    std::vector<Facts> m_facts; // by position in it
-    std::vector<Fields> m_fields;
-    std::vector<Source> m_sources;
-    std::vector<QUuid> m_ids;     // by position in the list the records were built from
+    void add(Entry entry, QStringView title, QStringView url);
+    quint32 hostNumber(const QString& composedHost);
+    quint32 folderNumber(const QString& text);
+    quint32 tagsNumber(const QStringList& composedTags);
+    void appendWords(QStringView text, std::vector<quint32>& into);
+
+    QList<Bookmark> m_list;       // the list built from
+    std::vector<Facts> m_facts;   // by position in it
     std::vector<size_t> m_slots;  // that position's record
+    std::vector<Entry> m_entries;
+    std::vector<char16_t> m_text;
+    std::vector<quint32> m_titleWords;
     QHash<QUuid, size_t> m_index;
     QStringList m_hosts;
-    QHash<QString, quint32> m_hostIDs;
+    std::unique_ptr<Tables> m_tables;
+    std::unique_ptr<Whole> m_whole;
     qsizetype m_reused = 0;
+    bool m_inOrder = true; // the records' texts lie in the order of their numbers
 };
 
 using FieldsMap = Records;

@@ -52,19 +52,19 @@ QList<qsizetype> sortedBySite(const QList<Bookmark>& bookmarks, const QList<qsiz
     std::vector<QString> made; // texts computed here when there is no record
     std::vector<QStringView> hosts(count), titles(count);
     std::vector<quint32> hostIDs(count, SearchRanker::Fields::noHost);
-    std::vector<const SearchRanker::Fields*> found(count, nullptr);
     bool numbered = records != nullptr; // every host numbered by the records
     const bool ownList = records && records->builtFrom(bookmarks); // no bookmark needs reading
     for (size_t i = 0; i < count; ++i) {
         const qsizetype position = among[static_cast<qsizetype>(i)];
         const Bookmark& bookmark = bookmarks[position];
-        const SearchRanker::Fields* record = nullptr;
+        qsizetype record = SearchRanker::Records::noRecord;
         if (records)
-            record = ownList ? records->atPosition(position) : records->find(bookmark, position);
-        if (record) {
-            // The record's texts are read only where needed: most keys come from its numbers.
-            hostIDs[i] = record->hostID;
-            found[i] = record;
+            record = ownList ? records->recordAt(position) : records->recordOf(bookmark, position);
+        if (record != SearchRanker::Records::noRecord) {
+            // The record's texts are views into its index; most keys come from its numbers.
+            hostIDs[i] = records->hostID(record);
+            hosts[i] = records->host(record);
+            titles[i] = records->title(record);
         } else {
             if (made.empty())
                 made.reserve(2 * count); // views into `made` must not move: reserve once
@@ -94,9 +94,6 @@ QList<qsizetype> sortedBySite(const QList<Bookmark>& bookmarks, const QList<qsiz
         for (size_t i = 0; i < count; ++i)
             rankOf[i] = rankByID[hostIDs[i]];
     } else {
-        for (size_t i = 0; i < count; ++i)
-            if (found[i])
-                hosts[i] = found[i]->host();
         QHash<QStringView, quint32> hostRanks;
         for (QStringView host : hosts)
             hostRanks.insert(host, 0);
@@ -119,14 +116,10 @@ QList<qsizetype> sortedBySite(const QList<Bookmark>& bookmarks, const QList<qsiz
     constexpr size_t parts = std::tuple_size_v<decltype(SearchRanker::Fields::titlePrefix)>;
     constexpr qsizetype packed = 4 * parts;
     std::vector<std::array<quint64, parts>> prefixes(count);
-    for (size_t i = 0; i < count; ++i) {
-        if (found[i])
-            prefixes[i] = found[i]->titlePrefix;
-        else
-            for (size_t part = 0; part < parts; ++part)
-                prefixes[i][part] = Text::codePointPrefix(titles[i], static_cast<qsizetype>(part) * 4);
-    }
-    auto title = [&](quint32 i) { return found[i] ? found[i]->title() : titles[i]; };
+    for (size_t i = 0; i < count; ++i)
+        for (size_t part = 0; part < parts; ++part)
+            prefixes[i][part] = Text::codePointPrefix(titles[i], static_cast<qsizetype>(part) * 4);
+    auto title = [&](quint32 i) { return titles[i]; };
     struct Entry {
         quint64 key;
         quint32 index; // in `among`
