@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFuture>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -42,6 +43,11 @@ class Probe : public QObject {
             if (store.hasLoaded() && m_step == Step::loading) {
                 say("loaded");
                 m_step = Step::painting;
+                // The records are asked for right after the library is in; said from the thread
+                // that made them, the moment they are made.
+                QTimer::singleShot(0, this, [&store] {
+                    store.searchFieldsReady().then(QtFuture::Launch::Sync, [] { say("records"); });
+                });
             }
         });
         qApp->installEventFilter(this);
@@ -74,6 +80,7 @@ class Probe : public QObject {
                 QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
                 QApplication::sendEvent(field, &press);
             }
+            say("typed");
             return;
         }
         m_step = Step::done;
@@ -91,6 +98,12 @@ class Probe : public QObject {
 };
 
 } // namespace
+
+StartupProbe::EndReport::~EndReport()
+{
+    if (!qEnvironmentVariableIsEmpty("TIDEWELL_STARTUP_PROBE"))
+        say("ended " + QByteArray::number(peakKiB()));
+}
 
 void StartupProbe::installIfAsked(LibraryWindow& window, LibraryStore& store)
 {

@@ -24,7 +24,8 @@ QSet<QString> toSet(const std::optional<QStringList>& keys)
 
 QCoro::Task<> LibraryStore::runLoad(QPointer<LibraryStore> store)
 {
-    const Persistence::LoadResult result = co_await store->m_persistence->load();
+    // The backup rotation waits until the window shows the library and can be searched.
+    const Persistence::LoadResult result = co_await store->m_persistence->load(Persistence::Rotation::held);
     if (!store)
         co_return;
 
@@ -69,6 +70,7 @@ QCoro::Task<> LibraryStore::runLoad(QPointer<LibraryStore> store)
     if (store->m_settings->startedFromDefaults()) // said once, with the window showing
         store->showToast(QStringLiteral("exclamationmark.triangle"), unreadableSettingsMessage);
     store->prepareSearchFields();
+    rotateBackupAfter(store, store->searchFieldsReady());
     if (foldedAway > 0 || upgraded > 0 || store->m_restoredOnLaunch)
         store->scheduleSave(); // schedules the search-index refresh too
     else
@@ -79,6 +81,20 @@ QCoro::Task<> LibraryStore::runLoad(QPointer<LibraryStore> store)
         co_return;
     store->startAutoSync();
     emit store->loadFinished();
+}
+
+QCoro::Task<> LibraryStore::rotateBackupAfter(QPointer<LibraryStore> store, QFuture<void> after)
+{
+    co_await after;
+    if (store)
+        store->m_persistence->rotateBackup();
+}
+
+QFuture<void> LibraryStore::searchFieldsReady() const
+{
+    if (m_searchFieldsBuild)
+        return QFuture<void>(m_searchFieldsBuild->records);
+    return QtFuture::makeReadyFuture();
 }
 
 void LibraryStore::applySnapshot(const LibrarySnapshot& snapshot)

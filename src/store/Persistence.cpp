@@ -15,6 +15,7 @@ Persistence::Persistence(QString directory, std::shared_ptr<Clock> clock)
 
 Persistence::~Persistence()
 {
+    m_worker.post([this] { runHeldRotation(); });
     m_worker.waitForDone();
 }
 
@@ -38,18 +39,33 @@ QString Persistence::stampedPath(const QString& prefix) const
     return m_directory + u'/' + prefix + u'-' + Dates::fileStamp(m_clock->now()) + QStringLiteral(".json");
 }
 
-QFuture<Persistence::LoadResult> Persistence::load()
+QFuture<Persistence::LoadResult> Persistence::load(Rotation rotation)
 {
-    return m_worker.run([this] {
+    return m_worker.run([this, rotation] {
         ReadOutcome outcome = read();
         if (std::holds_alternative<Loaded>(outcome.result)) {
-            // Queued before this call returns, so it runs ahead of any save the caller makes next.
-            m_worker.post([this, bytes = std::move(outcome.bytes), count = outcome.bookmarkCount] {
-                rotateBackup(bytes, count);
-            });
+            // Held or queued before this call returns: either way it runs ahead of any save the
+            // caller makes next.
+            m_heldRotation = HeldRotation{std::move(outcome.bytes), outcome.bookmarkCount};
+            if (rotation == Rotation::afterLoad)
+                rotateBackup();
         }
         return outcome.result;
     });
+}
+
+void Persistence::rotateBackup()
+{
+    m_worker.post([this] { runHeldRotation(); });
+}
+
+void Persistence::runHeldRotation()
+{
+    if (!m_heldRotation)
+        return;
+    const HeldRotation held = std::move(*m_heldRotation);
+    m_heldRotation.reset();
+    rotateBackup(held.bytes, held.bookmarkCount);
 }
 
 Persistence::LoadResult Persistence::loadNow()
@@ -129,6 +145,7 @@ void Persistence::rotateBackup(const QByteArray& bytes, qsizetype loadedCount)
 QFuture<Persistence::SaveResult> Persistence::save(LibrarySnapshot snapshot)
 {
     return m_worker.run([this, snapshot = std::move(snapshot)] {
+        runHeldRotation();
         SaveResult result;
         result.written = saveNow(snapshot, &result.reason);
         return result;

@@ -225,6 +225,46 @@ TEST(Persistence, BackupRotation)
     }
 }
 
+// A held rotation waits for rotateBackup(), the next save or the end of the object, whichever comes
+// first, runs once, and always writes the library as read, never a later save.
+TEST(Persistence, HeldBackupRotationRunsOnceBeforeAnySave)
+{
+    enum class Then { askedFor, saved, destroyed };
+    for (const Then then : {Then::askedFor, Then::saved, Then::destroyed}) {
+        TempFolder folder;
+        const QByteArray original = libraryOf(5);
+        folder.write(QStringLiteral("library.json"), original);
+        folder.write(QStringLiteral("library.backup.json"), "old backup");
+        {
+            Persistence persistence(folder.path(), std::make_shared<FakeClock>());
+            QFuture<Persistence::LoadResult> load = persistence.load(Persistence::Rotation::held);
+            load.waitForFinished();
+            ASSERT_TRUE(std::holds_alternative<Persistence::Loaded>(load.result()));
+            EXPECT_EQ(folder.read(QStringLiteral("library.backup.json")), QByteArray("old backup"))
+                << "held until asked for";
+
+            if (then == Then::askedFor) {
+                persistence.rotateBackup();
+                persistence.save(LibrarySnapshot{}).waitForFinished(); // only to wait for the worker
+            } else if (then == Then::saved) {
+                LibrarySnapshot later;
+                later.version = 1;
+                EXPECT_TRUE(persistence.save(later).result().written);
+            }
+            if (then != Then::destroyed) {
+                EXPECT_EQ(folder.read(QStringLiteral("library.backup.json")), original) << int(then);
+                // Asked for again after it ran, and after a later save: nothing more is written.
+                folder.write(QStringLiteral("library.backup.json"), "replaced by hand");
+                persistence.rotateBackup();
+                persistence.save(LibrarySnapshot{}).waitForFinished();
+                EXPECT_EQ(folder.read(QStringLiteral("library.backup.json")), QByteArray("replaced by hand"));
+                folder.write(QStringLiteral("library.backup.json"), original);
+            }
+        }
+        EXPECT_EQ(folder.read(QStringLiteral("library.backup.json")), original) << int(then);
+    }
+}
+
 TEST(Persistence, SaveNeverTouchesTheBackup)
 {
     Fixture f;
