@@ -4,6 +4,7 @@
 #include "store/BrowserSources.h"
 #include "store/LibraryStore.h"
 #include "store/Persistence.h"
+#include "platform/core/FreedMemory.h"
 #include "platform/core/Settings.h"
 #include "store/SymbolPicker.h"
 
@@ -65,6 +66,8 @@ QCoro::Task<> LibraryStore::runLoad(QPointer<LibraryStore> store)
     if (foldedAway > 0)
         store->setBookmarks(folded);
     const qsizetype upgraded = store->upgradeGenericSymbols();
+    // What the decoding freed goes back before the window and the search records take theirs.
+    FreedMemory::giveBack();
 
     store->setHasLoaded(true);
     if (store->m_settings->startedFromDefaults()) // said once, with the window showing
@@ -86,6 +89,8 @@ QCoro::Task<> LibraryStore::runLoad(QPointer<LibraryStore> store)
 QCoro::Task<> LibraryStore::rotateBackupAfter(QPointer<LibraryStore> store, QFuture<void> after)
 {
     co_await after;
+    // The rotation reads and parses the backup: what the records' making freed goes back first.
+    FreedMemory::giveBack();
     if (store)
         store->m_persistence->rotateBackup();
 }
