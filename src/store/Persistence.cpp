@@ -46,7 +46,7 @@ QFuture<Persistence::LoadResult> Persistence::load(Rotation rotation)
         if (std::holds_alternative<Loaded>(outcome.result)) {
             // Held or queued before this call returns: either way it runs ahead of any save the
             // caller makes next.
-            m_heldRotation = HeldRotation{std::move(outcome.bytes), outcome.bookmarkCount};
+            m_heldRotation = HeldRotation{outcome.bytes.size(), qHash(outcome.bytes), outcome.bookmarkCount};
             if (rotation == Rotation::afterLoad)
                 rotateBackup();
         }
@@ -63,16 +63,23 @@ void Persistence::runHeldRotation()
 {
     if (!m_heldRotation)
         return;
-    const HeldRotation held = std::move(*m_heldRotation);
+    const HeldRotation held = *m_heldRotation;
     m_heldRotation.reset();
-    rotateBackup(held.bytes, held.bookmarkCount);
+    rotateBackup(
+        [this, held]() -> std::optional<QByteArray> {
+            std::optional<QByteArray> bytes = readLibraryBytes(libraryFilePath());
+            if (!bytes || bytes->size() != held.size || qHash(*bytes) != held.hash)
+                return std::nullopt; // changed by another program since the load: not what was read
+            return bytes;
+        },
+        held.bookmarkCount);
 }
 
 Persistence::LoadResult Persistence::loadNow()
 {
     ReadOutcome outcome = read();
     if (std::holds_alternative<Loaded>(outcome.result))
-        rotateBackup(outcome.bytes, outcome.bookmarkCount);
+        rotateBackup([&outcome] { return std::optional<QByteArray>(outcome.bytes); }, outcome.bookmarkCount);
     return outcome.result;
 }
 
@@ -128,7 +135,8 @@ Persistence::ReadOutcome Persistence::read()
     return {Recovered{std::move(*backup), backupPath, FileSystem::modificationDate(backupPath)}, {}, 0};
 }
 
-void Persistence::rotateBackup(const QByteArray& bytes, qsizetype loadedCount)
+void Persistence::rotateBackup(const std::function<std::optional<QByteArray>()>& libraryBytes,
+                               qsizetype loadedCount)
 {
     const QString backupPath = backupFilePath();
     if (std::optional<QByteArray> backupBytes = readLibraryBytes(backupPath)) {
@@ -139,7 +147,8 @@ void Persistence::rotateBackup(const QByteArray& bytes, qsizetype loadedCount)
         if (count && 2 * loadedCount < *count && LibraryFile::decode(*backupBytes))
             return;
     }
-    FileSystem::writeAtomically(backupPath, bytes);
+    if (const std::optional<QByteArray> bytes = libraryBytes())
+        FileSystem::writeAtomically(backupPath, *bytes);
 }
 
 QFuture<Persistence::SaveResult> Persistence::save(LibrarySnapshot snapshot)
