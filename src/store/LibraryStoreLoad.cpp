@@ -4,6 +4,7 @@
 #include "store/BrowserSources.h"
 #include "store/LibraryStore.h"
 #include "store/Persistence.h"
+#include "platform/core/AfterPendingEvents.h"
 #include "platform/core/FreedMemory.h"
 #include "platform/core/Settings.h"
 #include "store/SymbolPicker.h"
@@ -89,10 +90,14 @@ QCoro::Task<> LibraryStore::runLoad(QPointer<LibraryStore> store)
 QCoro::Task<> LibraryStore::rotateBackupAfter(QPointer<LibraryStore> store, QFuture<void> after)
 {
     co_await after;
-    // The rotation reads and parses the backup: what the records' making freed goes back first.
-    FreedMemory::giveBack();
-    if (store)
+    if (!store)
+        co_return;
+    // A keystroke that waited for the records is answered and drawn first.
+    AfterPendingEvents::run(store, [store] {
+        // The rotation reads and parses the backup: what the records' making freed goes back first.
+        FreedMemory::giveBack();
         store->m_persistence->rotateBackup();
+    });
 }
 
 QFuture<void> LibraryStore::searchFieldsReady() const
