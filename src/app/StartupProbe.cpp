@@ -1,5 +1,6 @@
 #include "app/StartupProbe.h"
 
+#include "platform/core/AfterPendingEvents.h"
 #include "store/LibraryStore.h"
 #include "ui/LibraryWindow.h"
 #include "ui/library/LibraryView.h"
@@ -43,9 +44,9 @@ class Probe : public QObject {
             if (store.hasLoaded() && m_step == Step::loading) {
                 say("loaded");
                 m_step = Step::painting;
-                // The records are asked for right after the library is in; said from the thread
-                // that made them, the moment they are made.
-                QTimer::singleShot(0, this, [&store] {
+                // The store starts the records behind the drawing of the library; said from the
+                // thread that made them, the moment they are made.
+                AfterPendingEvents::run(this, [&store] {
                     store.searchFieldsReady().then(QtFuture::Launch::Sync, [] { say("records"); });
                 });
             }

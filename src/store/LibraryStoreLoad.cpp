@@ -70,11 +70,16 @@ QCoro::Task<> LibraryStore::runLoad(QPointer<LibraryStore> store)
     // What the decoding freed goes back before the window and the search records take theirs.
     FreedMemory::giveBack();
 
+    // The search records (and after them the backup rotation) are started once the window has
+    // drawn the library: on one core they would take the machine from that first paint. Asked for
+    // ahead of the change that shows the library, so they come first among work queued behind it.
+    AfterPendingEvents::run(store, [store] {
+        store->prepareSearchFields();
+        rotateBackupAfter(store, store->searchFieldsReady());
+    });
     store->setHasLoaded(true);
     if (store->m_settings->startedFromDefaults()) // said once, with the window showing
         store->showToast(QStringLiteral("exclamationmark.triangle"), unreadableSettingsMessage);
-    store->prepareSearchFields();
-    rotateBackupAfter(store, store->searchFieldsReady());
     if (foldedAway > 0 || upgraded > 0 || store->m_restoredOnLaunch)
         store->scheduleSave(); // schedules the search-index refresh too
     else
