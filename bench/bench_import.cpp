@@ -6,8 +6,10 @@
 #include "Reference.h"
 
 #include "import/DetectedSource.h"
+#include "import/HTMLBookmarkParser.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Settings.h"
+#include "platform/core/UndoManager.h"
 #include "store/BrowserSources.h"
 #include "store/LibraryFile.h"
 #include "store/LibraryStore.h"
@@ -82,6 +84,18 @@ void BM_ImportChromiumIntoLibrary(benchmark::State& state)
 }
 BENCHMARK(BM_ImportChromiumIntoLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The least a reader of the file does: read it and find every "<A " in it.
+QByteArray readAndScan(const QString& file)
+{
+    const QByteArray bytes = *FileSystem::readAll(file);
+    qsizetype links = 0;
+    for (const char* at = bytes.constData(); (at = static_cast<const char*>(std::memchr(at, '<', static_cast<size_t>(bytes.constEnd() - at)))); ++at)
+        if (bytes.constEnd() - at > 2 && (at[1] | 0x20) == 'a' && at[2] == ' ')
+            ++links;
+    benchmark::DoNotOptimize(links);
+    return bytes;
+}
+
 // "Import a File…" of a browser's bookmark HTML export into a new library, end to end: read,
 // decode, parse, merge as one undo step, then the save the import schedules, written at once.
 // Reference: read the same file, find every "<A " in it, write its bytes atomically with fsync.
@@ -94,35 +108,72 @@ void import_html(benchmark::State& state)
     state.counters["file_MB"] = static_cast<double>(QFileInfo(file).size()) / 1e6;
 
     const Reference::Figure reference = Reference::median(5, [&] {
-        const QByteArray bytes = *FileSystem::readAll(file);
-        qsizetype links = 0;
-        for (const char* at = bytes.constData(); (at = static_cast<const char*>(std::memchr(at, '<', static_cast<size_t>(bytes.constEnd() - at)))); ++at)
-            if (bytes.constEnd() - at > 2 && (at[1] | 0x20) == 'a' && at[2] == ' ')
-                ++links;
-        benchmark::DoNotOptimize(links);
+        const QByteArray bytes = readAndScan(file);
         FileSystem::writeAtomically(folder.filePath(QStringLiteral("copy.html")), bytes);
     });
 
-    Reference::Timings timings;
+    Reference::Timings timings, importing, saving;
     qsizetype imported = 0;
     int run = 0;
     for (auto _ : state) {
         const QString libraryFolder = folder.filePath(QStringLiteral("library%1").arg(run++));
         auto store = std::make_unique<LibraryStore>(false, quietDependencies(libraryFolder));
+        UndoManager undo; // the window's history, as in the application: the import is one step
+        store->setUndoManager(&undo);
         QElapsedTimer waited;
         waited.start();
         while (!store->hasLoaded() && waited.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
         timings.time(state, [&] {
-            imported = QCoro::waitFor(store->importHTML(file));
-            store->flushPendingSave();
+            importing.add(Reference::measure([&] { imported = QCoro::waitFor(store->importHTML(file)); }));
+            saving.add(Reference::measure([&] { store->flushPendingSave(); }));
         });
         store.reset();
     }
     state.counters["imported"] = static_cast<double>(imported);
+    // The part before the save (read, decode, parse, merge, undo step) and the save on its own.
+    state.counters["import_cpu_ms"] = importing.median().cpu * 1e3;
+    state.counters["import_ms"] = importing.median().wall * 1e3;
+    state.counters["save_cpu_ms"] = saving.median().cpu * 1e3;
+    state.counters["save_ms"] = saving.median().wall * 1e3;
     Reference::report(state, timings.median(), reference);
 }
 BENCHMARK(import_html)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The import's work before the save, phase by phase (process CPU, one run each): read the file,
+// parse it (its bytes read in place as UTF-8), merge the bookmarks into a new library. Reference:
+// read + tag scan.
+void import_html_phases(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("bookmarks.html"));
+    FileSystem::writeAtomically(file, RealisticLibrary::bookmarkHTML(count));
+    const Reference::Figure reference = Reference::median(5, [&] { readAndScan(file); });
+
+    Reference::Timings reading, parsing, merging, total;
+    int run = 0;
+    for (auto _ : state) {
+        auto store = std::make_unique<LibraryStore>(false, quietDependencies(folder.filePath(QStringLiteral("library%1").arg(run++))));
+        QElapsedTimer waited;
+        waited.start();
+        while (!store->hasLoaded() && waited.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        QByteArray bytes;
+        QList<RawBookmark> raw;
+        total.time(state, [&] {
+            reading.add(Reference::measure([&] { bytes = *FileSystem::readAll(file); }));
+            parsing.add(Reference::measure([&] { raw = *HTMLBookmarkParser::parseUTF8(bytes, BrowserKind::file); }));
+            merging.add(Reference::measure([&] { store->merge(std::move(raw), false); }));
+        });
+        store.reset();
+    }
+    state.counters["read_cpu_ms"] = reading.median().cpu * 1e3;
+    state.counters["parse_cpu_ms"] = parsing.median().cpu * 1e3;
+    state.counters["merge_cpu_ms"] = merging.median().cpu * 1e3;
+    Reference::report(state, total.median(), reference);
+}
+BENCHMARK(import_html_phases)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void BM_SyncCheckWithoutChanges(benchmark::State& state)
 {

@@ -7,6 +7,11 @@
 #include "models/Text.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <simdjson.h>
+
+#include <cstring>
 
 namespace {
 
@@ -14,13 +19,83 @@ constexpr QRegularExpression::PatternOptions htmlOptions = QRegularExpression::C
                                                            QRegularExpression::DotMatchesEverythingOption |
                                                            QRegularExpression::UseUnicodePropertiesOption;
 
+// The file's text as the scan reads it: UTF-16 (any decoded text) or valid UTF-8 bytes, read in
+// place without decoding the whole file. Positions are units of the text (UTF-16 units or bytes);
+// every position the scan stops at is an ASCII character, so the pieces between them are whole.
+class UTF16Text {
+public:
+    explicit UTF16Text(QStringView text) : m_text(text) {}
+
+    qsizetype size() const { return m_text.size(); }
+    char32_t at(qsizetype i) const { return m_text[i].unicode(); }
+    // Case-insensitive for ASCII letters, as tag names are.
+    char32_t lowerAt(qsizetype i) const { return m_text[i].toLower().unicode(); }
+    qsizetype indexOf(char c, qsizetype from) const { return m_text.indexOf(QLatin1Char(c), from); }
+    // The length of the white space (as \s in the patterns) at a position, 0 when there is none.
+    qsizetype spaceAt(qsizetype i) const;
+    QString piece(qsizetype from, qsizetype to) const { return m_text.sliced(from, to - from).toString(); }
+    QStringView view(qsizetype from, qsizetype to) { return m_text.sliced(from, to - from); }
+
+private:
+    QStringView m_text;
+};
+
+class UTF8Text {
+public:
+    explicit UTF8Text(QByteArrayView bytes) : m_bytes(bytes) {}
+
+    qsizetype size() const { return m_bytes.size(); }
+    char32_t at(qsizetype i) const { return static_cast<unsigned char>(m_bytes[i]); }
+    // Only ASCII bytes are lowered: no character outside ASCII lowers to one of the searched texts
+    // (">", "</h3>", "</a>"), and the bytes of such a character are never ASCII.
+    char32_t lowerAt(qsizetype i) const
+    {
+        const char32_t c = at(i);
+        return c >= u'A' && c <= u'Z' ? c + 32 : c;
+    }
+    qsizetype indexOf(char c, qsizetype from) const
+    {
+        if (from >= m_bytes.size())
+            return -1;
+        const void* found = std::memchr(m_bytes.data() + from, c, static_cast<size_t>(m_bytes.size() - from));
+        return found ? static_cast<const char*>(found) - m_bytes.data() : -1;
+    }
+    qsizetype spaceAt(qsizetype i) const;
+    QString piece(qsizetype from, qsizetype to) const
+    {
+        QString text;
+        decodeInto(text, from, to);
+        return text;
+    }
+    // Decoded into one buffer that every call reuses: valid until the next call.
+    QStringView view(qsizetype from, qsizetype to)
+    {
+        decodeInto(m_buffer, from, to);
+        return m_buffer;
+    }
+
+private:
+    // A byte order mark inside the file is a character of the text, as in the decoded file.
+    void decodeInto(QString& text, qsizetype from, qsizetype to) const
+    {
+        const QByteArrayView bytes = m_bytes.sliced(from, to - from);
+        text.resize(bytes.size()); // a UTF-8 text never has more UTF-16 units than bytes
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        const QChar* end = utf8.appendToBuffer(text.data(), bytes);
+        text.truncate(end - text.constData());
+    }
+
+    QByteArrayView m_bytes;
+    QString m_buffer;
+};
+
 // The next occurrence of a fixed text at or after a position, remembered between calls. The scan
 // asks with positions that mostly grow, so a text that is missing (an unclosed "<a" or "<h3", a
 // file without ">") is searched for once, not once per tag: the scan stays linear.
-class ForwardSearch {
+template <typename Text> class ForwardSearch {
 public:
     // `needle` is ASCII and lower case; its first character is not a letter.
-    ForwardSearch(QStringView text, QLatin1String needle) : m_text(text), m_needle(needle) {}
+    ForwardSearch(const Text& text, QLatin1String needle) : m_text(text), m_needle(needle) {}
 
     qsizetype from(qsizetype position)
     {
@@ -36,13 +111,13 @@ private:
     // Case-insensitive for ASCII letters, as the tag names are; a fast scan for the first character.
     qsizetype find(qsizetype position) const
     {
-        const QChar first = QLatin1Char(m_needle[0]);
+        const char first = m_needle.at(0).toLatin1();
         const qsizetype length = m_needle.size();
         for (qsizetype at = m_text.indexOf(first, position); at >= 0; at = m_text.indexOf(first, at + 1)) {
             if (m_text.size() - at < length)
                 return -1;
             qsizetype i = 1;
-            while (i < length && m_text[at + i].toLower() == QLatin1Char(m_needle[i]))
+            while (i < length && m_text.lowerAt(at + i) == static_cast<unsigned char>(m_needle.at(i).toLatin1()))
                 ++i;
             if (i == length)
                 return at;
@@ -50,7 +125,7 @@ private:
         return -1;
     }
 
-    QStringView m_text;
+    const Text& m_text;
     QLatin1String m_needle;
     qsizetype m_queried = 0;
     qsizetype m_found = -1;
@@ -85,6 +160,39 @@ QString removeMarkup(const QString& text)
     return result;
 }
 
+// "&lt;", "&gt;", "&quot;", "&#39;", "&apos;", "&nbsp;" and "&amp;" in one pass from left to right.
+// References cannot overlap (each starts with "&" and holds none), and only "&amp;" yields an "&",
+// so this is what replacing each in turn gives with "&amp;" last: "&amp;lt;" stays "&lt;".
+QString replaceNamedReferences(const QString& text)
+{
+    static constexpr std::pair<QLatin1StringView, char16_t> named[] = {
+        {QLatin1StringView("&lt;"), u'<'},    {QLatin1StringView("&gt;"), u'>'},
+        {QLatin1StringView("&quot;"), u'"'},  {QLatin1StringView("&#39;"), u'\''},
+        {QLatin1StringView("&apos;"), u'\''}, {QLatin1StringView("&nbsp;"), u' '},
+        {QLatin1StringView("&amp;"), u'&'},
+    };
+    QString result;
+    qsizetype last = 0;
+    for (qsizetype at = text.indexOf(u'&'); at >= 0; at = text.indexOf(u'&', at + 1)) {
+        const QStringView rest = QStringView(text).sliced(at);
+        for (const auto& [reference, character] : named) {
+            if (rest.startsWith(reference)) {
+                if (result.isEmpty())
+                    result.reserve(text.size());
+                result.append(QStringView(text).sliced(last, at - last));
+                result.append(QChar(character));
+                last = at + reference.size();
+                at = last - 1;
+                break;
+            }
+        }
+    }
+    if (last == 0)
+        return text;
+    result.append(QStringView(text).sliced(last));
+    return result;
+}
+
 QString replaceNumericReferences(const QString& text)
 {
     // Case-sensitive on purpose: "&#X41;" is not a reference.
@@ -109,10 +217,17 @@ QString replaceNumericReferences(const QString& text)
 
 // White space as \\s in a pattern with Unicode properties: the separators, tab, line feed, vertical
 // tab, form feed and carriage return, and U+0085 where the pattern library counts it (it changed).
-bool isPatternSpace(QChar c)
+bool isPatternSpaceBeyondASCII(QChar c);
+
+inline bool isPatternSpace(QChar c)
 {
     if (c.unicode() < 0x80)
         return c == u' ' || (c.unicode() >= 0x09 && c.unicode() <= 0x0D);
+    return isPatternSpaceBeyondASCII(c);
+}
+
+bool isPatternSpaceBeyondASCII(QChar c)
+{
     static const bool nextLineIsSpace =
         QRegularExpression(QStringLiteral("\\s"), htmlOptions).match(QString(QChar(0x85))).hasMatch();
     if (c.unicode() == 0x85)
@@ -120,38 +235,97 @@ bool isPatternSpace(QChar c)
     return c.isSpace();
 }
 
+qsizetype UTF16Text::spaceAt(qsizetype i) const
+{
+    return isPatternSpace(m_text[i]) ? 1 : 0;
+}
+
+qsizetype UTF8Text::spaceAt(qsizetype i) const
+{
+    // The text is valid UTF-8, so a lead byte has all its continuation bytes.
+    const auto lead = static_cast<unsigned char>(m_bytes[i]);
+    if (lead < 0x80)
+        return isPatternSpace(QChar(lead)) ? 1 : 0;
+    const qsizetype length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (length == 4)
+        return 0; // beyond U+FFFF: a surrogate pair in UTF-16, never white space
+    char32_t c = lead & (length == 3 ? 0x0F : 0x1F);
+    for (qsizetype k = 1; k < length; ++k)
+        c = (c << 6) | (static_cast<unsigned char>(m_bytes[i + k]) & 0x3F);
+    return isPatternSpace(QChar(c)) ? length : 0;
+}
+
 // Where the next heading, link or list tag starts at or after `from`: "<h3", "<a" and white space,
 // "<dl" or "</dl>" in any letter case; its start and the end of that text.
-std::optional<std::pair<qsizetype, qsizetype>> nextStart(QStringView text, qsizetype from)
+template <typename Text> std::optional<std::pair<qsizetype, qsizetype>> nextStart(const Text& text, qsizetype from)
 {
     auto is = [&text](qsizetype at, char16_t lower) {
-        return at < text.size() && (text[at].unicode() | 0x20) == lower;
+        return at < text.size() && (text.at(at) | 0x20) == lower;
     };
-    for (qsizetype at = text.indexOf(u'<', from); at >= 0; at = text.indexOf(u'<', at + 1)) {
-        if (is(at + 1, u'h') && at + 2 < text.size() && text[at + 2] == u'3')
+    for (qsizetype at = text.indexOf('<', from); at >= 0; at = text.indexOf('<', at + 1)) {
+        if (is(at + 1, u'h') && at + 2 < text.size() && text.at(at + 2) == u'3')
             return std::pair(at, at + 3);
-        if (is(at + 1, u'a') && at + 2 < text.size() && isPatternSpace(text[at + 2]))
-            return std::pair(at, at + 3);
+        if (is(at + 1, u'a') && at + 2 < text.size())
+            if (const qsizetype space = text.spaceAt(at + 2))
+                return std::pair(at, at + 2 + space);
         if (is(at + 1, u'd') && is(at + 2, u'l'))
             return std::pair(at, at + 3);
-        if (at + 4 < text.size() && text[at + 1] == u'/' && is(at + 2, u'd') && is(at + 3, u'l') && text[at + 4] == u'>')
+        if (at + 4 < text.size() && text.at(at + 1) == u'/' && is(at + 2, u'd') && is(at + 3, u'l') && text.at(at + 4) == u'>')
             return std::pair(at, at + 5);
     }
     return std::nullopt;
 }
 
 // How many links the text may hold: every "<a" or "<A" (a cheap upper bound for reserving).
-qsizetype linkCount(QStringView text)
+template <typename Text> qsizetype linkCount(const Text& text)
 {
     qsizetype count = 0;
-    for (qsizetype at = text.indexOf(u'<'); at >= 0 && at + 1 < text.size(); at = text.indexOf(u'<', at + 1))
-        if ((text[at + 1].unicode() | 0x20) == u'a')
+    for (qsizetype at = text.indexOf('<', 0); at >= 0 && at + 1 < text.size(); at = text.indexOf('<', at + 1))
+        if ((text.at(at + 1) | 0x20) == u'a')
             ++count;
     return count;
 }
 
+// Case folding, without a call for ASCII.
+inline QChar caseFolded(QChar c)
+{
+    if (c.unicode() < 0x80)
+        return c.unicode() >= u'A' && c.unicode() <= u'Z' ? QChar(c.unicode() + 32) : c;
+    return c.toCaseFolded();
+}
+
+std::optional<QStringView> attributeView(QStringView name, QStringView attributes)
+{
+    // The name must begin the attribute text or follow white space, so DATA-HREF is not HREF.
+    // A double-quoted value is preferred to a single-quoted one at the same place.
+    const qsizetype length = attributes.size();
+    for (qsizetype at = 0; at + name.size() <= length; ++at) {
+        if (at > 0 && !isPatternSpace(attributes[at - 1]))
+            continue;
+        qsizetype i = 0;
+        while (i < name.size() && caseFolded(attributes[at + i]) == name[i])
+            ++i;
+        if (i < name.size())
+            continue;
+        qsizetype next = at + i;
+        while (next < length && isPatternSpace(attributes[next]))
+            ++next;
+        if (next >= length || attributes[next] != u'=')
+            continue;
+        ++next;
+        while (next < length && isPatternSpace(attributes[next]))
+            ++next;
+        if (next >= length || (attributes[next] != u'"' && attributes[next] != u'\''))
+            continue;
+        const qsizetype close = attributes.indexOf(attributes[next], next + 1);
+        if (close >= 0)
+            return attributes.sliced(next + 1, close - next - 1);
+    }
+    return std::nullopt;
+}
+
 // ADD_DATE: seconds since 1970, or microseconds when the number is above 1e10.
-std::optional<QDateTime> addDate(const std::optional<QString>& value)
+std::optional<QDateTime> addDate(std::optional<QStringView> value)
 {
     if (!value)
         return std::nullopt;
@@ -164,28 +338,26 @@ std::optional<QDateTime> addDate(const std::optional<QString>& value)
     return Dates::fromUnixSeconds(seconds); // refuses what is not finite or outside 1970..9999
 }
 
-QStringList tagsOf(const std::optional<QString>& value)
+QStringList tagsOf(std::optional<QStringView> value)
 {
     if (!value)
         return {};
     QStringList tags;
-    const QString decoded = HTMLBookmarkParser::decode(*value);
+    const QString decoded = HTMLBookmarkParser::decode(value->toString());
     for (const QString& piece : decoded.split(u',', Qt::SkipEmptyParts))
         if (std::optional<QString> tag = Tag::normalize(piece))
             tags.append(*tag);
     return Tag::unique(tags);
 }
 
-} // namespace
-
-QList<RawBookmark> HTMLBookmarkParser::parse(const QString& text, BrowserKind source)
+template <typename Text> QList<RawBookmark> parseText(Text& text, BrowserKind source)
 {
     // Headings, links and list tags are found by their start ("<h3", "<a" and white space, "<dl",
     // "</dl>"); the rest of each tag with the remembered searches below rather than with lazy
     // patterns, which rescan the rest of the file for every unclosed tag.
-    ForwardSearch tagEnd(text, QLatin1String(">"));
-    ForwardSearch headingEnd(text, QLatin1String("</h3>"));
-    ForwardSearch linkEnd(text, QLatin1String("</a>"));
+    ForwardSearch<Text> tagEnd(text, QLatin1String(">"));
+    ForwardSearch<Text> headingEnd(text, QLatin1String("</h3>"));
+    ForwardSearch<Text> linkEnd(text, QLatin1String("</a>"));
 
     std::optional<QString> pendingFolder;
     QList<bool> lists;
@@ -203,7 +375,7 @@ QList<RawBookmark> HTMLBookmarkParser::parse(const QString& text, BrowserKind so
         searched = startEnd;
         if (at < position)
             continue; // inside a heading or link already read
-        const QChar second = text[at + 1];
+        const char32_t second = text.at(at + 1);
 
         if (second == u'/') { // </dl>
             position = startEnd;
@@ -212,10 +384,10 @@ QList<RawBookmark> HTMLBookmarkParser::parse(const QString& text, BrowserKind so
             continue;
         }
 
-        const qsizetype close = tagEnd.from(at + 3);
+        const qsizetype close = tagEnd.from(startEnd);
         if (close < 0)
             continue;
-        const QChar lowered = second.toLower();
+        const char32_t lowered = second | 0x20; // an ASCII letter
 
         if (lowered == u'd') { // <dl …>
             position = close + 1;
@@ -231,73 +403,61 @@ QList<RawBookmark> HTMLBookmarkParser::parse(const QString& text, BrowserKind so
             if (end < 0)
                 continue;
             position = end + 5;
-            pendingFolder = decode(text.mid(close + 1, end - close - 1));
+            pendingFolder = HTMLBookmarkParser::decode(text.piece(close + 1, end));
         } else { // <a …>title</a>
             const qsizetype end = linkEnd.from(close + 1);
             if (end < 0)
                 continue;
             position = end + 4;
-            const QStringView attributes = QStringView(text).sliced(at + 3, close - at - 3);
-            const std::optional<QString> href = attribute(u"href", attributes);
+            const QStringView attributes = text.view(startEnd, close);
+            const std::optional<QStringView> href = attributeView(u"href", attributes);
             if (!href)
                 continue;
-            std::optional<URL> url = BookmarkFilter::makeURL(decode(*href));
+            std::optional<URL> url = BookmarkFilter::makeURL(HTMLBookmarkParser::decode(href->toString()));
             if (!url)
                 continue;
             RawBookmark raw;
-            raw.title = decode(text.mid(close + 1, end - close - 1));
+            raw.title = HTMLBookmarkParser::decode(text.piece(close + 1, end));
             raw.url = std::move(*url);
             raw.path = path;
-            raw.dateAdded = addDate(attribute(u"add_date", attributes));
+            raw.dateAdded = addDate(attributeView(u"add_date", attributes));
             raw.source = source;
-            raw.tags = tagsOf(attribute(u"tags", attributes));
+            raw.tags = tagsOf(attributeView(u"tags", attributes));
             result.append(std::move(raw));
         }
     }
     return result;
 }
 
+} // namespace
+
+QList<RawBookmark> HTMLBookmarkParser::parse(const QString& text, BrowserKind source)
+{
+    UTF16Text utf16(text);
+    return parseText(utf16, source);
+}
+
+std::optional<QList<RawBookmark>> HTMLBookmarkParser::parseUTF8(QByteArrayView bytes, BrowserKind source)
+{
+    if (!simdjson::validate_utf8(bytes.data(), static_cast<size_t>(bytes.size())))
+        return std::nullopt;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3); // a byte order mark, which decoding drops
+    UTF8Text utf8(bytes);
+    return parseText(utf8, source);
+}
+
 std::optional<QString> HTMLBookmarkParser::attribute(QStringView name, QStringView attributes)
 {
-    // The name must begin the attribute text or follow white space, so DATA-HREF is not HREF.
-    // A double-quoted value is preferred to a single-quoted one at the same place.
-    const qsizetype length = attributes.size();
-    for (qsizetype at = 0; at + name.size() <= length; ++at) {
-        if (at > 0 && !isPatternSpace(attributes[at - 1]))
-            continue;
-        qsizetype i = 0;
-        while (i < name.size() && attributes[at + i].toCaseFolded() == name[i])
-            ++i;
-        if (i < name.size())
-            continue;
-        qsizetype next = at + i;
-        while (next < length && isPatternSpace(attributes[next]))
-            ++next;
-        if (next >= length || attributes[next] != u'=')
-            continue;
-        ++next;
-        while (next < length && isPatternSpace(attributes[next]))
-            ++next;
-        if (next >= length || (attributes[next] != u'"' && attributes[next] != u'\''))
-            continue;
-        const qsizetype close = attributes.indexOf(attributes[next], next + 1);
-        if (close >= 0)
-            return attributes.sliced(next + 1, close - next - 1).toString();
-    }
-    return std::nullopt;
+    const std::optional<QStringView> value = attributeView(name, attributes);
+    return value ? std::optional<QString>(value->toString()) : std::nullopt;
 }
 
 QString HTMLBookmarkParser::decode(const QString& fragment)
 {
     QString text = fragment.contains(u'<') ? removeMarkup(fragment) : fragment;
     if (text.contains(u'&')) {
-        text.replace(QLatin1String("&lt;"), QLatin1String("<"));
-        text.replace(QLatin1String("&gt;"), QLatin1String(">"));
-        text.replace(QLatin1String("&quot;"), QLatin1String("\""));
-        text.replace(QLatin1String("&#39;"), QLatin1String("'"));
-        text.replace(QLatin1String("&apos;"), QLatin1String("'"));
-        text.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
-        text.replace(QLatin1String("&amp;"), QLatin1String("&")); // last, so "&amp;lt;" stays "&lt;"
+        text = replaceNamedReferences(text);
         if (text.contains(QLatin1String("&#")))
             text = replaceNumericReferences(text);
     }

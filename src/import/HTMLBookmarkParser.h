@@ -3,6 +3,7 @@
 #include "import/RawBookmark.h"
 #include "models/BrowserKind.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -15,6 +16,9 @@
 struct HTMLBookmarkParser {
     // Every admitted link of the text, in document order. Never fails.
     static QList<RawBookmark> parse(const QString& text, BrowserKind source);
+    // The same for a file's bytes when they are valid UTF-8 (a leading byte order mark skipped), read
+    // in place rather than decoded as a whole; none when they are not.
+    static std::optional<QList<RawBookmark>> parseUTF8(QByteArrayView bytes, BrowserKind source);
 
     // A name, title or attribute value of the file as plain text: markup removed, character
     // references replaced, white space trimmed.

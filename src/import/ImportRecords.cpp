@@ -29,12 +29,35 @@ QString ImportError::errorDescription() const
     return {};
 }
 
+namespace {
+
+// Whether the text lowered is the lower-case ASCII text; only ASCII letters lower to ASCII ones.
+bool lowersTo(QStringView text, QStringView lowerASCII)
+{
+    if (text.size() != lowerASCII.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if ((c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) != lowerASCII[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool BookmarkFilter::isImportable(const URL& url)
 {
-    const QString scheme = url.scheme().toLower();
-    if (scheme != u"http" && scheme != u"https")
+    // As url.scheme() and url.host() say, read from one split of the text without copying it.
+    const URLParts parts = URLParts::split(url.absoluteString());
+    if (!parts.hasScheme || (!lowersTo(parts.scheme, u"http") && !lowersTo(parts.scheme, u"https")))
         return false;
-    return url.host().has_value();
+    if (!parts.hasAuthority)
+        return false;
+    QStringView host = parts.host;
+    if (host.startsWith(u'[') && host.endsWith(u']'))
+        host = host.mid(1, host.size() - 2);
+    return !host.isEmpty();
 }
 
 std::optional<URL> BookmarkFilter::makeURL(const QString& text)

@@ -127,14 +127,19 @@ std::optional<QDateTime> storable(const std::optional<QDateTime>& date)
 
 QByteArray toLibraryText(const QDateTime& date)
 {
+    QByteArray text(libraryTextLength, Qt::Uninitialized);
+    writeLibraryText(date, text.data());
+    return text;
+}
+
+void writeLibraryText(const QDateTime& date, char* out)
+{
     qint64 seconds = date.isValid() ? floorSeconds(date.toMSecsSinceEpoch()) : earliestSeconds;
     seconds = std::clamp(seconds, earliestSeconds, latestSeconds);
     const qint64 days = seconds / 86400;
     const qint64 secondOfDay = seconds % 86400;
     const Civil civil = civilFromDays(days);
 
-    QByteArray text(20, Qt::Uninitialized);
-    char* out = text.data();
     appendDigits(out, civil.year, 4);
     out[4] = '-';
     appendDigits(out + 5, civil.month, 2);
@@ -147,7 +152,6 @@ QByteArray toLibraryText(const QDateTime& date)
     out[16] = ':';
     appendDigits(out + 17, secondOfDay % 60, 2);
     out[19] = 'Z';
-    return text;
 }
 
 namespace {

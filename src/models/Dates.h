@@ -31,6 +31,9 @@ std::optional<QDateTime> storable(const std::optional<QDateTime>& date);
 // "YYYY-MM-DDTHH:MM:SSZ" of a storable date; a fraction of a second is dropped (rounded down).
 // A date outside the storable range is clamped into it, so the result always reads back.
 QByteArray toLibraryText(const QDateTime& date);
+// The same 20 characters written at `out`, for writers of many dates.
+inline constexpr qsizetype libraryTextLength = 20;
+void writeLibraryText(const QDateTime& date, char* out);
 
 // Strict reading of "YYYY-MM-DDTHH:MM:SSZ": exactly 20 characters, a real calendar day,
 // no fraction, no offset. None for anything else, and for dates outside the storable range.

@@ -54,21 +54,34 @@ bool isGeneralDelimiter(char16_t c)
     }
 }
 
-// Every character outside an escape must be one an RFC 3986 URI may hold.
-bool hasOnlyURICharacters(QStringView text)
+// What one look at every character of an address finds: whether each outside an escape is one an
+// RFC 3986 URI may hold, and whether brackets or more than one "#" occur, which most addresses
+// lack and which the finer checks then need not look for.
+struct CharacterScan {
+    bool onlyURICharacters = true;
+    bool brackets = false;
+    bool severalHashes = false;
+};
+
+CharacterScan scanCharacters(QStringView text)
 {
+    CharacterScan scan;
+    int hashes = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (c == u'%') {
             if (i + 2 >= text.size() || !isHex(text[i + 1].unicode()) || !isHex(text[i + 2].unicode()))
-                return false;
+                return {false, false, false};
             i += 2;
             continue;
         }
         if (!isUnreserved(c) && !isSubDelimiter(c) && !isGeneralDelimiter(c))
-            return false;
+            return {false, false, false};
+        scan.brackets = scan.brackets || c == u'[' || c == u']';
+        hashes += c == u'#';
     }
-    return true;
+    scan.severalHashes = hashes > 1;
+    return scan;
 }
 
 bool isValidScheme(QStringView scheme)
@@ -258,21 +271,24 @@ URLParts URLParts::split(QStringView text)
 
 std::optional<URL> URL::fromString(const QString& text)
 {
-    if (text.isEmpty() || !hasOnlyURICharacters(text))
+    if (text.isEmpty())
+        return std::nullopt;
+    const CharacterScan scan = scanCharacters(text);
+    if (!scan.onlyURICharacters)
         return std::nullopt;
     const URLParts parts = URLParts::split(text);
     if (!parts.hasScheme || !isValidScheme(parts.scheme))
         return std::nullopt;
-    if (parts.hasFragment && parts.fragment.contains(u'#'))
+    if (scan.severalHashes && parts.hasFragment && parts.fragment.contains(u'#'))
         return std::nullopt;
-    if (!hasNoBrackets(parts.path) || !hasNoBrackets(parts.query) || !hasNoBrackets(parts.fragment))
+    if (scan.brackets && (!hasNoBrackets(parts.path) || !hasNoBrackets(parts.query) || !hasNoBrackets(parts.fragment)))
         return std::nullopt;
     if (parts.hasAuthority) {
-        if (parts.hasUserInfo && (!hasNoBrackets(parts.userInfo) || parts.userInfo.contains(u'@')))
+        if (parts.hasUserInfo && ((scan.brackets && !hasNoBrackets(parts.userInfo)) || parts.userInfo.contains(u'@')))
             return std::nullopt;
         if (!isValidHost(parts.host) || (parts.hasPort && !isValidPort(parts.port)))
             return std::nullopt;
-    } else if (!hasNoBrackets(text)) {
+    } else if (scan.brackets) {
         return std::nullopt;
     }
     return URL(text);

@@ -1,11 +1,15 @@
 #include "store/LibraryFile.h"
 
 #include "models/Dates.h"
+#include "platform/core/LargePages.h"
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -193,6 +197,65 @@ void requireAll(std::initializer_list<bool> present)
             fail();
 }
 
+// Texts that repeat across a library are made once and shared: the bookmarks of one folder hold
+// the same path, and a library has few distinct folder names and tags. Equal values either way;
+// sharing spares an allocation (and its memory) per repeat.
+class SharedTexts {
+public:
+    QString interned(element value)
+    {
+        const std::string_view view = text(value);
+        const auto found = m_texts.find(view);
+        if (found != m_texts.end())
+            return found->second;
+        QString made = QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
+        if (m_texts.size() < remembered)
+            m_texts.emplace(view, made);
+        return made;
+    }
+
+    QStringList list(element value)
+    {
+        const array items = arrayOf(value);
+        m_views.clear();
+        for (element item : items)
+            m_views.push_back(text(item));
+        if (m_views == m_lastViews)
+            return m_lastList;
+        QStringList result;
+        result.reserve(static_cast<qsizetype>(m_views.size()));
+        for (element item : items)
+            result.append(interned(item));
+        m_lastViews.swap(m_views);
+        m_lastList = result;
+        return result;
+    }
+
+    // BrowserKind::fromRawValue of UTF-8 text, without making a QString of it.
+    static std::optional<BrowserKind> kind(std::string_view raw)
+    {
+        static const auto names = [] {
+            std::array<QByteArray, BrowserKind::count> utf8;
+            for (BrowserKind kind : BrowserKind::allCases())
+                utf8[static_cast<size_t>(kind.index())] = kind.rawValue().toUtf8();
+            return utf8;
+        }();
+        for (BrowserKind kind : BrowserKind::allCases())
+            if (std::string_view(names[static_cast<size_t>(kind.index())]) == raw)
+                return kind;
+        return std::nullopt;
+    }
+
+private:
+    static constexpr size_t remembered = 1 << 16; // a bound on what an odd library makes us hold
+
+    // The views point into the parsed document, which outlives this.
+    std::unordered_map<std::string_view, QString> m_texts;
+    std::vector<std::string_view> m_views;
+    std::vector<std::string_view> m_lastViews;
+    QStringList m_lastList;
+};
+
 LinkCheck linkCheck(element value)
 {
     LinkCheck check;
@@ -215,7 +278,7 @@ LinkCheck linkCheck(element value)
 
 // Fills a bookmark in place (the list's new last element), sparing a move and a destruction
 // per bookmark at every start.
-void readBookmark(element value, Bookmark& b)
+void readBookmark(element value, Bookmark& b, SharedTexts& shared)
 {
     bool hasId = false, hasTitle = false, hasURL = false, hasSources = false, hasPath = false, hasPlaced = false,
          hasFavorite = false, hasOpenCount = false;
@@ -234,7 +297,7 @@ void readBookmark(element value, Bookmark& b)
         } else if (key == "sources") {
             BrowserKindSet sources;
             for (element item : arrayOf(required(v))) {
-                const std::optional<BrowserKind> kind = BrowserKind::fromRawValue(string(item));
+                const std::optional<BrowserKind> kind = SharedTexts::kind(text(item));
                 if (!kind)
                     fail();
                 sources.insert(*kind);
@@ -242,7 +305,7 @@ void readBookmark(element value, Bookmark& b)
             b.sources = sources;
             hasSources = true;
         } else if (key == "originalPath") {
-            b.originalPath = strings(required(v));
+            b.originalPath = shared.list(required(v));
             hasPath = true;
         } else if (key == "dateAdded") {
             b.dateAdded = isNull(v) ? std::nullopt : optionalDate(v);
@@ -262,7 +325,7 @@ void readBookmark(element value, Bookmark& b)
         } else if (key == "linkCheck") {
             optionalMember(v, b.linkCheck, linkCheck);
         } else if (key == "tags") {
-            optionalMember(v, b.tags, strings);
+            optionalMember(v, b.tags, [&shared](element tags) { return shared.list(tags); });
         }
     }
     requireAll({hasId, hasTitle, hasURL, hasSources, hasPath, hasPlaced, hasFavorite, hasOpenCount});
@@ -376,10 +439,12 @@ LibrarySnapshot snapshot(element root)
             const array items = arrayOf(required(v));
             s.bookmarks.clear();
             s.bookmarks.reserve(static_cast<qsizetype>(items.size()));
+            LargePages::prefer(s.bookmarks.data(), static_cast<size_t>(s.bookmarks.capacity()) * sizeof(Bookmark));
             static const Bookmark blank; // copying it avoids minting a random id that is replaced at once
+            SharedTexts shared;
             for (element item : items) {
                 s.bookmarks.append(blank);
-                readBookmark(item, s.bookmarks.last());
+                readBookmark(item, s.bookmarks.last(), shared);
             }
             hasBookmarks = true;
         } else if (key == "categories") {
@@ -405,18 +470,37 @@ LibrarySnapshot snapshot(element root)
     return s;
 }
 
+// Parses the whole document. The parser's tables are sized for it first (as the parse itself would
+// size them) and filled in large pages: tables of a library's size are written once, end to end.
+bool parse(simdjson::dom::parser& parser, const QByteArray& bytes, element& root)
+{
+    const size_t length = static_cast<size_t>(bytes.size());
+    const size_t capacity = std::max(length, size_t(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY));
+    if (length >= (size_t(1) << 22) && parser.allocate(capacity) == simdjson::SUCCESS &&
+        parser.doc.allocate(capacity) == simdjson::SUCCESS) {
+        // The sizes simdjson gives these tables for the capacity, or less.
+        LargePages::prefer(parser.doc.tape.get(), (capacity + 3) * sizeof(uint64_t));
+        LargePages::prefer(parser.doc.string_buf.get(), 5 * capacity / 3);
+        LargePages::prefer(parser.implementation->structural_indexes.get(), (capacity + 1) * sizeof(uint32_t));
+    } // otherwise the parse allocates what it needs, or fails as it would have
+    // The parser reads a few bytes past the end; a buffer with that much spare capacity is used as it
+    // is (FileSystem::readAll leaves it), any other is copied first.
+    const bool padded = bytes.capacity() - bytes.size() >= qsizetype(simdjson::SIMDJSON_PADDING);
+    if (parser.parse(bytes.constData(), length, !padded).get(root) != simdjson::SUCCESS)
+        return false;
+    // The document is read from its tape alone: the index of the text's structure (four bytes for
+    // each brace, comma, colon and value) is released before the library is built from it.
+    parser.implementation->structural_indexes.reset();
+    return true;
+}
+
 } // namespace
 
 std::optional<LibrarySnapshot> LibraryFile::decode(const QByteArray& bytes)
 {
     simdjson::dom::parser parser;
     element root;
-    // The parser reads a few bytes past the end; a buffer with that much spare capacity is used as it
-    // is (FileSystem::readAll leaves it), any other is copied first.
-    const bool padded = bytes.capacity() - bytes.size() >= qsizetype(simdjson::SIMDJSON_PADDING);
-    if (parser.parse(bytes.constData(), static_cast<size_t>(bytes.size()), !padded).get(root) != simdjson::SUCCESS)
-        return std::nullopt;
-    if (root.type() != element_type::OBJECT)
+    if (!parse(parser, bytes, root) || root.type() != element_type::OBJECT)
         return std::nullopt;
     try {
         return snapshot(root);
@@ -429,7 +513,7 @@ std::optional<qsizetype> LibraryFile::bookmarkCount(const QByteArray& bytes)
 {
     simdjson::dom::parser parser;
     element root;
-    if (parser.parse(bytes.constData(), static_cast<size_t>(bytes.size()), true).get(root) != simdjson::SUCCESS)
+    if (!parse(parser, bytes, root))
         return std::nullopt;
     array items;
     if (root["bookmarks"].get_array().get(items) != simdjson::SUCCESS)

@@ -1,8 +1,11 @@
 #include "store/LibraryFile.h"
 
 #include "models/Dates.h"
+#include "platform/core/LargePages.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -23,22 +26,32 @@ QString replacingLoneSurrogates(QStringView value)
 }
 
 // Builds the compact document by hand: the library is written whole at every save,
-// and a direct writer is several times faster than going through a JSON tree.
+// and a direct writer is several times faster than going through a JSON tree. Everything is
+// written through a cursor into one buffer sized for the whole document (grown only when an
+// estimate falls short).
 class Writer {
 public:
-    explicit Writer(qsizetype expectedSize) { m_out.reserve(expectedSize); }
+    explicit Writer(qsizetype expectedSize) { reserve(expectedSize); }
 
-    QByteArray take() { return std::move(m_out); }
+    QByteArray take()
+    {
+        m_out.truncate(m_size);
+        return std::move(m_out);
+    }
 
-    void begin(char c) { m_out.append(c); m_first = true; }
-    void end(char c) { m_out.append(c); m_first = false; }
+    void begin(char c) { put(c); m_first = true; }
+    void end(char c) { put(c); m_first = false; }
 
-    void key(const char* name)
+    template <size_t N> void key(const char (&name)[N])
     {
         separator();
-        m_out.append('"');
-        m_out.append(name);
-        m_out.append("\":");
+        char* out = room(N + 2);
+        *out++ = '"';
+        std::memcpy(out, name, N - 1);
+        out += N - 1;
+        *out++ = '"';
+        *out++ = ':';
+        m_size += N + 2;
         m_first = true; // the value that follows needs no comma
     }
 
@@ -52,30 +65,34 @@ public:
     {
         separator();
         appendString(name);
-        m_out.append(':');
+        put(':');
         m_first = true;
     }
 
     void boolean(bool value)
     {
         separator();
-        m_out.append(value ? "true" : "false");
+        if (value)
+            put("true", 4);
+        else
+            put("false", 5);
     }
 
     void integer(qint64 value)
     {
         separator();
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        m_out.append(digits, end - digits);
+        char* out = room(24);
+        m_size += std::to_chars(out, out + 24, value).ptr - out;
     }
 
     void date(const QDateTime& value)
     {
         separator();
-        m_out.append('"');
-        m_out.append(Dates::toLibraryText(value));
-        m_out.append('"');
+        char* out = room(Dates::libraryTextLength + 2);
+        out[0] = '"';
+        Dates::writeLibraryText(value, out + 1);
+        out[Dates::libraryTextLength + 1] = '"';
+        m_size += Dates::libraryTextLength + 2;
     }
 
     void uuid(const QUuid& value)
@@ -83,7 +100,7 @@ public:
         separator();
         // "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX", upper case, written in place.
         static constexpr char hex[] = "0123456789ABCDEF";
-        char text[38];
+        char* const text = room(38);
         char* out = text;
         *out++ = '"';
         auto put = [&out](quint64 number, int digits) {
@@ -102,7 +119,7 @@ public:
             put(value.data4[i], 2);
         }
         *out++ = '"';
-        m_out.append(text, out - text);
+        m_size += out - text;
     }
 
     void strings(const QStringList& values)
@@ -117,30 +134,59 @@ public:
     void valueStarts() { separator(); m_first = true; }
 
 private:
+    // Room for `count` more bytes at the cursor.
+    char* room(qsizetype count)
+    {
+        if (m_out.size() - m_size < count)
+            reserve(std::max(2 * m_out.size(), m_size + count));
+        return m_out.data() + m_size;
+    }
+
+    void reserve(qsizetype size)
+    {
+        m_out.resize(size);
+        LargePages::prefer(m_out.data(), static_cast<size_t>(m_out.capacity()));
+    }
+
+    void put(char c)
+    {
+        *room(1) = c;
+        ++m_size;
+    }
+
+    void put(const char* data, qsizetype count)
+    {
+        std::memcpy(room(count), data, static_cast<size_t>(count));
+        m_size += count;
+    }
+
     void separator()
     {
         if (!m_first)
-            m_out.append(',');
+            put(',');
         m_first = false;
     }
 
     void appendString(QStringView value)
     {
         // Most texts are ASCII with nothing to escape: copied straight into the buffer.
-        const qsizetype start = m_out.size();
-        m_out.resize(start + value.size() + 2);
-        char* out = m_out.data() + start;
-        *out++ = '"';
-        for (const QChar c : value) {
-            const char16_t unit = c.unicode();
-            if (unit >= 0x80 || unit < 0x20 || unit == u'"' || unit == u'\\') {
-                m_out.truncate(start);
-                appendEncoded(value);
-                return;
-            }
-            *out++ = static_cast<char>(unit);
+        const char16_t* units = value.utf16();
+        const qsizetype count = value.size();
+        bool plain = true;
+        for (qsizetype i = 0; i < count; ++i) {
+            const char16_t unit = units[i];
+            plain &= unit < 0x80 && unit >= 0x20 && unit != u'"' && unit != u'\\';
         }
-        *out = '"';
+        if (!plain) {
+            appendEncoded(value);
+            return;
+        }
+        char* out = room(count + 2);
+        *out++ = '"';
+        for (qsizetype i = 0; i < count; ++i)
+            out[i] = static_cast<char>(units[i]);
+        out[count] = '"';
+        m_size += count + 2;
     }
 
     void appendEncoded(QStringView value)
@@ -154,37 +200,38 @@ private:
                 --cut; // never inside a character
             utf8.truncate(cut);
         }
-        m_out.append('"');
+        put('"');
         qsizetype runStart = 0;
         for (qsizetype i = 0; i < utf8.size(); ++i) {
             const auto c = static_cast<unsigned char>(utf8[i]);
             if (c >= 0x20 && c != '"' && c != '\\')
                 continue;
-            m_out.append(utf8.constData() + runStart, i - runStart);
+            put(utf8.constData() + runStart, i - runStart);
             runStart = i + 1;
             switch (c) {
-            case '"': m_out.append("\\\""); break;
-            case '\\': m_out.append("\\\\"); break;
-            case '\n': m_out.append("\\n"); break;
-            case '\r': m_out.append("\\r"); break;
-            case '\t': m_out.append("\\t"); break;
-            case '\b': m_out.append("\\b"); break;
-            case '\f': m_out.append("\\f"); break;
+            case '"': put("\\\"", 2); break;
+            case '\\': put("\\\\", 2); break;
+            case '\n': put("\\n", 2); break;
+            case '\r': put("\\r", 2); break;
+            case '\t': put("\\t", 2); break;
+            case '\b': put("\\b", 2); break;
+            case '\f': put("\\f", 2); break;
             default: {
                 const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-                m_out.append(escape, sizeof escape);
+                put(escape, sizeof escape);
             }
             }
         }
-        m_out.append(utf8.constData() + runStart, utf8.size() - runStart);
-        m_out.append('"');
+        put(utf8.constData() + runStart, utf8.size() - runStart);
+        put('"');
     }
 
-    QByteArray m_out;
+    QByteArray m_out;    // sized to its capacity; the document is its first m_size bytes
+    qsizetype m_size = 0;
     bool m_first = true;
 };
 
-void writeOptionalDate(Writer& w, const char* name, const std::optional<QDateTime>& value)
+template <size_t N> void writeOptionalDate(Writer& w, const char (&name)[N], const std::optional<QDateTime>& value)
 {
     // A date the reader would refuse is left out rather than making the whole file unreadable.
     if (value && Dates::isStorable(*value)) {

@@ -526,9 +526,16 @@ signals:
     void saveFinished(bool written);
 
 private:
+    // The address key merge made for a bookmark it added, with the address it was made from.
+    struct AddedKey {
+        QUuid id;
+        QString address;
+        QString key;
+    };
     struct PendingUndo {
         QString name;
         LibraryState before;
+        QList<AddedKey> addedKeys; // in library order; spares closing the step making them again
     };
 
     // Assigns and announces when the value differs.

@@ -1,4 +1,5 @@
 #include "store/LibraryStore.h"
+#include "store/Folding.h"
 
 #include "models/Tag.h"
 
@@ -44,7 +45,23 @@ void fold(Bookmark& survivor, const Bookmark& duplicate)
 
 } // namespace
 
-std::pair<QList<Bookmark>, qsizetype> LibraryStore::collapsed(const QList<Bookmark>& bookmarks)
+QList<Bookmark> Folding::folded(const QList<Bookmark>& bookmarks, const QList<qsizetype>& survivorOf, qsizetype survivors)
+{
+    QList<Bookmark> result;
+    result.reserve(survivors);
+    QList<qsizetype> positionOf(bookmarks.size(), -1);
+    for (qsizetype i = 0; i < bookmarks.size(); ++i) {
+        if (survivorOf[i] == i) {
+            positionOf[i] = result.size();
+            result.append(bookmarks[i]);
+        } else {
+            fold(result[positionOf[survivorOf[i]]], bookmarks[i]);
+        }
+    }
+    return result;
+}
+
+std::pair<QList<Bookmark>, qsizetype> Folding::collapsedByKeys(const QList<Bookmark>& bookmarks)
 {
     if (bookmarks.isEmpty())
         return {{}, 0};
@@ -68,17 +85,33 @@ std::pair<QList<Bookmark>, qsizetype> LibraryStore::collapsed(const QList<Bookma
     if (!anyDuplicate)
         return {bookmarks, 0};
 
-    QList<Bookmark> result;
-    result.reserve(firstByKey.size());
-    QList<qsizetype> positionOf(bookmarks.size(), -1);
+    return {Folding::folded(bookmarks, survivorOf, firstByKey.size()), bookmarks.size() - firstByKey.size()};
+}
+
+std::pair<QList<Bookmark>, qsizetype> LibraryStore::collapsed(const QList<Bookmark>& bookmarks)
+{
+    // The keys of a whole library are never held at once: they are told apart by a hash of 64 bits,
+    // confirmed on the keys themselves when two hashes are equal. Two different keys with one hash
+    // send the library to the reading that keeps every key.
+    QHash<size_t, qsizetype> firstByHash;
+    firstByHash.reserve(bookmarks.size());
+    QList<qsizetype> survivorOf(bookmarks.size());
+    qsizetype survivors = 0;
     for (qsizetype i = 0; i < bookmarks.size(); ++i) {
-        if (survivorOf[i] == i) {
-            positionOf[i] = result.size();
-            result.append(bookmarks[i]);
+        const QString key = bookmarks[i].url.dedupKey();
+        const size_t hash = qHash(key, 0);
+        const auto found = firstByHash.constFind(hash);
+        if (found == firstByHash.cend()) {
+            firstByHash.insert(hash, i);
+            survivorOf[i] = i;
+            ++survivors;
+        } else if (bookmarks[*found].url.dedupKey() == key) {
+            survivorOf[i] = *found;
         } else {
-            fold(result[positionOf[survivorOf[i]]], bookmarks[i]);
+            return Folding::collapsedByKeys(bookmarks);
         }
     }
-    const qsizetype folded = bookmarks.size() - result.size();
-    return {std::move(result), folded};
+    if (survivors == bookmarks.size())
+        return {bookmarks, 0};
+    return {Folding::folded(bookmarks, survivorOf, survivors), bookmarks.size() - survivors};
 }

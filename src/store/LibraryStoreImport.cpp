@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
@@ -53,11 +52,10 @@ QList<RawBookmark> readSource(const DetectedSource& source)
         return raw;
     }
     if (source.kind == BrowserKind::file) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = utf8.decode(bytes);
-        if (utf8.hasError())
-            throw failure(source, 0);
-        return HTMLBookmarkParser::parse(text, BrowserKind::file);
+        std::optional<QList<RawBookmark>> read = HTMLBookmarkParser::parseUTF8(bytes, BrowserKind::file);
+        if (!read)
+            throw failure(source, 0); // not UTF-8
+        return std::move(*read);
     }
     return ChromiumImporter::parse(bytes, source.kind);
 }
@@ -162,9 +160,12 @@ qsizetype LibraryStore::merge(QList<RawBookmark> raw, bool fromSync)
             continue;
         }
 
-        if (created == 0)
+        if (created == 0) {
             bookmarks.reserve(bookmarks.size() + raw.size() - position); // grown once
-        Bookmark bookmark;
+            if (m_pendingUndo)
+                m_pendingUndo->addedKeys.reserve(m_pendingUndo->addedKeys.size() + raw.size() - position);
+        }
+        Bookmark& bookmark = bookmarks.emplaceBack(); // made in place: the list was grown above
         bookmark.sources.insert(item.source);
         bookmark.dateAdded = item.dateAdded;
         if (own) {
@@ -181,7 +182,8 @@ qsizetype LibraryStore::merge(QList<RawBookmark> raw, bool fromSync)
             if (!item.tags.isEmpty())
                 bookmark.tags = item.tags;
         }
-        bookmarks.append(std::move(bookmark));
+        if (m_pendingUndo)
+            m_pendingUndo->addedKeys.append({bookmark.id, bookmark.url.absoluteString(), key});
         index.insert(key, bookmarks.size() - 1);
         ++created;
         changed = true;
@@ -203,6 +205,7 @@ QCoro::Task<qsizetype> LibraryStore::importSources(QList<DetectedSource> sources
     SourcesRead read = co_await reading;
     if (!self)
         co_return 0;
+    read = reading.takeResult(); // the future's own list, so that merging moves its bookmarks
 
     beginUndo(QStringLiteral("Import"));
     const qsizetype created = merge(std::move(read.bookmarks), false);

@@ -13,7 +13,6 @@
 #include <QCoroFuture>
 #include <QFileInfo>
 #include <QLocale>
-#include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -44,11 +43,9 @@ HTMLFile readHTMLFile(const QString& path)
     const std::optional<QByteArray> bytes = FileSystem::readAll(path);
     if (!bytes)
         return {};
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(*bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(*bytes);
-    return {HTMLBookmarkParser::parse(text, BrowserKind::file), true};
+    if (std::optional<QList<RawBookmark>> read = HTMLBookmarkParser::parseUTF8(*bytes, BrowserKind::file))
+        return {std::move(*read), true};
+    return {HTMLBookmarkParser::parse(QString::fromLatin1(*bytes), BrowserKind::file), true}; // not UTF-8
 }
 
 // Files new bookmarks at once: into the categories there are, or by a first organize run.
@@ -216,6 +213,7 @@ QCoro::Task<qsizetype> LibraryStore::importHTML(QString path)
     HTMLFile file = co_await reading;
     if (!self)
         co_return 0;
+    file = reading.takeResult(); // the future's own list, so that merging moves its bookmarks
 
     beginUndo(QStringLiteral("Import"));
     const QString name = QFileInfo(path).fileName();

@@ -14,7 +14,7 @@ void LibraryStore::beginUndo(const QString& name)
     if (!m_undoManager)
         return;
     finishPendingUndo();
-    m_pendingUndo = PendingUndo{name, currentState()};
+    m_pendingUndo = PendingUndo{name, currentState(), {}};
 }
 
 void LibraryStore::finishPendingUndo()
@@ -28,10 +28,20 @@ void LibraryStore::finishPendingUndo()
     // Undoing an addition also keeps browser sync from bringing the same addresses straight back.
     if (!undo.removals.isEmpty()) {
         QSet<QUuid> blocked; // the first bookmark with each id counts
+        blocked.reserve(undo.removals.size());
+        undo.blockSync.reserve(undo.blockSync.size() + undo.removals.size());
+        qsizetype next = 0; // the added keys come in library order
         for (const Bookmark& bookmark : std::as_const(m_bookmarks)) {
             if (undo.removals.contains(bookmark.id) && !blocked.contains(bookmark.id)) {
                 blocked.insert(bookmark.id);
-                undo.blockSync.insert(bookmark.url.dedupKey());
+                const QString& address = bookmark.url.absoluteString();
+                if (next < step.addedKeys.size() && step.addedKeys.at(next).id == bookmark.id
+                    && step.addedKeys.at(next).address.constData() == address.constData()
+                    && step.addedKeys.at(next).address.size() == address.size()) {
+                    undo.blockSync.insert(step.addedKeys.at(next++).key); // the same (immutable) text
+                } else {
+                    undo.blockSync.insert(bookmark.url.dedupKey());
+                }
             }
         }
     }

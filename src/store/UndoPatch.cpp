@@ -116,9 +116,11 @@ UndoPatch UndoPatch::between(const LibraryState& from, const LibraryState& to)
 {
     UndoPatch patch;
 
-    const QHash<QUuid, qsizetype> fromBookmarks = indexByID(from.bookmarks);
+    // Undoing an import into an empty library looks nothing up: no index of what it added.
+    const QHash<QUuid, qsizetype> fromBookmarks = to.bookmarks.isEmpty() ? QHash<QUuid, qsizetype>() : indexByID(from.bookmarks);
     QSet<QUuid> toBookmarkIDs;
     toBookmarkIDs.reserve(to.bookmarks.size());
+    qsizetype kept = 0;
     for (qsizetype i = 0; i < to.bookmarks.size(); ++i) {
         const Bookmark& bookmark = to.bookmarks[i];
         toBookmarkIDs.insert(bookmark.id);
@@ -127,6 +129,7 @@ UndoPatch UndoPatch::between(const LibraryState& from, const LibraryState& to)
             patch.inserts.insert(bookmark.id, Insert{bookmark, i});
             continue;
         }
+        ++kept;
         const Bookmark& old = from.bookmarks[*found];
         if (old == bookmark)
             continue;
@@ -134,6 +137,8 @@ UndoPatch UndoPatch::between(const LibraryState& from, const LibraryState& to)
         if (!edit.isEmpty())
             patch.edits.insert(bookmark.id, std::move(edit));
     }
+    if (from.bookmarks.size() > kept)
+        patch.removals.reserve(from.bookmarks.size() - kept); // sized once (exactly, unless ids repeat)
     for (const Bookmark& bookmark : from.bookmarks)
         if (!toBookmarkIDs.contains(bookmark.id))
             patch.removals.insert(bookmark.id);

@@ -1,6 +1,9 @@
 #include "import/HTMLBookmarkParser.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -38,6 +41,46 @@ TEST(HTMLBookmarkParser, DecodesNamesAndTitles)
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(HTMLBookmarkParser::decode(in), out) << in.toStdString();
+}
+
+// Named references are replaced in one pass; it must give what replacing each in turn gives
+// ("&amp;" last), then numeric references, on generated runs of references and their pieces.
+TEST(HTMLBookmarkParser, ReferencesDecodeAsReplacingEachInTurn)
+{
+    auto inTurn = [](QString text) {
+        text.replace(QLatin1String("&lt;"), QLatin1String("<"));
+        text.replace(QLatin1String("&gt;"), QLatin1String(">"));
+        text.replace(QLatin1String("&quot;"), QLatin1String("\""));
+        text.replace(QLatin1String("&#39;"), QLatin1String("'"));
+        text.replace(QLatin1String("&apos;"), QLatin1String("'"));
+        text.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
+        text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+        const QRegularExpression numeric(QStringLiteral("&#(x?)([0-9a-fA-F]+);"));
+        QString result;
+        qsizetype last = 0;
+        for (QRegularExpressionMatchIterator it = numeric.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            result += QStringView(text).mid(last, match.capturedStart() - last);
+            last = match.capturedEnd();
+            bool ok = false;
+            const uint value = match.capturedView(2).toUInt(&ok, match.capturedView(1).isEmpty() ? 10 : 16);
+            if (ok && !(value >= 0xD800 && value <= 0xDFFF) && value < 0x110000) {
+                const char32_t codePoint = value;
+                result += QString::fromUcs4(&codePoint, 1);
+            }
+        }
+        result += QStringView(text).mid(last);
+        return result.trimmed();
+    };
+    const QStringList pieces{"&amp;", "&lt;", "&gt;", "&quot;", "&#39;", "&apos;", "&nbsp;", "&", "amp;", "lt;",
+                             "#", "#38;", "#x41;", "&#", "&#x", "39;", ";", "x", " ", "\u00e9", ">", "&AMP;"};
+    std::mt19937 random(3);
+    for (int i = 0; i < 5000; ++i) {
+        QString text;
+        for (int n = static_cast<int>(random() % 12); n >= 0; --n)
+            text += pieces[static_cast<qsizetype>(random() % pieces.size())];
+        ASSERT_EQ(HTMLBookmarkParser::decode(text), inTurn(text)) << text.toStdString();
+    }
 }
 
 TEST(HTMLBookmarkParser, HeadingsNameTheNextListAndListsNest)

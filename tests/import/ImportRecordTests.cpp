@@ -56,6 +56,39 @@ TEST(BookmarkFilter, MakeURLAdmitsWebLinksOnly)
     }
 }
 
+// The admission reads scheme and host from one split of the address; it must say what the
+// address's own scheme() and host() say, on hostile addresses and a generated set.
+TEST(BookmarkFilter, ImportableAsTheSchemeAndHostSay)
+{
+    auto straightforward = [](const URL& url) {
+        const QString scheme = url.scheme().toLower();
+        return (scheme == u"http" || scheme == u"https") && url.host().has_value();
+    };
+    QStringList texts{
+        "http://a", "HTTPS://A", "hTtP://x.example/", "https:", "https:/x", "https://", "https://[]/",
+        "https://[::1]/", "https://[]x/", "https://@/", "https://user@/", "https://user@h/", "https://:80/",
+        "https://h:/", "httpss://h/", "http+s://h/", "htp://h/", "ftp://h/", "file:///etc", "https//h/",
+        "//h/", "https:h", "https://h?q#f", "https://?q", "https://#f", "HTTP://[v1.x]:1/",
+    };
+    const QStringList schemes{"http", "HTTP", "https", "HtTpS", "ftp", "h", "https1"};
+    const QStringList authorities{"", "//", "//h", "//[::1]", "//[]", "//u@", "//u@h:1", "//:1", "///"};
+    const QStringList rests{"", "/", "/p?q", "?q", "#f", "/a/b#c"};
+    for (const QString& scheme : schemes)
+        for (const QString& authority : authorities)
+            for (const QString& rest : rests)
+                texts.append(scheme + u':' + authority + rest);
+    int admitted = 0;
+    for (const QString& text : std::as_const(texts)) {
+        const std::optional<URL> url = URL::fromString(text);
+        if (!url)
+            continue;
+        EXPECT_EQ(BookmarkFilter::isImportable(*url), straightforward(*url)) << text.toStdString();
+        admitted += BookmarkFilter::isImportable(*url);
+    }
+    EXPECT_GT(admitted, 20);
+    EXPECT_FALSE(BookmarkFilter::isImportable(URL()));
+}
+
 TEST(ImportError, UserTexts)
 {
     EXPECT_EQ(ImportError::permissionDenied(BrowserKind::firefox).errorDescription(),

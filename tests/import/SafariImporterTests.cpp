@@ -208,7 +208,17 @@ TEST(SafariImporter, DeepNestingIsCutOffWithoutExhaustingTheStack)
     };
     EXPECT_EQ(SafariImporter::parse(serialize(nested(100, "https://shallow.example/"), Form::binary)).size(), 1);
     EXPECT_TRUE(SafariImporter::parse(serialize(nested(200, "https://deep.example/"), Form::binary)).isEmpty());
-    EXPECT_THROW(SafariImporter::parse(serialize(nested(2000, "https://deep.example/"), Form::xml)), ImportError);
+    // Written as text: libplist's own XML writer takes minutes on a tree this deep under the
+    // sanitizers (it reallocates its output at every level).
+    auto nestedXML = [](int depth) {
+        const QByteArray leafXML = "<dict><key>WebBookmarkType</key><string>WebBookmarkTypeLeaf</string>"
+                                   "<key>URLString</key><string>https://deep.example/</string></dict>";
+        return "<?xml version=\"1.0\"?><plist version=\"1.0\">" +
+               QByteArray("<dict><key>Children</key><array>").repeated(depth) + leafXML +
+               QByteArray("</array></dict>").repeated(depth) + "</plist>";
+    };
+    EXPECT_EQ(SafariImporter::parse(nestedXML(100)).size(), 1);
+    EXPECT_THROW(SafariImporter::parse(nestedXML(2000)), ImportError);
 
     // Files that would make the property-list parser recurse without end or multiply shared
     // containers are refused before it sees them.

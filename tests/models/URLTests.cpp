@@ -1,6 +1,7 @@
 #include "models/Bookmark.h"
 #include "models/URL.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -121,4 +122,65 @@ TEST(Bookmark, HostAndDisplayTitle)
     EXPECT_EQ(b.displayTitle(), QStringLiteral("Read  this"));
     b.title = QString(QChar(0x00A0)) + QStringLiteral("Spaced") + QChar(0x2003);
     EXPECT_EQ(b.displayTitle(), QStringLiteral("Spaced"));
+}
+
+namespace {
+
+// The strict reading, part by part as the rules say it: URI characters only, a scheme, at most one
+// "#", brackets only around an IP-literal host, no "@" in the user part, a numeric port.
+bool strictlyValid(const QString& text)
+{
+    static const QRegularExpression uriCharacters(QStringLiteral("^(?:[A-Za-z0-9\\-._~!$&'()*+,;=:/?#\\[\\]@]|%[0-9A-Fa-f]{2})+$"));
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.\\-]*$"));
+    static const QRegularExpression literal(QStringLiteral("^\\[[A-Za-z0-9\\-._~!$&'()*+,;=:]+\\]$"));
+    auto bracketFree = [](QStringView part) { return !part.contains(u'[') && !part.contains(u']'); };
+    if (!uriCharacters.match(text).hasMatch())
+        return false;
+    const URLParts parts = URLParts::split(text);
+    if (!parts.hasScheme || !scheme.match(parts.scheme).hasMatch() || parts.fragment.contains(u'#'))
+        return false;
+    if (!bracketFree(parts.path) || !bracketFree(parts.query) || !bracketFree(parts.fragment))
+        return false;
+    if (!parts.hasAuthority)
+        return bracketFree(text);
+    if (parts.hasUserInfo && (!bracketFree(parts.userInfo) || parts.userInfo.contains(u'@')))
+        return false;
+    const bool hostValid = parts.host.startsWith(u'[') ? literal.match(parts.host).hasMatch()
+                                                       : bracketFree(parts.host) && !parts.host.contains(u'@') && !parts.host.contains(u':');
+    return hostValid && (!parts.hasPort || QRegularExpression(QStringLiteral("^[0-9]*$")).match(parts.port).hasMatch());
+}
+
+} // namespace
+
+// The admission looks at every character once and checks brackets and "#" only where they occur;
+// it must accept exactly what the part-by-part reading accepts.
+TEST(URL, AdmissionAgreesWithThePartByPartReading)
+{
+    const QStringList schemes{"https", "h", "1x", ""};
+    const QStringList authorities{"", "//h", "//[::1]", "//[v1.x]:80", "//[]", "//[::1", "//h]", "//u[1]@h", "//a@b@h",
+                                  "//u@[::1]:8", "//h:8a", "//[::1]x", "//h#", "//%41:1"};
+    const QStringList paths{"", "/", "/a[1]", "/a]", "/%zz", "/%2F", "/a b", "/\u00fc", "/a|b"};
+    const QStringList queries{"", "?q", "?a[b]=1", "?x=#", "?%41"};
+    const QStringList fragments{"", "#f", "#a#b", "#[x]", "##", "#/?"};
+    int accepted = 0;
+    int tried = 0;
+    QStringList texts;
+    for (const QString& scheme : schemes)
+        for (const QString& authority : authorities)
+            for (const QString& path : paths)
+                for (const QString& query : queries)
+                    for (const QString& fragment : fragments)
+                        texts.append((scheme.isEmpty() ? QString() : scheme + u':') + authority + path + query + fragment);
+    for (const QString& text : std::as_const(texts)) {
+        const bool expected = !text.isEmpty() && strictlyValid(text);
+        const std::optional<URL> admitted = URL::fromString(text);
+        ASSERT_EQ(admitted.has_value(), expected) << text.toStdString();
+        if (admitted) {
+            EXPECT_EQ(admitted->absoluteString(), text);
+        }
+        accepted += expected;
+        ++tried;
+    }
+    EXPECT_GT(accepted, 300); // of some 15,000
+    EXPECT_LT(accepted, tried / 2);
 }

@@ -1,4 +1,7 @@
+#include "store/Folding.h"
 #include "store/LibraryStore.h"
+
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -130,4 +133,44 @@ TEST(Folding, OpenCountsSaturateInsteadOfOverflowing)
     s.openCount = std::numeric_limits<qint64>::min() + 1;
     d.openCount = -5;
     EXPECT_EQ(folded(s, d).openCount, std::numeric_limits<qint64>::min());
+}
+
+// The fold that keeps only hashes of the keys gives what the fold that keeps every key gives, on a
+// generated library where addresses repeat in the forms that fold (www, http, a slash, tracking,
+// letter case of the host) and the folded fields differ.
+TEST(Folding, HashedKeysFoldAsTheKeysThemselves)
+{
+    std::mt19937 random(5);
+    const QStringList forms{QStringLiteral("https://%1.example/p%2"), QStringLiteral("http://www.%1.example/p%2/"),
+                            QStringLiteral("https://%1.EXAMPLE/p%2?utm_source=x"),
+                            QStringLiteral("https://%1.example/p%2?q=%2"), QStringLiteral("https://%1.example/P%2")};
+    const QList<QUuid> categories{QUuid::createUuid(), QUuid::createUuid()};
+    QList<Bookmark> library;
+    for (int i = 0; i < 3000; ++i) {
+        const int site = static_cast<int>(random() % 40), page = static_cast<int>(random() % 30);
+        Bookmark b = make(forms[static_cast<qsizetype>(random() % forms.size())].arg(site).arg(page).toUtf8().constData(),
+                          random() % 3 ? "Title" : "");
+        b.openCount = static_cast<qint64>(random() % 5);
+        b.isFavorite = random() % 7 == 0;
+        b.isManuallyPlaced = random() % 5 == 0;
+        if (random() % 2)
+            b.categoryID = categories[static_cast<qsizetype>(random() % 2)];
+        if (random() % 3 == 0)
+            b.dateAdded = day(1 + static_cast<int>(random() % 28));
+        if (random() % 3 == 0)
+            b.lastOpened = day(1 + static_cast<int>(random() % 28));
+        if (random() % 4 == 0)
+            b.tags = QStringList{QStringLiteral("t%1").arg(random() % 4)};
+        b.sources = {BrowserKind::allCases()[random() % BrowserKind::count]};
+        library.append(b);
+    }
+    for (const qsizetype size : {qsizetype(0), qsizetype(1), qsizetype(50), library.size()}) {
+        SCOPED_TRACE(size);
+        const QList<Bookmark> part = library.first(size);
+        const auto expected = Folding::collapsedByKeys(part);
+        EXPECT_EQ(LibraryStore::collapsed(part), expected);
+        if (size == library.size()) {
+            EXPECT_GT(expected.second, 1000) << "the library holds many duplicates";
+        }
+    }
 }

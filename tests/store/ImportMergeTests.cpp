@@ -206,3 +206,37 @@ TEST(StoreImport, CountsAreGroupedInTheUsersLocale)
     EXPECT_EQ(QCoro::waitFor(f.store->importSources({makeSource(BrowserKind::chrome, file)})), 1234);
     EXPECT_EQ(f.toastMessage(), "Imported 1,234 new bookmarks");
 }
+
+// Closing an undo step reuses the keys merge made for what it added; an address changed or moved
+// within the step is keyed again. Undoing blocks exactly the keys of the bookmarks the step added.
+TEST(StoreImport, UndoOfAnAdditionBlocksTheKeysOfWhatItAdded)
+{
+    ImportFixture f({makeBookmark("https://one.example/", "Old")});
+    QList<RawBookmark> raw;
+    for (int i = 0; i < 300; ++i) {
+        raw.append(makeRaw(QStringLiteral("HTTP://WWW.Gen%1.example/Path/?utm_source=x&b=%2").arg(i % 250).arg(i % 7)));
+        raw.append(makeRaw(QStringLiteral("https://gen%1.example/path?b=%2&fbclid=1#top").arg(i).arg(i % 7)));
+    }
+    raw.append(makeRaw("https://one.example"));
+
+    QSet<QUuid> before;
+    for (const Bookmark& bookmark : f.store->bookmarks())
+        before.insert(bookmark.id);
+    f.store->performUndoable(QStringLiteral("Add"), [&] {
+        f.store->merge(raw, false);
+        QList<Bookmark> bookmarks = f.store->bookmarks();
+        bookmarks[5].url = *URL::fromString("https://changed.example/?gclid=1");
+        std::swap(bookmarks[10], bookmarks[20]);
+        f.store->setBookmarks(bookmarks);
+    });
+    QSet<QString> expected;
+    for (const Bookmark& bookmark : f.store->bookmarks())
+        if (!before.contains(bookmark.id))
+            expected.insert(bookmark.url.dedupKey());
+    ASSERT_GT(expected.size(), 500);
+    ASSERT_TRUE(expected.contains("https://changed.example"));
+
+    f.undo.undo();
+    EXPECT_EQ(f.store->bookmarks().size(), 1);
+    EXPECT_EQ(f.store->syncBlockedKeys(), expected);
+}

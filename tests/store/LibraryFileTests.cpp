@@ -1,6 +1,8 @@
 #include "models/Dates.h"
 #include "store/LibraryFile.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,7 +84,134 @@ QByteArray replaced(const char* from, const char* to)
     return document.replace(at, qstrlen(from), to);
 }
 
+// A library that takes every path of the writer (texts plain, escaped, non-ASCII, with lone
+// surrogates, longer than the writer's estimate; dates in and out of range; every optional field
+// present and absent), with fixed ids and dates, so that its document never changes.
+LibrarySnapshot variedSnapshot()
+{
+    auto id = [](int n) { return QUuid(static_cast<uint>(0x6f9619ff + n), 0x8b86, 0xd011, 0xb4, 0x2d, 0x00, 0xcf, 0x4f, 0xc9, 0x64, static_cast<uchar>(n)); };
+    const QStringList texts{QStringLiteral("Plain title"),
+                            QString(),
+                            QStringLiteral("Quotes \" and \\ backslash / slash"),
+                            QStringLiteral("Controls \x01\x02\x1f\t\n\r\b\f end"),
+                            QStringLiteral("Caf\u00e9 \u6771\u4eac \U0001F600 Stra\u00dfe"),
+                            QStringLiteral("lone ") + QChar(0xDC00) + QStringLiteral(" low and high ") + QChar(0xD800),
+                            QString(40, QChar(0x01)),      // six bytes a unit
+                            QString(100, QChar(u'x'))};
+    LibrarySnapshot s;
+    for (int c = 0; c < 3; ++c)
+        s.categories.append(BookmarkCategory{id(100 + c), texts[c % texts.size()], QStringLiteral("folder"), c - 1,
+                                             texts[(c + 3) % texts.size()]});
+    const QStringList addresses{QStringLiteral("https://example.com/"), QStringLiteral("http://example.org/a?b=c#d"),
+                                QStringLiteral("https://www.example.net/%E6%9D%B1?utm_source=x")};
+    const QList<BrowserKindSet> sources{{}, {BrowserKind::chrome}, {BrowserKind::safari, BrowserKind::firefox, BrowserKind::file}};
+    for (int i = 0; i < 24; ++i) {
+        Bookmark b;
+        b.id = id(i);
+        b.title = texts[i % texts.size()];
+        b.url = url(addresses[i % addresses.size()].toUtf8().constData());
+        b.sources = sources[i % sources.size()];
+        for (int depth = 0; depth < i % 4; ++depth)
+            b.originalPath.append(texts[(i + depth) % texts.size()]);
+        if (i % 3 != 0)
+            b.dateAdded = at(2000 + i, 1 + i % 12, 1 + i % 28, i % 24, i % 60, (7 * i) % 60);
+        if (i == 4)
+            b.dateAdded = QDateTime::fromSecsSinceEpoch(0, Qt::UTC); // out of range: left out
+        if (i % 5 == 1)
+            b.categoryID = id(100 + i % 3);
+        b.isManuallyPlaced = i % 4 == 1;
+        b.isFavorite = i % 3 == 2;
+        if (i % 4 == 3)
+            b.lastOpened = QDateTime::fromMSecsSinceEpoch(1700000000999 + i * 86400000LL, Qt::UTC);
+        b.openCount = i == 5 ? std::numeric_limits<qint64>::min() : i * 1000003LL;
+        if (i % 6 == 2)
+            b.linkCheck = LinkCheck{at(2025, 1, 2), i % 12 == 2,
+                                    i % 12 == 2 ? std::optional<QString>(texts[i % texts.size()]) : std::nullopt};
+        if (i == 7)
+            b.linkCheck = LinkCheck{QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC), false, std::nullopt}; // clamped
+        if (i % 4 == 2)
+            b.tags = QStringList{QStringLiteral("read-later"), texts[i % texts.size()]};
+        if (i == 10)
+            b.tags = QStringList{};
+        s.bookmarks.append(b);
+    }
+    Bookmark noAddress; // never written: it would not read back
+    noAddress.id = id(99);
+    s.bookmarks.append(noAddress);
+
+    s.lastOrganized = at(2025, 2, 1);
+    s.organizedBy = texts[4];
+    s.deletedKeys = QStringList{QStringLiteral("https://gone.example"), texts[3]};
+    s.syncedSources = QMap<QString, QDateTime>{{QStringLiteral("/home/me/Bookmarks"), at(2025, 2, 3)},
+                                               {texts[4], at(2025, 2, 4)}};
+    Arrangement previous;
+    previous.categories = {s.categories[0]};
+    previous.placements = {{id(1), id(100)}};
+    previous.manual = {id(1)};
+    previous.members = QSet<QUuid>{id(1)};
+    previous.savedAt = at(2025, 2, 4);
+    s.previousArrangement = previous;
+    s.syncBlockedKeys = QStringList{};
+    return s;
+}
+
 } // namespace
+
+TEST(LibraryFile, TheWriterWritesTheSameBytesAsAlways)
+{
+    QFile written(QStringLiteral(TIDEWELL_TEST_DATA "/library-written.json"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = LibraryFile::encode(variedSnapshot());
+    EXPECT_EQ(bytes, written.readAll());
+    EXPECT_TRUE(LibraryFile::decode(bytes));
+}
+
+TEST(LibraryFile, TextsLongerOnceEscapedThanTheWriterExpectedAreWrittenWhole)
+{
+    // Each control character takes six bytes escaped: far beyond the room the writer sets aside.
+    LibrarySnapshot s;
+    Bookmark b;
+    b.id = QUuid(0x6f9619ff, 0x8b86, 0xd011, 0xb4, 0x2d, 0x00, 0xcf, 0x4f, 0xc9, 0x64, 0xff);
+    b.url = url("https://example.com");
+    b.title = QString(100000, QChar(0x01));
+    b.tags = QStringList{QString(50000, QChar(u'"'))};
+    s.bookmarks = {b, b};
+    const QByteArray bytes = LibraryFile::encode(s);
+    const QByteArray title = "\"title\":\"" + QByteArray("\\u0001").repeated(100000) + '"';
+    const QByteArray tags = "\"tags\":[\"" + QByteArray("\\\"").repeated(50000) + "\"]";
+    EXPECT_EQ(bytes.count(title), 2);
+    EXPECT_EQ(bytes.count(tags), 2);
+    const std::optional<LibrarySnapshot> read = LibraryFile::decode(bytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->bookmarks, s.bookmarks);
+}
+
+TEST(LibraryFile, FolderPathsAndTagsThatRepeatReadBackAsWritten)
+{
+    // The reader shares texts and lists that repeat; each bookmark still reads back its own.
+    const QString a = QStringLiteral("Bookmarks Bar"), b = QStringLiteral("Dev"), c = QStringLiteral("K\u00fcche");
+    const QList<QStringList> paths{{a, b}, {a, b}, {a}, {a, b, c}, {}, {a, b}, {b, a}, {a, b, c, c}, {a, a}, {c}};
+    LibrarySnapshot s;
+    for (int i = 0; i < 40; ++i) {
+        Bookmark bookmark;
+        bookmark.url = url("https://example.com");
+        bookmark.originalPath = paths[i % paths.size()];
+        if (i % 3 != 0)
+            bookmark.tags = paths[(i / 2) % paths.size()];
+        s.bookmarks.append(bookmark);
+    }
+    const std::optional<LibrarySnapshot> read = LibraryFile::decode(LibraryFile::encode(s));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->bookmarks, s.bookmarks);
+
+    // A bad value in a list that begins as the one before it still makes the document unreadable.
+    QByteArray repeated = LibraryFile::encode(s);
+    const QByteArray second = R"("originalPath":["Bookmarks Bar","Dev"])";
+    const qsizetype first = repeated.indexOf(second);
+    ASSERT_GE(first, 0);
+    repeated.replace(repeated.indexOf(second, first + 1), second.size(), R"("originalPath":["Bookmarks Bar",7])");
+    EXPECT_FALSE(LibraryFile::decode(repeated));
+}
 
 TEST(LibraryFile, RoundTripKeepsEveryField)
 {

@@ -1,5 +1,7 @@
 #include "platform/core/FileSystem.h"
 
+#include "platform/core/LargePages.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,6 +66,7 @@ ReadResult readFile(const QString& path, qint64 largest)
     QByteArray& bytes = result.bytes;
     bytes.reserve(size + readPadding);
     bytes.resize(size);
+    LargePages::prefer(bytes.data(), static_cast<size_t>(bytes.capacity()));
     qint64 done = 0;
     char more[65536];
     for (;;) {
