@@ -1,7 +1,9 @@
 // Start-up as a person waits for it: the application started as a new process on a realistic
 // library, drawn offscreen, until its window answers a first keystroke with results. The
 // application reports each step (StartupProbe); this program times them from the outside.
-// Reference: read the same library file and parse it as JSON (simdjson), nothing else.
+// Reference: read the same library file and parse it as JSON (simdjson), nothing else. Beside the
+// peak memory: the file's size and the peak of a bare Qt window drawn offscreen (BareWindow.cpp), so
+// what the library itself costs stands out.
 #include "RealisticLibrary.h"
 #include "Reference.h"
 
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -30,11 +33,31 @@ double median(std::vector<double> values)
 }
 
 struct Steps {
-    double loaded = 0, painted = 0, answered = 0; // seconds from the start of the process
-    double peakMB = 0;
-    double cpu = 0; // seconds of the application's threads until it answered
+    // Seconds from the start of the process: library in, drawn, search records made, keys handled,
+    // results drawn.
+    double loaded = 0, painted = 0, records = 0, typed = 0, answered = 0;
+    double peakMB = 0;    // until it answered
+    double endPeakMB = 0; // of the whole run, the work queued at the end included
+    double cpu = 0;       // seconds of the application's threads until it answered
     bool complete = false;
 };
+
+double megabytes(const QByteArray& kibibytes)
+{
+    return kibibytes.toDouble() * 1024 / 1e6;
+}
+
+// The peak memory of a bare Qt window in a new process, in MB.
+double bareWindowPeakMB()
+{
+    QProcess bare;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    bare.setProcessEnvironment(environment);
+    bare.start(QStringLiteral(TIDEWELL_BARE_WINDOW), {});
+    bare.waitForFinished(60000);
+    return megabytes(bare.readAllStandardOutput().trimmed());
+}
 
 Steps launch(const QTemporaryDir& home, const QString& typed)
 {
@@ -56,28 +79,39 @@ Steps launch(const QTemporaryDir& home, const QString& typed)
     auto since = [&start] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    app.start(QStringLiteral(TIDEWELL_APP), {});
+    // Another build of the application can be timed in its place, to compare two side by side.
+    const QString program = qEnvironmentVariable("TIDEWELL_BENCH_APP", QStringLiteral(TIDEWELL_APP));
+    app.start(program, {});
     while (app.state() != QProcess::NotRunning || app.canReadLine()) {
         if (!app.canReadLine() && !app.waitForReadyRead(60000))
             break;
         while (app.canReadLine()) {
             const QByteArray line = app.readLine().trimmed();
+            const QList<QByteArray> figures = line.split(' ');
             if (line == "loaded")
                 steps.loaded = since();
             else if (line == "painted")
                 steps.painted = since();
+            else if (line == "records")
+                steps.records = since();
+            else if (line == "typed")
+                steps.typed = since();
             else if (line.startsWith("answered")) {
                 steps.answered = since();
-                const QList<QByteArray> figures = line.split(' ');
-                steps.peakMB = figures.value(1).toDouble() * 1024 / 1e6;
+                steps.peakMB = megabytes(figures.value(1));
                 steps.cpu = figures.value(2).toDouble() / 1e3;
-                steps.complete = true;
+            } else if (line.startsWith("ended")) {
+                steps.endPeakMB = megabytes(figures.value(1));
             }
         }
-        if (steps.complete)
+        if (steps.endPeakMB > 0)
             break;
     }
     app.waitForFinished(60000);
+    steps.complete = steps.answered > 0;
+    // Made before the first keystroke, the records were waited for in none of it.
+    if (steps.records == 0)
+        steps.records = steps.answered;
     return steps;
 }
 
@@ -85,6 +119,11 @@ void startup(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     QTemporaryDir home;
+    // To profile the application by hand: keep the folder and say where it is.
+    if (qEnvironmentVariableIsSet("TIDEWELL_BENCH_KEEP_HOME")) {
+        home.setAutoRemove(false);
+        std::fprintf(stderr, "home: %s\n", qPrintable(home.path()));
+    }
     LibrarySnapshot library = RealisticLibrary::make(count);
     library.bookmarks = LibraryStore::collapsed(library.bookmarks).first; // as the library keeps it
     const QString file = home.filePath(QStringLiteral("library/library.json"));
@@ -102,7 +141,8 @@ void startup(benchmark::State& state)
         benchmark::DoNotOptimize(error);
     });
 
-    std::vector<double> answered, cpu, loaded, painted, peak;
+    const double bareMB = bareWindowPeakMB();
+    std::vector<double> answered, cpu, loaded, painted, records, typed, peak, endPeak;
     for (auto _ : state) {
         const Steps steps = launch(home, QStringLiteral("t"));
         if (!steps.complete) {
@@ -114,11 +154,20 @@ void startup(benchmark::State& state)
         cpu.push_back(steps.cpu);
         loaded.push_back(steps.loaded);
         painted.push_back(steps.painted);
+        records.push_back(steps.records);
+        typed.push_back(steps.typed);
         peak.push_back(steps.peakMB);
+        endPeak.push_back(steps.endPeakMB);
     }
+    // What bounds the answer: the keystroke is handled once the window is drawn, and its search
+    // reads the records.
     state.counters["loaded_ms"] = median(loaded) * 1e3;
     state.counters["painted_ms"] = median(painted) * 1e3;
+    state.counters["records_ms"] = median(records) * 1e3;
+    state.counters["typed_ms"] = median(typed) * 1e3;
     state.counters["peak_MB"] = median(peak);
+    state.counters["end_peak_MB"] = median(endPeak);
+    state.counters["bare_window_MB"] = bareMB;
     Reference::report(state, {median(answered), median(cpu)}, reference);
 }
 

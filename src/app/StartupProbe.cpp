@@ -1,11 +1,13 @@
 #include "app/StartupProbe.h"
 
+#include "platform/core/AfterPendingEvents.h"
 #include "store/LibraryStore.h"
 #include "ui/LibraryWindow.h"
 #include "ui/library/LibraryView.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFuture>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -42,6 +44,11 @@ class Probe : public QObject {
             if (store.hasLoaded() && m_step == Step::loading) {
                 say("loaded");
                 m_step = Step::painting;
+                // The store starts the records behind the drawing of the library; said from the
+                // thread that made them, the moment they are made.
+                AfterPendingEvents::run(this, [&store] {
+                    store.searchFieldsReady().then(QtFuture::Launch::Sync, [] { say("records"); });
+                });
             }
         });
         qApp->installEventFilter(this);
@@ -74,6 +81,7 @@ class Probe : public QObject {
                 QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
                 QApplication::sendEvent(field, &press);
             }
+            say("typed");
             return;
         }
         m_step = Step::done;
@@ -91,6 +99,12 @@ class Probe : public QObject {
 };
 
 } // namespace
+
+StartupProbe::EndReport::~EndReport()
+{
+    if (!qEnvironmentVariableIsEmpty("TIDEWELL_STARTUP_PROBE"))
+        say("ended " + QByteArray::number(peakKiB()));
+}
 
 void StartupProbe::installIfAsked(LibraryWindow& window, LibraryStore& store)
 {

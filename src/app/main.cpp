@@ -29,6 +29,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    const StartupProbe::EndReport endReport; // outlives the store, so it sees the work queued at the end
     QApplication::setApplicationName(QStringLiteral("Tidewell"));
     QApplication::setOrganizationName(QStringLiteral("Tidewell"));
     QApplication::setApplicationVersion(QString::fromLatin1(AppVersion::version));

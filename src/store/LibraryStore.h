@@ -441,6 +441,9 @@ public:
     // Starts making the search records of this library version off the main thread, so that the
     // first keystroke finds them ready (searchFields() waits for them when asked sooner).
     void prepareSearchFields();
+    // Finishes when the search records being made off the main thread are made; a finished future
+    // when none are being made.
+    QFuture<void> searchFieldsReady() const;
     // The collation keys of the name order, in the default locale. Cached per library version.
     const CollationKeys& nameKeys() { return *collationKeys(CollationKeys::Text::displayTitle); }
     // The collation ranks of the display titles or of the hosts, in the default locale, shared with
@@ -546,6 +549,8 @@ private:
 
     // Start-up load and saving.
     static QCoro::Task<> runLoad(QPointer<LibraryStore> store);
+    // The backup rotation the load held, once `after` has finished.
+    static QCoro::Task<> rotateBackupAfter(QPointer<LibraryStore> store, QFuture<void> after);
     void applySnapshot(const LibrarySnapshot& snapshot);
     qsizetype upgradeGenericSymbols();
     void startAutoSync();

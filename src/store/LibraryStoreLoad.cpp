@@ -4,6 +4,8 @@
 #include "store/BrowserSources.h"
 #include "store/LibraryStore.h"
 #include "store/Persistence.h"
+#include "platform/core/AfterPendingEvents.h"
+#include "platform/core/FreedMemory.h"
 #include "platform/core/Settings.h"
 #include "store/SymbolPicker.h"
 
@@ -24,7 +26,8 @@ QSet<QString> toSet(const std::optional<QStringList>& keys)
 
 QCoro::Task<> LibraryStore::runLoad(QPointer<LibraryStore> store)
 {
-    const Persistence::LoadResult result = co_await store->m_persistence->load();
+    // The backup rotation waits until the window shows the library and can be searched.
+    const Persistence::LoadResult result = co_await store->m_persistence->load(Persistence::Rotation::held);
     if (!store)
         co_return;
 
@@ -64,11 +67,19 @@ QCoro::Task<> LibraryStore::runLoad(QPointer<LibraryStore> store)
     if (foldedAway > 0)
         store->setBookmarks(folded);
     const qsizetype upgraded = store->upgradeGenericSymbols();
+    // What the decoding freed goes back before the window and the search records take theirs.
+    FreedMemory::giveBack();
 
+    // The search records (and after them the backup rotation) are started once the window has
+    // drawn the library: on one core they would take the machine from that first paint. Asked for
+    // ahead of the change that shows the library, so they come first among work queued behind it.
+    AfterPendingEvents::run(store, [store] {
+        store->prepareSearchFields();
+        rotateBackupAfter(store, store->searchFieldsReady());
+    });
     store->setHasLoaded(true);
     if (store->m_settings->startedFromDefaults()) // said once, with the window showing
         store->showToast(QStringLiteral("exclamationmark.triangle"), unreadableSettingsMessage);
-    store->prepareSearchFields();
     if (foldedAway > 0 || upgraded > 0 || store->m_restoredOnLaunch)
         store->scheduleSave(); // schedules the search-index refresh too
     else
@@ -79,6 +90,26 @@ QCoro::Task<> LibraryStore::runLoad(QPointer<LibraryStore> store)
         co_return;
     store->startAutoSync();
     emit store->loadFinished();
+}
+
+QCoro::Task<> LibraryStore::rotateBackupAfter(QPointer<LibraryStore> store, QFuture<void> after)
+{
+    co_await after;
+    if (!store)
+        co_return;
+    // A keystroke that waited for the records is answered and drawn first.
+    AfterPendingEvents::run(store, [store] {
+        // The rotation reads and parses the backup: what the records' making freed goes back first.
+        FreedMemory::giveBack();
+        store->m_persistence->rotateBackup();
+    });
+}
+
+QFuture<void> LibraryStore::searchFieldsReady() const
+{
+    if (m_searchFieldsBuild)
+        return QFuture<void>(m_searchFieldsBuild->records);
+    return QtFuture::makeReadyFuture();
 }
 
 void LibraryStore::applySnapshot(const LibrarySnapshot& snapshot)

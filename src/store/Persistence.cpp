@@ -15,6 +15,7 @@ Persistence::Persistence(QString directory, std::shared_ptr<Clock> clock)
 
 Persistence::~Persistence()
 {
+    m_worker.post([this] { runHeldRotation(); });
     m_worker.waitForDone();
 }
 
@@ -38,25 +39,47 @@ QString Persistence::stampedPath(const QString& prefix) const
     return m_directory + u'/' + prefix + u'-' + Dates::fileStamp(m_clock->now()) + QStringLiteral(".json");
 }
 
-QFuture<Persistence::LoadResult> Persistence::load()
+QFuture<Persistence::LoadResult> Persistence::load(Rotation rotation)
 {
-    return m_worker.run([this] {
+    return m_worker.run([this, rotation] {
         ReadOutcome outcome = read();
         if (std::holds_alternative<Loaded>(outcome.result)) {
-            // Queued before this call returns, so it runs ahead of any save the caller makes next.
-            m_worker.post([this, bytes = std::move(outcome.bytes), count = outcome.bookmarkCount] {
-                rotateBackup(bytes, count);
-            });
+            // Held or queued before this call returns: either way it runs ahead of any save the
+            // caller makes next.
+            m_heldRotation = HeldRotation{outcome.bytes.size(), qHash(outcome.bytes), outcome.bookmarkCount};
+            if (rotation == Rotation::afterLoad)
+                rotateBackup();
         }
         return outcome.result;
     });
+}
+
+void Persistence::rotateBackup()
+{
+    m_worker.post([this] { runHeldRotation(); });
+}
+
+void Persistence::runHeldRotation()
+{
+    if (!m_heldRotation)
+        return;
+    const HeldRotation held = *m_heldRotation;
+    m_heldRotation.reset();
+    rotateBackup(
+        [this, held]() -> std::optional<QByteArray> {
+            std::optional<QByteArray> bytes = readLibraryBytes(libraryFilePath());
+            if (!bytes || bytes->size() != held.size || qHash(*bytes) != held.hash)
+                return std::nullopt; // changed by another program since the load: not what was read
+            return bytes;
+        },
+        held.bookmarkCount);
 }
 
 Persistence::LoadResult Persistence::loadNow()
 {
     ReadOutcome outcome = read();
     if (std::holds_alternative<Loaded>(outcome.result))
-        rotateBackup(outcome.bytes, outcome.bookmarkCount);
+        rotateBackup([&outcome] { return std::optional<QByteArray>(outcome.bytes); }, outcome.bookmarkCount);
     return outcome.result;
 }
 
@@ -112,7 +135,8 @@ Persistence::ReadOutcome Persistence::read()
     return {Recovered{std::move(*backup), backupPath, FileSystem::modificationDate(backupPath)}, {}, 0};
 }
 
-void Persistence::rotateBackup(const QByteArray& bytes, qsizetype loadedCount)
+void Persistence::rotateBackup(const std::function<std::optional<QByteArray>()>& libraryBytes,
+                               qsizetype loadedCount)
 {
     const QString backupPath = backupFilePath();
     if (std::optional<QByteArray> backupBytes = readLibraryBytes(backupPath)) {
@@ -123,12 +147,14 @@ void Persistence::rotateBackup(const QByteArray& bytes, qsizetype loadedCount)
         if (count && 2 * loadedCount < *count && LibraryFile::decode(*backupBytes))
             return;
     }
-    FileSystem::writeAtomically(backupPath, bytes);
+    if (const std::optional<QByteArray> bytes = libraryBytes())
+        FileSystem::writeAtomically(backupPath, *bytes);
 }
 
 QFuture<Persistence::SaveResult> Persistence::save(LibrarySnapshot snapshot)
 {
     return m_worker.run([this, snapshot = std::move(snapshot)] {
+        runHeldRotation();
         SaveResult result;
         result.written = saveNow(snapshot, &result.reason);
         return result;

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -62,8 +63,15 @@ public:
     QString libraryFilePath() const;
     QString backupFilePath() const;
 
-    // On the worker. After a good load the backup rotation runs next on the worker, before any save.
-    QFuture<LoadResult> load();
+    // When a good load rotates the backup: next on the worker, or held until rotateBackup(), the
+    // next save or the end of this object, so the first paint need not share the machine with it.
+    // Either way it runs before any save. A held rotation keeps no copy of the file: it reads the
+    // library file again, and leaves the backup alone when the file no longer holds the bytes loaded.
+    enum class Rotation { afterLoad, held };
+    // On the worker.
+    QFuture<LoadResult> load(Rotation rotation = Rotation::afterLoad);
+    // Queues the rotation a load held; nothing when none is held.
+    void rotateBackup();
     // On the worker.
     QFuture<SaveResult> save(LibrarySnapshot snapshot);
 
@@ -83,11 +91,21 @@ private:
     ReadOutcome read();
     // The bytes of a library file or backup; none when it cannot be read or is too large.
     static std::optional<QByteArray> readLibraryBytes(const QString& path);
-    void rotateBackup(const QByteArray& bytes, qsizetype loadedCount);
+    // `libraryBytes` gives the bytes to keep (none: keep nothing); asked only once the backup's
+    // own bytes are let go.
+    void rotateBackup(const std::function<std::optional<QByteArray>()>& libraryBytes, qsizetype loadedCount);
+    // On the worker: the held rotation, once.
+    void runHeldRotation();
     QString stampedPath(const QString& prefix) const;
 
     QString m_directory;
     std::shared_ptr<Clock> m_clock;
     std::atomic<bool> m_savingBlocked = false;
+    struct HeldRotation {
+        qsizetype size = 0; // of the library file's bytes as loaded
+        size_t hash = 0;    // qHash of them
+        qsizetype bookmarkCount = 0;
+    };
+    std::optional<HeldRotation> m_heldRotation; // read and written on the worker only
     SerialWorker m_worker; // last member: destroyed first, so queued writes still find the rest
 };

@@ -236,3 +236,30 @@ TEST(LibraryStoreLoad, UnreadableSettingsAreToldOnceAfterTheLoad)
         }
     }
 }
+
+// The backup rotation waits for the search records, so it never shares the machine with the first
+// paint and keystroke; it still keeps the library as read, whether it runs on its own or ahead of a
+// save made first.
+TEST(LibraryStoreLoad, TheBackupIsRotatedOnceTheSearchRecordsAreMade)
+{
+    for (const bool editedFirst : {false, true}) {
+        SCOPED_TRACE(editedFirst);
+        StoreFixture fixture;
+        const LibrarySnapshot file = libraryOf({makeBookmark("https://a.example/"), makeBookmark("https://b.example/")});
+        fixture.writeLibrary(file);
+        const QByteArray read = fixture.folder.read(Persistence::libraryFileName);
+        fixture.folder.write(Persistence::backupFileName, "an older backup");
+
+        auto store = fixture.loadedStore();
+        ASSERT_TRUE(store);
+        if (editedFirst) {
+            store->deleteBookmarks({store->bookmarks().first().id});
+            ASSERT_TRUE(fixture.runSave());
+            EXPECT_EQ(fixture.folder.read(Persistence::backupFileName), read) << "rotated ahead of the save";
+        }
+        store->searchFieldsReady().waitForFinished();
+        EXPECT_TRUE(runUntil([&] { return fixture.folder.read(Persistence::backupFileName) == read; }));
+        store.reset();
+        EXPECT_EQ(fixture.folder.read(Persistence::backupFileName), read);
+    }
+}

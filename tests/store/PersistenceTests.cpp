@@ -5,6 +5,7 @@
 #include "support/TempFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -222,6 +223,83 @@ TEST(Persistence, BackupRotation)
             f.writeBackup(c.backup);
         ASSERT_TRUE(std::holds_alternative<Persistence::Loaded>(f.persistence.loadNow()));
         EXPECT_EQ(f.backup(), c.replaced ? library : c.backup) << c.loaded << " loaded";
+    }
+}
+
+// A held rotation waits for rotateBackup(), the next save or the end of the object, whichever comes
+// first, runs once, and always writes the library as read, never a later save.
+TEST(Persistence, HeldBackupRotationRunsOnceBeforeAnySave)
+{
+    enum class Then { askedFor, saved, destroyed };
+    for (const Then then : {Then::askedFor, Then::saved, Then::destroyed}) {
+        TempFolder folder;
+        const QByteArray original = libraryOf(5);
+        folder.write(QStringLiteral("library.json"), original);
+        folder.write(QStringLiteral("library.backup.json"), "old backup");
+        {
+            Persistence persistence(folder.path(), std::make_shared<FakeClock>());
+            QFuture<Persistence::LoadResult> load = persistence.load(Persistence::Rotation::held);
+            load.waitForFinished();
+            ASSERT_TRUE(std::holds_alternative<Persistence::Loaded>(load.result()));
+            EXPECT_EQ(folder.read(QStringLiteral("library.backup.json")), QByteArray("old backup"))
+                << "held until asked for";
+
+            if (then == Then::askedFor) {
+                persistence.rotateBackup();
+                persistence.save(LibrarySnapshot{}).waitForFinished(); // only to wait for the worker
+            } else if (then == Then::saved) {
+                LibrarySnapshot later;
+                later.version = 1;
+                EXPECT_TRUE(persistence.save(later).result().written);
+            }
+            if (then != Then::destroyed) {
+                EXPECT_EQ(folder.read(QStringLiteral("library.backup.json")), original) << int(then);
+                // Asked for again after it ran, and after a later save: nothing more is written.
+                folder.write(QStringLiteral("library.backup.json"), "replaced by hand");
+                persistence.rotateBackup();
+                persistence.save(LibrarySnapshot{}).waitForFinished();
+                EXPECT_EQ(folder.read(QStringLiteral("library.backup.json")), QByteArray("replaced by hand"));
+                folder.write(QStringLiteral("library.backup.json"), original);
+            }
+        }
+        EXPECT_EQ(folder.read(QStringLiteral("library.backup.json")), original) << int(then);
+    }
+}
+
+// A held rotation reads the library file again: when another program changed it since the load,
+// what it holds now was never read, and the backup is left alone; a file that still holds the bytes
+// loaded is kept as before.
+TEST(Persistence, HeldBackupRotationKeepsOnlyTheBytesLoaded)
+{
+    const QByteArray original = libraryOf(5);
+    const QByteArray sameSize = QByteArray(original).replace("example.com/1", "example.com/9");
+    ASSERT_EQ(sameSize.size(), original.size());
+    const struct {
+        const char* name;
+        QByteArray onDisk; // empty: the file is gone
+        bool kept;
+    } cases[] = {
+        {"unchanged", original, true},
+        {"rewritten with the same bytes", original, true},
+        {"other bytes of the same size", sameSize, false},
+        {"another library", libraryOf(6), false},
+        {"removed", QByteArray(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.writeLibrary(original);
+        f.writeBackup("old backup");
+        QFuture<Persistence::LoadResult> load = f.persistence.load(Persistence::Rotation::held);
+        load.waitForFinished();
+        ASSERT_TRUE(std::holds_alternative<Persistence::Loaded>(load.result()));
+        if (c.onDisk.isEmpty())
+            QFile::remove(f.folder.file(QStringLiteral("library.json")));
+        else if (qstrcmp(c.name, "unchanged") != 0)
+            f.writeLibrary(c.onDisk);
+        f.persistence.rotateBackup();
+        f.persistence.save(LibrarySnapshot{}).waitForFinished(); // waits for the worker
+        EXPECT_EQ(f.backup(), c.kept ? original : QByteArray("old backup"));
     }
 }
 

@@ -8,7 +8,8 @@ class QThreadPool;
 // hold up the window's painting, and the first keystroke behind it.
 namespace BackgroundPool {
 
-// As many threads as the machine has cores; made on first use, lives until the process ends.
+// One thread more than the machine has cores (one on a single core); made on first use, lives until
+// the process ends.
 QThreadPool* instance();
 
 // Whether parallel work can run on more than one thread.
