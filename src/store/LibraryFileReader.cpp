@@ -523,3 +523,90 @@ std::optional<qsizetype> LibraryFile::bookmarkCount(const QByteArray& bytes)
         ++count;
     return count;
 }
+
+std::optional<qsizetype> LibraryFile::scannedBookmarkCount(const QByteArray& bytes)
+{
+    const char* at = bytes.constData();
+    const char* const end = at + bytes.size();
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    auto skipSpace = [&] {
+        while (at < end && isSpace(*at))
+            ++at;
+    };
+    // Moves past the string that starts at `at` (on its opening quote); false when it never closes.
+    auto skipString = [&] {
+        for (++at; at < end; ++at) {
+            if (*at == '\\')
+                ++at;
+            else if (*at == '"') {
+                ++at;
+                return true;
+            }
+        }
+        return false;
+    };
+
+    skipSpace();
+    if (at == end || *at != '{')
+        return std::nullopt;
+    ++at;
+    int depth = 1;
+    bool expectingKey = true;
+    while (at < end) {
+        const char c = *at;
+        if (c == '"') {
+            const char* const start = at;
+            if (!skipString())
+                return std::nullopt;
+            if (depth != 1 || !expectingKey)
+                continue;
+            expectingKey = false;
+            const QByteArrayView key(start + 1, at - start - 2);
+            if (key.contains('\\'))
+                return std::nullopt; // an escaped key may spell "bookmarks"
+            if (key != QByteArrayView("bookmarks"))
+                continue;
+            skipSpace();
+            if (at == end || *at != ':')
+                return std::nullopt;
+            ++at;
+            skipSpace();
+            if (at == end || *at != '[')
+                return std::nullopt;
+            ++at;
+            skipSpace();
+            if (at < end && *at == ']')
+                return 0;
+            // Items are separated by the commas directly inside the array.
+            qsizetype count = 1;
+            int inner = 0;
+            while (at < end) {
+                const char d = *at;
+                if (d == '"') {
+                    if (!skipString())
+                        return std::nullopt;
+                    continue;
+                }
+                if (d == '[' || d == '{')
+                    ++inner;
+                else if (d == ']' || d == '}') {
+                    if (inner == 0)
+                        return count;
+                    --inner;
+                } else if (d == ',' && inner == 0)
+                    ++count;
+                ++at;
+            }
+            return std::nullopt;
+        }
+        if (c == '{' || c == '[')
+            ++depth;
+        else if (c == '}' || c == ']') {
+            if (--depth == 0)
+                return std::nullopt; // the root object ends without the array
+        } else if (c == ',' && depth == 1)
+            expectingKey = true;
+        ++at;
+    }
+    return std::nullopt;
+}

@@ -142,8 +142,11 @@ void Persistence::rotateBackup(const std::function<std::optional<QByteArray>()>&
     if (std::optional<QByteArray> backupBytes = readLibraryBytes(backupPath)) {
         // A backup more than twice the size of the library just loaded is kept, if it is readable:
         // the library may have lost most of its bookmarks since. Counting first spares the full
-        // decode whenever the backup is replaced anyway.
-        const std::optional<qsizetype> count = LibraryFile::bookmarkCount(*backupBytes);
+        // decode whenever the backup is replaced anyway; a scan counts without holding a parse of
+        // the whole backup beside the running library.
+        std::optional<qsizetype> count = LibraryFile::scannedBookmarkCount(*backupBytes);
+        if (!count)
+            count = LibraryFile::bookmarkCount(*backupBytes);
         if (count && 2 * loadedCount < *count && LibraryFile::decode(*backupBytes))
             return;
     }

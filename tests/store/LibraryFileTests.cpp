@@ -423,3 +423,48 @@ TEST(LibraryFile, BookmarkCountNeedsOnlyTheArray)
     EXPECT_FALSE(LibraryFile::bookmarkCount("{"));
     EXPECT_FALSE(LibraryFile::bookmarkCount(R"({"bookmarks":{}})"));
 }
+
+TEST(LibraryFile, ScannedBookmarkCountAgreesWithTheParse)
+{
+    // Well-formed documents: the scan gives the parse's count, or none where it cannot tell.
+    LibrarySnapshot snapshot;
+    for (int i = 0; i < 40; ++i) {
+        Bookmark b;
+        b.url = url(QStringLiteral("https://example.com/%1?a=%5B1,2%5D").arg(i).toUtf8().constData());
+        b.title = QStringLiteral("Title \"%1\" [with], {brackets} \\ and \u00e9").arg(i);
+        b.originalPath = {QStringLiteral("bookmarks"), QStringLiteral("a,b")};
+        if (i % 3 == 0)
+            b.tags = QStringList{QStringLiteral("x]"), QStringLiteral("{y")};
+        snapshot.bookmarks.append(b);
+    }
+    const QByteArray wellFormed[] = {
+        validDocument,
+        LibraryFile::encode(snapshot),
+        LibraryFile::encode(LibrarySnapshot()),
+        R"({"bookmarks":[]})",
+        R"( { "bookmarks" : [ 1 , [2, 3], {"a": [4, 5]}, "6,7]" ] } )",
+        R"({"x":"bookmarks","y":{"bookmarks":[1]},"z":[{"bookmarks":[1,2]}],"bookmarks":[1,2,3]})",
+        R"({"bookmarks":[1],"bookmarks":[1,2]})",
+        R"({"a\"bookmarks":[1,2],"bookmarks":[[],[],{}]})",
+        R"({"bookm\u0061rks":[1,2]})",
+        R"({"bookmarks":{"a":[1]}})",
+        R"({"categories":[]})",
+        R"([{"bookmarks":[1]}])",
+        "\xEF\xBB\xBF{\"bookmarks\":[1]}",
+    };
+    for (const QByteArray& document : wellFormed) {
+        const std::optional<qsizetype> scanned = LibraryFile::scannedBookmarkCount(document);
+        if (scanned) {
+            EXPECT_EQ(scanned, LibraryFile::bookmarkCount(document)) << document.left(200).toStdString();
+        }
+    }
+    EXPECT_EQ(LibraryFile::scannedBookmarkCount(LibraryFile::encode(snapshot)), 40);
+    EXPECT_EQ(LibraryFile::scannedBookmarkCount(R"({"x":"bookmarks","y":{"bookmarks":[1]},"bookmarks":[1,2,3]})"), 3);
+    EXPECT_EQ(LibraryFile::scannedBookmarkCount(R"({"bookm\u0061rks":[1,2]})"), std::nullopt);
+
+    // Broken ones: the scan may count or not, but never reads past the end.
+    const QByteArray broken[] = {"", "{", R"({"bookmarks":[1,2)", R"({"bookmarks":["1,2]})", "{\"bookmarks\":[\"\\",
+                                 R"({"bookmarks")", R"({"bookmarks":)", R"(}{"bookmarks":[1]})"};
+    for (const QByteArray& document : broken)
+        EXPECT_FALSE(LibraryFile::scannedBookmarkCount(document)) << document.toStdString();
+}
