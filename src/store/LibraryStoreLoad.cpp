@@ -5,7 +5,6 @@
 #include "store/LibraryStore.h"
 #include "store/Persistence.h"
 #include "platform/core/AfterPendingEvents.h"
-#include "platform/core/FreedMemory.h"
 #include "platform/core/Settings.h"
 #include "store/SymbolPicker.h"
 
@@ -67,8 +66,6 @@ QCoro::Task<> LibraryStore::runLoad(QPointer<LibraryStore> store)
     if (foldedAway > 0)
         store->setBookmarks(folded);
     const qsizetype upgraded = store->upgradeGenericSymbols();
-    // What the decoding freed goes back before the window and the search records take theirs.
-    FreedMemory::giveBack();
 
     // The search records (and after them the backup rotation) are started once the window has
     // drawn the library: on one core they would take the machine from that first paint. Asked for
@@ -99,8 +96,6 @@ QCoro::Task<> LibraryStore::rotateBackupAfter(QPointer<LibraryStore> store, QFut
         co_return;
     // A keystroke that waited for the records is answered and drawn first.
     AfterPendingEvents::run(store, [store] {
-        // The rotation reads and parses the backup: what the records' making freed goes back first.
-        FreedMemory::giveBack();
         store->m_persistence->rotateBackup();
     });
 }
