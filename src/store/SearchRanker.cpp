@@ -647,7 +647,9 @@ Search score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidate
         for (qsizetype c = begin; c < end; ++c) {
             const qsizetype position = candidates[c];
             const Records::Facts f = factsOf(position);
-            const auto [in, record] = located.at(c, position);
+            const std::pair<const Records*, qsizetype> found = located.at(c, position);
+            const Records* const in = found.first; // named apart: lambdas below capture them
+            const qsizetype record = found.second;
             // Narrowed candidates lie apart in the index: ask for a later one's text ahead of time.
             if (ownList && c + prefetchDistance < end) {
                 const qsizetype ahead = records.recordAt(candidates[c + prefetchDistance]);
@@ -693,7 +695,9 @@ Search score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidate
         for (qsizetype c = begin; c < end; ++c) {
             const qsizetype position = candidates[c];
             const Records::Facts f = factsOf(position);
-            const auto [in, record] = located.at(c, position);
+            const std::pair<const Records*, qsizetype> found = located.at(c, position);
+            const Records* const in = found.first; // named apart: lambdas below capture them
+            const qsizetype record = found.second;
             addIfEveryWordWeighs(wordCount, position, bonus(f), scored, [&](size_t k) {
                 int weight = weights[static_cast<size_t>(c) * wordCount + k];
                 if (weight == notScored) {
@@ -745,7 +749,9 @@ Search rankAmong(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candi
         if (!parts.categories.isEmpty() &&
             (!bookmark.categoryID || !matchingCategories.contains(*bookmark.categoryID)))
             continue;
-        const auto [in, record] = located.at(c, position);
+        const std::pair<const Records*, qsizetype> found = located.at(c, position);
+        const Records* const in = found.first; // named apart: lambdas below capture them
+        const qsizetype record = found.second;
         const QStringView host = in->host(record);
         const bool onSites = std::all_of(parts.sites.cbegin(), parts.sites.cend(), [&](const QString& site) {
             return Text::containsCharacters(host, site);
