@@ -45,10 +45,14 @@ QFuture<Persistence::LoadResult> Persistence::load(Rotation rotation)
         ReadOutcome outcome = read();
         if (std::holds_alternative<Loaded>(outcome.result)) {
             // Held or queued before this call returns: either way it runs ahead of any save the
-            // caller makes next.
-            m_heldRotation = HeldRotation{outcome.bytes.size(), qHash(outcome.bytes), outcome.bookmarkCount};
-            if (rotation == Rotation::afterLoad)
-                rotateBackup();
+            // caller makes next. Queued now, it keeps the bytes just read instead of reading them again.
+            if (rotation == Rotation::afterLoad) {
+                m_worker.post([this, bytes = std::move(outcome.bytes), count = outcome.bookmarkCount] {
+                    rotateBackup([&bytes] { return std::optional<QByteArray>(bytes); }, count);
+                });
+            } else {
+                m_heldRotation = HeldRotation{outcome.bytes.size(), qHash(outcome.bytes), outcome.bookmarkCount};
+            }
         }
         return outcome.result;
     });
