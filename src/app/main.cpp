@@ -1,6 +1,7 @@
 #include "app/StartupProbe.h"
 #include "platform/core/AppVersion.h"
 #include "platform/core/LoginItem.h"
+#include "platform/core/ProcessHeap.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Settings.h"
 #include "platform/core/SingleInstance.h"
@@ -28,6 +29,7 @@
 
 int main(int argc, char* argv[])
 {
+    ProcessHeap::prepare(); // before Qt starts any thread
     QApplication app(argc, argv);
     const StartupProbe::EndReport endReport; // outlives the store, so it sees the work queued at the end
     QApplication::setApplicationName(QStringLiteral("Tidewell"));
