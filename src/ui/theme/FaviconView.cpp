@@ -1,6 +1,7 @@
 #include "ui/theme/FaviconView.h"
 
 #include "models/BrowserKind.h"
+#include "platform/core/AfterPendingEvents.h"
 #include "platform/core/Workspace.h"
 #include "platform/gui/SymbolFont.h"
 #include "services/FaviconLoader.h"
@@ -10,6 +11,8 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <utility>
 
 IconMemo& IconMemo::shared()
 {
@@ -46,6 +49,25 @@ void IconMemo::request(const QString& host)
     if (m_images.contains(host) || m_pending.contains(host))
         return;
     m_pending.insert(host);
+    start(host);
+}
+
+void IconMemo::requestAfterDrawing(const QString& host)
+{
+    if (m_images.contains(host) || m_pending.contains(host))
+        return;
+    m_pending.insert(host);
+    m_waiting.append(host);
+    if (m_waiting.size() > 1)
+        return; // the start is queued already
+    AfterPendingEvents::run(this, [this] {
+        for (const QString& waiting : std::exchange(m_waiting, {}))
+            start(waiting);
+    });
+}
+
+void IconMemo::start(const QString& host)
+{
     Fetch fetch = m_fetch;
     if (!fetch)
         fetch = [](QString key) { return FaviconLoader::shared()->icon(std::move(key)); };

@@ -32,6 +32,10 @@ public:
     // Asks the loader for the host unless its icon is known or already asked for; `loaded` fires
     // when an icon arrives.
     void request(const QString& host);
+    // The same, asked while drawing: the lookup (a file read, or the first fetch, which sets up the
+    // network) starts once the windows are drawn, so a paint that shows many new hosts is not held.
+    // The icon shows in the next paint either way.
+    void requestAfterDrawing(const QString& host);
     // None: FaviconLoader::shared(). A fetch that gives nothing leaves the monogram.
     void setFetch(Fetch fetch);
 
@@ -39,10 +43,12 @@ signals:
     void loaded(const QString& host);
 
 private:
+    void start(const QString& host);
     static QCoro::Task<> load(QPointer<IconMemo> memo, Fetch fetch, QString host);
 
     QHash<QString, QImage> m_images;
     QSet<QString> m_pending;
+    QStringList m_waiting; // asked for while drawing, not started yet
     Fetch m_fetch;
 };
 

@@ -236,7 +236,7 @@ void BookmarkGridView::paintEvent(QPaintEvent* event)
             const QString host = bookmark.host();
             std::optional<QImage> icon = IconMemo::shared().image(host);
             if (!icon)
-                IconMemo::shared().request(host);
+                IconMemo::shared().requestAfterDrawing(host);
             CardPainter::paint(painter, card, bookmark, look(row), row == m_hovered, icon, palette(),
                                Palette::accent());
             ++m_lastPainted;

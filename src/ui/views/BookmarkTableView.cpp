@@ -49,7 +49,7 @@ public:
             const QRectF icon(cell.left(), cell.center().y() - 9 + 1, 18, 18);
             std::optional<QImage> image = IconMemo::shared().image(host);
             if (!image)
-                IconMemo::shared().request(host);
+                IconMemo::shared().requestAfterDrawing(host);
             FaviconPainter::paint(*painter, icon, host, image);
             const bool favorite = index.data(BookmarkTableModel::FavoriteRole).toBool();
             const int starRoom = favorite ? 8 + 12 : 0;
