@@ -7,6 +7,8 @@
 
 #include "models/BrowserKind.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
@@ -120,6 +122,48 @@ TEST(FaviconTest, ResultForAnotherHostIsNotApplied)
     // A second view of a known host shows the icon at once.
     FaviconView again(QStringLiteral("b.example"), 18);
     EXPECT_TRUE(again.showsImage());
+    IconMemo::shared().clear();
+}
+
+TEST(FaviconTest, IconsAskedForWhileDrawingAreFetchedOnceTheDrawingIsDone)
+{
+    IconMemo::shared().clear();
+    QHash<QString, int> fetched;
+    QImage red(128, 128, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    IconMemo::shared().setFetch([&fetched, png](QString host) -> QCoro::Task<std::optional<QByteArray>> {
+        ++fetched[host];
+        if (host == QStringLiteral("drawn-a.example"))
+            co_return png;
+        co_return std::nullopt;
+    });
+    QStringList loaded;
+    const QMetaObject::Connection watch = QObject::connect(
+        &IconMemo::shared(), &IconMemo::loaded, [&loaded](const QString& host) { loaded.append(host); });
+
+    // A paint asks for each host it shows, some twice; a view asks for one of them directly.
+    for (const char* host : {"drawn-a.example", "drawn-b.example", "drawn-a.example"})
+        IconMemo::shared().requestAfterDrawing(QString::fromLatin1(host));
+    IconMemo::shared().request(QStringLiteral("drawn-b.example"));
+    EXPECT_TRUE(fetched.isEmpty()); // nothing looked up while drawing
+    for (int round = 0; round < 100 && fetched.size() < 2; ++round)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(fetched.value(QStringLiteral("drawn-a.example")), 1);
+    EXPECT_EQ(fetched.value(QStringLiteral("drawn-b.example")), 1);
+    EXPECT_EQ(loaded, QStringList{QStringLiteral("drawn-a.example")});
+    ASSERT_TRUE(IconMemo::shared().image(QStringLiteral("drawn-a.example")));
+    // A known icon is not asked for again.
+    IconMemo::shared().requestAfterDrawing(QStringLiteral("drawn-a.example"));
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(fetched.value(QStringLiteral("drawn-a.example")), 1);
+
+    QObject::disconnect(watch);
+    IconMemo::shared().setFetch([](QString) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; });
     IconMemo::shared().clear();
 }
 
