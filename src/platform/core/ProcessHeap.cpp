@@ -1,11 +1,13 @@
 #include "platform/core/ProcessHeap.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -14,6 +16,13 @@ namespace ProcessHeap {
 void prepare()
 {
 #if defined(__GLIBC__) && defined(M_ARENA_MAX) && defined(MADV_HUGEPAGE)
+    // Under a limit on data or address space the reservation would count against it from the start
+    // (and a load that runs out of memory reads as a damaged file): keep the default layout.
+    for (const auto resource : std::array{RLIMIT_DATA, RLIMIT_AS}) {
+        rlimit limit{};
+        if (getrlimit(resource, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY)
+            return;
+    }
     constexpr uintptr_t block = uintptr_t(2) << 20;
     // One heap for every thread: a thread's own heap grows a page at a time, never in 2 MB pages.
     mallopt(M_ARENA_MAX, 1);

@@ -17,8 +17,9 @@ namespace ProcessHeap {
 // The address space reserved up front (untouched memory costs nothing until used).
 inline constexpr size_t reserved = size_t(256) << 20;
 
-// Lays the heap out as above. Changes nothing the program can observe but speed; does nothing where
-// the allocator is not glibc's (sanitizers) or the system has no large pages.
+// Lays the heap out as above. Changes nothing the program can observe but speed and resident memory;
+// does nothing under a limit on data or address space (ulimit -d / -v) or where the allocator is
+// not glibc's (sanitizers); without large pages only the shared heap remains.
 void prepare();
 
 } // namespace ProcessHeap
