@@ -48,7 +48,8 @@ QFuture<Persistence::LoadResult> Persistence::load(Rotation rotation)
             // caller makes next. Queued now, it keeps the bytes just read instead of reading them again.
             if (rotation == Rotation::afterLoad) {
                 m_worker.post([this, bytes = std::move(outcome.bytes), count = outcome.bookmarkCount] {
-                    rotateBackup([&bytes] { return std::optional<QByteArray>(bytes); }, count);
+                    rotateBackup([&bytes] { return std::optional<QByteArray>(bytes); }, count,
+                                 [&bytes](const QByteArray& backup) { return backup == bytes; });
                 });
             } else {
                 m_heldRotation = HeldRotation{outcome.bytes.size(), qHash(outcome.bytes), outcome.bookmarkCount};
@@ -76,14 +77,16 @@ void Persistence::runHeldRotation()
                 return std::nullopt; // changed by another program since the load: not what was read
             return bytes;
         },
-        held.bookmarkCount);
+        held.bookmarkCount,
+        [held](const QByteArray& backup) { return backup.size() == held.size && qHash(backup) == held.hash; });
 }
 
 Persistence::LoadResult Persistence::loadNow()
 {
     ReadOutcome outcome = read();
     if (std::holds_alternative<Loaded>(outcome.result))
-        rotateBackup([&outcome] { return std::optional<QByteArray>(outcome.bytes); }, outcome.bookmarkCount);
+        rotateBackup([&outcome] { return std::optional<QByteArray>(outcome.bytes); }, outcome.bookmarkCount,
+                     [&outcome](const QByteArray& backup) { return backup == outcome.bytes; });
     return outcome.result;
 }
 
@@ -140,10 +143,14 @@ Persistence::ReadOutcome Persistence::read()
 }
 
 void Persistence::rotateBackup(const std::function<std::optional<QByteArray>()>& libraryBytes,
-                               qsizetype loadedCount)
+                               qsizetype loadedCount, const std::function<bool(const QByteArray&)>& holdsLibrary)
 {
     const QString backupPath = backupFilePath();
     if (std::optional<QByteArray> backupBytes = readLibraryBytes(backupPath)) {
+        // Most starts after a session without changes find the backup already holding the library
+        // as read: nothing to read again, nothing to write.
+        if (holdsLibrary(*backupBytes))
+            return;
         // A backup more than twice the size of the library just loaded is kept, if it is readable:
         // the library may have lost most of its bookmarks since. Counting first spares the full
         // decode whenever the backup is replaced anyway; a scan counts without holding a parse of

@@ -93,7 +93,10 @@ private:
     static std::optional<QByteArray> readLibraryBytes(const QString& path);
     // `libraryBytes` gives the bytes to keep (none: keep nothing); asked only once the backup's
     // own bytes are let go.
-    void rotateBackup(const std::function<std::optional<QByteArray>()>& libraryBytes, qsizetype loadedCount);
+    // `holdsLibrary` tells whether the backup's bytes already are the library as read: then nothing
+    // is written.
+    void rotateBackup(const std::function<std::optional<QByteArray>()>& libraryBytes, qsizetype loadedCount,
+                      const std::function<bool(const QByteArray&)>& holdsLibrary);
     // On the worker: the held rotation, once.
     void runHeldRotation();
     QString stampedPath(const QString& prefix) const;

@@ -4,6 +4,7 @@
 #include "support/NamedPipe.h"
 #include "support/TempFolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -300,6 +301,43 @@ TEST(Persistence, HeldBackupRotationKeepsOnlyTheBytesLoaded)
         f.persistence.rotateBackup();
         f.persistence.save(LibrarySnapshot{}).waitForFinished(); // waits for the worker
         EXPECT_EQ(f.backup(), c.kept ? original : QByteArray("old backup"));
+    }
+}
+
+// A backup that already holds the library as read is not written again, whichever way the rotation
+// runs; one that differs in a single byte is replaced.
+TEST(Persistence, BackupHoldingTheLibraryIsLeftAsItIs)
+{
+    const QByteArray library = libraryOf(5);
+    const QByteArray oneByteOff = QByteArray(library).replace("example.com/1", "example.com/9");
+    ASSERT_EQ(oneByteOff.size(), library.size());
+    const QDateTime written(QDate(2001, 1, 1), QTime(12, 0), Qt::UTC);
+    enum class Way { now, afterLoad, held };
+    for (const Way way : {Way::now, Way::afterLoad, Way::held}) {
+        for (const bool same : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "way " << int(way) << (same ? ", same bytes" : ", one byte off"));
+            Fixture f;
+            f.writeLibrary(library);
+            f.writeBackup(same ? library : oneByteOff);
+            const QString backupPath = f.folder.file(QStringLiteral("library.backup.json"));
+            {
+                QFile backup(backupPath);
+                ASSERT_TRUE(backup.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(backup.setFileTime(written, QFileDevice::FileModificationTime));
+            }
+            if (way == Way::now) {
+                ASSERT_TRUE(std::holds_alternative<Persistence::Loaded>(f.persistence.loadNow()));
+            } else {
+                QFuture<Persistence::LoadResult> load =
+                    f.persistence.load(way == Way::held ? Persistence::Rotation::held : Persistence::Rotation::afterLoad);
+                load.waitForFinished();
+                ASSERT_TRUE(std::holds_alternative<Persistence::Loaded>(load.result()));
+                f.persistence.rotateBackup();
+                f.persistence.save(LibrarySnapshot{}).waitForFinished(); // waits for the worker
+            }
+            EXPECT_EQ(f.backup(), library);
+            EXPECT_EQ(QFileInfo(backupPath).lastModified().toUTC() == written, same);
+        }
     }
 }
 
