@@ -95,6 +95,18 @@ TEST(URL, DedupKeysArePinned)
     }
 }
 
+TEST(URL, KeyHashIsTheHashOfTheKey)
+{
+    const QString longPath = QStringLiteral("/seg").repeated(400); // beyond what is hashed without the key
+    for (const QString& address : {QStringLiteral("http://WWW.Example.COM/path/?utm_source=x&id=1#frag"),
+                                   QStringLiteral("https://example.com/caf%c3%a9/"), QStringLiteral("mailto:a@b.c"),
+                                   QStringLiteral("https://example.com") + longPath + QStringLiteral("/?q=1")}) {
+        const URL parsed = *URL::fromString(address);
+        for (const size_t seed : {size_t(0), size_t(42)})
+            EXPECT_EQ(parsed.dedupKeyHash(seed), qHash(parsed.dedupKey(), seed)) << address.toStdString();
+    }
+}
+
 TEST(URL, AddressesThatDifferOnlyInTheIgnoredWaysShareAKey)
 {
     const QString key = url("https://example.com/docs").dedupKey();

@@ -374,6 +374,36 @@ TEST(LibraryFile, OneBadValueAnywhereMakesTheWholeDocumentUnreadable)
         EXPECT_FALSE(LibraryFile::decode(c.document)) << c.what;
 }
 
+TEST(LibraryFile, IdentifiersReadInEitherCaseAndNothingElse)
+{
+    const QString id = QStringLiteral("6f9619ff-8b86-d011-b42d-00cf4fc964af");
+    auto document = [](const QString& text) {
+        LibrarySnapshot s;
+        Bookmark b;
+        b.url = url("https://example.com");
+        s.bookmarks = {b};
+        QByteArray bytes = LibraryFile::encode(s);
+        const QByteArray written = b.id.toString(QUuid::WithoutBraces).toUpper().toUtf8();
+        return bytes.replace(written, text.toUtf8());
+    };
+    for (const QString& form : {id, id.toUpper()}) {
+        const std::optional<LibrarySnapshot> read = LibraryFile::decode(document(form));
+        ASSERT_TRUE(read) << form.toStdString();
+        EXPECT_EQ(read->bookmarks[0].id, QUuid::fromString(id));
+    }
+    // Every place of the text, with a character that does not belong there.
+    for (qsizetype i = 0; i < id.size(); ++i) {
+        const bool hyphen = id[i] == u'-';
+        for (const QChar wrong : hyphen ? QList<QChar>{u'0', u'a', u'_'} : QList<QChar>{u'g', u'G', u'-', u' ', u'/', u':', u'@', u'`'}) {
+            QString broken = id;
+            broken[i] = wrong;
+            EXPECT_FALSE(LibraryFile::decode(document(broken))) << broken.toStdString();
+        }
+    }
+    for (const QString& broken : {id.left(35), id + u'0', QStringLiteral("{%1}").arg(id), QString(id).remove(u'-') + QStringLiteral("0000")})
+        EXPECT_FALSE(LibraryFile::decode(document(broken))) << broken.toStdString();
+}
+
 TEST(LibraryFile, AStringBeyondOneMegabyteMakesTheDocumentUnreadable)
 {
     struct Case {
