@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <array>
 #include <limits>
 #include <vector>
 
@@ -113,29 +115,41 @@ std::pair<QList<Bookmark>, qsizetype> LibraryStore::collapsed(const QList<Bookma
     QList<Bookmark> result;
     bool folding = false;
     quint32 survivors = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        const Bookmark& bookmark = bookmarks[i];
-        const size_t hash = bookmark.url.dedupKeyHash();
-        size_t slot = hash & (tableSize - 1);
-        while (table[slot].first != 0 && table[slot].hash != hash)
-            slot = (slot + 1) & (tableSize - 1);
-        Slot& entry = table[slot];
-        if (entry.first == 0) {
-            entry = {hash, static_cast<quint32>(i + 1), survivors++};
-            if (folding)
-                result.append(bookmark);
-            continue;
+    // Hashed a few bookmarks ahead, so that their slots are on their way into the cache (a table of a
+    // library's size lies mostly outside it) while the ones before are placed.
+    constexpr qsizetype ahead = 16;
+    std::array<size_t, ahead> hashes{};
+    for (qsizetype start = 0; start < count; start += ahead) {
+        const qsizetype batch = std::min(ahead, count - start);
+        for (qsizetype k = 0; k < batch; ++k) {
+            hashes[static_cast<size_t>(k)] = bookmarks[start + k].url.dedupKeyHash();
+            __builtin_prefetch(&table[hashes[static_cast<size_t>(k)] & (tableSize - 1)]);
         }
-        if (bookmarks[entry.first - 1].url.dedupKey() != bookmark.url.dedupKey())
-            return Folding::collapsedByKeys(bookmarks);
-        if (!folding) {
-            // Every bookmark so far is a survivor, in place.
-            result.reserve(count - 1);
-            LargePages::prefer(result.data(), static_cast<size_t>(result.capacity()) * sizeof(Bookmark));
-            result.append(bookmarks.cbegin(), bookmarks.cbegin() + i);
-            folding = true;
+        for (qsizetype k = 0; k < batch; ++k) {
+            const qsizetype i = start + k;
+            const Bookmark& bookmark = bookmarks[i];
+            const size_t hash = hashes[static_cast<size_t>(k)];
+            size_t slot = hash & (tableSize - 1);
+            while (table[slot].first != 0 && table[slot].hash != hash)
+                slot = (slot + 1) & (tableSize - 1);
+            Slot& entry = table[slot];
+            if (entry.first == 0) {
+                entry = {hash, static_cast<quint32>(i + 1), survivors++};
+                if (folding)
+                    result.append(bookmark);
+                continue;
+            }
+            if (bookmarks[entry.first - 1].url.dedupKey() != bookmark.url.dedupKey())
+                return Folding::collapsedByKeys(bookmarks);
+            if (!folding) {
+                // Every bookmark so far is a survivor, in place.
+                result.reserve(count - 1);
+                LargePages::prefer(result.data(), static_cast<size_t>(result.capacity()) * sizeof(Bookmark));
+                result.append(bookmarks.cbegin(), bookmarks.cbegin() + i);
+                folding = true;
+            }
+            Folding::fold(result[entry.position], bookmark);
         }
-        Folding::fold(result[entry.position], bookmark);
     }
     if (!folding)
         return {bookmarks, 0};
