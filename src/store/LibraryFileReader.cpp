@@ -554,16 +554,23 @@ std::optional<qsizetype> LibraryFile::scannedBookmarkCount(const QByteArray& byt
             ++at;
     };
     // Moves past the string that starts at `at` (on its opening quote); false when it never closes.
+    // A quote closes it unless an odd run of backslashes stands before it. Texts are most of a
+    // library's bytes: they are crossed by memchr, not byte by byte.
     auto skipString = [&] {
-        for (++at; at < end; ++at) {
-            if (*at == '\\')
-                ++at;
-            else if (*at == '"') {
-                ++at;
-                return true;
+        ++at;
+        for (;;) {
+            const auto* quote = static_cast<const char*>(std::memchr(at, '"', static_cast<size_t>(end - at)));
+            if (!quote) {
+                at = end;
+                return false;
             }
+            const char* run = quote;
+            while (run > at && run[-1] == '\\')
+                --run;
+            at = quote + 1;
+            if ((quote - run) % 2 == 0)
+                return true;
         }
-        return false;
     };
 
     skipSpace();

@@ -498,3 +498,12 @@ TEST(LibraryFile, ScannedBookmarkCountAgreesWithTheParse)
     for (const QByteArray& document : broken)
         EXPECT_FALSE(LibraryFile::scannedBookmarkCount(document)) << document.toStdString();
 }
+
+TEST(LibraryFile, ScanTellsEscapedQuotesByTheRunOfBackslashesBeforeThem)
+{
+    // Texts ending in escaped backslashes, holding escaped quotes after backslashes, and brackets.
+    const QByteArray document = R"({"title":"\\","bookmarks":["a\\\"],[b\\",["c\\\\\\\"d\\"],{"e\\":"]\""},"\\\\"],"x":1})";
+    ASSERT_EQ(LibraryFile::bookmarkCount(document), 4);
+    EXPECT_EQ(LibraryFile::scannedBookmarkCount(document), 4);
+    EXPECT_FALSE(LibraryFile::scannedBookmarkCount(R"({"bookmarks":["a\\\"]})")); // the text never closes
+}
