@@ -231,17 +231,24 @@ public:
             m_views.push_back(view);
             hash = hash * 1000003 ^ std::hash<std::string_view>{}(view);
         }
-        const auto [first, last] = m_listsByHash.equal_range(hash);
-        for (auto it = first; it != last; ++it)
-            if (m_lists[it->second].views == m_views)
-                return m_lists[it->second].list;
+        const size_t mask = m_slots.size() - 1;
+        size_t slot = hash & mask;
+        for (; m_slots[slot] != 0; slot = (slot + 1) & mask) {
+            const List& known = m_lists[m_slots[slot] - 1];
+            if (known.hash == hash && known.count == m_views.size()
+                && std::equal(m_views.begin(), m_views.end(), m_listViews.begin() + static_cast<std::ptrdiff_t>(known.first)))
+                return known.list;
+        }
         QStringList result;
         result.reserve(static_cast<qsizetype>(m_views.size()));
         for (std::string_view view : m_views)
             result.append(interned(view));
         if (m_lists.size() < remembered) {
-            m_listsByHash.emplace(hash, m_lists.size());
-            m_lists.push_back({m_views, result});
+            m_lists.push_back({hash, m_listViews.size(), m_views.size(), result});
+            m_listViews.insert(m_listViews.end(), m_views.begin(), m_views.end());
+            m_slots[slot] = static_cast<quint32>(m_lists.size());
+            if (2 * m_lists.size() > m_slots.size())
+                growSlots();
         }
         return result;
     }
@@ -265,14 +272,30 @@ private:
     static constexpr size_t remembered = 1 << 16; // a bound on what an odd library makes us hold
 
     struct List {
-        std::vector<std::string_view> views;
+        size_t hash;
+        size_t first; // of its texts in m_listViews
+        size_t count;
         QStringList list;
     };
 
+    // The lists made so far, found by hash through an open-addressed table at most half full.
+    void growSlots()
+    {
+        m_slots.assign(m_slots.size() * 2, 0);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = 0; i < m_lists.size(); ++i) {
+            size_t slot = m_lists[i].hash & mask;
+            while (m_slots[slot] != 0)
+                slot = (slot + 1) & mask;
+            m_slots[slot] = static_cast<quint32>(i + 1);
+        }
+    }
+
     // The views point into the parsed document, which outlives this.
     std::unordered_map<std::string_view, QString> m_texts;
-    std::unordered_multimap<size_t, size_t> m_listsByHash; // into m_lists
     std::vector<List> m_lists;
+    std::vector<std::string_view> m_listViews;
+    std::vector<quint32> m_slots = std::vector<quint32>(1024, 0); // places in m_lists, plus one
     std::vector<std::string_view> m_views;
 };
 

@@ -213,6 +213,26 @@ TEST(LibraryFile, FolderPathsAndTagsThatRepeatReadBackAsWritten)
     EXPECT_FALSE(LibraryFile::decode(repeated));
 }
 
+TEST(LibraryFile, ManyDistinctPathsAndTagListsReadBackAsWritten)
+{
+    // More distinct lists than the reader first makes room for, each held by bookmarks far apart.
+    LibrarySnapshot s;
+    const int distinct = 3000;
+    for (int i = 0; i < 2 * distinct; ++i) {
+        const int n = i % distinct;
+        Bookmark bookmark;
+        bookmark.url = url("https://example.com");
+        bookmark.originalPath = {QStringLiteral("Bar"), QStringLiteral("f%1").arg(n / 10), QStringLiteral("g%1").arg(n)};
+        bookmark.tags = QStringList{QStringLiteral("t%1").arg(n % 7), QStringLiteral("u%1").arg(n)};
+        if (n % 5 == 0)
+            bookmark.tags->removeLast(); // a list that starts as another one
+        s.bookmarks.append(bookmark);
+    }
+    const std::optional<LibrarySnapshot> read = LibraryFile::decode(LibraryFile::encode(s));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->bookmarks, s.bookmarks);
+}
+
 TEST(LibraryFile, RoundTripKeepsEveryField)
 {
     const LibrarySnapshot original = fullSnapshot();
