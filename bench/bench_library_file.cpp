@@ -11,7 +11,8 @@
 // The references take memory as a plain program does; the library file's code asks for large pages
 // (LargePages), so on a machine where first touches are costly it can beat the parse it starts with.
 // The load also prints how much the resident set grows at the peak of a load (peak_MB), and the
-// process CPU until the backup rotation that runs right after it is done (with_backup_cpu_ms).
+// process CPU until the backup rotation that the application runs after its first paint is done
+// (with_backup_cpu_ms).
 #include "LibraryGenerator.h"
 #include "RealisticLibrary.h"
 #include "Reference.h"
@@ -131,7 +132,8 @@ void load(benchmark::State& state)
 
     const Reference::Figure reference = Reference::median(5, [&] { parse(FileSystem::readFile(file).bytes); });
 
-    // Also the process CPU until the backup rotation that follows the load is done (with_backup_cpu_ms).
+    // As the application loads: the backup rotation is held until the window has shown the library,
+    // then queued. Also the process CPU until that rotation is done (with_backup_cpu_ms).
     Reference::Timings timings, withBackup;
     for (auto _ : state) {
         auto reader = std::make_unique<Persistence>(folder.path());
@@ -139,10 +141,11 @@ void load(benchmark::State& state)
         std::pair<QList<Bookmark>, qsizetype> folded;
         withBackup.add(Reference::measure([&] {
             timings.time(state, [&] {
-                result = reader->load().result();
+                result = reader->load(Persistence::Rotation::held).result();
                 folded = LibraryStore::collapsed(std::get<Persistence::Loaded>(*result).snapshot.bookmarks);
             });
-            reader.reset(); // waits for the backup rotation, which runs after start-up
+            reader->rotateBackup();
+            reader.reset(); // waits for the backup rotation
         }));
     }
     Reference::report(state, timings.median(), reference);

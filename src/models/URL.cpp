@@ -4,19 +4,70 @@
 
 namespace {
 
+// What each ASCII character is to RFC 3986, looked up once per character: admission and keys read
+// every character of every address at every start.
+enum CharacterClass : quint8 {
+    alpha = 1,
+    digit = 2,
+    hexLetter = 4,        // a-f, A-F
+    otherUnreserved = 8,  // - . _ ~
+    subDelimiter = 16,    // ! $ & ' ( ) * + , ; =
+    partDelimiter = 32,   // : / ? @
+    outerDelimiter = 64,  // # [ ]: a fragment's start, an IP literal's brackets
+    generalDelimiter = partDelimiter | outerDelimiter
+};
+
+constexpr std::array<quint8, 128> characterClasses = [] {
+    std::array<quint8, 128> table{};
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[c] |= alpha;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        table[c] |= alpha;
+    for (int c = '0'; c <= '9'; ++c)
+        table[c] |= digit;
+    for (int c : {'a', 'b', 'c', 'd', 'e', 'f', 'A', 'B', 'C', 'D', 'E', 'F'})
+        table[c] |= hexLetter;
+    for (int c : {'-', '.', '_', '~'})
+        table[c] |= otherUnreserved;
+    for (int c : {'!', '$', '&', '\'', '(', ')', '*', '+', ',', ';', '='})
+        table[c] |= subDelimiter;
+    for (int c : {':', '/', '?', '@'})
+        table[c] |= partDelimiter;
+    for (int c : {'#', '[', ']'})
+        table[c] |= outerDelimiter;
+    return table;
+}();
+
+// The characters that end each part of an address, for URLParts::split().
+enum PartEnd : quint8 { endsScheme = 1, endsAuthority = 2, endsPath = 4, endsQuery = 8 };
+
+constexpr std::array<quint8, 128> partEnds = [] {
+    std::array<quint8, 128> table{};
+    table[':'] = endsScheme;
+    table['/'] = endsScheme | endsAuthority;
+    table['?'] = endsScheme | endsAuthority | endsPath;
+    table['#'] = endsScheme | endsAuthority | endsPath | endsQuery;
+    return table;
+}();
+
+bool isOf(char16_t c, quint8 classes)
+{
+    return c < 128 && (characterClasses[c] & classes) != 0;
+}
+
 bool isAlpha(char16_t c)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    return isOf(c, alpha);
 }
 
 bool isDigit(char16_t c)
 {
-    return c >= u'0' && c <= u'9';
+    return isOf(c, digit);
 }
 
 bool isHex(char16_t c)
 {
-    return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    return isOf(c, digit | hexLetter);
 }
 
 int hexValue(char16_t c)
@@ -30,70 +81,12 @@ int hexValue(char16_t c)
 
 bool isUnreserved(char16_t c)
 {
-    return isAlpha(c) || isDigit(c) || c == u'-' || c == u'.' || c == u'_' || c == u'~';
+    return isOf(c, alpha | digit | otherUnreserved);
 }
 
 bool isSubDelimiter(char16_t c)
 {
-    switch (c) {
-    case u'!': case u'$': case u'&': case u'\'': case u'(': case u')':
-    case u'*': case u'+': case u',': case u';': case u'=':
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isGeneralDelimiter(char16_t c)
-{
-    switch (c) {
-    case u':': case u'/': case u'?': case u'#': case u'[': case u']': case u'@':
-        return true;
-    default:
-        return false;
-    }
-}
-
-// What one look at every character of an address finds: whether each outside an escape is one an
-// RFC 3986 URI may hold, and whether brackets or more than one "#" occur, which most addresses
-// lack and which the finer checks then need not look for.
-struct CharacterScan {
-    bool onlyURICharacters = true;
-    bool brackets = false;
-    bool severalHashes = false;
-};
-
-CharacterScan scanCharacters(QStringView text)
-{
-    CharacterScan scan;
-    int hashes = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'%') {
-            if (i + 2 >= text.size() || !isHex(text[i + 1].unicode()) || !isHex(text[i + 2].unicode()))
-                return {false, false, false};
-            i += 2;
-            continue;
-        }
-        if (!isUnreserved(c) && !isSubDelimiter(c) && !isGeneralDelimiter(c))
-            return {false, false, false};
-        scan.brackets = scan.brackets || c == u'[' || c == u']';
-        hashes += c == u'#';
-    }
-    scan.severalHashes = hashes > 1;
-    return scan;
-}
-
-bool isValidScheme(QStringView scheme)
-{
-    if (scheme.isEmpty() || !isAlpha(scheme[0].unicode()))
-        return false;
-    for (QChar ch : scheme) {
-        const char16_t c = ch.unicode();
-        if (!isAlpha(c) && !isDigit(c) && c != u'+' && c != u'-' && c != u'.')
-            return false;
-    }
-    return true;
+    return isOf(c, subDelimiter);
 }
 
 bool isValidHost(QStringView host)
@@ -124,9 +117,92 @@ bool isValidPort(QStringView port)
     return true;
 }
 
-bool hasNoBrackets(QStringView text)
+bool isURICharacter(char16_t c)
 {
-    return !text.contains(u'[') && !text.contains(u']');
+    return isOf(c, alpha | digit | otherUnreserved | subDelimiter | generalDelimiter);
+}
+
+// Whether `at` starts an escape: "%" and two hexadecimal digits before `end`.
+bool startsEscape(const char16_t* at, const char16_t* end)
+{
+    return *at == u'%' && end - at > 2 && isHex(at[1]) && isHex(at[2]);
+}
+
+// An authority (what stands between "//" and the path): URI characters and escapes only, a user
+// part without brackets or "@", a host that is an IP literal in brackets or holds none, a numeric port.
+bool isValidAuthority(QStringView authority)
+{
+    const char16_t* const end = authority.utf16() + authority.size();
+    for (const char16_t* at = authority.utf16(); at < end; ++at) {
+        if (isURICharacter(*at))
+            continue;
+        if (!startsEscape(at, end))
+            return false;
+        at += 2;
+    }
+    const qsizetype atSign = authority.lastIndexOf(u'@');
+    if (atSign >= 0) {
+        const QStringView userInfo = authority.left(atSign);
+        if (userInfo.contains(u'@') || userInfo.contains(u'[') || userInfo.contains(u']'))
+            return false;
+        authority = authority.mid(atSign + 1);
+    }
+    // The host ends as URLParts::split ends it.
+    qsizetype hostEnd;
+    if (authority.startsWith(u'[')) {
+        const qsizetype close = authority.indexOf(u']');
+        hostEnd = close < 0 ? authority.size() : close + 1;
+    } else {
+        hostEnd = authority.indexOf(u':');
+        if (hostEnd < 0)
+            hostEnd = authority.size();
+    }
+    QStringView host = authority.left(hostEnd);
+    const QStringView rest = authority.mid(hostEnd);
+    if (rest.startsWith(u':'))
+        return isValidHost(host) && isValidPort(rest.mid(1));
+    if (!rest.isEmpty())
+        host = authority;
+    return isValidHost(host);
+}
+
+// A strictly valid absolute address, read in one pass: a scheme, then the authority if "//" follows,
+// then path, query and fragment, which hold URI characters and escapes, no brackets and at most one
+// "#" (the first "#" starts the fragment, so a second would stand in it).
+bool isStrictAddress(QStringView text)
+{
+    const char16_t* at = text.utf16();
+    const char16_t* const end = at + text.size();
+    if (at == end || !isAlpha(*at))
+        return false;
+    ++at;
+    while (at < end && (isOf(*at, alpha | digit) || *at == u'+' || *at == u'-' || *at == u'.'))
+        ++at;
+    if (at == end || *at != u':')
+        return false;
+    ++at;
+    if (end - at >= 2 && at[0] == u'/' && at[1] == u'/') {
+        at += 2;
+        const char16_t* authorityEnd = at;
+        while (authorityEnd < end && *authorityEnd != u'/' && *authorityEnd != u'?' && *authorityEnd != u'#')
+            ++authorityEnd;
+        if (!isValidAuthority(QStringView(at, authorityEnd - at)))
+            return false;
+        at = authorityEnd;
+    }
+    bool fragment = false;
+    for (; at < end; ++at) {
+        const char16_t c = *at;
+        if (isOf(c, alpha | digit | otherUnreserved | subDelimiter | partDelimiter))
+            continue;
+        if (startsEscape(at, end))
+            at += 2;
+        else if (c == u'#' && !fragment)
+            fragment = true;
+        else
+            return false;
+    }
+    return true;
 }
 
 // Decodes escapes into bytes; everything else is taken as its (ASCII) character.
@@ -194,103 +270,90 @@ constexpr std::array<QStringView, 8> legacyTrackingNames = {
 
 URLParts URLParts::split(QStringView text)
 {
+    // Walked with plain pointers, the authority in one pass: every address is split for its key.
     URLParts parts;
-    qsizetype at = 0;
+    const char16_t* const begin = text.utf16();
+    const char16_t* const end = begin + text.size();
+    auto view = [](const char16_t* from, const char16_t* to) { return QStringView(from, to - from); };
+    auto find = [end](const char16_t* from, quint8 stop) {
+        while (from < end && !(*from < 128 && (partEnds[*from] & stop)))
+            ++from;
+        return from;
+    };
+    const char16_t* at = begin;
 
-    const qsizetype schemeEnd = [&] {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = text[i].unicode();
-            if (c == u':')
-                return i;
-            if (c == u'/' || c == u'?' || c == u'#')
-                return qsizetype(-1);
-        }
-        return qsizetype(-1);
-    }();
-    if (schemeEnd > 0) {
+    const char16_t* const schemeEnd = find(begin, endsScheme);
+    if (schemeEnd < end && *schemeEnd == u':' && schemeEnd > begin) {
         parts.hasScheme = true;
-        parts.scheme = text.left(schemeEnd);
+        parts.scheme = view(begin, schemeEnd);
         at = schemeEnd + 1;
     }
 
-    if (text.mid(at).startsWith(u"//")) {
+    if (end - at >= 2 && at[0] == u'/' && at[1] == u'/') {
         at += 2;
-        qsizetype end = at;
-        while (end < text.size() && text[end] != u'/' && text[end] != u'?' && text[end] != u'#')
-            ++end;
         parts.hasAuthority = true;
-        QStringView authority = text.mid(at, end - at);
-        at = end;
-
-        const qsizetype atSign = authority.lastIndexOf(u'@');
-        if (atSign >= 0) {
+        // The last "@" ends the user part; the host ends at the first ":" after it, or after the
+        // first "]" when it starts with "[".
+        const char16_t* lastAt = nullptr;
+        const char16_t* colon = nullptr;
+        const char16_t* close = nullptr;
+        const char16_t* authorityEnd = at;
+        for (; authorityEnd < end; ++authorityEnd) {
+            const char16_t c = *authorityEnd;
+            if (c < 128 && (partEnds[c] & endsAuthority))
+                break;
+            if (c == u'@') {
+                lastAt = authorityEnd;
+                colon = close = nullptr;
+            } else if (c == u':' && !colon) {
+                colon = authorityEnd;
+            } else if (c == u']' && !close) {
+                close = authorityEnd;
+            }
+        }
+        const char16_t* host = at;
+        if (lastAt) {
             parts.hasUserInfo = true;
-            parts.userInfo = authority.left(atSign);
-            authority = authority.mid(atSign + 1);
+            parts.userInfo = view(at, lastAt);
+            host = lastAt + 1;
         }
-        qsizetype hostEnd;
-        if (authority.startsWith(u'[')) {
-            const qsizetype close = authority.indexOf(u']');
-            hostEnd = close < 0 ? authority.size() : close + 1;
-        } else {
-            hostEnd = authority.indexOf(u':');
-            if (hostEnd < 0)
-                hostEnd = authority.size();
-        }
-        parts.host = authority.left(hostEnd);
-        QStringView rest = authority.mid(hostEnd);
-        if (rest.startsWith(u':')) {
+        at = authorityEnd;
+        const char16_t* hostEnd;
+        if (host < authorityEnd && *host == u'[')
+            hostEnd = close ? close + 1 : authorityEnd;
+        else
+            hostEnd = colon ? colon : authorityEnd;
+        parts.host = view(host, hostEnd);
+        if (hostEnd < authorityEnd && *hostEnd == u':') {
             parts.hasPort = true;
-            parts.port = rest.mid(1);
-        } else if (!rest.isEmpty()) {
+            parts.port = view(hostEnd + 1, authorityEnd);
+        } else if (hostEnd < authorityEnd) {
             // Text after an IP literal that is not a port: keep it with the host so nothing is lost.
-            parts.host = authority;
+            parts.host = view(host, authorityEnd);
         }
     }
 
-    qsizetype pathEnd = at;
-    while (pathEnd < text.size() && text[pathEnd] != u'?' && text[pathEnd] != u'#')
-        ++pathEnd;
-    parts.path = text.mid(at, pathEnd - at);
+    const char16_t* const pathEnd = find(at, endsPath);
+    parts.path = view(at, pathEnd);
     at = pathEnd;
 
-    if (at < text.size() && text[at] == u'?') {
-        qsizetype queryEnd = at + 1;
-        while (queryEnd < text.size() && text[queryEnd] != u'#')
-            ++queryEnd;
+    if (at < end && *at == u'?') {
+        const char16_t* const queryEnd = find(at + 1, endsQuery);
         parts.hasQuery = true;
-        parts.query = text.mid(at + 1, queryEnd - at - 1);
+        parts.query = view(at + 1, queryEnd);
         at = queryEnd;
     }
-    if (at < text.size() && text[at] == u'#') {
+    if (at < end && *at == u'#') {
         parts.hasFragment = true;
-        parts.fragment = text.mid(at + 1);
+        parts.fragment = view(at + 1, end);
     }
     return parts;
 }
 
 std::optional<URL> URL::fromString(const QString& text)
 {
-    if (text.isEmpty())
+    if (!isStrictAddress(text))
         return std::nullopt;
-    const CharacterScan scan = scanCharacters(text);
-    if (!scan.onlyURICharacters)
-        return std::nullopt;
-    const URLParts parts = URLParts::split(text);
-    if (!parts.hasScheme || !isValidScheme(parts.scheme))
-        return std::nullopt;
-    if (scan.severalHashes && parts.hasFragment && parts.fragment.contains(u'#'))
-        return std::nullopt;
-    if (scan.brackets && (!hasNoBrackets(parts.path) || !hasNoBrackets(parts.query) || !hasNoBrackets(parts.fragment)))
-        return std::nullopt;
-    if (parts.hasAuthority) {
-        if (parts.hasUserInfo && ((scan.brackets && !hasNoBrackets(parts.userInfo)) || parts.userInfo.contains(u'@')))
-            return std::nullopt;
-        if (!isValidHost(parts.host) || (parts.hasPort && !isValidPort(parts.port)))
-            return std::nullopt;
-    } else if (scan.brackets) {
-        return std::nullopt;
-    }
     return URL(text);
 }
 
@@ -441,11 +504,26 @@ bool isTrackingItem(QStringView item, bool (*isTracking)(QStringView))
 
 QString URL::canonicalKey(bool (*isTracking)(QStringView)) const
 {
-    const URLParts parts = URLParts::split(m_text);
     // The key is never longer than the address plus the "s" of "https", so it is written into one
     // buffer of that size; keys are made for every bookmark at every start.
     QString key(m_text.size() + 1, Qt::Uninitialized);
-    char16_t* const begin = reinterpret_cast<char16_t*>(key.data());
+    key.truncate(writeCanonicalKey(reinterpret_cast<char16_t*>(key.data()), isTracking));
+    return key;
+}
+
+size_t URL::dedupKeyHash(size_t seed) const
+{
+    // Written on the stack, not allocated: the fold hashes the key of every bookmark at every start.
+    constexpr qsizetype onStack = 1024;
+    if (m_text.size() >= onStack)
+        return qHash(dedupKey(), seed);
+    char16_t buffer[onStack];
+    return qHash(QStringView(buffer, writeCanonicalKey(buffer, &URL::isTrackingParameter)), seed);
+}
+
+qsizetype URL::writeCanonicalKey(char16_t* const begin, bool (*isTracking)(QStringView)) const
+{
+    const URLParts parts = URLParts::split(m_text);
     char16_t* out = begin;
     auto put = [&](QStringView text) {
         std::copy(text.utf16(), text.utf16() + text.size(), out);
@@ -507,6 +585,5 @@ QString URL::canonicalKey(bool (*isTracking)(QStringView)) const
             first = false;
         }
     }
-    key.truncate(out - begin);
-    return key;
+    return out - begin;
 }

@@ -55,6 +55,8 @@ public:
 
     // The canonical key that decides whether two addresses are the same bookmark.
     QString dedupKey() const;
+    // qHash(dedupKey(), seed), without making the key.
+    size_t dedupKeyHash(size_t seed = 0) const;
     // The same key under the older, shorter list of tracking parameters.
     QString legacyDedupKey() const;
 
@@ -67,6 +69,9 @@ public:
 private:
     explicit URL(QString text) : m_text(std::move(text)) {}
     QString canonicalKey(bool (*isTracking)(QStringView)) const;
+    // Writes the key into `out`, which holds at least one character more than the address, and
+    // gives its length.
+    qsizetype writeCanonicalKey(char16_t* out, bool (*isTracking)(QStringView)) const;
 
     QString m_text;
 };

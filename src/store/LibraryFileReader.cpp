@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -77,39 +78,38 @@ qint64 integer(element value)
     }
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+// The value of each hexadecimal digit, 0xFF for every other byte.
+constexpr std::array<quint8, 256> hexValues = [] {
+    std::array<quint8, 256> table{};
+    table.fill(0xFF);
+    for (int c = 0; c < 10; ++c)
+        table['0' + c] = static_cast<quint8>(c);
+    for (int c = 0; c < 6; ++c) {
+        table['a' + c] = static_cast<quint8>(10 + c);
+        table['A' + c] = static_cast<quint8>(10 + c);
+    }
+    return table;
+}();
 
 // The 36-character hyphenated form, in either letter case. Parsed by hand: a library holds one
 // identifier per bookmark, and this runs at every start.
 QUuid uuid(element value)
 {
     const std::string_view view = text(value);
-    if (view.size() != 36)
+    if (view.size() != 36 || view[8] != '-' || view[13] != '-' || view[18] != '-' || view[23] != '-')
         fail();
+    // Where each byte's two digits start.
+    static constexpr std::array<quint8, 16> starts{0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
     std::array<quint8, 16> bytes{};
-    size_t byte = 0;
-    for (size_t i = 0; i < 36;) {
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (view[i] != '-')
-                fail();
-            ++i;
-            continue;
-        }
-        const int high = hexDigit(view[i]), low = hexDigit(view[i + 1]);
-        if (high < 0 || low < 0)
-            fail();
-        bytes[byte++] = static_cast<quint8>(high * 16 + low);
-        i += 2;
+    unsigned invalid = 0;
+    for (size_t i = 0; i < 16; ++i) {
+        const quint8 high = hexValues[static_cast<quint8>(view[starts[i]])];
+        const quint8 low = hexValues[static_cast<quint8>(view[starts[i] + 1])];
+        invalid |= high | low;
+        bytes[i] = static_cast<quint8>(high << 4 | low);
     }
+    if (invalid & 0xF0)
+        fail();
     return QUuid::fromRfc4122(QByteArrayView(bytes.data(), 16));
 }
 
@@ -174,6 +174,13 @@ QSet<QUuid> uuidSet(element value)
     return result;
 }
 
+// Whether a member's name is `name`; a comparison the compiler writes out, as every member of
+// every bookmark goes through a few.
+template <size_t N> bool is(std::string_view key, const char (&name)[N])
+{
+    return key.size() == N - 1 && std::memcmp(key.data(), name, N - 1) == 0;
+}
+
 // A required member: present and not null.
 element required(element value)
 {
@@ -198,13 +205,13 @@ void requireAll(std::initializer_list<bool> present)
 }
 
 // Texts that repeat across a library are made once and shared: the bookmarks of one folder hold
-// the same path, and a library has few distinct folder names and tags. Equal values either way;
-// sharing spares an allocation (and its memory) per repeat.
+// the same path, and a library has few distinct folder names and tags. So are whole lists: a
+// folder's path or a set of tags is one list, made once however many bookmarks hold it. Equal values
+// either way; sharing spares allocations (and their memory) per repeat.
 class SharedTexts {
 public:
-    QString interned(element value)
+    QString interned(std::string_view view)
     {
-        const std::string_view view = text(value);
         const auto found = m_texts.find(view);
         if (found != m_texts.end())
             return found->second;
@@ -218,16 +225,31 @@ public:
     {
         const array items = arrayOf(value);
         m_views.clear();
-        for (element item : items)
-            m_views.push_back(text(item));
-        if (m_views == m_lastViews)
-            return m_lastList;
+        size_t hash = 0;
+        for (element item : items) {
+            const std::string_view view = text(item);
+            m_views.push_back(view);
+            hash = hash * 1000003 ^ std::hash<std::string_view>{}(view);
+        }
+        const size_t mask = m_slots.size() - 1;
+        size_t slot = hash & mask;
+        for (; m_slots[slot] != 0; slot = (slot + 1) & mask) {
+            const List& known = m_lists[m_slots[slot] - 1];
+            if (known.hash == hash && known.count == m_views.size()
+                && std::equal(m_views.begin(), m_views.end(), m_listViews.begin() + static_cast<std::ptrdiff_t>(known.first)))
+                return known.list;
+        }
         QStringList result;
         result.reserve(static_cast<qsizetype>(m_views.size()));
-        for (element item : items)
-            result.append(interned(item));
-        m_lastViews.swap(m_views);
-        m_lastList = result;
+        for (std::string_view view : m_views)
+            result.append(interned(view));
+        if (m_lists.size() < remembered) {
+            m_lists.push_back({hash, m_listViews.size(), m_views.size(), result});
+            m_listViews.insert(m_listViews.end(), m_views.begin(), m_views.end());
+            m_slots[slot] = static_cast<quint32>(m_lists.size());
+            if (2 * m_lists.size() > m_slots.size())
+                growSlots();
+        }
         return result;
     }
 
@@ -249,11 +271,32 @@ public:
 private:
     static constexpr size_t remembered = 1 << 16; // a bound on what an odd library makes us hold
 
+    struct List {
+        size_t hash;
+        size_t first; // of its texts in m_listViews
+        size_t count;
+        QStringList list;
+    };
+
+    // The lists made so far, found by hash through an open-addressed table at most half full.
+    void growSlots()
+    {
+        m_slots.assign(m_slots.size() * 2, 0);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = 0; i < m_lists.size(); ++i) {
+            size_t slot = m_lists[i].hash & mask;
+            while (m_slots[slot] != 0)
+                slot = (slot + 1) & mask;
+            m_slots[slot] = static_cast<quint32>(i + 1);
+        }
+    }
+
     // The views point into the parsed document, which outlives this.
     std::unordered_map<std::string_view, QString> m_texts;
+    std::vector<List> m_lists;
+    std::vector<std::string_view> m_listViews;
+    std::vector<quint32> m_slots = std::vector<quint32>(1024, 0); // places in m_lists, plus one
     std::vector<std::string_view> m_views;
-    std::vector<std::string_view> m_lastViews;
-    QStringList m_lastList;
 };
 
 LinkCheck linkCheck(element value)
@@ -262,13 +305,13 @@ LinkCheck linkCheck(element value)
     bool hasChecked = false, hasBroken = false;
     for (auto field : objectOf(value)) {
         const std::string_view key = field.key;
-        if (key == "checked") {
+        if (is(key, "checked")) {
             check.checked = date(required(field.value));
             hasChecked = true;
-        } else if (key == "broken") {
+        } else if (is(key, "broken")) {
             check.broken = boolean(required(field.value));
             hasBroken = true;
-        } else if (key == "reason") {
+        } else if (is(key, "reason")) {
             optionalMember(field.value, check.reason, string);
         }
     }
@@ -285,16 +328,16 @@ void readBookmark(element value, Bookmark& b, SharedTexts& shared)
     for (auto field : objectOf(value)) {
         const std::string_view key = field.key;
         const element v = field.value;
-        if (key == "id") {
+        if (is(key, "id")) {
             b.id = uuid(required(v));
             hasId = true;
-        } else if (key == "title") {
+        } else if (is(key, "title")) {
             b.title = string(required(v));
             hasTitle = true;
-        } else if (key == "url") {
+        } else if (is(key, "url")) {
             b.url = url(required(v));
             hasURL = true;
-        } else if (key == "sources") {
+        } else if (is(key, "sources")) {
             BrowserKindSet sources;
             for (element item : arrayOf(required(v))) {
                 const std::optional<BrowserKind> kind = SharedTexts::kind(text(item));
@@ -304,27 +347,27 @@ void readBookmark(element value, Bookmark& b, SharedTexts& shared)
             }
             b.sources = sources;
             hasSources = true;
-        } else if (key == "originalPath") {
+        } else if (is(key, "originalPath")) {
             b.originalPath = shared.list(required(v));
             hasPath = true;
-        } else if (key == "dateAdded") {
+        } else if (is(key, "dateAdded")) {
             b.dateAdded = isNull(v) ? std::nullopt : optionalDate(v);
-        } else if (key == "categoryID") {
+        } else if (is(key, "categoryID")) {
             optionalMember(v, b.categoryID, uuid);
-        } else if (key == "isManuallyPlaced") {
+        } else if (is(key, "isManuallyPlaced")) {
             b.isManuallyPlaced = boolean(required(v));
             hasPlaced = true;
-        } else if (key == "isFavorite") {
+        } else if (is(key, "isFavorite")) {
             b.isFavorite = boolean(required(v));
             hasFavorite = true;
-        } else if (key == "lastOpened") {
+        } else if (is(key, "lastOpened")) {
             b.lastOpened = isNull(v) ? std::nullopt : optionalDate(v);
-        } else if (key == "openCount") {
+        } else if (is(key, "openCount")) {
             b.openCount = integer(required(v));
             hasOpenCount = true;
-        } else if (key == "linkCheck") {
+        } else if (is(key, "linkCheck")) {
             optionalMember(v, b.linkCheck, linkCheck);
-        } else if (key == "tags") {
+        } else if (is(key, "tags")) {
             optionalMember(v, b.tags, [&shared](element tags) { return shared.list(tags); });
         }
     }
@@ -339,19 +382,19 @@ BookmarkCategory category(element value)
     for (auto field : objectOf(value)) {
         const std::string_view key = field.key;
         const element v = field.value;
-        if (key == "id") {
+        if (is(key, "id")) {
             c.id = uuid(required(v));
             hasId = true;
-        } else if (key == "name") {
+        } else if (is(key, "name")) {
             c.name = string(required(v));
             hasName = true;
-        } else if (key == "symbol") {
+        } else if (is(key, "symbol")) {
             c.symbol = string(required(v));
             hasSymbol = true;
-        } else if (key == "colorIndex") {
+        } else if (is(key, "colorIndex")) {
             c.colorIndex = integer(required(v));
             hasColor = true;
-        } else if (key == "summary") {
+        } else if (is(key, "summary")) {
             c.summary = string(required(v));
             hasSummary = true;
         }
@@ -377,10 +420,10 @@ Arrangement arrangement(element value)
     for (auto field : objectOf(value)) {
         const std::string_view key = field.key;
         const element v = field.value;
-        if (key == "categories") {
+        if (is(key, "categories")) {
             a.categories = categories(required(v));
             hasCategories = true;
-        } else if (key == "placements") {
+        } else if (is(key, "placements")) {
             // One flat array alternating bookmark id and category id.
             a.placements.clear();
             std::optional<QUuid> bookmarkID;
@@ -395,16 +438,16 @@ Arrangement arrangement(element value)
             if (bookmarkID)
                 fail();
             hasPlacements = true;
-        } else if (key == "manual") {
+        } else if (is(key, "manual")) {
             a.manual = uuidSet(required(v));
             hasManual = true;
-        } else if (key == "members") {
+        } else if (is(key, "members")) {
             optionalMember(v, a.members, uuidSet);
-        } else if (key == "lastOrganized") {
+        } else if (is(key, "lastOrganized")) {
             a.lastOrganized = isNull(v) ? std::nullopt : optionalDate(v);
-        } else if (key == "organizedBy") {
+        } else if (is(key, "organizedBy")) {
             optionalMember(v, a.organizedBy, string);
-        } else if (key == "savedAt") {
+        } else if (is(key, "savedAt")) {
             a.savedAt = date(required(v));
             hasSavedAt = true;
         }
@@ -432,10 +475,10 @@ LibrarySnapshot snapshot(element root)
     for (auto field : objectOf(root)) {
         const std::string_view key = field.key;
         const element v = field.value;
-        if (key == "version") {
+        if (is(key, "version")) {
             s.version = integer(required(v));
             hasVersion = true;
-        } else if (key == "bookmarks") {
+        } else if (is(key, "bookmarks")) {
             const array items = arrayOf(required(v));
             s.bookmarks.clear();
             s.bookmarks.reserve(static_cast<qsizetype>(items.size()));
@@ -447,22 +490,22 @@ LibrarySnapshot snapshot(element root)
                 readBookmark(item, s.bookmarks.last(), shared);
             }
             hasBookmarks = true;
-        } else if (key == "categories") {
+        } else if (is(key, "categories")) {
             s.categories = categories(required(v));
             hasCategories = true;
-        } else if (key == "lastOrganized") {
+        } else if (is(key, "lastOrganized")) {
             s.lastOrganized = isNull(v) ? std::nullopt : optionalDate(v);
-        } else if (key == "lastImported") {
+        } else if (is(key, "lastImported")) {
             s.lastImported = isNull(v) ? std::nullopt : optionalDate(v);
-        } else if (key == "organizedBy") {
+        } else if (is(key, "organizedBy")) {
             optionalMember(v, s.organizedBy, string);
-        } else if (key == "deletedKeys") {
+        } else if (is(key, "deletedKeys")) {
             optionalMember(v, s.deletedKeys, strings);
-        } else if (key == "syncedSources") {
+        } else if (is(key, "syncedSources")) {
             optionalMember(v, s.syncedSources, datesByPath);
-        } else if (key == "previousArrangement") {
+        } else if (is(key, "previousArrangement")) {
             optionalMember(v, s.previousArrangement, arrangement);
-        } else if (key == "syncBlockedKeys") {
+        } else if (is(key, "syncBlockedKeys")) {
             optionalMember(v, s.syncBlockedKeys, strings);
         }
     }
@@ -534,16 +577,23 @@ std::optional<qsizetype> LibraryFile::scannedBookmarkCount(const QByteArray& byt
             ++at;
     };
     // Moves past the string that starts at `at` (on its opening quote); false when it never closes.
+    // A quote closes it unless an odd run of backslashes stands before it. Texts are most of a
+    // library's bytes: they are crossed by memchr, not byte by byte.
     auto skipString = [&] {
-        for (++at; at < end; ++at) {
-            if (*at == '\\')
-                ++at;
-            else if (*at == '"') {
-                ++at;
-                return true;
+        ++at;
+        for (;;) {
+            const auto* quote = static_cast<const char*>(std::memchr(at, '"', static_cast<size_t>(end - at)));
+            if (!quote) {
+                at = end;
+                return false;
             }
+            const char* run = quote;
+            while (run > at && run[-1] == '\\')
+                --run;
+            at = quote + 1;
+            if ((quote - run) % 2 == 0)
+                return true;
         }
-        return false;
     };
 
     skipSpace();

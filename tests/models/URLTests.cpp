@@ -95,6 +95,18 @@ TEST(URL, DedupKeysArePinned)
     }
 }
 
+TEST(URL, KeyHashIsTheHashOfTheKey)
+{
+    const QString longPath = QStringLiteral("/seg").repeated(400); // beyond what is hashed without the key
+    for (const QString& address : {QStringLiteral("http://WWW.Example.COM/path/?utm_source=x&id=1#frag"),
+                                   QStringLiteral("https://example.com/caf%c3%a9/"), QStringLiteral("mailto:a@b.c"),
+                                   QStringLiteral("https://example.com") + longPath + QStringLiteral("/?q=1")}) {
+        const URL parsed = *URL::fromString(address);
+        for (const size_t seed : {size_t(0), size_t(42)})
+            EXPECT_EQ(parsed.dedupKeyHash(seed), qHash(parsed.dedupKey(), seed)) << address.toStdString();
+    }
+}
+
 TEST(URL, AddressesThatDifferOnlyInTheIgnoredWaysShareAKey)
 {
     const QString key = url("https://example.com/docs").dedupKey();
@@ -183,4 +195,83 @@ TEST(URL, AdmissionAgreesWithThePartByPartReading)
     }
     EXPECT_GT(accepted, 300); // of some 15,000
     EXPECT_LT(accepted, tried / 2);
+}
+
+namespace {
+
+// URLParts as RFC 3986 appendix B reads a reference, and the authority taken apart at its last "@"
+// and its host's end, written with a regular expression and plain string operations.
+URLParts partsByExpression(const QString& text)
+{
+    static const QRegularExpression reference(
+        QStringLiteral("^(([^:/?#]+):)?(//([^/?#]*))?([^?#]*)(\\?([^#]*))?(#(.*))?$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = reference.match(text);
+    URLParts parts;
+    auto part = [&](int group) { return QStringView(text).mid(m.capturedStart(group), m.capturedLength(group)); };
+    parts.hasScheme = m.hasCaptured(1);
+    parts.scheme = part(2);
+    parts.hasAuthority = m.hasCaptured(3);
+    if (parts.hasAuthority) {
+        QStringView authority = part(4);
+        const qsizetype atSign = authority.lastIndexOf(u'@');
+        parts.hasUserInfo = atSign >= 0;
+        if (parts.hasUserInfo) {
+            parts.userInfo = authority.left(atSign);
+            authority = authority.mid(atSign + 1);
+        }
+        const qsizetype close = authority.indexOf(u']');
+        qsizetype hostEnd = authority.startsWith(u'[') ? (close < 0 ? authority.size() : close + 1)
+                                                       : authority.indexOf(u':');
+        if (hostEnd < 0)
+            hostEnd = authority.size();
+        parts.host = authority.left(hostEnd);
+        parts.hasPort = authority.mid(hostEnd).startsWith(u':');
+        if (parts.hasPort)
+            parts.port = authority.mid(hostEnd + 1);
+        else if (hostEnd < authority.size())
+            parts.host = authority;
+    }
+    parts.path = part(5);
+    parts.hasQuery = m.hasCaptured(6);
+    parts.query = part(7);
+    parts.hasFragment = m.hasCaptured(8);
+    parts.fragment = part(9);
+    return parts;
+}
+
+} // namespace
+
+TEST(URL, SplitAgreesWithTheReferenceExpression)
+{
+    const QStringList schemes{"https:", "h:", "", ":", "a/b:"};
+    const QStringList authorities{"", "//", "//h", "//u@h:8", "//a@b@h", "//[::1]:80", "//[::1", "//[v1]x", "//u@[::1]",
+                                  "//h:", "//:8", "//a:b@c:d"};
+    const QStringList paths{"", "/", "/a/b", "a:b", "/@x", "//y"};
+    const QStringList rests{"", "?", "?q=1&r", "#", "#f", "?a#b#c", "?x?y"};
+    int compared = 0;
+    for (const QString& scheme : schemes)
+        for (const QString& authority : authorities)
+            for (const QString& path : paths)
+                for (const QString& rest : rests) {
+                    const QString text = scheme + authority + path + rest;
+                    const URLParts got = URLParts::split(text), expected = partsByExpression(text);
+                    const std::string shown = text.toStdString();
+                    ASSERT_EQ(got.hasScheme, expected.hasScheme) << shown;
+                    ASSERT_EQ(got.hasAuthority, expected.hasAuthority) << shown;
+                    ASSERT_EQ(got.hasUserInfo, expected.hasUserInfo) << shown;
+                    ASSERT_EQ(got.hasPort, expected.hasPort) << shown;
+                    ASSERT_EQ(got.hasQuery, expected.hasQuery) << shown;
+                    ASSERT_EQ(got.hasFragment, expected.hasFragment) << shown;
+                    for (auto member : {&URLParts::scheme, &URLParts::userInfo, &URLParts::host, &URLParts::port,
+                                        &URLParts::path, &URLParts::query, &URLParts::fragment}) {
+                        // Views into the text: the same characters at the same place.
+                        ASSERT_EQ(got.*member, expected.*member) << shown;
+                        if (!(got.*member).isEmpty()) {
+                            ASSERT_EQ((got.*member).data(), (expected.*member).data()) << shown;
+                        }
+                    }
+                    ++compared;
+                }
+    EXPECT_EQ(compared, 5 * 12 * 6 * 7);
 }

@@ -213,6 +213,26 @@ TEST(LibraryFile, FolderPathsAndTagsThatRepeatReadBackAsWritten)
     EXPECT_FALSE(LibraryFile::decode(repeated));
 }
 
+TEST(LibraryFile, ManyDistinctPathsAndTagListsReadBackAsWritten)
+{
+    // More distinct lists than the reader first makes room for, each held by bookmarks far apart.
+    LibrarySnapshot s;
+    const int distinct = 3000;
+    for (int i = 0; i < 2 * distinct; ++i) {
+        const int n = i % distinct;
+        Bookmark bookmark;
+        bookmark.url = url("https://example.com");
+        bookmark.originalPath = {QStringLiteral("Bar"), QStringLiteral("f%1").arg(n / 10), QStringLiteral("g%1").arg(n)};
+        bookmark.tags = QStringList{QStringLiteral("t%1").arg(n % 7), QStringLiteral("u%1").arg(n)};
+        if (n % 5 == 0)
+            bookmark.tags->removeLast(); // a list that starts as another one
+        s.bookmarks.append(bookmark);
+    }
+    const std::optional<LibrarySnapshot> read = LibraryFile::decode(LibraryFile::encode(s));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->bookmarks, s.bookmarks);
+}
+
 TEST(LibraryFile, RoundTripKeepsEveryField)
 {
     const LibrarySnapshot original = fullSnapshot();
@@ -374,6 +394,36 @@ TEST(LibraryFile, OneBadValueAnywhereMakesTheWholeDocumentUnreadable)
         EXPECT_FALSE(LibraryFile::decode(c.document)) << c.what;
 }
 
+TEST(LibraryFile, IdentifiersReadInEitherCaseAndNothingElse)
+{
+    const QString id = QStringLiteral("6f9619ff-8b86-d011-b42d-00cf4fc964af");
+    auto document = [](const QString& text) {
+        LibrarySnapshot s;
+        Bookmark b;
+        b.url = url("https://example.com");
+        s.bookmarks = {b};
+        QByteArray bytes = LibraryFile::encode(s);
+        const QByteArray written = b.id.toString(QUuid::WithoutBraces).toUpper().toUtf8();
+        return bytes.replace(written, text.toUtf8());
+    };
+    for (const QString& form : {id, id.toUpper()}) {
+        const std::optional<LibrarySnapshot> read = LibraryFile::decode(document(form));
+        ASSERT_TRUE(read) << form.toStdString();
+        EXPECT_EQ(read->bookmarks[0].id, QUuid::fromString(id));
+    }
+    // Every place of the text, with a character that does not belong there.
+    for (qsizetype i = 0; i < id.size(); ++i) {
+        const bool hyphen = id[i] == u'-';
+        for (const QChar wrong : hyphen ? QList<QChar>{u'0', u'a', u'_'} : QList<QChar>{u'g', u'G', u'-', u' ', u'/', u':', u'@', u'`'}) {
+            QString broken = id;
+            broken[i] = wrong;
+            EXPECT_FALSE(LibraryFile::decode(document(broken))) << broken.toStdString();
+        }
+    }
+    for (const QString& broken : {id.left(35), id + u'0', QStringLiteral("{%1}").arg(id), QString(id).remove(u'-') + QStringLiteral("0000")})
+        EXPECT_FALSE(LibraryFile::decode(document(broken))) << broken.toStdString();
+}
+
 TEST(LibraryFile, AStringBeyondOneMegabyteMakesTheDocumentUnreadable)
 {
     struct Case {
@@ -467,4 +517,13 @@ TEST(LibraryFile, ScannedBookmarkCountAgreesWithTheParse)
                                  R"({"bookmarks")", R"({"bookmarks":)", R"(}{"bookmarks":[1]})"};
     for (const QByteArray& document : broken)
         EXPECT_FALSE(LibraryFile::scannedBookmarkCount(document)) << document.toStdString();
+}
+
+TEST(LibraryFile, ScanTellsEscapedQuotesByTheRunOfBackslashesBeforeThem)
+{
+    // Texts ending in escaped backslashes, holding escaped quotes after backslashes, and brackets.
+    const QByteArray document = R"({"title":"\\","bookmarks":["a\\\"],[b\\",["c\\\\\\\"d\\"],{"e\\":"]\""},"\\\\"],"x":1})";
+    ASSERT_EQ(LibraryFile::bookmarkCount(document), 4);
+    EXPECT_EQ(LibraryFile::scannedBookmarkCount(document), 4);
+    EXPECT_FALSE(LibraryFile::scannedBookmarkCount(R"({"bookmarks":["a\\\"]})")); // the text never closes
 }
