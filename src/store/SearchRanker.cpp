@@ -13,6 +13,7 @@
 #include <atomic>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -282,7 +283,9 @@ public:
             return answer(m_tags[number], [&] {
                 quint8 bits = 0;
                 const QStringView w = m_word.text;
-                for (const QString& tag : m_records.m_tables->tagSets[number]) {
+                // Read as const: these lists are shared with the tables' keys, and a non-const begin()
+                // would detach them here, on several threads at once.
+                for (const QString& tag : std::as_const(m_records.m_tables->tagSets[number])) {
                     if (Text::sameUnits(tag, w))
                         bits |= equal;
                     if (Text::hasCharacterPrefix(tag, w))
