@@ -14,6 +14,8 @@ struct LibraryFile {
     // value at a character boundary rather than write what the reader refuses.
     static constexpr qsizetype longestString = 1 << 20;
 
+    // None when the document is unreadable. Running out of memory is not a verdict on the document:
+    // it throws std::bad_alloc, so a caller never takes a file it could not hold for a damaged one.
     static std::optional<LibrarySnapshot> decode(const QByteArray& bytes);
 
     // Only the number of bookmarks of a document that parses as JSON with a "bookmarks" array;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -529,7 +530,10 @@ bool parse(simdjson::dom::parser& parser, const QByteArray& bytes, element& root
     // The parser reads a few bytes past the end; a buffer with that much spare capacity is used as it
     // is (FileSystem::readAll leaves it), any other is copied first.
     const bool padded = bytes.capacity() - bytes.size() >= qsizetype(simdjson::SIMDJSON_PADDING);
-    if (parser.parse(bytes.constData(), length, !padded).get(root) != simdjson::SUCCESS)
+    const simdjson::error_code error = parser.parse(bytes.constData(), length, !padded).get(root);
+    if (error == simdjson::MEMALLOC)
+        throw std::bad_alloc(); // says nothing of the document
+    if (error != simdjson::SUCCESS)
         return false;
     // The document is read from its tape alone: the index of the text's structure (four bytes for
     // each brace, comma, colon and value) is released before the library is built from it.

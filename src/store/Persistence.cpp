@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <new>
+
 
 Persistence::Persistence(QString directory, std::shared_ptr<Clock> clock)
     : m_directory(std::move(directory)), m_clock(std::move(clock))
@@ -112,9 +114,19 @@ Persistence::ReadOutcome Persistence::read()
     };
 
     if (FileSystem::exists(libraryPath)) {
-        FileSystem::ReadResult read = FileSystem::readFile(libraryPath, largestLibraryFile);
+        FileSystem::ReadResult read;
+        std::optional<LibrarySnapshot> snapshot;
+        try {
+            read = FileSystem::readFile(libraryPath, largestLibraryFile);
+            if (read.ok())
+                snapshot = LibraryFile::decode(read.bytes);
+        } catch (const std::bad_alloc&) {
+            // More than the memory at hand holds says nothing of the file: it stays where it is,
+            // and nothing is written over it this run.
+            return {Locked{libraryPath}, {}, 0};
+        }
         if (read.ok()) {
-            if (std::optional<LibrarySnapshot> snapshot = LibraryFile::decode(read.bytes)) {
+            if (snapshot) {
                 bool blocked = false;
                 if (snapshot->version >= 2 && !FileSystem::copyNoReplace(libraryPath, stampedPath(newerVersionPrefix))) {
                     blocked = true;
@@ -133,10 +145,19 @@ Persistence::ReadOutcome Persistence::read()
         const QString keptAt = stampedPath(unreadablePrefix);
         if (!FileSystem::moveNoReplace(libraryPath, keptAt))
             return {Locked{libraryPath}, {}, 0};
-        return {Recovered{readBackup(), keptAt, FileSystem::modificationDate(backupPath)}, {}, 0};
+        try {
+            return {Recovered{readBackup(), keptAt, FileSystem::modificationDate(backupPath)}, {}, 0};
+        } catch (const std::bad_alloc&) {
+            return {Locked{keptAt}, {}, 0}; // no library this run, and none written in its place
+        }
     }
 
-    std::optional<LibrarySnapshot> backup = readBackup();
+    std::optional<LibrarySnapshot> backup;
+    try {
+        backup = readBackup();
+    } catch (const std::bad_alloc&) {
+        return {Locked{backupPath}, {}, 0};
+    }
     if (!backup || backup->bookmarks.isEmpty())
         return {Empty{}, {}, 0};
     return {Recovered{std::move(*backup), backupPath, FileSystem::modificationDate(backupPath)}, {}, 0};
@@ -144,6 +165,17 @@ Persistence::ReadOutcome Persistence::read()
 
 void Persistence::rotateBackup(const std::function<std::optional<QByteArray>()>& libraryBytes,
                                qsizetype loadedCount, const std::function<bool(const QByteArray&)>& holdsLibrary)
+{
+    try {
+        rotateBackupOrThrow(libraryBytes, loadedCount, holdsLibrary);
+    } catch (const std::bad_alloc&) {
+        // Out of memory for the comparison or the copy: the backup is left as it is.
+    }
+}
+
+void Persistence::rotateBackupOrThrow(const std::function<std::optional<QByteArray>()>& libraryBytes,
+                                      qsizetype loadedCount,
+                                      const std::function<bool(const QByteArray&)>& holdsLibrary)
 {
     const QString backupPath = backupFilePath();
     if (std::optional<QByteArray> backupBytes = readLibraryBytes(backupPath)) {

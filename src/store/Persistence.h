@@ -97,6 +97,8 @@ private:
     // is written.
     void rotateBackup(const std::function<std::optional<QByteArray>()>& libraryBytes, qsizetype loadedCount,
                       const std::function<bool(const QByteArray&)>& holdsLibrary);
+    void rotateBackupOrThrow(const std::function<std::optional<QByteArray>()>& libraryBytes, qsizetype loadedCount,
+                             const std::function<bool(const QByteArray&)>& holdsLibrary);
     // On the worker: the held rotation, once.
     void runHeldRotation();
     QString stampedPath(const QString& prefix) const;

@@ -10,7 +10,20 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-#include <sys/stat.h> // umask, chmod
+#include <cstdio>
+#include <cstdlib>
+
+#include <sys/resource.h> // setrlimit
+#include <sys/stat.h>     // umask, chmod
+
+#if defined(__SANITIZE_ADDRESS__)
+// An allocation the address space cannot hold fails as it would without the sanitizer (a null
+// pointer or std::bad_alloc) instead of ending the program: one test here runs out of memory on purpose.
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
 
 namespace {
 
@@ -39,6 +52,18 @@ struct Fixture {
     void writeBackup(const QByteArray& bytes) { folder.write(QStringLiteral("library.backup.json"), bytes); }
     QByteArray backup() const { return folder.read(QStringLiteral("library.backup.json")); }
 };
+
+// The address space this process has mapped now, in bytes.
+rlim_t mappedNow()
+{
+    unsigned long long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%llu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
 
 template <typename T> T as(Persistence::LoadResult result)
 {
@@ -458,4 +483,32 @@ TEST(Persistence, ALibraryFileTooLargeForAnyRealLibraryIsSetAsideUnread)
     EXPECT_EQ(recovered.snapshot->bookmarks.size(), 3);
     EXPECT_EQ(recovered.keptAt, f.folder.file(unreadableName));
     EXPECT_EQ(QFileInfo(recovered.keptAt).size(), Persistence::largestLibraryFile + 1);
+}
+
+// Running out of memory says nothing of the file: it is neither set aside as damaged nor replaced by
+// the backup, and nothing is saved over it this run. The load runs in a child process that may map
+// only a little more than it has: enough to read the file, not to parse it.
+TEST(Persistence, ALibraryTheMemoryCannotHoldStaysWhereItIsAndIsNotSavedOver)
+{
+    Fixture f;
+    const QByteArray library = libraryOf(25000);
+    ASSERT_GT(library.size(), 4 << 20);
+    f.writeLibrary(library);
+    const QByteArray backup = libraryOf(3);
+    f.writeBackup(backup);
+
+    auto loadInLittleMemory = [&f] {
+        const rlimit limit{mappedNow() + (rlim_t(16) << 20), RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            std::_Exit(3);
+        const Persistence::LoadResult result = f.persistence.loadNow();
+        const auto* locked = std::get_if<Persistence::Locked>(&result);
+        std::_Exit(!locked ? 1 : locked->url == f.folder.file(QStringLiteral("library.json")) ? 0 : 2);
+    };
+    EXPECT_EXIT(loadInLittleMemory(),
+        testing::ExitedWithCode(0), "");
+
+    EXPECT_EQ(f.folder.read(QStringLiteral("library.json")), library);
+    EXPECT_EQ(f.backup(), backup);
+    EXPECT_FALSE(QFileInfo::exists(f.folder.file(unreadableName)));
 }

@@ -55,10 +55,14 @@ ReadResult readFile(const QString& path, qint64 largest)
         result.error = -fd;
         return result;
     }
+    // Closed on every way out, also when no buffer can be had (std::bad_alloc goes to the caller).
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     struct stat info {};
     const qint64 size = ::fstat(fd, &info) == 0 ? info.st_size : 0;
     if (size > largest || size > std::numeric_limits<qsizetype>::max() - readPadding - 1) {
-        ::close(fd);
         result.error = EFBIG;
         return result;
     }
@@ -79,7 +83,6 @@ ReadResult readFile(const QString& path, qint64 largest)
             if (errno == EINTR)
                 continue;
             result.error = errno;
-            ::close(fd);
             result.bytes.clear();
             return result;
         }
@@ -89,13 +92,11 @@ ReadResult readFile(const QString& path, qint64 largest)
             bytes.append(more, n);
         done += n;
         if (done > largest) { // it grew past the limit while being read
-            ::close(fd);
             result.bytes.clear();
             result.error = EFBIG;
             return result;
         }
     }
-    ::close(fd);
     bytes.resize(done); // it shrank while being read
     return result;
 }
