@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -324,7 +325,8 @@ VisibleList LibraryStore::computeVisible()
     QList<qsizetype> narrowed;
     switch (item.kind()) {
     case SidebarItem::Kind::all:
-        narrowed = keep([](const Bookmark&) { return true; });
+        narrowed.resize(m_bookmarks.size());
+        std::iota(narrowed.begin(), narrowed.end(), qsizetype(0));
         break;
     case SidebarItem::Kind::favorites:
         narrowed = keep([](const Bookmark& b) { return b.isFavorite; });

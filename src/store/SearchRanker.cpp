@@ -108,12 +108,38 @@ quint64 unitBit(char16_t unit)
     return quint64(1) << bit;
 }
 
-quint64 unitBits(QStringView text)
+quint64 unitBits(QStringView text, char16_t* any = nullptr)
 {
     quint64 bits = 0;
-    for (const QChar c : text)
+    char16_t all = 0;
+    for (const QChar c : text) {
         bits |= unitBit(c.unicode());
+        all |= c.unicode();
+    }
+    if (any)
+        *any |= all;
     return bits;
+}
+
+// Whether every ASCII letter and digit of the text is a character of its own (none joined to a
+// combining mark or the like): then a one-letter word is in the text wherever its unit is.
+bool lettersApart(QStringView text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i].unicode() < 0x300)
+            continue;
+        // A unit that may join its neighbours: the ASCII letters and digits beside it must not.
+        auto alone = [&](qsizetype at) {
+            const char16_t unit = text[at].unicode();
+            const bool letter = (unit >= u'a' && unit <= u'z') || (unit >= u'0' && unit <= u'9') ||
+                                (unit >= u'A' && unit <= u'Z');
+            return !letter || (Text::isCharacterBoundary(text, at) && Text::isCharacterBoundary(text, at + 1));
+        };
+        if ((i > 0 && !alone(i - 1)) || (i + 1 < n && !alone(i + 1)))
+            return false;
+    }
+    return true;
 }
 
 // Whether the optimal-string-alignment distance from `word` to some start of `letters` (of about
@@ -217,6 +243,8 @@ public:
             m_folders.reset(new std::atomic<quint8>[tables.folders.size()]());
             m_tags.reset(new std::atomic<quint8>[tables.tagSets.size()]());
             m_units = unitBits(word.text);
+            const char16_t only = word.text.size() == 1 ? word.text[0].unicode() : 0;
+            m_letter = (only >= u'a' && only <= u'z') || (only >= u'0' && only <= u'9') ? only : 0;
         }
 
         static constexpr quint8 known = 0x80, prefix = 1, contains = 2, equal = 4;
@@ -297,14 +325,30 @@ public:
         template <typename InCategory> int exactWeight(qsizetype record, InCategory&& inCategory) const
         {
             const Entry& e = m_records.m_entries[static_cast<size_t>(record)];
+            // A word of one letter or digit is where its unit is, in a record whose letters stand apart.
+            if (m_letter && e.lettersApart) {
+                const bool inTitle = (e.titleUnits & m_units) != 0;
+                if (inTitle && m_records.m_text[static_cast<size_t>(e.text)] == m_letter)
+                    return 12;
+                return cascade(e, inTitle ? 1 : -1, inCategory, [&] { return (e.urlUnits & m_units) != 0; });
+            }
             // Title and address are read only when they hold every unit of the word.
             const auto number = static_cast<size_t>(record);
             const bool readable = m_scanned ? (m_hits[number / 64] >> (number % 64)) & 1
-                                            : (e.units & m_units) == m_units;
+                                            : ((e.titleUnits | e.urlUnits) & m_units) == m_units;
             const QStringView w = m_word.text;
             const qsizetype inTitle = readable ? findCharacters(m_records.title(record), w) : -1;
             if (inTitle == 0)
                 return 12;
+            return cascade(e, inTitle, inCategory, [&] {
+                return readable && Text::containsCharacters(m_records.url(record), w);
+            });
+        }
+
+        // The weight below a title that starts with the word, given where the title holds it.
+        template <typename InCategory, typename InURL>
+        int cascade(const Entry& e, qsizetype inTitle, InCategory&& inCategory, InURL&& inURL) const
+        {
             const quint8 tagBits = tags(e.tags);
             if (tagBits & equal)
                 return 11;
@@ -321,7 +365,7 @@ public:
                 return 5;
             if (folderContains(e.folder))
                 return 4;
-            if (readable && Text::containsCharacters(m_records.url(record), w))
+            if (inURL())
                 return 3;
             return 0;
         }
@@ -385,6 +429,7 @@ public:
         const Records& m_records;
         const QueryWord& m_word;
         quint64 m_units = 0;
+        char16_t m_letter = 0; // the word when it is one ASCII letter or digit
         bool m_scanned = false;
         std::vector<quint64> m_hits; // by record number, when scanned
         std::unique_ptr<std::atomic<quint8>[]> m_hosts, m_folders, m_tags;
@@ -673,9 +718,9 @@ Search score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidate
     const std::vector<Scored>& scored = exactScores;
     Search result;
     result.narrowable = true;
-    result.exactMatches.reserve(static_cast<qsizetype>(scored.size()));
-    for (const Scored& s : scored)
-        result.exactMatches.append(s.position);
+    result.exactMatches.resize(static_cast<qsizetype>(scored.size()));
+    std::transform(scored.cbegin(), scored.cend(), result.exactMatches.data(),
+                   [](const Scored& s) { return s.position; });
     // Only words of 4 characters or more can be forgiven; without one the reading stays the same.
     const bool forgivable = std::any_of(words.cbegin(), words.cend(),
                                         [](const QueryWord& word) { return word.characters.size() >= 4; });
@@ -928,7 +973,10 @@ void Records::add(Entry entry, QStringView title, QStringView url)
     entry.urlLength = static_cast<quint32>(url.size());
     m_text.insert(m_text.end(), title.utf16(), title.utf16() + title.size());
     m_text.insert(m_text.end(), url.utf16(), url.utf16() + url.size());
-    entry.units = unitBits(title) | unitBits(url);
+    char16_t any = 0;
+    entry.titleUnits = unitBits(title, &any);
+    entry.urlUnits = unitBits(url, &any);
+    entry.lettersApart = any < 0x300 || (lettersApart(title) && lettersApart(url));
     m_entries.push_back(entry);
 }
 

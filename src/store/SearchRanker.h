@@ -153,7 +153,11 @@ private:
         quint32 host = 0;            // in m_hosts
         quint32 folder = 0;          // in m_folders
         quint32 tags = 0;            // in m_tagSets (0: none)
-        quint64 units = 0;           // unitBit() of every unit of title and url
+        // Every ASCII letter and digit of title and url is a character of its own, so a word of
+        // one such letter is found in them by its unit bit alone.
+        bool lettersApart = false;
+        quint64 titleUnits = 0;      // unitBit() of every unit of the title
+        quint64 urlUnits = 0;        // and of the url
         qsizetype source = -1;       // the position in m_list it was made from; −1: inserted
     };
     // A run of numbers in m_otherWords.
