@@ -302,11 +302,11 @@ VisibleList LibraryStore::computeVisible()
         lastSearch->first.selection == searchKey.selection &&
         lastSearch->first.categories == searchKey.categories &&
         SearchRanker::narrows(lastSearch->first.search, query)) {
-        SearchRanker::Search found = SearchRanker::search(m_bookmarks, lastSearch->second.exactMatches, query,
-                                                          m_categories, searchFields());
-        if (!found.forgave) { // else the typo-tolerant reading looks beyond the exact matches, below
-            VisibleList list(m_bookmarks, found.ranked);
-            lastSearch.emplace(std::move(searchKey), std::move(found));
+        std::optional<SearchRanker::Search> found = SearchRanker::searchNarrowed(
+            m_bookmarks, lastSearch->second, lastSearch->first.search, query, m_categories, searchFields());
+        if (found) { // else the typo-tolerant reading looks beyond the exact matches, below
+            VisibleList list(m_bookmarks, found->ranked);
+            lastSearch.emplace(std::move(searchKey), std::move(*found));
             return list;
         }
     }

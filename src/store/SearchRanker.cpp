@@ -14,6 +14,7 @@
 #include <memory>
 #include <unordered_map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace SearchRanker {
@@ -310,7 +311,8 @@ public:
             return answer(m_tags[number], [&] {
                 quint8 bits = 0;
                 const QStringView w = m_word.text;
-                for (const QString& tag : m_records.m_tables->tagSets[number]) {
+                // Read as const: a non-const QList detaches, which threads sharing it must not.
+                for (const QString& tag : std::as_const(m_records.m_tables->tagSets[number])) {
                     if (Text::sameUnits(tag, w))
                         bits |= equal;
                     if (Text::hasCharacterPrefix(tag, w))
@@ -515,7 +517,8 @@ bool plainASCII(QChar c)
 
 struct Scored {
     qsizetype position;
-    qint64 score;
+    qint32 score;
+    quint8 last; // the weight of the query's last word
 };
 
 // Best first; equal scores keep their order. Scores fall in a narrow range, so a counting sort
@@ -547,20 +550,21 @@ QList<qsizetype> bestFirst(const std::vector<Scored>& scored)
     return result;
 }
 
-// Adds the candidate with the sum of its words' weights (weightOf(k) for word k, in order), unless
-// a word weighs nothing: the words after it are not weighed.
+// Adds the candidate with `base` and the weights of words first ..< wordCount (weightOf(k) for word
+// k, in order), unless a word weighs nothing: the words after it are not weighed.
 template <typename Weight>
-void addIfEveryWordWeighs(size_t wordCount, qsizetype position, qint64 bonus, std::vector<Scored>& scored,
+void addIfEveryWordWeighs(size_t first, size_t wordCount, qsizetype position, qint64 base, std::vector<Scored>& scored,
                           Weight&& weightOf)
 {
-    qint64 total = 0;
-    for (size_t k = 0; k < wordCount; ++k) {
-        const int weight = weightOf(k);
+    qint64 total = base;
+    int weight = 0;
+    for (size_t k = first; k < wordCount; ++k) {
+        weight = weightOf(k);
         if (weight == 0)
             return;
         total += weight;
     }
-    scored.push_back({position, total + bonus});
+    scored.push_back({position, static_cast<qint32>(total), static_cast<quint8>(weight)});
 }
 
 // Runs pass(begin, end, scored) over 0..count in order, in chunks on several threads when there
@@ -636,8 +640,18 @@ private:
 
 // The scoring passes over the candidates (positions in `bookmarks`): the exact one, and when that
 // finds 2 bookmarks or fewer, the forgiving one, which reuses the exact weights found so far.
-Search score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidates, const QString& query,
-             const QList<BookmarkCategory>& categories, const Records& records)
+// With `narrowing`, the candidates are the exact matches of that earlier search, whose scores hold
+// the weights of this query's words before `firstNew` (and of one more, which `replacesLast` takes
+// out); then nothing is returned where the typo-tolerant reading would be needed.
+struct Narrowing {
+    const Search* previous = nullptr;
+    size_t firstNew = 0;
+    bool replacesLast = false;
+};
+
+std::optional<Search> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidates, const QString& query,
+                            const QList<BookmarkCategory>& categories, const Records& records,
+                            const Narrowing& narrowing = {})
 {
     const CategoryNames names(categories);
     std::vector<QueryWord> words;
@@ -688,25 +702,34 @@ Search score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidate
         return std::min<qint64>(facts.openCount, 10) + (facts.isFavorite ? 3 : 0);
     };
 
+    const Search* const previous = narrowing.previous;
+    const size_t firstNew = previous ? narrowing.firstNew : 0;
     auto exactPass = [&](qsizetype begin, qsizetype end, std::vector<Scored>& scored) {
         for (qsizetype c = begin; c < end; ++c) {
             const qsizetype position = candidates[c];
-            const Records::Facts f = factsOf(position);
             const std::pair<const Records*, qsizetype> found = located.at(c, position);
             const Records* const in = found.first; // named apart: lambdas below capture them
             const qsizetype record = found.second;
-            // Narrowed candidates lie apart in the index: ask for a later one's text ahead of time.
-            if (ownList && c + prefetchDistance < end) {
+            // Narrowed candidates lie apart in the index: ask for a later one's entry ahead of
+            // time, and for the text of a nearer one whose entry has come by now.
+            if (ownList && c + 2 * prefetchDistance < end) {
+                const qsizetype later = records.recordAt(candidates[c + 2 * prefetchDistance]);
+                if (later >= 0)
+                    __builtin_prefetch(&Index::entry(records, later));
                 const qsizetype ahead = records.recordAt(candidates[c + prefetchDistance]);
                 if (ahead >= 0)
                     __builtin_prefetch(Index::textOf(records, ahead));
             }
-            addIfEveryWordWeighs(wordCount, position, bonus(f), scored, [&](size_t k) {
+            // The score so far: the bonus, or the earlier search's score of the words kept.
+            const auto at = static_cast<size_t>(c);
+            const qint64 base = previous ? previous->exactScores[at] - (narrowing.replacesLast ? previous->lastWeights[at] : 0)
+                                         : bonus(factsOf(position));
+            addIfEveryWordWeighs(firstNew, wordCount, position, base, scored, [&](size_t k) {
                 const QueryWord& word = words[k];
                 const int weight = indexWord(in, k).exactWeight(record, [&] {
                     if (!word.inAnyCategory)
                         return false;
-                    const int at = names.of(f.categoryID);
+                    const int at = names.of(factsOf(position).categoryID);
                     return at >= 0 && word.inCategory[static_cast<size_t>(at)];
                 });
                 weights[static_cast<size_t>(c) * wordCount + k] = static_cast<quint8>(weight);
@@ -719,8 +742,13 @@ Search score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidate
     Search result;
     result.narrowable = true;
     result.exactMatches.resize(static_cast<qsizetype>(scored.size()));
-    std::transform(scored.cbegin(), scored.cend(), result.exactMatches.data(),
-                   [](const Scored& s) { return s.position; });
+    result.exactScores.resize(scored.size());
+    result.lastWeights.resize(scored.size());
+    for (size_t i = 0; i < scored.size(); ++i) {
+        result.exactMatches[static_cast<qsizetype>(i)] = scored[i].position;
+        result.exactScores[i] = scored[i].score;
+        result.lastWeights[i] = scored[i].last;
+    }
     // Only words of 4 characters or more can be forgiven; without one the reading stays the same.
     const bool forgivable = std::any_of(words.cbegin(), words.cend(),
                                         [](const QueryWord& word) { return word.characters.size() >= 4; });
@@ -729,6 +757,8 @@ Search score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidate
         return result;
     }
 
+    if (previous)
+        return std::nullopt; // the typo-tolerant reading looks beyond the earlier matches
     for (size_t k = 0; k < wordCount; ++k) {
         if (words[k].characters.size() < 4)
             continue;
@@ -743,7 +773,7 @@ Search score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidate
             const std::pair<const Records*, qsizetype> found = located.at(c, position);
             const Records* const in = found.first; // named apart: lambdas below capture them
             const qsizetype record = found.second;
-            addIfEveryWordWeighs(wordCount, position, bonus(f), scored, [&](size_t k) {
+            addIfEveryWordWeighs(0, wordCount, position, bonus(f), scored, [&](size_t k) {
                 int weight = weights[static_cast<size_t>(c) * wordCount + k];
                 if (weight == notScored) {
                     const QueryWord& word = words[k];
@@ -771,7 +801,7 @@ Search rankAmong(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candi
 {
     const Filters parts = filters(query);
     if (parts.sites.isEmpty() && parts.categories.isEmpty() && parts.tags.isEmpty())
-        return score(bookmarks, candidates, query, categories, fields);
+        return *score(bookmarks, candidates, query, categories, fields);
 
     QSet<QUuid> matchingCategories;
     if (!parts.categories.isEmpty()) {
@@ -813,7 +843,7 @@ Search rankAmong(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candi
     }
 
     const QString rest = Text::trimmedSpacesAndTabs(parts.rest);
-    Search result = rest.isEmpty() ? Search{std::move(kept), {}, false, false}
+    Search result = rest.isEmpty() ? Search{std::move(kept), {}, false, false, {}, {}}
                                    : rankAmong(bookmarks, kept, rest, categories, fields);
     result.narrowable = false;
     result.exactMatches.clear();
@@ -1128,6 +1158,25 @@ Search search(const QList<Bookmark>& bookmarks, const QList<qsizetype>& among, c
               const QList<BookmarkCategory>& categories, const FieldsMap& fields)
 {
     return rankAmong(bookmarks, among, query, categories, fields);
+}
+
+std::optional<Search> searchNarrowed(const QList<Bookmark>& bookmarks, const Search& previous,
+                                     const QString& previousQuery, const QString& next,
+                                     const QList<BookmarkCategory>& categories, const FieldsMap& fields)
+{
+    Q_ASSERT(previous.exactScores.size() == static_cast<size_t>(previous.exactMatches.size()));
+    const QStringList before = queryWords(previousQuery);
+    const QStringList after = queryWords(next);
+    // The words before the last one of the earlier query are the same; so is that one when it
+    // was not lengthened.
+    Narrowing narrowing{&previous, static_cast<size_t>(before.size()), false};
+    if (before.isEmpty() || after.size() < before.size())
+        return std::nullopt;
+    if (after[before.size() - 1] != before.back() || after.size() == before.size()) {
+        narrowing.firstNew = static_cast<size_t>(before.size()) - 1;
+        narrowing.replacesLast = true;
+    }
+    return score(bookmarks, previous.exactMatches, next, categories, fields, narrowing);
 }
 
 bool narrows(const QString& previous, const QString& next)

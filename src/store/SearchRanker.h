@@ -221,10 +221,19 @@ struct Search {
     QList<qsizetype> exactMatches; // what the exact reading kept, in the order searched (when narrowable)
     bool narrowable = false;       // the query held no filters
     bool forgave = false;          // the answer is the typo-tolerant reading's
+    // For each exact match: its score, and the weight of the query's last word in it.
+    std::vector<qint32> exactScores;
+    std::vector<quint8> lastWeights;
 };
 // rankedPositions() over `among`, keeping what a later, longer query needs.
 Search search(const QList<Bookmark>& bookmarks, const QList<qsizetype>& among, const QString& query,
               const QList<BookmarkCategory>& categories, const FieldsMap& fields);
+// search() for `next` over the exact matches of `previous`, the search of `previousQuery`, where
+// narrows(previousQuery, next): the words both share are not weighed again. Nothing where the exact
+// reading of `next` finds so little that the typo-tolerant one must read beyond those matches.
+std::optional<Search> searchNarrowed(const QList<Bookmark>& bookmarks, const Search& previous,
+                                     const QString& previousQuery, const QString& next,
+                                     const QList<BookmarkCategory>& categories, const FieldsMap& fields);
 // Whether everything the exact reading of `next` finds, the exact reading of `previous` found too,
 // so `next` need only search previous.exactMatches (then, if that reading forgives, everything
 // again): `next` adds words to `previous`, or letters to its last word where both sides of the join
