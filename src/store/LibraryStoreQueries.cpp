@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -301,11 +302,11 @@ VisibleList LibraryStore::computeVisible()
         lastSearch->first.selection == searchKey.selection &&
         lastSearch->first.categories == searchKey.categories &&
         SearchRanker::narrows(lastSearch->first.search, query)) {
-        SearchRanker::Search found = SearchRanker::search(m_bookmarks, lastSearch->second.exactMatches, query,
-                                                          m_categories, searchFields());
-        if (!found.forgave) { // else the typo-tolerant reading looks beyond the exact matches, below
-            VisibleList list(m_bookmarks, found.ranked);
-            lastSearch.emplace(std::move(searchKey), std::move(found));
+        std::optional<SearchRanker::Search> found = SearchRanker::searchNarrowed(
+            m_bookmarks, lastSearch->second, lastSearch->first.search, query, m_categories, searchFields());
+        if (found) { // else the typo-tolerant reading looks beyond the exact matches, below
+            VisibleList list(m_bookmarks, found->ranked);
+            lastSearch.emplace(std::move(searchKey), std::move(*found));
             return list;
         }
     }
@@ -324,7 +325,8 @@ VisibleList LibraryStore::computeVisible()
     QList<qsizetype> narrowed;
     switch (item.kind()) {
     case SidebarItem::Kind::all:
-        narrowed = keep([](const Bookmark&) { return true; });
+        narrowed.resize(m_bookmarks.size());
+        std::iota(narrowed.begin(), narrowed.end(), qsizetype(0));
         break;
     case SidebarItem::Kind::favorites:
         narrowed = keep([](const Bookmark& b) { return b.isFavorite; });

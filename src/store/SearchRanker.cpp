@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <utility>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace SearchRanker {
@@ -109,12 +110,38 @@ quint64 unitBit(char16_t unit)
     return quint64(1) << bit;
 }
 
-quint64 unitBits(QStringView text)
+quint64 unitBits(QStringView text, char16_t* any = nullptr)
 {
     quint64 bits = 0;
-    for (const QChar c : text)
+    char16_t all = 0;
+    for (const QChar c : text) {
         bits |= unitBit(c.unicode());
+        all |= c.unicode();
+    }
+    if (any)
+        *any |= all;
     return bits;
+}
+
+// Whether every ASCII letter and digit of the text is a character of its own (none joined to a
+// combining mark or the like): then a one-letter word is in the text wherever its unit is.
+bool lettersApart(QStringView text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i].unicode() < 0x300)
+            continue;
+        // A unit that may join its neighbours: the ASCII letters and digits beside it must not.
+        auto alone = [&](qsizetype at) {
+            const char16_t unit = text[at].unicode();
+            const bool letter = (unit >= u'a' && unit <= u'z') || (unit >= u'0' && unit <= u'9') ||
+                                (unit >= u'A' && unit <= u'Z');
+            return !letter || (Text::isCharacterBoundary(text, at) && Text::isCharacterBoundary(text, at + 1));
+        };
+        if ((i > 0 && !alone(i - 1)) || (i + 1 < n && !alone(i + 1)))
+            return false;
+    }
+    return true;
 }
 
 // Whether the optimal-string-alignment distance from `word` to some start of `letters` (of about
@@ -218,6 +245,8 @@ public:
             m_folders.reset(new std::atomic<quint8>[tables.folders.size()]());
             m_tags.reset(new std::atomic<quint8>[tables.tagSets.size()]());
             m_units = unitBits(word.text);
+            const char16_t only = word.text.size() == 1 ? word.text[0].unicode() : 0;
+            m_letter = (only >= u'a' && only <= u'z') || (only >= u'0' && only <= u'9') ? only : 0;
         }
 
         static constexpr quint8 known = 0x80, prefix = 1, contains = 2, equal = 4;
@@ -300,14 +329,30 @@ public:
         template <typename InCategory> int exactWeight(qsizetype record, InCategory&& inCategory) const
         {
             const Entry& e = m_records.m_entries[static_cast<size_t>(record)];
+            // A word of one letter or digit is where its unit is, in a record whose letters stand apart.
+            if (m_letter && e.lettersApart) {
+                const bool inTitle = (e.titleUnits & m_units) != 0;
+                if (inTitle && m_records.m_text[static_cast<size_t>(e.text)] == m_letter)
+                    return 12;
+                return cascade(e, inTitle ? 1 : -1, inCategory, [&] { return (e.urlUnits & m_units) != 0; });
+            }
             // Title and address are read only when they hold every unit of the word.
             const auto number = static_cast<size_t>(record);
             const bool readable = m_scanned ? (m_hits[number / 64] >> (number % 64)) & 1
-                                            : (e.units & m_units) == m_units;
+                                            : ((e.titleUnits | e.urlUnits) & m_units) == m_units;
             const QStringView w = m_word.text;
             const qsizetype inTitle = readable ? findCharacters(m_records.title(record), w) : -1;
             if (inTitle == 0)
                 return 12;
+            return cascade(e, inTitle, inCategory, [&] {
+                return readable && Text::containsCharacters(m_records.url(record), w);
+            });
+        }
+
+        // The weight below a title that starts with the word, given where the title holds it.
+        template <typename InCategory, typename InURL>
+        int cascade(const Entry& e, qsizetype inTitle, InCategory&& inCategory, InURL&& inURL) const
+        {
             const quint8 tagBits = tags(e.tags);
             if (tagBits & equal)
                 return 11;
@@ -324,7 +369,7 @@ public:
                 return 5;
             if (folderContains(e.folder))
                 return 4;
-            if (readable && Text::containsCharacters(m_records.url(record), w))
+            if (inURL())
                 return 3;
             return 0;
         }
@@ -388,6 +433,7 @@ public:
         const Records& m_records;
         const QueryWord& m_word;
         quint64 m_units = 0;
+        char16_t m_letter = 0; // the word when it is one ASCII letter or digit
         bool m_scanned = false;
         std::vector<quint64> m_hits; // by record number, when scanned
         std::unique_ptr<std::atomic<quint8>[]> m_hosts, m_folders, m_tags;
@@ -473,7 +519,8 @@ bool plainASCII(QChar c)
 
 struct Scored {
     qsizetype position;
-    qint64 score;
+    qint32 score;
+    quint8 last; // the weight of the query's last word
 };
 
 // Best first; equal scores keep their order. Scores fall in a narrow range, so a counting sort
@@ -505,20 +552,21 @@ QList<qsizetype> bestFirst(const std::vector<Scored>& scored)
     return result;
 }
 
-// Adds the candidate with the sum of its words' weights (weightOf(k) for word k, in order), unless
-// a word weighs nothing: the words after it are not weighed.
+// Adds the candidate with `base` and the weights of words first ..< wordCount (weightOf(k) for word
+// k, in order), unless a word weighs nothing: the words after it are not weighed.
 template <typename Weight>
-void addIfEveryWordWeighs(size_t wordCount, qsizetype position, qint64 bonus, std::vector<Scored>& scored,
+void addIfEveryWordWeighs(size_t first, size_t wordCount, qsizetype position, qint64 base, std::vector<Scored>& scored,
                           Weight&& weightOf)
 {
-    qint64 total = 0;
-    for (size_t k = 0; k < wordCount; ++k) {
-        const int weight = weightOf(k);
+    qint64 total = base;
+    int weight = 0;
+    for (size_t k = first; k < wordCount; ++k) {
+        weight = weightOf(k);
         if (weight == 0)
             return;
         total += weight;
     }
-    scored.push_back({position, total + bonus});
+    scored.push_back({position, static_cast<qint32>(total), static_cast<quint8>(weight)});
 }
 
 // Runs pass(begin, end, scored) over 0..count in order, in chunks on several threads when there
@@ -594,8 +642,18 @@ private:
 
 // The scoring passes over the candidates (positions in `bookmarks`): the exact one, and when that
 // finds 2 bookmarks or fewer, the forgiving one, which reuses the exact weights found so far.
-Search score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidates, const QString& query,
-             const QList<BookmarkCategory>& categories, const Records& records)
+// With `narrowing`, the candidates are the exact matches of that earlier search, whose scores hold
+// the weights of this query's words before `firstNew` (and of one more, which `replacesLast` takes
+// out); then nothing is returned where the typo-tolerant reading would be needed.
+struct Narrowing {
+    const Search* previous = nullptr;
+    size_t firstNew = 0;
+    bool replacesLast = false;
+};
+
+std::optional<Search> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidates, const QString& query,
+                            const QList<BookmarkCategory>& categories, const Records& records,
+                            const Narrowing& narrowing = {})
 {
     const CategoryNames names(categories);
     std::vector<QueryWord> words;
@@ -646,25 +704,34 @@ Search score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidate
         return std::min<qint64>(facts.openCount, 10) + (facts.isFavorite ? 3 : 0);
     };
 
+    const Search* const previous = narrowing.previous;
+    const size_t firstNew = previous ? narrowing.firstNew : 0;
     auto exactPass = [&](qsizetype begin, qsizetype end, std::vector<Scored>& scored) {
         for (qsizetype c = begin; c < end; ++c) {
             const qsizetype position = candidates[c];
-            const Records::Facts f = factsOf(position);
             const std::pair<const Records*, qsizetype> found = located.at(c, position);
             const Records* const in = found.first; // named apart: lambdas below capture them
             const qsizetype record = found.second;
-            // Narrowed candidates lie apart in the index: ask for a later one's text ahead of time.
-            if (ownList && c + prefetchDistance < end) {
+            // Narrowed candidates lie apart in the index: ask for a later one's entry ahead of
+            // time, and for the text of a nearer one whose entry has come by now.
+            if (ownList && c + 2 * prefetchDistance < end) {
+                const qsizetype later = records.recordAt(candidates[c + 2 * prefetchDistance]);
+                if (later >= 0)
+                    __builtin_prefetch(&Index::entry(records, later));
                 const qsizetype ahead = records.recordAt(candidates[c + prefetchDistance]);
                 if (ahead >= 0)
                     __builtin_prefetch(Index::textOf(records, ahead));
             }
-            addIfEveryWordWeighs(wordCount, position, bonus(f), scored, [&](size_t k) {
+            // The score so far: the bonus, or the earlier search's score of the words kept.
+            const auto at = static_cast<size_t>(c);
+            const qint64 base = previous ? previous->exactScores[at] - (narrowing.replacesLast ? previous->lastWeights[at] : 0)
+                                         : bonus(factsOf(position));
+            addIfEveryWordWeighs(firstNew, wordCount, position, base, scored, [&](size_t k) {
                 const QueryWord& word = words[k];
                 const int weight = indexWord(in, k).exactWeight(record, [&] {
                     if (!word.inAnyCategory)
                         return false;
-                    const int at = names.of(f.categoryID);
+                    const int at = names.of(factsOf(position).categoryID);
                     return at >= 0 && word.inCategory[static_cast<size_t>(at)];
                 });
                 weights[static_cast<size_t>(c) * wordCount + k] = static_cast<quint8>(weight);
@@ -676,9 +743,14 @@ Search score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidate
     const std::vector<Scored>& scored = exactScores;
     Search result;
     result.narrowable = true;
-    result.exactMatches.reserve(static_cast<qsizetype>(scored.size()));
-    for (const Scored& s : scored)
-        result.exactMatches.append(s.position);
+    result.exactMatches.resize(static_cast<qsizetype>(scored.size()));
+    result.exactScores.resize(scored.size());
+    result.lastWeights.resize(scored.size());
+    for (size_t i = 0; i < scored.size(); ++i) {
+        result.exactMatches[static_cast<qsizetype>(i)] = scored[i].position;
+        result.exactScores[i] = scored[i].score;
+        result.lastWeights[i] = scored[i].last;
+    }
     // Only words of 4 characters or more can be forgiven; without one the reading stays the same.
     const bool forgivable = std::any_of(words.cbegin(), words.cend(),
                                         [](const QueryWord& word) { return word.characters.size() >= 4; });
@@ -687,6 +759,8 @@ Search score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidate
         return result;
     }
 
+    if (previous)
+        return std::nullopt; // the typo-tolerant reading looks beyond the earlier matches
     for (size_t k = 0; k < wordCount; ++k) {
         if (words[k].characters.size() < 4)
             continue;
@@ -701,7 +775,7 @@ Search score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidate
             const std::pair<const Records*, qsizetype> found = located.at(c, position);
             const Records* const in = found.first; // named apart: lambdas below capture them
             const qsizetype record = found.second;
-            addIfEveryWordWeighs(wordCount, position, bonus(f), scored, [&](size_t k) {
+            addIfEveryWordWeighs(0, wordCount, position, bonus(f), scored, [&](size_t k) {
                 int weight = weights[static_cast<size_t>(c) * wordCount + k];
                 if (weight == notScored) {
                     const QueryWord& word = words[k];
@@ -729,7 +803,7 @@ Search rankAmong(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candi
 {
     const Filters parts = filters(query);
     if (parts.sites.isEmpty() && parts.categories.isEmpty() && parts.tags.isEmpty())
-        return score(bookmarks, candidates, query, categories, fields);
+        return *score(bookmarks, candidates, query, categories, fields);
 
     QSet<QUuid> matchingCategories;
     if (!parts.categories.isEmpty()) {
@@ -771,7 +845,7 @@ Search rankAmong(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candi
     }
 
     const QString rest = Text::trimmedSpacesAndTabs(parts.rest);
-    Search result = rest.isEmpty() ? Search{std::move(kept), {}, false, false}
+    Search result = rest.isEmpty() ? Search{std::move(kept), {}, false, false, {}, {}}
                                    : rankAmong(bookmarks, kept, rest, categories, fields);
     result.narrowable = false;
     result.exactMatches.clear();
@@ -931,7 +1005,10 @@ void Records::add(Entry entry, QStringView title, QStringView url)
     entry.urlLength = static_cast<quint32>(url.size());
     m_text.insert(m_text.end(), title.utf16(), title.utf16() + title.size());
     m_text.insert(m_text.end(), url.utf16(), url.utf16() + url.size());
-    entry.units = unitBits(title) | unitBits(url);
+    char16_t any = 0;
+    entry.titleUnits = unitBits(title, &any);
+    entry.urlUnits = unitBits(url, &any);
+    entry.lettersApart = any < 0x300 || (lettersApart(title) && lettersApart(url));
     m_entries.push_back(entry);
 }
 
@@ -1083,6 +1160,25 @@ Search search(const QList<Bookmark>& bookmarks, const QList<qsizetype>& among, c
               const QList<BookmarkCategory>& categories, const FieldsMap& fields)
 {
     return rankAmong(bookmarks, among, query, categories, fields);
+}
+
+std::optional<Search> searchNarrowed(const QList<Bookmark>& bookmarks, const Search& previous,
+                                     const QString& previousQuery, const QString& next,
+                                     const QList<BookmarkCategory>& categories, const FieldsMap& fields)
+{
+    Q_ASSERT(previous.exactScores.size() == static_cast<size_t>(previous.exactMatches.size()));
+    const QStringList before = queryWords(previousQuery);
+    const QStringList after = queryWords(next);
+    // The words before the last one of the earlier query are the same; so is that one when it
+    // was not lengthened.
+    Narrowing narrowing{&previous, static_cast<size_t>(before.size()), false};
+    if (before.isEmpty() || after.size() < before.size())
+        return std::nullopt;
+    if (after[before.size() - 1] != before.back() || after.size() == before.size()) {
+        narrowing.firstNew = static_cast<size_t>(before.size()) - 1;
+        narrowing.replacesLast = true;
+    }
+    return score(bookmarks, previous.exactMatches, next, categories, fields, narrowing);
 }
 
 bool narrows(const QString& previous, const QString& next)

@@ -153,7 +153,11 @@ private:
         quint32 host = 0;            // in m_hosts
         quint32 folder = 0;          // in m_folders
         quint32 tags = 0;            // in m_tagSets (0: none)
-        quint64 units = 0;           // unitBit() of every unit of title and url
+        // Every ASCII letter and digit of title and url is a character of its own, so a word of
+        // one such letter is found in them by its unit bit alone.
+        bool lettersApart = false;
+        quint64 titleUnits = 0;      // unitBit() of every unit of the title
+        quint64 urlUnits = 0;        // and of the url
         qsizetype source = -1;       // the position in m_list it was made from; −1: inserted
     };
     // A run of numbers in m_otherWords.
@@ -217,10 +221,19 @@ struct Search {
     QList<qsizetype> exactMatches; // what the exact reading kept, in the order searched (when narrowable)
     bool narrowable = false;       // the query held no filters
     bool forgave = false;          // the answer is the typo-tolerant reading's
+    // For each exact match: its score, and the weight of the query's last word in it.
+    std::vector<qint32> exactScores;
+    std::vector<quint8> lastWeights;
 };
 // rankedPositions() over `among`, keeping what a later, longer query needs.
 Search search(const QList<Bookmark>& bookmarks, const QList<qsizetype>& among, const QString& query,
               const QList<BookmarkCategory>& categories, const FieldsMap& fields);
+// search() for `next` over the exact matches of `previous`, the search of `previousQuery`, where
+// narrows(previousQuery, next): the words both share are not weighed again. Nothing where the exact
+// reading of `next` finds so little that the typo-tolerant one must read beyond those matches.
+std::optional<Search> searchNarrowed(const QList<Bookmark>& bookmarks, const Search& previous,
+                                     const QString& previousQuery, const QString& next,
+                                     const QList<BookmarkCategory>& categories, const FieldsMap& fields);
 // Whether everything the exact reading of `next` finds, the exact reading of `previous` found too,
 // so `next` need only search previous.exactMatches (then, if that reading forgives, everything
 // again): `next` adds words to `previous`, or letters to its last word where both sides of the join

@@ -317,3 +317,56 @@ TEST(SearchIndex, RecordsMadeWholeAgreeWithTheIndex)
         EXPECT_EQ(records.hosts()[records.hostID(record)], whole->host());
     }
 }
+
+TEST(SearchIndex, KeystrokesThatExtendTheQueryAnswerAsAFullSearch)
+{
+    // Queries typed forward and deleted back, each keystroke searching the last one's exact matches
+    // where it narrows them (as the search field does), over records of this version and records
+    // taken over from an earlier one.
+    const HostileLibrary library(400);
+    const ReferenceRanker reference(library.bookmarks, library.categories);
+    QList<Bookmark> earlier = library.bookmarks;
+    for (qsizetype i = 0; i < earlier.size(); i += 5)
+        earlier[i].title = QStringLiteral("Python kubernetes");
+    const SearchRanker::Records records(library.bookmarks);
+    const SearchRanker::Records taken(library.bookmarks, SearchRanker::Records(earlier));
+    QList<qsizetype> all;
+    for (qsizetype i = 0; i < library.bookmarks.size(); ++i)
+        all.append(i);
+    const QStringList typed{"python tutorials", "kubernetes py k", "github 34 a", "ab a re-use", "x tutorial",
+                            "caf\u00e9 py", "kelvin"};
+    for (const SearchRanker::Records* made : {&records, &taken}) {
+        for (const QString& phrase : typed) {
+            QStringList sequence;
+            for (qsizetype i = 1; i <= phrase.size(); ++i)
+                sequence.append(phrase.left(i));
+            for (qsizetype i = phrase.size() - 1; i >= 1; --i)
+                sequence.append(phrase.left(i));
+            std::optional<SearchRanker::Search> last;
+            QString lastQuery;
+            qsizetype narrowed = 0;
+            for (const QString& keystroke : sequence) {
+                const QString query = Text::trimmedSpacesAndTabs(keystroke);
+                std::optional<SearchRanker::Search> found;
+                if (last && last->narrowable && SearchRanker::narrows(lastQuery, query)) {
+                    found = SearchRanker::searchNarrowed(library.bookmarks, *last, lastQuery, query,
+                                                         library.categories, *made);
+                    narrowed += found ? 1 : 0;
+                }
+                const SearchRanker::Search full = SearchRanker::search(library.bookmarks, all, query,
+                                                                       library.categories, *made);
+                if (found) {
+                    ASSERT_EQ(found->ranked, reference.rank(query)) << query.toStdString();
+                    ASSERT_EQ(found->exactMatches, full.exactMatches) << query.toStdString();
+                    ASSERT_EQ(found->exactScores, full.exactScores) << query.toStdString();
+                    ASSERT_EQ(found->lastWeights, full.lastWeights) << query.toStdString();
+                } else {
+                    ASSERT_EQ(full.ranked, reference.rank(query)) << query.toStdString();
+                }
+                last = found ? std::move(found) : full;
+                lastQuery = query;
+            }
+            EXPECT_GT(narrowed, 0) << phrase.toStdString();
+        }
+    }
+}
