@@ -15,7 +15,6 @@
 #include <unordered_map>
 #include <utility>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace SearchRanker {
