@@ -7,6 +7,7 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace Text {
@@ -134,6 +135,47 @@ bool isCharacterBoundary(QStringView text, qsizetype position)
     return finder.isAtBoundary();
 }
 
+namespace {
+
+// Of the places from i whose first two units match (two bits each in `mask`), the first where the
+// rest of the part follows; −1 when none.
+inline qsizetype firstWhole(const char16_t* h, qsizetype i, unsigned mask, const char16_t* p, qsizetype rest)
+{
+    while (mask != 0) {
+        const int bit = __builtin_ctz(mask);
+        const qsizetype at = i + bit / 2;
+        if (sameUnits(h + at + 2, p + 2, rest))
+            return at;
+        mask &= ~(3u << bit);
+    }
+    return -1;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The search for a part of two units or more, sixteen places at a time, on processors with AVX2
+// (most since 2013): a search scans megabytes of text per keystroke. The place found, or −1 with
+// `i` where the places left are fewer than sixteen.
+__attribute__((target("avx2"))) qsizetype indexOfWide(const char16_t* h, qsizetype& i, qsizetype last,
+                                                      const char16_t* p, qsizetype rest)
+{
+    const __m256i first = _mm256_set1_epi16(static_cast<short>(p[0]));
+    const __m256i second = _mm256_set1_epi16(static_cast<short>(p[1]));
+    for (; i + 16 <= last + 1; i += 16) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + i + 1));
+        const auto mask = static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi16(a, first), _mm256_cmpeq_epi16(b, second))));
+        if (const qsizetype at = mask ? firstWhole(h, i, mask, p, rest) : -1; at >= 0)
+            return at;
+    }
+    return -1;
+}
+
+const bool hasAVX2 = __builtin_cpu_supports("avx2");
+#endif
+
+} // namespace
+
 qsizetype indexOf(QStringView text, QStringView part, qsizetype from)
 {
     const qsizetype length = part.size();
@@ -162,6 +204,13 @@ qsizetype indexOf(QStringView text, QStringView part, qsizetype from)
     }
     const qsizetype rest = length - 2;
     qsizetype i = from;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (hasAVX2) {
+        const qsizetype found = indexOfWide(h, i, last, p, rest);
+        if (found >= 0)
+            return found;
+    }
+#endif
 #ifdef __SSE2__
     // Eight places at a time: where the first two units both match, compare the rest.
     const __m128i first = _mm_set1_epi16(static_cast<short>(p[0]));
@@ -169,15 +218,10 @@ qsizetype indexOf(QStringView text, QStringView part, qsizetype from)
     for (; i + 8 <= last + 1; i += 8) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + 1));
-        auto mask = static_cast<unsigned>(
+        const auto mask = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, first), _mm_cmpeq_epi16(b, second))));
-        while (mask != 0) {
-            const int bit = __builtin_ctz(mask);
-            const qsizetype at = i + bit / 2;
-            if (sameUnits(h + at + 2, p + 2, rest))
-                return at;
-            mask &= ~(3u << bit);
-        }
+        if (const qsizetype at = mask ? firstWhole(h, i, mask, p, rest) : -1; at >= 0)
+            return at;
     }
 #endif
     for (; i <= last; ++i)

@@ -10,7 +10,7 @@
 #include <QMutex>
 
 #include <algorithm>
-#include <atomic>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -68,6 +68,7 @@ struct QueryWord {
     QString text;                // lower-cased, composed
     QList<char32_t> characters;
     std::vector<bool> inCategory; // by position in the pass's category names
+    std::vector<quint8> inNumberedCategory; // by number in the records' categoryIDs()
     bool inAnyCategory = false;
 };
 
@@ -233,144 +234,119 @@ struct Records::Tables {
 class Index {
 public:
     using Entry = Records::Entry;
+    using Keys = Records::Keys;
 
     // The answers of one query word for the tables of one Records.
     class Word {
     public:
+        // Weighs the word once against every distinct host, folder and tag list.
         Word(const Records& records, const QueryWord& word) : m_records(records), m_word(word)
         {
-            const Records::Tables& tables = *records.m_tables;
-            m_hosts.reset(new std::atomic<quint8>[static_cast<size_t>(records.m_hosts.size())]());
-            m_folders.reset(new std::atomic<quint8>[tables.folders.size()]());
-            m_tags.reset(new std::atomic<quint8>[tables.tagSets.size()]());
+            const Records::Tables& t = *records.m_tables;
             m_units = unitBits(word.text);
             const char16_t only = word.text.size() == 1 ? word.text[0].unicode() : 0;
             m_letter = (only >= u'a' && only <= u'z') || (only >= u'0' && only <= u'9') ? only : 0;
+            const QStringView w = word.text;
+            // A text lacking a unit of the word cannot hold it: most are ruled out by their units.
+            auto weigh = [&](std::vector<quint8>& weights, const std::vector<quint64>& units, auto&& weight) {
+                weights.assign(units.size(), 0);
+                for (size_t i = 0; i < units.size(); ++i)
+                    if ((units[i] & m_units) == m_units)
+                        weights[i] = static_cast<quint8>(weight(static_cast<quint32>(i)));
+            };
+            weigh(m_hostWeights, t.hostUnits, [&](quint32 number) {
+                const QStringView host = Records::Tables::slice(t.hostText, t.hostStart, number);
+                return Text::hasCharacterPrefix(host, w) ? 10 : Text::containsCharacters(host, w) ? 6 : 0;
+            });
+            weigh(m_folderWeights, t.folderUnits, [&](quint32 number) {
+                return Text::containsCharacters(Records::Tables::slice(t.folderText, t.folderStart, number), w) ? 4 : 0;
+            });
+            weigh(m_tagWeights, t.tagUnits, [&](quint32 number) { // no tags (0) has no units
+                int weight = 0;
+                // Read as const: these lists are shared with the tables' keys, and a non-const begin()
+                // would detach them.
+                for (const QString& tag : std::as_const(t.tagSets[number])) {
+                    if (Text::sameUnits(tag, w))
+                        return 11;
+                    if (Text::hasCharacterPrefix(tag, w))
+                        weight = 7;
+                }
+                return weight;
+            });
         }
 
-        static constexpr quint8 known = 0x80, prefix = 1, contains = 2, equal = 4;
-
-        // Marks the records whose title or address may hold the word by one scan of the whole block
-        // of texts, where a pass reads most records: then only those are read. (A word of one unit
-        // needs none: the unit masks answer for it.)
+        // Weighs the title and address of every record by one scan of the whole block of texts,
+        // where a pass reads most records: a record the scan passes by holds the word in neither.
+        // (A word of one unit needs none: the unit masks answer for it.)
         void scanAll()
         {
-            const std::vector<Entry>& entries = m_records.m_entries;
-            if (!m_records.m_inOrder || m_word.text.size() < 2 || entries.empty())
+            const std::vector<Records::TextSpan>& starts = m_records.m_textSpans;
+            const size_t n = starts.size();
+            if (!m_records.m_inOrder || m_word.text.size() < 2 || n == 0 || n != m_records.m_entries.size())
                 return;
-            const size_t n = entries.size();
-            m_hits.assign((n + 63) / 64, 0);
+            m_textWeights.assign(n, 0);
             const QStringView all = m_records.allText();
             const QStringView w = m_word.text;
             size_t r = 0;
             for (qsizetype at = Text::indexOf(all, w); at >= 0;) {
-                // The record holding `at`: the last one starting at or before it.
-                size_t steps = 0;
-                while (r + 1 < n && entries[r + 1].text <= at && ++steps < 16)
-                    ++r;
-                if (r + 1 < n && entries[r + 1].text <= at)
-                    r = static_cast<size_t>(std::upper_bound(entries.begin() + static_cast<std::ptrdiff_t>(r) + 1,
-                                                             entries.end(), at,
-                                                             [](qsizetype a, const Entry& e) { return a < e.text; }) -
-                                            entries.begin()) - 1;
-                m_hits[r / 64] |= quint64(1) << (r % 64);
+                // The record holding `at`: the last one starting at or before it, found by steps
+                // doubling from the record before.
+                size_t below = r, step = 1;
+                while (below + step < n && starts[below + step].start <= at) {
+                    below += step;
+                    step *= 2;
+                }
+                r = static_cast<size_t>(std::upper_bound(starts.begin() + static_cast<std::ptrdiff_t>(below) + 1,
+                                                         starts.begin() + static_cast<std::ptrdiff_t>(std::min(n, below + step)),
+                                                         at, [](qsizetype a, Records::TextSpan s) { return a < s.start; }) -
+                                        starts.begin()) - 1;
+                // The record's texts run to where the next one's begin.
+                const qsizetype start = starts[r].start;
+                const qsizetype end = r + 1 < n ? qsizetype(starts[r + 1].start) : all.size();
+                const QStringView title = all.sliced(start, starts[r].titleLength);
+                m_textWeights[r] = static_cast<quint8>(
+                    textWeight(title, all.sliced(start + title.size(), end - start - title.size()), at - start));
                 if (r + 1 >= n)
                     break;
                 // Later places in this record add nothing: go on from the next one.
-                at = Text::indexOf(all, w, std::max(at + 1, entries[r + 1].text));
+                at = Text::indexOf(all, w, std::max(at + 1, end));
             }
             m_scanned = true;
         }
 
-        // hasCharacterPrefix (prefix) and containsCharacters (contains) of the host.
-        quint8 host(quint32 number) const
-        {
-            if ((m_records.m_tables->hostUnits[number] & m_units) != m_units)
-                return 0;
-            return answer(m_hosts[number], [&] {
-                const QStringView host = Records::Tables::slice(m_records.m_tables->hostText, m_records.m_tables->hostStart, number);
-                const QStringView w = m_word.text;
-                return quint8((Text::hasCharacterPrefix(host, w) ? prefix : 0) |
-                              (Text::containsCharacters(host, w) ? contains : 0));
-            });
-        }
-        bool folderContains(quint32 number) const
-        {
-            if ((m_records.m_tables->folderUnits[number] & m_units) != m_units)
-                return false;
-            return answer(m_folders[number], [&] {
-                const Records::Tables& t = *m_records.m_tables;
-                return quint8(Text::containsCharacters(Records::Tables::slice(t.folderText, t.folderStart, number), m_word.text) ? contains : 0);
-            }) & contains;
-        }
-        // Some tag the same as the word (equal), or starting with it (prefix).
-        quint8 tags(quint32 number) const
-        {
-            if ((m_records.m_tables->tagUnits[number] & m_units) != m_units) // also no tags (0)
-                return 0;
-            return answer(m_tags[number], [&] {
-                quint8 bits = 0;
-                const QStringView w = m_word.text;
-                // Read as const: these lists are shared with the tables' keys, and a non-const begin()
-                // would detach them here, on several threads at once.
-                for (const QString& tag : std::as_const(m_records.m_tables->tagSets[number])) {
-                    if (Text::sameUnits(tag, w))
-                        bits |= equal;
-                    if (Text::hasCharacterPrefix(tag, w))
-                        bits |= prefix;
-                }
-                return bits;
-            });
-        }
+        // Whether weighing a record reads its texts (else its keys and the scan answer).
+        bool readsTexts() const { return !m_scanned && !m_letter; }
 
-        // The weight of the word for a record by the exact conditions; 0 when it meets none. The
-        // category's place among the names is looked up only when it matters.
+        // The weight of the word for a record by the exact conditions; 0 when it meets none. Each
+        // condition has a weight of its own, and the weight is the highest met: the title starting
+        // with the word 12, a tag the same 11, the host starting with it 10, the title holding it 8,
+        // a tag starting with it 7, the host holding it 6, the name of the category 5, the folder 4,
+        // the address 3. The category is looked up only when it matters.
         template <typename InCategory> int exactWeight(qsizetype record, InCategory&& inCategory) const
         {
-            const Entry& e = m_records.m_entries[static_cast<size_t>(record)];
-            // A word of one letter or digit is where its unit is, in a record whose letters stand apart.
-            if (m_letter && e.lettersApart) {
-                const bool inTitle = (e.titleUnits & m_units) != 0;
-                if (inTitle && m_records.m_text[static_cast<size_t>(e.text)] == m_letter)
-                    return 12;
-                return cascade(e, inTitle ? 1 : -1, inCategory, [&] { return (e.urlUnits & m_units) != 0; });
+            const Keys& k = m_records.m_keys[static_cast<size_t>(record)];
+            int text = 0; // −1: the address is still to be read
+            if (m_scanned) {
+                text = m_textWeights[static_cast<size_t>(record)];
+            } else if (m_letter && k.lettersApart) {
+                // A word of one letter or digit is where its unit is, in a record whose letters stand apart.
+                text = (k.titleUnits & m_units) ? (k.first == m_letter ? 12 : 8) : (k.urlUnits & m_units) ? 3 : 0;
+            } else if (((k.titleUnits | k.urlUnits) & m_units) == m_units) {
+                // Title and address are read only when they hold every unit of the word.
+                const qsizetype inTitle = findCharacters(m_records.title(record), m_word.text);
+                text = inTitle == 0 ? 12 : inTitle > 0 ? 8 : -1;
             }
-            // Title and address are read only when they hold every unit of the word.
-            const auto number = static_cast<size_t>(record);
-            const bool readable = m_scanned ? (m_hits[number / 64] >> (number % 64)) & 1
-                                            : ((e.titleUnits | e.urlUnits) & m_units) == m_units;
-            const QStringView w = m_word.text;
-            const qsizetype inTitle = readable ? findCharacters(m_records.title(record), w) : -1;
-            if (inTitle == 0)
+            if (text == 12)
                 return 12;
-            return cascade(e, inTitle, inCategory, [&] {
-                return readable && Text::containsCharacters(m_records.url(record), w);
-            });
-        }
-
-        // The weight below a title that starts with the word, given where the title holds it.
-        template <typename InCategory, typename InURL>
-        int cascade(const Entry& e, qsizetype inTitle, InCategory&& inCategory, InURL&& inURL) const
-        {
-            const quint8 tagBits = tags(e.tags);
-            if (tagBits & equal)
-                return 11;
-            const quint8 hostBits = host(e.host);
-            if (hostBits & prefix)
-                return 10;
-            if (inTitle > 0)
-                return 8;
-            if (tagBits & prefix)
-                return 7;
-            if (hostBits & contains)
-                return 6;
+            const int weight = std::max({text, int(m_tagWeights[k.tags]), int(m_hostWeights[k.host]),
+                                         int(m_folderWeights[k.folder])});
+            if (weight >= 5)
+                return weight;
             if (inCategory())
                 return 5;
-            if (folderContains(e.folder))
-                return 4;
-            if (inURL())
-                return 3;
-            return 0;
+            if (weight > 0)
+                return weight;
+            return text < 0 && Text::containsCharacters(m_records.url(record), m_word.text) ? 3 : 0;
         }
 
         // Prepares forgivingWeight(): which distinct words, hosts and folders are close to the word.
@@ -413,20 +389,33 @@ public:
             for (quint32 k = 0; k < e.wordCount; ++k)
                 if (m_closeWords[words[k]])
                     return 2;
-            if (m_closeHosts[e.host] || m_closeFolders[e.folder])
+            const Keys& keys = m_records.m_keys[static_cast<size_t>(record)];
+            if (m_closeHosts[keys.host] || m_closeFolders[keys.folder])
                 return 1;
             return 0;
         }
 
     private:
-        template <typename Compute> static quint8 answer(std::atomic<quint8>& slot, Compute&& compute)
+        // The weight of a title and address that first hold the word's units `at` units from the
+        // title's start: 12 for a title starting with the word, 8 for a title holding
+        // it, 3 for an address holding it, else 0.
+        int textWeight(QStringView title, QStringView url, qsizetype at) const
         {
-            quint8 value = slot.load(std::memory_order_relaxed);
-            if (value == 0) {
-                value = known | compute();
-                slot.store(value, std::memory_order_relaxed);
+            const QStringView w = m_word.text;
+            const qsizetype n = w.size();
+            // No place before `at` holds the units, so none in the title when they run past its end there.
+            if (at + n <= title.size()) {
+                const qsizetype inTitle = Text::isCharacterBoundary(title, at) && Text::isCharacterBoundary(title, at + n)
+                                              ? at
+                                              : findCharacters(title, w);
+                if (inTitle >= 0)
+                    return inTitle == 0 ? 12 : 8;
             }
-            return value;
+            const qsizetype inURL = at - title.size();
+            if (inURL >= 0 && inURL + n <= url.size() && Text::isCharacterBoundary(url, inURL) &&
+                Text::isCharacterBoundary(url, inURL + n))
+                return 3;
+            return Text::containsCharacters(url, w) ? 3 : 0;
         }
 
         const Records& m_records;
@@ -434,8 +423,9 @@ public:
         quint64 m_units = 0;
         char16_t m_letter = 0; // the word when it is one ASCII letter or digit
         bool m_scanned = false;
-        std::vector<quint64> m_hits; // by record number, when scanned
-        std::unique_ptr<std::atomic<quint8>[]> m_hosts, m_folders, m_tags;
+        // The word's weight by host, folder and tag list number; by record for title and address,
+        // when scanned.
+        std::vector<quint8> m_hostWeights, m_folderWeights, m_tagWeights, m_textWeights;
         std::vector<quint8> m_closeWords, m_closeHosts, m_closeFolders;
     };
 
@@ -445,7 +435,11 @@ public:
     }
     static const QStringList& tagsOf(const Records& records, qsizetype record)
     {
-        return records.m_tables->tagSets[entry(records, record).tags];
+        return records.m_tables->tagSets[records.m_keys[static_cast<size_t>(record)].tags];
+    }
+    static const Keys& keys(const Records& records, qsizetype record)
+    {
+        return records.m_keys[static_cast<size_t>(record)];
     }
     static const char16_t* textOf(const Records& records, qsizetype record)
     {
@@ -676,10 +670,29 @@ std::optional<Search> score(const QList<Bookmark>& bookmarks, const QList<qsizet
         if (located.extra())
             extraWords.push_back(std::make_unique<Index::Word>(*located.extra(), word));
     }
-    // Where most records are read, one scan of the texts finds those that may hold each word.
+    // Where most records are read, one scan of the texts weighs them for each word.
     if (candidates.size() >= records.size() / 4)
         for (auto& word : indexWords)
             word->scanAll();
+    const bool readsTexts = std::any_of(indexWords.cbegin(), indexWords.cend(),
+                                        [](const auto& word) { return word->readsTexts(); });
+    // Whether the bookmark at `position` is in a category whose name holds word k: read through
+    // the category numbers of the records for the list they were built from.
+    if (ownList)
+        for (QueryWord& word : words)
+            for (const QUuid& id : records.categoryIDs()) {
+                const int at = id.isNull() ? -1 : names.of(id);
+                word.inNumberedCategory.push_back(at >= 0 && word.inCategory[static_cast<size_t>(at)]);
+            }
+    auto inCategory = [&](size_t k, qsizetype position) {
+        const QueryWord& word = words[k];
+        if (!word.inAnyCategory)
+            return false;
+        if (ownList)
+            return word.inNumberedCategory[records.factsAt(position).category] != 0;
+        const int at = names.of(bookmarks[position].categoryID);
+        return at >= 0 && word.inCategory[static_cast<size_t>(at)];
+    };
     auto indexWord = [&](const Records* in, size_t k) -> const Index::Word& {
         return in == &records ? *indexWords[k] : *extraWords[k];
     };
@@ -691,13 +704,13 @@ std::optional<Search> score(const QList<Bookmark>& bookmarks, const QList<qsizet
     std::vector<quint8>& weights = weightBuffer;
     std::vector<Scored>& exactScores = exactBuffer;
     std::vector<Scored>& forgivenScores = forgivenBuffer;
-    weights.assign(static_cast<size_t>(candidates.size()) * wordCount, notScored);
+    weights.assign(narrowing.previous ? 0 : static_cast<size_t>(candidates.size()) * wordCount, notScored);
     // The list the records were built from is read through them, without touching a bookmark.
     auto factsOf = [&](qsizetype position) {
         if (ownList)
             return records.factsAt(position);
         const Bookmark& bookmark = bookmarks[position];
-        return Records::Facts{bookmark.openCount, bookmark.categoryID, bookmark.isFavorite};
+        return Records::Facts{bookmark.openCount, 0, bookmark.isFavorite};
     };
     auto bonus = [](const Records::Facts& facts) {
         return std::min<qint64>(facts.openCount, 10) + (facts.isFavorite ? 3 : 0);
@@ -711,14 +724,17 @@ std::optional<Search> score(const QList<Bookmark>& bookmarks, const QList<qsizet
             const std::pair<const Records*, qsizetype> found = located.at(c, position);
             const Records* const in = found.first; // named apart: lambdas below capture them
             const qsizetype record = found.second;
-            // Narrowed candidates lie apart in the index: ask for a later one's entry ahead of
-            // time, and for the text of a nearer one whose entry has come by now.
+            // Narrowed candidates lie apart in the index: ask for a later one's keys ahead of
+            // time, and for the entry and text of a nearer one whose entry has come by now.
             if (ownList && c + 2 * prefetchDistance < end) {
                 const qsizetype later = records.recordAt(candidates[c + 2 * prefetchDistance]);
-                if (later >= 0)
-                    __builtin_prefetch(&Index::entry(records, later));
+                if (later >= 0) {
+                    __builtin_prefetch(&Index::keys(records, later));
+                    if (readsTexts)
+                        __builtin_prefetch(&Index::entry(records, later));
+                }
                 const qsizetype ahead = records.recordAt(candidates[c + prefetchDistance]);
-                if (ahead >= 0)
+                if (ahead >= 0 && readsTexts)
                     __builtin_prefetch(Index::textOf(records, ahead));
             }
             // The score so far: the bonus, or the earlier search's score of the words kept.
@@ -726,19 +742,41 @@ std::optional<Search> score(const QList<Bookmark>& bookmarks, const QList<qsizet
             const qint64 base = previous ? previous->exactScores[at] - (narrowing.replacesLast ? previous->lastWeights[at] : 0)
                                          : bonus(factsOf(position));
             addIfEveryWordWeighs(firstNew, wordCount, position, base, scored, [&](size_t k) {
-                const QueryWord& word = words[k];
-                const int weight = indexWord(in, k).exactWeight(record, [&] {
-                    if (!word.inAnyCategory)
-                        return false;
-                    const int at = names.of(factsOf(position).categoryID);
-                    return at >= 0 && word.inCategory[static_cast<size_t>(at)];
-                });
-                weights[static_cast<size_t>(c) * wordCount + k] = static_cast<quint8>(weight);
+                const int weight = indexWord(in, k).exactWeight(record, [&] { return inCategory(k, position); });
+                if (!previous) // (a narrowed search has no forgiving pass)
+                    weights[static_cast<size_t>(c) * wordCount + k] = static_cast<quint8>(weight);
                 return weight;
             });
         }
     };
-    inChunks(candidates.size(), exactScores, exactPass);
+    // The same where one word is weighed over the list the records were built from, as each
+    // keystroke does: leaner, it reads only what that word needs.
+    const bool scattered = candidates.size() < records.size() / 4; // else the processor fetches ahead unasked
+    auto oneWordPass = [&](qsizetype begin, qsizetype end, std::vector<Scored>& scored) {
+        const size_t k = firstNew;
+        const Index::Word& word = *indexWords[k];
+        for (qsizetype c = begin; c < end; ++c) {
+            const qsizetype position = candidates[c];
+            if (scattered && c + prefetchDistance < end) {
+                const qsizetype ahead = records.recordAt(candidates[c + prefetchDistance]);
+                if (ahead >= 0)
+                    __builtin_prefetch(&Index::keys(records, ahead));
+            }
+            const int weight = word.exactWeight(records.recordAt(position), [&] { return inCategory(k, position); });
+            const auto at = static_cast<size_t>(c);
+            if (!previous)
+                weights[at] = static_cast<quint8>(weight);
+            if (weight == 0)
+                continue;
+            const qint64 base = previous ? previous->exactScores[at] - (narrowing.replacesLast ? previous->lastWeights[at] : 0)
+                                         : bonus(records.factsAt(position));
+            scored.push_back({position, static_cast<qint32>(base + weight), static_cast<quint8>(weight)});
+        }
+    };
+    if (ownList && firstNew + 1 == wordCount && !readsTexts)
+        inChunks(candidates.size(), exactScores, oneWordPass);
+    else
+        inChunks(candidates.size(), exactScores, exactPass);
     const std::vector<Scored>& scored = exactScores;
     Search result;
     result.narrowable = true;
@@ -777,13 +815,7 @@ std::optional<Search> score(const QList<Bookmark>& bookmarks, const QList<qsizet
             addIfEveryWordWeighs(0, wordCount, position, bonus(f), scored, [&](size_t k) {
                 int weight = weights[static_cast<size_t>(c) * wordCount + k];
                 if (weight == notScored) {
-                    const QueryWord& word = words[k];
-                    weight = indexWord(in, k).exactWeight(record, [&] {
-                        if (!word.inAnyCategory)
-                            return false;
-                        const int at = names.of(f.categoryID);
-                        return at >= 0 && word.inCategory[static_cast<size_t>(at)];
-                    });
+                    weight = indexWord(in, k).exactWeight(record, [&] { return inCategory(k, position); });
                 }
                 if (weight == 0)
                     weight = indexWord(in, k).forgivingWeight(record);
@@ -997,7 +1029,7 @@ quint32 Records::tagsNumber(const QStringList& composedTags)
     return number;
 }
 
-void Records::add(Entry entry, QStringView title, QStringView url)
+void Records::add(Entry entry, Keys keys, QStringView title, QStringView url)
 {
     entry.text = static_cast<qsizetype>(m_text.size());
     entry.titleLength = static_cast<quint32>(title.size());
@@ -1005,10 +1037,14 @@ void Records::add(Entry entry, QStringView title, QStringView url)
     m_text.insert(m_text.end(), title.utf16(), title.utf16() + title.size());
     m_text.insert(m_text.end(), url.utf16(), url.utf16() + url.size());
     char16_t any = 0;
-    entry.titleUnits = unitBits(title, &any);
-    entry.urlUnits = unitBits(url, &any);
-    entry.lettersApart = any < 0x300 || (lettersApart(title) && lettersApart(url));
+    keys.titleUnits = unitBits(title, &any);
+    keys.urlUnits = unitBits(url, &any);
+    keys.first = title.isEmpty() ? 0 : title[0].unicode();
+    keys.lettersApart = any < 0x300 || (lettersApart(title) && lettersApart(url));
     m_entries.push_back(entry);
+    m_keys.push_back(keys);
+    if (entry.text <= std::numeric_limits<quint32>::max())
+        m_textSpans.push_back(TextSpan{static_cast<quint32>(entry.text), entry.titleLength});
 }
 
 Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
@@ -1020,6 +1056,8 @@ Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
     Tables& t = *m_tables;
     const auto count = static_cast<size_t>(bookmarks.size());
     m_entries.reserve(count);
+    m_keys.reserve(count);
+    m_textSpans.reserve(count);
     m_slots.reserve(count);
     m_facts.reserve(count);
     m_index.reserve(bookmarks.size());
@@ -1029,9 +1067,21 @@ Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
     m_text.reserve(static_cast<size_t>(textSize + textSize / 16));
     m_titleWords.reserve(count * 8);
 
+    QHash<QUuid, quint32> categoryNumbers;
     for (qsizetype position = 0; position < bookmarks.size(); ++position) {
         const Bookmark& bookmark = bookmarks[position];
-        m_facts.push_back(Facts{bookmark.openCount, bookmark.categoryID, bookmark.isFavorite});
+        quint32 category = 0;
+        if (bookmark.categoryID) {
+            const auto known = categoryNumbers.constFind(*bookmark.categoryID);
+            if (known != categoryNumbers.cend()) {
+                category = *known;
+            } else {
+                category = static_cast<quint32>(m_categoryIDs.size());
+                m_categoryIDs.push_back(*bookmark.categoryID);
+                categoryNumbers.insert(*bookmark.categoryID, category);
+            }
+        }
+        m_facts.push_back(Facts{bookmark.openCount, category, bookmark.isFavorite});
         const auto known = m_index.constFind(bookmark.id);
         if (known != m_index.cend()) { // a second bookmark with this id: the first one's record
             m_slots.push_back(*known);
@@ -1054,25 +1104,26 @@ Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
                 entry.words = static_cast<quint32>(m_titleWords.size());
                 m_titleWords.insert(m_titleWords.end(), previous.m_titleWords.begin() + was.words,
                                     previous.m_titleWords.begin() + was.words + was.wordCount);
-                add(entry, previous.title(old), previous.url(old));
+                add(entry, previous.m_keys[static_cast<size_t>(old)], previous.title(old), previous.url(old));
                 ++m_reused;
                 continue;
             }
         }
 
         Entry entry;
+        Keys keys;
         entry.source = position;
         const QString addressHost = bookmark.host();
         auto host = t.hostsByAddressHost.constFind(addressHost);
         if (host == t.hostsByAddressHost.cend())
             host = t.hostsByAddressHost.insert(addressHost, hostNumber(Text::composed(addressHost)));
-        entry.host = *host;
+        keys.host = *host;
         if (!bookmark.originalPath.isEmpty()) {
             auto folder = t.foldersByNames.constFind(bookmark.originalPath);
             if (folder == t.foldersByNames.cend())
                 folder = t.foldersByNames.insert(bookmark.originalPath,
                                                  folderNumber(Text::searchForm(bookmark.originalPath.join(u' '))));
-            entry.folder = *folder;
+            keys.folder = *folder;
         }
         if (bookmark.tags && !bookmark.tags->isEmpty()) {
             auto tags = t.tagSetsByTags.constFind(*bookmark.tags);
@@ -1082,7 +1133,7 @@ Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
                     composedTags.append(Text::composed(tag));
                 tags = t.tagSetsByTags.insert(*bookmark.tags, tagsNumber(composedTags));
             }
-            entry.tags = *tags;
+            keys.tags = *tags;
         }
         const QString trimmedTitle = Text::trimmed(bookmark.title); // Bookmark::displayTitle(), host reused
         const QString title = Text::searchForm(trimmedTitle.isEmpty() ? addressHost : trimmedTitle);
@@ -1090,20 +1141,21 @@ Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
         entry.words = static_cast<quint32>(m_titleWords.size());
         appendWords(title, m_titleWords);
         entry.wordCount = static_cast<quint32>(m_titleWords.size()) - entry.words;
-        add(entry, title, url);
+        add(entry, keys, title, url);
     }
 }
 
 void Records::insert(const QUuid& id, const Fields& fields)
 {
     Entry entry;
-    entry.host = hostNumber(fields.host().toString());
-    entry.folder = fields.folder().isEmpty() ? 0 : folderNumber(fields.folder().toString());
-    entry.tags = tagsNumber(fields.tags());
+    Keys keys;
+    keys.host = hostNumber(fields.host().toString());
+    keys.folder = fields.folder().isEmpty() ? 0 : folderNumber(fields.folder().toString());
+    keys.tags = tagsNumber(fields.tags());
     entry.words = static_cast<quint32>(m_titleWords.size());
     appendWords(fields.title(), m_titleWords);
     entry.wordCount = static_cast<quint32>(m_titleWords.size()) - entry.words;
-    add(entry, fields.title(), fields.url());
+    add(entry, keys, fields.title(), fields.url());
     auto copy = std::make_unique<Fields>(fields);
     copy->hostID = Fields::noHost; // numbers belong to the records that gave them
     const auto found = m_index.constFind(id);
@@ -1111,6 +1163,8 @@ void Records::insert(const QUuid& id, const Fields& fields)
         m_inOrder = false; // its text lies after the next one's
         m_entries[*found] = m_entries.back();
         m_entries.pop_back();
+        m_keys[*found] = m_keys.back();
+        m_keys.pop_back();
         m_whole->made[static_cast<qsizetype>(*found)] = std::move(copy);
         return;
     }
@@ -1134,7 +1188,7 @@ const Fields* Records::find(const QUuid& id) const
     if (!made) {
         const Entry& e = m_entries[static_cast<size_t>(record)];
         made = std::make_unique<Fields>(m_list[e.source]);
-        made->hostID = e.host;
+        made->hostID = m_keys[static_cast<size_t>(record)].host;
     }
     return made.get();
 }

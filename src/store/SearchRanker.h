@@ -118,12 +118,12 @@ public:
         const Entry& e = m_entries[static_cast<size_t>(record)];
         return QStringView(m_text.data() + e.text + e.titleLength, e.urlLength);
     }
-    QStringView host(qsizetype record) const { return m_hosts[m_entries[static_cast<size_t>(record)].host]; }
+    QStringView host(qsizetype record) const { return m_hosts[m_keys[static_cast<size_t>(record)].host]; }
     // The number of the record's host in hosts(); Fields::noHost for a record inserted by hand.
     quint32 hostID(qsizetype record) const
     {
-        const Entry& e = m_entries[static_cast<size_t>(record)];
-        return e.source < 0 ? Fields::noHost : e.host;
+        const auto r = static_cast<size_t>(record);
+        return m_entries[r].source < 0 ? Fields::noHost : m_keys[r].host;
     }
     // The titles and addresses of every record, one after another.
     QStringView allText() const { return QStringView(m_text.data(), static_cast<qsizetype>(m_text.size())); }
@@ -132,10 +132,12 @@ public:
     // search over the list they were built from reads no bookmark.
     struct Facts {
         qint64 openCount = 0;
-        std::optional<QUuid> categoryID;
+        quint32 category = 0; // in categoryIDs()
         bool isFavorite = false;
     };
     const Facts& factsAt(qsizetype position) const { return m_facts[static_cast<size_t>(position)]; }
+    // The categories of the bookmarks by Facts::category; the first stands for none.
+    const std::vector<QUuid>& categoryIDs() const { return m_categoryIDs; }
     qsizetype size() const { return static_cast<qsizetype>(m_entries.size()); }
     // How many records were taken over from the previous version when these were built.
     qsizetype reused() const { return m_reused; }
@@ -150,15 +152,19 @@ private:
         quint32 urlLength = 0;
         quint32 words = 0;           // the title's words in m_titleWords
         quint32 wordCount = 0;
+        qsizetype source = -1;       // the position in m_list it was made from; −1: inserted
+    };
+    // What a search weighs every record by before it reads a text, side by side in 32 bytes.
+    struct alignas(32) Keys { // (no key straddles two cache lines)
+        quint64 titleUnits = 0;      // unitBit() of every unit of the title
+        quint64 urlUnits = 0;        // and of the url
         quint32 host = 0;            // in m_hosts
         quint32 folder = 0;          // in m_folders
         quint32 tags = 0;            // in m_tagSets (0: none)
+        char16_t first = 0;          // the title's first unit
         // Every ASCII letter and digit of title and url is a character of its own, so a word of
         // one such letter is found in them by its unit bit alone.
         bool lettersApart = false;
-        quint64 titleUnits = 0;      // unitBit() of every unit of the title
-        quint64 urlUnits = 0;        // and of the url
-        qsizetype source = -1;       // the position in m_list it was made from; −1: inserted
     };
     // A run of numbers in m_otherWords.
     struct WordRun {
@@ -171,7 +177,7 @@ private:
     struct Tables; // what passes to the next version (only grows)
     struct Whole;  // records made whole by find()
 
-    void add(Entry entry, QStringView title, QStringView url);
+    void add(Entry entry, Keys keys, QStringView title, QStringView url);
     quint32 hostNumber(const QString& composedHost);
     quint32 folderNumber(const QString& text);
     quint32 tagsNumber(const QStringList& composedTags);
@@ -181,6 +187,16 @@ private:
     std::vector<Facts> m_facts;   // by position in it
     std::vector<size_t> m_slots;  // that position's record
     std::vector<Entry> m_entries;
+    std::vector<Keys> m_keys;     // by record, as m_entries
+    // Where each record's texts begin in m_text and the length of its title, compactly, for a scan
+    // to find the record of a place and weigh it (while the records lie in order and the first
+    // 4 G units hold them).
+    struct TextSpan {
+        quint32 start = 0;
+        quint32 titleLength = 0;
+    };
+    std::vector<TextSpan> m_textSpans;
+    std::vector<QUuid> m_categoryIDs{QUuid()};
     std::vector<char16_t> m_text;
     std::vector<quint32> m_titleWords;
     QHash<QUuid, size_t> m_index;

@@ -92,16 +92,16 @@ TEST(SeededGenerator, ShortListsTakeNoDraw)
 TEST(Text, IndexOfAgreesWithQt)
 {
     // Random texts over a small alphabet so that partial matches are common, across the lengths
-    // where the eight-units-at-a-time search hands over to the unit-by-unit one.
+    // where the sixteen- and eight-units-at-a-time searches hand over to the unit-by-unit one.
     quint32 state = 12345;
     auto next = [&state] {
         state = state * 1103515245u + 12345u;
         return state >> 16;
     };
     const QString alphabet = QStringLiteral("ab\u00e9\U0001F600");
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 6000; ++round) {
         QString text, part;
-        const int textLength = static_cast<int>(next() % 40);
+        const int textLength = static_cast<int>(next() % 80);
         const int partLength = 1 + static_cast<int>(next() % 4);
         for (int i = 0; i < textLength; ++i)
             text += alphabet[static_cast<qsizetype>(next() % alphabet.size())];
