@@ -10,6 +10,7 @@
 #include <QMutex>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -239,40 +240,48 @@ public:
     // The answers of one query word for the tables of one Records.
     class Word {
     public:
-        // Weighs the word once against every distinct host, folder and tag list.
         Word(const Records& records, const QueryWord& word) : m_records(records), m_word(word)
         {
             const Records::Tables& t = *records.m_tables;
             m_units = unitBits(word.text);
             const char16_t only = word.text.size() == 1 ? word.text[0].unicode() : 0;
             m_letter = (only >= u'a' && only <= u'z') || (only >= u'0' && only <= u'9') ? only : 0;
-            const QStringView w = word.text;
-            // A text lacking a unit of the word cannot hold it: most are ruled out by their units.
-            auto weigh = [&](std::vector<quint8>& weights, const std::vector<quint64>& units, auto&& weight) {
-                weights.assign(units.size(), 0);
-                for (size_t i = 0; i < units.size(); ++i)
-                    if ((units[i] & m_units) == m_units)
-                        weights[i] = static_cast<quint8>(weight(static_cast<quint32>(i)));
-            };
-            weigh(m_hostWeights, t.hostUnits, [&](quint32 number) {
-                const QStringView host = Records::Tables::slice(t.hostText, t.hostStart, number);
-                return Text::hasCharacterPrefix(host, w) ? 10 : Text::containsCharacters(host, w) ? 6 : 0;
-            });
-            weigh(m_folderWeights, t.folderUnits, [&](quint32 number) {
-                return Text::containsCharacters(Records::Tables::slice(t.folderText, t.folderStart, number), w) ? 4 : 0;
-            });
-            weigh(m_tagWeights, t.tagUnits, [&](quint32 number) { // no tags (0) has no units
-                int weight = 0;
-                // Read as const: these lists are shared with the tables' keys, and a non-const begin()
-                // would detach them.
-                for (const QString& tag : std::as_const(t.tagSets[number])) {
-                    if (Text::sameUnits(tag, w))
-                        return 11;
-                    if (Text::hasCharacterPrefix(tag, w))
-                        weight = 7;
-                }
-                return weight;
-            });
+            m_hostWeights = Weights(t.hostUnits.size());
+            m_folderWeights = Weights(t.folderUnits.size());
+            m_tagWeights = Weights(t.tagUnits.size());
+        }
+
+        // The number of distinct hosts, folders and tag lists.
+        size_t tableSize() const { return size_t(m_hostWeights.size) + m_folderWeights.size + m_tagWeights.size; }
+        // Weighs the word against every distinct host, folder and tag list at once, where a pass
+        // meets most of them (else each is weighed when first met).
+        void weighAllTables()
+        {
+            for (quint32 i = 0; i < m_hostWeights.size; ++i)
+                hostWeight(i);
+            for (quint32 i = 0; i < m_folderWeights.size; ++i)
+                folderWeight(i);
+            for (quint32 i = 0; i < m_tagWeights.size; ++i)
+                tagWeight(i);
+        }
+
+        // The word's weight for a host (starting with it 10, holding it 6), a folder (holding it 4)
+        // and a tag list (a tag the same 11, a tag starting with it 7). A text lacking a unit of the
+        // word cannot hold it: most are ruled out by their units.
+        int hostWeight(quint32 number) const
+        {
+            const int known = m_hostWeights.known(number);
+            return Q_LIKELY(known >= 0) ? known : m_hostWeights.keep(number, weighHost(number));
+        }
+        int folderWeight(quint32 number) const
+        {
+            const int known = m_folderWeights.known(number);
+            return Q_LIKELY(known >= 0) ? known : m_folderWeights.keep(number, weighFolder(number));
+        }
+        int tagWeight(quint32 number) const
+        {
+            const int known = m_tagWeights.known(number);
+            return Q_LIKELY(known >= 0) ? known : m_tagWeights.keep(number, weighTags(number));
         }
 
         // Weighs the title and address of every record by one scan of the whole block of texts,
@@ -338,8 +347,7 @@ public:
             }
             if (text == 12)
                 return 12;
-            const int weight = std::max({text, int(m_tagWeights[k.tags]), int(m_hostWeights[k.host]),
-                                         int(m_folderWeights[k.folder])});
+            const int weight = std::max({text, tagWeight(k.tags), hostWeight(k.host), folderWeight(k.folder)});
             if (weight >= 5)
                 return weight;
             if (inCategory())
@@ -396,6 +404,40 @@ public:
         }
 
     private:
+        // (Apart from the lookups above, which every record makes.)
+        Q_DECL_COLD_FUNCTION int weighHost(quint32 number) const
+        {
+            const Records::Tables& t = *m_records.m_tables;
+            if ((t.hostUnits[number] & m_units) != m_units)
+                return 0;
+            const QStringView host = Records::Tables::slice(t.hostText, t.hostStart, number);
+            return Text::hasCharacterPrefix(host, m_word.text) ? 10 : Text::containsCharacters(host, m_word.text) ? 6 : 0;
+        }
+        Q_DECL_COLD_FUNCTION int weighFolder(quint32 number) const
+        {
+            const Records::Tables& t = *m_records.m_tables;
+            return (t.folderUnits[number] & m_units) == m_units &&
+                           Text::containsCharacters(Records::Tables::slice(t.folderText, t.folderStart, number), m_word.text)
+                       ? 4
+                       : 0;
+        }
+        Q_DECL_COLD_FUNCTION int weighTags(quint32 number) const
+        {
+            const Records::Tables& t = *m_records.m_tables;
+            if ((t.tagUnits[number] & m_units) != m_units) // also no tags (0)
+                return 0;
+            int weight = 0;
+            // Read as const: these lists are shared with the tables' keys, and a non-const begin()
+            // would detach them, on several threads at once.
+            for (const QString& tag : std::as_const(t.tagSets[number])) {
+                if (Text::sameUnits(tag, m_word.text))
+                    return 11;
+                if (Text::hasCharacterPrefix(tag, m_word.text))
+                    weight = 7;
+            }
+            return weight;
+        }
+
         // The weight of a title and address that first hold the word's units `at` units from the
         // title's start: 12 for a title starting with the word, 8 for a title holding
         // it, 3 for an address holding it, else 0.
@@ -423,9 +465,28 @@ public:
         quint64 m_units = 0;
         char16_t m_letter = 0; // the word when it is one ASCII letter or digit
         bool m_scanned = false;
-        // The word's weight by host, folder and tag list number; by record for title and address,
-        // when scanned.
-        std::vector<quint8> m_hostWeights, m_folderWeights, m_tagWeights, m_textWeights;
+        // Weights by number, each found when first asked for: by threads at once, so each is one
+        // atomic byte, 0 until found (a thread that finds it 0 finds the same weight).
+        struct Weights {
+            std::unique_ptr<std::atomic<quint8>[]> values;
+            quint32 size = 0;
+            Weights() = default;
+            explicit Weights(size_t count) : values(new std::atomic<quint8>[count]()), size(static_cast<quint32>(count)) {}
+            static constexpr quint8 found = 0x80;
+            // The weight of `number` when found, else −1.
+            int known(quint32 number) const
+            {
+                const quint8 value = values[number].load(std::memory_order_relaxed);
+                return value ? value & ~found : -1;
+            }
+            int keep(quint32 number, int weight) const
+            {
+                values[number].store(found | static_cast<quint8>(weight), std::memory_order_relaxed);
+                return weight;
+            }
+        };
+        Weights m_hostWeights, m_folderWeights, m_tagWeights;
+        std::vector<quint8> m_textWeights; // by record, when scanned: the title's and address's
         std::vector<quint8> m_closeWords, m_closeHosts, m_closeFolders;
     };
 
@@ -670,10 +731,14 @@ std::optional<Search> score(const QList<Bookmark>& bookmarks, const QList<qsizet
         if (located.extra())
             extraWords.push_back(std::make_unique<Index::Word>(*located.extra(), word));
     }
-    // Where most records are read, one scan of the texts weighs them for each word.
-    if (candidates.size() >= records.size() / 4)
-        for (auto& word : indexWords)
+    // Where most records are read, one scan of the texts weighs them for each word; where the
+    // candidates are as many as the tables hold, each word is weighed against every entry at once.
+    for (auto& word : indexWords) {
+        if (candidates.size() >= records.size() / 4)
             word->scanAll();
+        if (static_cast<size_t>(candidates.size()) >= word->tableSize())
+            word->weighAllTables();
+    }
     const bool readsTexts = std::any_of(indexWords.cbegin(), indexWords.cend(),
                                         [](const auto& word) { return word->readsTexts(); });
     // Whether the bookmark at `position` is in a category whose name holds word k: read through
