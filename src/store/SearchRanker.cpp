@@ -323,7 +323,7 @@ public:
             m_scanned = true;
         }
 
-        // Whether weighing a record reads its texts (else its keys and the scan answer).
+        // Whether weighing a record reads its texts as a rule (else its keys and the scan answer).
         bool readsTexts() const { return !m_scanned && !m_letter; }
 
         // The weight of the word for a record by the exact conditions; 0 when it meets none. Each
@@ -731,16 +731,20 @@ std::optional<Search> score(const QList<Bookmark>& bookmarks, const QList<qsizet
         if (located.extra())
             extraWords.push_back(std::make_unique<Index::Word>(*located.extra(), word));
     }
+    // The words weighed: those of a narrowed search from the first one it changed or added.
+    const Search* const previous = narrowing.previous;
+    const size_t firstNew = previous ? narrowing.firstNew : 0;
+    const auto weighed = indexWords.begin() + static_cast<std::ptrdiff_t>(firstNew);
     // Where most records are read, one scan of the texts weighs them for each word; where the
     // candidates are as many as the tables hold, each word is weighed against every entry at once.
-    for (auto& word : indexWords) {
+    for (auto word = weighed; word != indexWords.end(); ++word) {
         if (candidates.size() >= records.size() / 4)
-            word->scanAll();
-        if (static_cast<size_t>(candidates.size()) >= word->tableSize())
-            word->weighAllTables();
+            (*word)->scanAll();
+        if (static_cast<size_t>(candidates.size()) >= (*word)->tableSize())
+            (*word)->weighAllTables();
     }
-    const bool readsTexts = std::any_of(indexWords.cbegin(), indexWords.cend(),
-                                        [](const auto& word) { return word->readsTexts(); });
+    const bool readsTexts =
+        std::any_of(weighed, indexWords.end(), [](const auto& word) { return word->readsTexts(); });
     // Whether the bookmark at `position` is in a category whose name holds word k: read through
     // the category numbers of the records for the list they were built from.
     if (ownList)
@@ -780,9 +784,14 @@ std::optional<Search> score(const QList<Bookmark>& bookmarks, const QList<qsizet
     auto bonus = [](const Records::Facts& facts) {
         return std::min<qint64>(facts.openCount, 10) + (facts.isFavorite ? 3 : 0);
     };
+    // The score of candidate c before the words weighed: the bonus, or the earlier search's score
+    // of the words kept.
+    auto baseOf = [&](qsizetype c, qsizetype position) -> qint64 {
+        const auto at = static_cast<size_t>(c);
+        return previous ? previous->exactScores[at] - (narrowing.replacesLast ? previous->lastWeights[at] : 0)
+                        : bonus(factsOf(position));
+    };
 
-    const Search* const previous = narrowing.previous;
-    const size_t firstNew = previous ? narrowing.firstNew : 0;
     auto exactPass = [&](qsizetype begin, qsizetype end, std::vector<Scored>& scored) {
         for (qsizetype c = begin; c < end; ++c) {
             const qsizetype position = candidates[c];
@@ -802,11 +811,7 @@ std::optional<Search> score(const QList<Bookmark>& bookmarks, const QList<qsizet
                 if (ahead >= 0 && readsTexts)
                     __builtin_prefetch(Index::textOf(records, ahead));
             }
-            // The score so far: the bonus, or the earlier search's score of the words kept.
-            const auto at = static_cast<size_t>(c);
-            const qint64 base = previous ? previous->exactScores[at] - (narrowing.replacesLast ? previous->lastWeights[at] : 0)
-                                         : bonus(factsOf(position));
-            addIfEveryWordWeighs(firstNew, wordCount, position, base, scored, [&](size_t k) {
+            addIfEveryWordWeighs(firstNew, wordCount, position, baseOf(c, position), scored, [&](size_t k) {
                 const int weight = indexWord(in, k).exactWeight(record, [&] { return inCategory(k, position); });
                 if (!previous) // (a narrowed search has no forgiving pass)
                     weights[static_cast<size_t>(c) * wordCount + k] = static_cast<quint8>(weight);
@@ -828,14 +833,10 @@ std::optional<Search> score(const QList<Bookmark>& bookmarks, const QList<qsizet
                     __builtin_prefetch(&Index::keys(records, ahead));
             }
             const int weight = word.exactWeight(records.recordAt(position), [&] { return inCategory(k, position); });
-            const auto at = static_cast<size_t>(c);
             if (!previous)
-                weights[at] = static_cast<quint8>(weight);
-            if (weight == 0)
-                continue;
-            const qint64 base = previous ? previous->exactScores[at] - (narrowing.replacesLast ? previous->lastWeights[at] : 0)
-                                         : bonus(records.factsAt(position));
-            scored.push_back({position, static_cast<qint32>(base + weight), static_cast<quint8>(weight)});
+                weights[static_cast<size_t>(c)] = static_cast<quint8>(weight);
+            if (weight != 0)
+                scored.push_back({position, static_cast<qint32>(baseOf(c, position) + weight), static_cast<quint8>(weight)});
         }
     };
     if (ownList && firstNew + 1 == wordCount && !readsTexts)
