@@ -277,7 +277,7 @@ void InsightsSheet::rebuild()
         categories->column()->addWidget(plainLabel(QStringLiteral("Organize your library to see how it breaks down."),
                                                    Look::font(Look::callout), secondary, categories));
     const qsizetype largest = insights.categories.isEmpty() ? 1 : insights.categories.first().count;
-    for (const LibraryInsights::CategoryCount& entry : insights.categories.mid(0, 10)) {
+    for (const LibraryInsights::CategoryCount& entry : InsightsPresenter::categoryBars(insights.categories)) {
         auto* item = new QVBoxLayout;
         item->setSpacing(3);
         auto* line = new QHBoxLayout;
