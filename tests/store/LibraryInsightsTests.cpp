@@ -122,3 +122,53 @@ TEST(LibraryInsights, RediscoverPicksOldWorkingLinksForTheWholeDay)
     EXPECT_EQ(LibraryInsights::dayInEra(QDate(1, 1, 1)), 1);
     EXPECT_EQ(LibraryInsights::dayInEra(QDate(2025, 6, 11)), LibraryInsights::dayInEra(QDate(2025, 6, 10)) + 1);
 }
+
+// Eleven or more categories are all counted, largest first, equal counts in category order; the
+// sheet shows the first ten.
+TEST(LibraryInsights, ElevenOrMoreCategoriesAreAllCountedLargestFirst)
+{
+    QList<BookmarkCategory> categories;
+    QList<Bookmark> library;
+    const int sizes[] = {1, 5, 2, 12, 3, 3, 7, 1, 9, 4, 6, 0, 2};
+    for (int i = 0; i < int(std::size(sizes)); ++i) {
+        categories.append(makeCategory(QStringLiteral("C%1").arg(i)));
+        for (int j = 0; j < sizes[i]; ++j) {
+            library.append(at(QStringLiteral("https://c%1.example/%2").arg(i).arg(j)));
+            library.last().categoryID = categories.last().id;
+        }
+    }
+    const LibraryInsights insights(library, categories, 8, QTimeZone::utc());
+    QStringList order;
+    for (const LibraryInsights::CategoryCount& entry : insights.categories)
+        order.append(entry.category.name + u'=' + QString::number(entry.count));
+    EXPECT_EQ(order, QStringList({"C3=12", "C8=9", "C6=7", "C10=6", "C1=5", "C9=4", "C4=3", "C5=3", "C2=2",
+                                  "C12=2", "C0=1", "C7=1"})); // the empty C11 is left out
+}
+
+// A year begins at midnight of 1 January where the person lives: a bookmark saved at that moment
+// counts in the new year, one saved a second before in the old one, whatever the zone's offset.
+TEST(LibraryInsights, ABookmarkSavedAtMidnightOfNewYearCountsInTheNewYear)
+{
+    for (const char* name :
+         {"UTC", "Europe/Berlin", "America/Los_Angeles", "Asia/Kolkata", "Pacific/Kiritimati"}) {
+        SCOPED_TRACE(name);
+        const QTimeZone zone(name);
+        ASSERT_TRUE(zone.isValid());
+        const auto newYear = [&zone](int year) { return QDateTime(QDate(year, 1, 1), QTime(0, 0), zone); };
+        const QList<Bookmark> library{
+            at(QStringLiteral("https://a.example/"), newYear(2021).addSecs(-1)),
+            at(QStringLiteral("https://b.example/"), newYear(2021)),
+            at(QStringLiteral("https://c.example/"), newYear(2022).addSecs(-1)),
+            // The same moment, written in UTC.
+            at(QStringLiteral("https://d.example/"), newYear(2022).toUTC()),
+        };
+        const LibraryInsights insights(library, {}, 8, zone);
+        EXPECT_EQ(insights.firstYear, 2020);
+        EXPECT_EQ(insights.perYear, (QList<LibraryInsights::YearCount>{{2020, 1}, {2021, 2}, {2022, 1}}));
+
+        // The earliest bookmark saved exactly at New Year starts the years.
+        const LibraryInsights fromMidnight(library.mid(1), {}, 8, zone);
+        EXPECT_EQ(fromMidnight.firstYear, 2021);
+        EXPECT_EQ(fromMidnight.perYear, (QList<LibraryInsights::YearCount>{{2021, 2}, {2022, 1}}));
+    }
+}

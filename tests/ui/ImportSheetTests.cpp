@@ -1,12 +1,15 @@
 #include "ui/sheets/ImportSheet.h"
 
 #include "ui/root/WelcomeView.h"
+#include "ui/theme/ToggleSwitch.h"
 
 #include "ViewFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -15,26 +18,38 @@ namespace {
 
 using FollowUp = ImportSheetPresenter::FollowUp;
 
-// Publishes one Chromium store (a file the test writes) and counts the discoveries.
-class OneStore final : public BrowserSources {
+// Publishes Chromium-family stores (files the test writes; a store whose file is missing is not
+// found) and counts the discoveries.
+class Stores final : public BrowserSources {
 public:
-    explicit OneStore(QString path) : m_path(std::move(path)) {}
+    struct Store {
+        BrowserKind kind;
+        QString name;
+        QString path;
+    };
+    explicit Stores(QList<Store> stores) : m_stores(std::move(stores)) {}
     QCoro::Task<> discover(LibraryStore& store) override
     {
         ++discoveries;
-        DetectedSource source;
-        source.kind = BrowserKind::allCases()[1];
-        source.browserName = QStringLiteral("Chromium");
-        source.fileURL = m_path;
-        source.count = QFile::exists(m_path) ? std::optional<qsizetype>(3) : std::nullopt;
-        store.setDetectedSources(source.count ? QList<DetectedSource>{source} : QList<DetectedSource>{});
+        QList<DetectedSource> found;
+        for (const Store& published : m_stores) {
+            if (!QFile::exists(published.path))
+                continue;
+            DetectedSource source;
+            source.kind = published.kind;
+            source.browserName = published.name;
+            source.fileURL = published.path;
+            source.count = 3;
+            found.append(source);
+        }
+        store.setDetectedSources(found);
         co_return;
     }
     void startAutoSync(LibraryStore&) override {}
     int discoveries = 0;
 
 private:
-    QString m_path;
+    QList<Store> m_stores;
 };
 
 class RecordingRuns final : public OrganizeRuns {
@@ -57,19 +72,29 @@ void writeChromiumStore(const QString& path, const QStringList& addresses)
                    .toUtf8());
 }
 
+// Chromium's store with three bookmarks (none without `withFile`); `withBrave`: Brave's too,
+// with three others.
 struct SheetFixture {
-    std::shared_ptr<OneStore> sources;
+    std::shared_ptr<Stores> sources;
     std::shared_ptr<RecordingRuns> runs = std::make_shared<RecordingRuns>();
     std::unique_ptr<ViewFixture> view;
 
-    explicit SheetFixture(bool withFile = true)
+    explicit SheetFixture(bool withFile = true, bool withBrave = false)
     {
         view = std::make_unique<ViewFixture>(false, [&](ViewFixture& f) {
             const QString path = f.folder.file(QStringLiteral("Bookmarks"));
             if (withFile)
                 writeChromiumStore(path, {QStringLiteral("https://one.example/"), QStringLiteral("https://two.example/"),
                                           QStringLiteral("https://three.example/")});
-            sources = std::make_shared<OneStore>(path);
+            QList<Stores::Store> stores{{BrowserKind::chrome, QStringLiteral("Chromium"), path}};
+            if (withBrave) {
+                const QString brave = f.folder.file(QStringLiteral("Brave Bookmarks"));
+                writeChromiumStore(brave, {QStringLiteral("https://four.example/"),
+                                           QStringLiteral("https://five.example/"),
+                                           QStringLiteral("https://six.example/")});
+                stores.append({BrowserKind::brave, QStringLiteral("Brave"), brave});
+            }
+            sources = std::make_shared<Stores>(stores);
             f.browserSources = sources;
             f.organizeRuns = runs;
         });
@@ -153,4 +178,53 @@ TEST(ImportSheetTest, NothingFoundCloseButtonAndTheLabelFollowingCategories)
     EXPECT_FALSE(f.store().presentedSheet().has_value());
     EXPECT_TRUE(f.store().bookmarks().isEmpty());
     EXPECT_TRUE(f.runs->calls.isEmpty());
+}
+
+// Two stores found and one switched off: the button counts the other alone, and only its bookmarks
+// come in.
+TEST(ImportSheetTest, OnlyTheStoresSwitchedOnAreImported)
+{
+    const QStringList chromium = {QStringLiteral("https://one.example/"),
+                                  QStringLiteral("https://three.example/"),
+                                  QStringLiteral("https://two.example/")};
+    const QStringList brave = {QStringLiteral("https://five.example/"),
+                               QStringLiteral("https://four.example/"),
+                               QStringLiteral("https://six.example/")};
+    struct Case {
+        QString switchedOff;
+        QStringList imported;
+    };
+    for (const Case& c : {Case{QStringLiteral("Brave"), chromium}, Case{QStringLiteral("Chromium"), brave}}) {
+        SCOPED_TRACE(c.switchedOff.toStdString());
+        SheetFixture f(true, true);
+        f.store().setPresentedSheet(LibraryStore::PresentedSheet::importSources);
+        ImportSheet sheet(f.store(), f.view->panels);
+        sheet.show();
+        ASSERT_TRUE(runUntil([&] {
+            return f.sources->discoveries == 1 && f.store().detectedSources().size() == 2 &&
+                   !f.store().isDiscovering();
+        }));
+        QApplication::processEvents();
+        const QList<ToggleSwitch*> switches = sheet.picker()->findChildren<ToggleSwitch*>();
+        ASSERT_EQ(switches.size(), 2);
+        ToggleSwitch* off = nullptr;
+        for (ToggleSwitch* toggle : switches) {
+            EXPECT_TRUE(toggle->isChecked()) << toggle->accessibleName().toStdString();
+            if (toggle->accessibleName() == c.switchedOff)
+                off = toggle;
+        }
+        ASSERT_NE(off, nullptr);
+        EXPECT_EQ(sheet.picker()->primaryButton()->text(), QStringLiteral("Import 6"));
+        QTest::mouseClick(off, Qt::LeftButton);
+        EXPECT_FALSE(off->isChecked());
+        EXPECT_EQ(sheet.picker()->primaryButton()->text(), QStringLiteral("Import 3"));
+
+        sheet.picker()->primaryButton()->click();
+        ASSERT_TRUE(runUntil([&] { return !sheet.isVisible(); }));
+        QStringList addresses;
+        for (const Bookmark& bookmark : f.store().bookmarks())
+            addresses.append(bookmark.url.absoluteString());
+        addresses.sort();
+        EXPECT_EQ(addresses, c.imported);
+    }
 }

@@ -7,6 +7,7 @@
 #include "ui/views/BookmarkCollectionView.h"
 
 #include "ViewFixture.h"
+#include "support/DefaultLocale.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -198,4 +199,122 @@ TEST(SheetsAndPalettesTest, TrayPopupPlacement)
         EXPECT_EQ(TraySearch::popupPosition(c.icon, size, screen), c.at) << c.name;
     // A second screen to the right.
     EXPECT_EQ(TraySearch::popupPosition(QRect(3800, 0, 24, 24), size, QRect(1920, 0, 1920, 1080)), QPoint(3840 - 382, 24));
+}
+
+// A click opens the row clicked, not the one highlighted: in Quick Open and in the tray.
+TEST(SheetsAndPalettesTest, AClickOpensTheClickedRowNotTheHighlightedOne)
+{
+    ViewFixture f;
+    f.fillLibrary();
+    auto window = shownWindow(f);
+    // Down highlights the second row; the click goes to `row` without the pointer passing over it.
+    const auto clickAnother = [&f](QuickSearchView& view, int row) {
+        ASSERT_GT(view.rows().size(), std::max(1, row));
+        QTest::keyClick(view.field(), Qt::Key_Down);
+        ASSERT_EQ(view.model().highlighted(), 1);
+        const Bookmark clicked = view.model().results().at(row);
+        const qsizetype before = f.workspace->openings.size();
+        QTest::mouseClick(view.rows().at(row), Qt::LeftButton);
+        ASSERT_EQ(f.workspace->openings.size(), before + 1);
+        EXPECT_EQ(f.workspace->openings.last().urls.value(0), clicked.url.toQUrl());
+    };
+
+    f.store->setQuickOpenPresented(true);
+    auto* palette = window->findChild<QuickOpenPalette*>();
+    ASSERT_NE(palette, nullptr);
+    QTest::keyClicks(palette->view()->field(), QStringLiteral("e"));
+    clickAnother(*palette->view(), 2);
+    EXPECT_FALSE(f.store->isQuickOpenPresented());
+
+    TraySearch tray(*f.store);
+    tray.showPopup(QRect(100, 0, 24, 24)); // the two favourites
+    clickAnother(*tray.view(), 0);
+    EXPECT_FALSE(tray.popup()->isVisible());
+}
+
+// Shown again with a query left in its field, the tray popup starts afresh, as each showing does:
+// the query cleared, the suggestions under their heading, the first of them highlighted.
+TEST(SheetsAndPalettesTest, TrayPopupReopenedWithAQueryLeftInIt)
+{
+    ViewFixture f;
+    f.fillLibrary();
+    TraySearch tray(*f.store);
+    QuickSearchView& view = *tray.view();
+    tray.showPopup(QRect(100, 0, 24, 24));
+    const QList<Bookmark> suggestions = view.model().results();
+    QTest::keyClicks(view.field(), QStringLiteral("e"));
+    QTest::keyClick(view.field(), Qt::Key_Down);
+    ASSERT_EQ(view.model().highlighted(), 1);
+    tray.hidePopup(); // a click elsewhere closes it with the query in it
+
+    tray.showPopup(QRect(100, 0, 24, 24));
+    EXPECT_EQ(view.field()->text(), QString());
+    EXPECT_EQ(view.model().query(), QString());
+    EXPECT_EQ(ViewFixture::titles(view.model().results()), ViewFixture::titles(suggestions));
+    EXPECT_EQ(view.rows().size(), suggestions.size());
+    EXPECT_FALSE(view.headingLabel()->isHidden());
+    EXPECT_EQ(view.headingLabel()->text(), QStringLiteral("Favorites & frequent"));
+    EXPECT_EQ(view.model().highlighted(), 0);
+    QTest::keyClick(view.field(), Qt::Key_Return);
+    ASSERT_EQ(f.workspace->openings.size(), 1);
+    EXPECT_EQ(f.workspace->openings.last().urls.value(0), suggestions.first().url.toQUrl());
+}
+
+// The tray's placeholder counts the library in the locale's digits, grouped; there is no singular.
+TEST(SheetsAndPalettesTest, TrayPlaceholderGroupsTheCount)
+{
+    struct Case {
+        QLocale locale;
+        qsizetype count;
+        QString placeholder;
+    };
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const Case cases[] = {
+        {english, 12345, QStringLiteral("Search 12,345 bookmarks")},
+        {english, 1234567, QStringLiteral("Search 1,234,567 bookmarks")},
+        {english, 1, QStringLiteral("Search 1 bookmarks")},
+        {english, 0, QStringLiteral("Search 0 bookmarks")},
+        {QLocale(QLocale::German, QLocale::Germany), 12345, QStringLiteral("Search 12.345 bookmarks")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QuickSearchView::trayPlaceholder(c.count, c.locale), c.placeholder) << c.count;
+
+    // The popup says it for the library it searches, in the default locale.
+    const DefaultLocale locale(english);
+    ViewFixture f;
+    QList<Bookmark> many;
+    for (int i = 0; i < 12345; ++i)
+        many.append(ViewFixture::bookmark(QStringLiteral("https://site%1.example/").arg(i),
+                                          QStringLiteral("Page %1").arg(i)));
+    f.store->setBookmarks(many);
+    TraySearch tray(*f.store);
+    tray.showPopup(QRect(100, 0, 24, 24));
+    EXPECT_EQ(tray.view()->field()->placeholderText(), QStringLiteral("Search 12,345 bookmarks"));
+}
+
+// Of eleven categories the insights sheet names the ten biggest, equal counts in category order.
+TEST(SheetsAndPalettesTest, InsightsSheetShowsTheTenBiggestOfElevenCategories)
+{
+    ViewFixture f;
+    QList<BookmarkCategory> categories;
+    QList<Bookmark> library;
+    const int sizes[] = {4, 9, 2, 7, 2, 5, 8, 3, 6, 10, 1}; // the smallest, "Category 10", is left out
+    for (int i = 0; i < int(std::size(sizes)); ++i) {
+        categories.append(
+            ViewFixture::category(QStringLiteral("Category %1").arg(i), QStringLiteral("folder"), i));
+        for (int j = 0; j < sizes[i]; ++j) {
+            library.append(ViewFixture::bookmark(QStringLiteral("https://c%1.example/%2").arg(i).arg(j),
+                                                 QStringLiteral("Page")));
+            library.last().categoryID = categories.last().id;
+        }
+    }
+    f.store->setCategories(categories);
+    f.store->setBookmarks(library);
+    InsightsSheet sheet(*f.store);
+    QStringList shown;
+    for (const QLabel* label : sheet.findChildren<QLabel*>())
+        if (label->text().startsWith(QStringLiteral("Category ")))
+            shown.append(label->text());
+    EXPECT_EQ(shown, QStringList({"Category 9", "Category 1", "Category 6", "Category 3", "Category 8",
+                                  "Category 5", "Category 0", "Category 7", "Category 2", "Category 4"}));
 }

@@ -4,9 +4,11 @@
 #include "store/LibraryStore.h"
 #include "store/SymbolPicker.h"
 #include "ui/library/SidebarPresenter.h"
+#include "ui/theme/BoundedText.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,6 +71,7 @@ RenameCategorySheet::RenameCategorySheet(LibraryStore& store, const BookmarkCate
     m_preview->setAlignment(Qt::AlignCenter);
     row->addWidget(m_preview);
     auto* fields = new QVBoxLayout;
+    // Made with its text, a line edit holds all of it (setText() keeps 32,767 characters).
     m_name = new QLineEdit(category.name, this);
     m_name->setPlaceholderText(QStringLiteral("Name"));
     m_symbol = new QLineEdit(category.symbol, this);
@@ -105,6 +108,30 @@ void RenameCategorySheet::save()
     m_store.updateCategory(SidebarPresenter::editedCategory(m_category, m_name->text(), m_symbol->text(),
                                                             m_summary->toPlainText(), &SymbolPicker::isValid));
     accept();
+}
+
+RenameTagAlert::RenameTagAlert(const QString& tag, QWidget* parent) : QDialog(parent)
+{
+    const QString title = QStringLiteral("Rename #") + BoundedText::cut(tag);
+    setWindowTitle(title);
+    auto* layout = new QVBoxLayout(this);
+    QFont bold = font();
+    bold.setBold(true);
+    auto* heading = new QLabel(BoundedText::elided(title, QFontMetrics(bold), 360), this);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setFont(bold);
+    layout->addWidget(heading);
+    layout->addWidget(
+        new QLabel(QStringLiteral("Renaming it to a tag you already use merges the two."), this));
+    m_field = new QLineEdit(tag, this); // the whole tag (see the rename sheet)
+    m_field->setPlaceholderText(QStringLiteral("Tag"));
+    layout->addWidget(m_field);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("Rename"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
 }
 
 NewCategorySheet::NewCategorySheet(LibraryStore& store, QWidget* parent) : QDialog(parent), m_store(store)

@@ -35,6 +35,17 @@ private:
     QPushButton* m_save;
 };
 
+// "Rename #tag": the new name of a tag, the whole tag to start with.
+class RenameTagAlert : public QDialog {
+    Q_OBJECT
+public:
+    explicit RenameTagAlert(const QString& tag, QWidget* parent = nullptr);
+    QLineEdit* field() const { return m_field; }
+
+private:
+    QLineEdit* m_field;
+};
+
 // "New Category": creates a category by hand and selects it.
 class NewCategorySheet : public QDialog {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "store/LibraryStore.h"
 #include "ui/library/SidebarPresenter.h"
+#include "ui/theme/BoundedText.h"
 
 #include <QMimeData>
 
@@ -17,6 +18,8 @@ QStandardItem* SidebarModel::makeRow(const QString& title, const QString& symbol
 {
     auto* row = new QStandardItem(title);
     row->setEditable(false);
+    // The row paints its title cut to its width; a screen reader hears a line of it.
+    row->setData(BoundedText::cut(title), Qt::AccessibleTextRole);
     row->setData(int(kind), KindRole);
     row->setData(symbol, SymbolRole);
     row->setData(tint, TintRole);
@@ -65,7 +68,8 @@ void SidebarModel::rebuild()
         row->setData(qint64(category.colorIndex), ColorIndexRole);
         // Tips take rich text when it looks like markup; the description is shown as typed.
         if (!category.summary.isEmpty())
-            row->setToolTip(QStringLiteral("<qt>") + category.summary.toHtmlEscaped() + QStringLiteral("</qt>"));
+            row->setToolTip(QStringLiteral("<qt>") + BoundedText::cut(category.summary).toHtmlEscaped() +
+                            QStringLiteral("</qt>"));
         categories->appendRow(row);
     }
     const QStringList tags = m_store.allTags();

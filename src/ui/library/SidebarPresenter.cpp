@@ -1,6 +1,7 @@
 #include "ui/library/SidebarPresenter.h"
 
 #include "store/LibraryStore.h"
+#include "ui/theme/BoundedText.h"
 
 #include <cmath>
 
@@ -83,7 +84,7 @@ bool opensAllWithConfirmation(qsizetype count) { return count >= openAllConfirma
 
 QString confirmOpenAllMessage(qsizetype count, const QString& name)
 {
-    return QStringLiteral("Open %1 bookmarks from %2?").arg(count).arg(name);
+    return QStringLiteral("Open %1 bookmarks from %2?").arg(count).arg(BoundedText::cut(name));
 }
 
 QString confirmOpenAllButton(qsizetype count) { return QStringLiteral("Open %1 Tabs").arg(count); }

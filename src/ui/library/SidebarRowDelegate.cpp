@@ -4,6 +4,7 @@
 #include "platform/gui/SymbolFont.h"
 #include "ui/library/SidebarModel.h"
 #include "ui/library/SidebarPresenter.h"
+#include "ui/theme/BoundedText.h"
 #include "ui/theme/FaviconView.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
@@ -128,6 +129,7 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setPen(option.palette.color(QPalette::Text));
     const QRect titleRect = content.adjusted(0, 0, -(countWidth + 4), 0);
     painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, titleRect.width()));
+                      BoundedText::elided(index.data(Qt::DisplayRole).toString(), painter->fontMetrics(),
+                                          titleRect.width()));
     painter->restore();
 }

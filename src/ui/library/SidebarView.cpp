@@ -10,14 +10,12 @@
 #include "ui/library/SidebarModel.h"
 #include "ui/library/SidebarPresenter.h"
 #include "ui/library/SidebarRowDelegate.h"
+#include "ui/theme/BoundedText.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QInputDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -67,32 +65,11 @@ protected:
 
 std::optional<QString> askTagNameDialog(QWidget* parent, const QString& tag)
 {
-    QDialog alert(parent);
-    alert.setWindowTitle(QStringLiteral("Rename #") + tag);
-    auto* layout = new QVBoxLayout(&alert);
-    auto* title = new QLabel(QStringLiteral("Rename #") + tag, &alert);
-    title->setTextFormat(Qt::PlainText);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    layout->addWidget(title);
-    layout->addWidget(new QLabel(QStringLiteral("Renaming it to a tag you already use merges the two."), &alert));
-    auto* field = new QLineEdit(tag, &alert);
-    field->setPlaceholderText(QStringLiteral("Tag"));
-    layout->addWidget(field);
-    auto* buttons = new QDialogButtonBox(&alert);
-    buttons->addButton(QStringLiteral("Rename"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &alert, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &alert, &QDialog::reject);
-    layout->addWidget(buttons);
+    RenameTagAlert alert(tag, parent);
     if (alert.exec() != QDialog::Accepted)
         return std::nullopt;
-    return field->text();
+    return alert.field()->text();
 }
-
-// Menu texts take "&" as a mnemonic mark; a category name is shown as it stands.
-QString menuText(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
 
 } // namespace
 
@@ -310,7 +287,8 @@ void SidebarView::fillCategoryMenu(QMenu& menu, const BookmarkCategory& category
     QMenu* merge = menu.addMenu(QStringLiteral("Merge Into"));
     for (const BookmarkCategory& target : model.mergeTargets) {
         const QUuid targetID = target.id;
-        merge->addAction(SymbolFont::icon(target.symbol, Palette::color(target.colorIndex)), menuText(target.name), this,
+        merge->addAction(SymbolFont::icon(target.symbol, Palette::color(target.colorIndex)),
+                         BoundedText::menuText(target.name), this,
                          [this, id, targetID] { m_store.mergeCategory(id, targetID); });
     }
     menu.addSeparator();

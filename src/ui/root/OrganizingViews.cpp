@@ -4,6 +4,7 @@
 #include "store/LibraryStore.h"
 #include "ui/root/GlassPanel.h"
 #include "ui/root/OrganizingPresenter.h"
+#include "ui/theme/BoundedText.h"
 #include "ui/theme/Chips.h"
 #include "ui/theme/FlowLayout.h"
 #include "ui/theme/Look.h"
@@ -150,11 +151,11 @@ void OrganizingOverlay::refresh()
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         auto* title = plainLabel(m_recent, Look::font(Look::caption));
-        title->setText(title->fontMetrics().elidedText(placement.title, Qt::ElideRight, 220));
+        title->setText(BoundedText::elided(placement.title, title->fontMetrics(), 220));
         auto* arrow = new QLabel(m_recent);
         arrow->setPixmap(SymbolFont::icon(QStringLiteral("arrow.right"), Look::tertiaryText(palette()), 10).pixmap(10, 10));
         auto* category = plainLabel(m_recent, Look::font(Look::caption, QFont::Medium));
-        category->setText(placement.category);
+        category->setText(BoundedText::elided(placement.category, category->fontMetrics(), 220));
         const auto index = OrganizingPresenter::categoryIndex(progress, placement.category);
         setTextColor(category, index ? Palette::color(*index) : Look::secondaryText(palette()));
         row->addWidget(title);
@@ -241,6 +242,6 @@ void SortingPill::refresh()
     const auto latest = OrganizingPresenter::pillLatest(progress);
     m_latest->setVisible(latest.has_value());
     if (latest)
-        m_latest->setText(m_latest->fontMetrics().elidedText(QStringLiteral("· ") + *latest, Qt::ElideRight, 220));
+        m_latest->setText(BoundedText::elided(QStringLiteral("· ") + *latest, m_latest->fontMetrics(), 220));
     setFraction(m_bar, OrganizingPresenter::fraction(progress));
 }

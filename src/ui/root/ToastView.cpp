@@ -2,6 +2,7 @@
 
 #include "platform/gui/SymbolFont.h"
 #include "ui/theme/Accessibility.h"
+#include "ui/theme/BoundedText.h"
 #include "ui/theme/Look.h"
 
 #include <QFontMetrics>
@@ -11,31 +12,6 @@
 
 namespace {
 constexpr int maxTextWidth = 520;
-
-// The message cut at the end of its second line at the widest the toast allows.
-QString twoLines(const QString& message, const QFont& font)
-{
-    const QFontMetrics metrics(font);
-    QString result;
-    QString rest = message;
-    for (int line = 0; line < 2 && !rest.isEmpty(); ++line) {
-        if (line == 1) {
-            result += QLatin1Char('\n') + metrics.elidedText(rest, Qt::ElideRight, maxTextWidth);
-            break;
-        }
-        if (metrics.horizontalAdvance(rest) <= maxTextWidth)
-            return rest;
-        int cut = rest.size();
-        while (cut > 0 && metrics.horizontalAdvance(rest.left(cut)) > maxTextWidth)
-            cut = rest.lastIndexOf(QLatin1Char(' '), cut - 1);
-        if (cut <= 0) // one long word: cut it where the width ends
-            for (cut = rest.size(); cut > 1 && metrics.horizontalAdvance(rest.left(cut)) > maxTextWidth; --cut) {
-            }
-        result = rest.left(cut);
-        rest = rest.mid(cut).trimmed();
-    }
-    return result;
-}
 } // namespace
 
 ToastView::ToastView(LibraryStore& store, const LibraryStore::Toast& toast, QWidget* parent)
@@ -52,16 +28,22 @@ ToastView::ToastView(LibraryStore& store, const LibraryStore::Toast& toast, QWid
     m_message = new QLabel(this);
     m_message->setTextFormat(Qt::PlainText);
     m_message->setFont(font);
-    m_message->setText(twoLines(toast.message, font));
-    m_message->setToolTip(toast.message);
-    // Shown cut at two lines; heard whole. The panel is a notification, so screen readers announce it.
-    m_message->setAccessibleName(toast.message);
-    setAccessibleName(toast.message);
+    // At most two lines at the widest the toast allows, the second elided.
+    m_message->setText(BoundedText::wrapped(toast.message, font, maxTextWidth, 2).join(u'\n'));
+    // Shown cut at two lines; heard as a line. The panel is a notification, so screen readers announce it.
+    const QString heard = BoundedText::cut(toast.message);
+    m_message->setToolTip(heard);
+    m_message->setAccessibleName(heard);
+    setAccessibleName(heard);
     row->addWidget(m_message, 1);
     if (toast.actionTitle) {
-        m_action = new QPushButton(*toast.actionTitle, this);
+        // A button reads "&" as the mark of its key; the title may name a site.
+        const QFont buttonFont = Look::font(Look::callout, QFont::DemiBold);
+        m_action = new QPushButton(BoundedText::elided(*toast.actionTitle, QFontMetrics(buttonFont), 260)
+                                       .replace(u'&', QStringLiteral("&&")),
+                                   this);
         m_action->setDefault(true);
-        m_action->setFont(Look::font(Look::callout, QFont::DemiBold));
+        m_action->setFont(buttonFont);
         connect(m_action, &QPushButton::clicked, &store, [&store] { store.runToastAction(); });
         row->addWidget(m_action);
     }

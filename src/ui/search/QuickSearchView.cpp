@@ -2,6 +2,7 @@
 
 #include "platform/gui/SymbolFont.h"
 #include "store/LibraryStore.h"
+#include "ui/theme/BoundedText.h"
 #include "ui/theme/Chips.h"
 #include "ui/theme/FaviconView.h"
 #include "ui/theme/Look.h"
@@ -52,7 +53,7 @@ public:
     {
         const bool quickOpen = model.flavor() == QuickSearchModel::Flavor::quickOpen;
         setAttribute(Qt::WA_Hover);
-        setAccessibleName(bookmark.displayTitle());
+        setAccessibleName(BoundedText::cut(bookmark.displayTitle()));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(m_metrics.rowSide, m_metrics.rowTopBottom, m_metrics.rowSide, m_metrics.rowTopBottom);
         row->setSpacing(10);
@@ -65,9 +66,9 @@ public:
         const int textWidth = m_metrics.width - 2 * m_metrics.listPadding - 2 * m_metrics.rowSide - m_metrics.iconSize
                               - 10 - categoryWidth - (quickOpen ? 22 : 0);
         auto* title = plainLabel(QString(), Look::font(Look::body), palette().color(QPalette::WindowText), this);
-        title->setText(title->fontMetrics().elidedText(bookmark.displayTitle(), Qt::ElideRight, textWidth));
+        title->setText(BoundedText::elided(bookmark.displayTitle(), title->fontMetrics(), textWidth));
         auto* host = plainLabel(QString(), Look::font(Look::caption), Look::secondaryText(palette()), this);
-        host->setText(host->fontMetrics().elidedText(bookmark.host(), Qt::ElideRight, textWidth));
+        host->setText(BoundedText::elided(bookmark.host(), host->fontMetrics(), textWidth));
         column->addWidget(title);
         column->addWidget(host);
         row->addLayout(column);
@@ -81,7 +82,7 @@ public:
             } else {
                 auto* symbol = new QLabel(this);
                 symbol->setPixmap(SymbolFont::icon(category->symbol, color, 14).pixmap(14, 14));
-                symbol->setToolTip(category->name);
+                symbol->setToolTip(BoundedText::cut(category->name));
                 row->addWidget(symbol);
             }
         }

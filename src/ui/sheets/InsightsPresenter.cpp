@@ -54,6 +54,11 @@ QString dateText(const Bookmark& bookmark, const std::optional<Bookmark>& oldest
     return locale.toString(date, QStringLiteral("MMM yyyy"));
 }
 
+QList<LibraryInsights::CategoryCount> categoryBars(const QList<LibraryInsights::CategoryCount>& categories)
+{
+    return categories.mid(0, categoryBarCount);
+}
+
 qreal barWidth(qsizetype count, qsizetype largest, qreal available)
 {
     const qreal share = largest > 0 ? static_cast<qreal>(count) * available / static_cast<qreal>(largest) : 0;

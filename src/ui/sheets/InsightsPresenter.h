@@ -23,6 +23,9 @@ QList<Bookmark> rediscoverRows(const QList<Bookmark>& picks, const std::optional
 // The date beside a rediscover row: "Oldest, " and the date for the oldest bookmark, else the
 // month and year; empty without a date.
 QString dateText(const Bookmark& bookmark, const std::optional<Bookmark>& oldest, const QLocale& locale);
+// The categories that get a bar: the ten biggest (the insights list them largest first).
+inline constexpr qsizetype categoryBarCount = 10;
+QList<LibraryInsights::CategoryCount> categoryBars(const QList<LibraryInsights::CategoryCount>& categories);
 // A category bar's width: its share of the biggest category's, at least 4 points.
 qreal barWidth(qsizetype count, qsizetype largest, qreal available);
 

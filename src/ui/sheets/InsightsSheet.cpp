@@ -1,10 +1,11 @@
 #include "ui/sheets/InsightsSheet.h"
 
+#include "platform/core/Clock.h"
 #include "platform/gui/SymbolFont.h"
 #include "store/LibraryInsights.h"
-#include "platform/core/Clock.h"
 #include "store/LibraryStore.h"
 #include "ui/sheets/InsightsPresenter.h"
+#include "ui/theme/BoundedText.h"
 #include "ui/theme/FaviconView.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
@@ -84,7 +85,7 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
-        setAccessibleName(bookmark.displayTitle());
+        setAccessibleName(BoundedText::cut(bookmark.displayTitle()));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(4, 4, 4, 4);
         row->setSpacing(10);
@@ -92,9 +93,11 @@ public:
         auto* column = new QVBoxLayout;
         column->setSpacing(1);
         auto* title = plainLabel(QString(), Look::font(Look::body), palette().color(QPalette::WindowText), this);
-        title->setText(title->fontMetrics().elidedText(bookmark.displayTitle(), Qt::ElideRight, 460));
+        title->setText(BoundedText::elided(bookmark.displayTitle(), title->fontMetrics(), 460));
         column->addWidget(title);
-        column->addWidget(plainLabel(bookmark.host(), Look::font(Look::caption), Look::secondaryText(palette()), this));
+        auto* host = plainLabel(QString(), Look::font(Look::caption), Look::secondaryText(palette()), this);
+        host->setText(BoundedText::elided(bookmark.host(), host->fontMetrics(), 460));
+        column->addWidget(host);
         row->addLayout(column);
         row->addStretch(1);
         if (!date.isEmpty())
@@ -260,7 +263,7 @@ void InsightsSheet::rebuild()
         row->setSpacing(10);
         row->addWidget(new FaviconView(site.host, 20, sites));
         auto* host = plainLabel(QString(), Look::font(Look::callout), ink, sites);
-        host->setText(host->fontMetrics().elidedText(site.host, Qt::ElideRight, 200));
+        host->setText(BoundedText::elided(site.host, host->fontMetrics(), 200));
         row->addWidget(host);
         row->addStretch(1);
         row->addWidget(plainLabel(locale.toString(site.count), Look::font(Look::callout), secondary, sites));
@@ -274,7 +277,7 @@ void InsightsSheet::rebuild()
         categories->column()->addWidget(plainLabel(QStringLiteral("Organize your library to see how it breaks down."),
                                                    Look::font(Look::callout), secondary, categories));
     const qsizetype largest = insights.categories.isEmpty() ? 1 : insights.categories.first().count;
-    for (const LibraryInsights::CategoryCount& entry : insights.categories.mid(0, 10)) {
+    for (const LibraryInsights::CategoryCount& entry : InsightsPresenter::categoryBars(insights.categories)) {
         auto* item = new QVBoxLayout;
         item->setSpacing(3);
         auto* line = new QHBoxLayout;
@@ -284,7 +287,7 @@ void InsightsSheet::rebuild()
         symbol->setPixmap(SymbolFont::icon(entry.category.symbol, color, 13).pixmap(13, 13));
         line->addWidget(symbol);
         auto* name = plainLabel(QString(), Look::font(Look::callout), ink, categories);
-        name->setText(name->fontMetrics().elidedText(entry.category.name, Qt::ElideRight, 200));
+        name->setText(BoundedText::elided(entry.category.name, name->fontMetrics(), 200));
         line->addWidget(name);
         line->addStretch(1);
         line->addWidget(plainLabel(locale.toString(entry.count), Look::font(Look::callout), secondary, categories));

@@ -2,6 +2,7 @@
 
 #include "models/Tag.h"
 #include "store/LibraryStore.h"
+#include "ui/theme/BoundedText.h"
 #include "ui/theme/Chips.h"
 #include "ui/theme/FlowLayout.h"
 #include "ui/theme/Look.h"
@@ -42,8 +43,8 @@ public:
     SuggestionButton(const QString& tag, QWidget* parent) : QToolButton(parent), m_chip(new TagChip(tag, std::nullopt, true, {}, this))
     {
         setAutoRaise(true);
-        setToolTip(QStringLiteral("Add #") + tag);
-        setAccessibleName(QStringLiteral("#") + tag);
+        setToolTip(QStringLiteral("Add #") + BoundedText::cut(tag));
+        setAccessibleName(QStringLiteral("#") + BoundedText::cut(tag));
         m_chip->setAttribute(Qt::WA_TransparentForMouseEvents);
         setFixedSize(m_chip->sizeHint());
         setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
@@ -133,7 +134,9 @@ void TagEditorSheet::refresh()
     m_state = TagEditorPresenter::state(m_store->bookmarks(), m_store->tagEditorTargets(), m_store->allTags(),
                                         m_store->allCounts(), m_field->text());
     m_title->setText(m_state.title);
-    m_subtitle->setText(m_state.subtitle);
+    // At most two lines, the second elided.
+    m_subtitle->setText(
+        BoundedText::wrapped(m_state.subtitle, m_subtitle->font(), m_subtitle->width(), 2).join(u'\n'));
 
     clearLayout(m_chipArea->layout());
     m_chips.clear();

@@ -2,6 +2,7 @@
 
 #include "platform/gui/SymbolFont.h"
 #include "ui/theme/Accessibility.h"
+#include "ui/theme/BoundedText.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
@@ -33,6 +34,19 @@ ChipMetrics tagMetrics(bool compact)
 
 constexpr qreal itemSpacing = 3;
 constexpr qreal removeSide = 8;
+// A chip's text never grows wider: a longer name or tag is elided.
+constexpr qreal maxTextWidth = 240;
+
+// A chip's text as drawn, and its width.
+struct Fitted {
+    QString text;
+    qreal width;
+};
+Fitted fitted(const QString& text, const QFontMetricsF& metrics)
+{
+    const QString shown = BoundedText::elided(text, metrics, maxTextWidth);
+    return {shown, metrics.horizontalAdvance(shown)};
+}
 
 } // namespace
 
@@ -43,7 +57,7 @@ QSize categorySize(const QString& name, bool compact)
     const ChipMetrics m = categoryMetrics(compact);
     const QFontMetricsF metrics(m.font);
     const qreal symbol = metrics.height();
-    return QSizeF(symbol + 4 + metrics.horizontalAdvance(name) + 2 * m.padX, metrics.height() + 2 * m.padY)
+    return QSizeF(symbol + 4 + fitted(name, metrics).width + 2 * m.padX, metrics.height() + 2 * m.padY)
         .toSize();
 }
 
@@ -67,7 +81,7 @@ void paintCategory(QPainter& painter, const QRectF& rect, const QString& name, c
     const QRectF text(rect.left() + m.padX + side + 4, rect.top() + m.padY,
                       std::max<qreal>(0, rect.right() - m.padX - (rect.left() + m.padX + side + 4)) + 1, metrics.height());
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     metrics.elidedText(name, Qt::ElideRight, text.width()));
+                     BoundedText::elided(name, metrics, std::min(text.width(), maxTextWidth)));
     painter.restore();
 }
 
@@ -75,9 +89,9 @@ QSize tagSize(const QString& tag, const std::optional<QString>& detail, bool com
 {
     const ChipMetrics m = tagMetrics(compact);
     const QFontMetricsF metrics(m.font);
-    qreal width = metrics.horizontalAdvance(QStringLiteral("#") + tag);
+    qreal width = fitted(QStringLiteral("#") + tag, metrics).width;
     if (detail)
-        width += itemSpacing + metrics.horizontalAdvance(*detail);
+        width += itemSpacing + fitted(*detail, metrics).width;
     if (removable)
         width += itemSpacing + removeSide;
     return QSizeF(width + 2 * m.padX, metrics.height() + 2 * m.padY).toSize();
@@ -96,16 +110,17 @@ void paintTag(QPainter& painter, const QPointF& topLeft, const QString& tag, con
     painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
     painter.setFont(m.font);
     qreal x = rect.left() + m.padX;
-    const QString text = QStringLiteral("#") + tag;
+    const Fitted text = fitted(QStringLiteral("#") + tag, metrics);
     painter.setPen(accent);
-    painter.drawText(QRectF(x, rect.top() + m.padY, metrics.horizontalAdvance(text) + 1, metrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-    x += metrics.horizontalAdvance(text) + itemSpacing;
+    painter.drawText(QRectF(x, rect.top() + m.padY, text.width + 1, metrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text.text);
+    x += text.width + itemSpacing;
     if (detail) {
+        const Fitted shown = fitted(*detail, metrics);
         painter.setPen(secondary);
-        painter.drawText(QRectF(x, rect.top() + m.padY, metrics.horizontalAdvance(*detail) + 1, metrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, *detail);
-        x += metrics.horizontalAdvance(*detail) + itemSpacing;
+        painter.drawText(QRectF(x, rect.top() + m.padY, shown.width + 1, metrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown.text);
+        x += shown.width + itemSpacing;
     }
     if (removable)
         SymbolFont::draw(painter, QRectF(x, rect.center().y() - removeSide / 2, removeSide, removeSide),
@@ -138,7 +153,7 @@ public:
             QPointer<TagChip> chip = this->chip();
             PaintedButtonAccessible::Hooks hooks;
             hooks.present = [chip] { return chip && !chip->removeRect().isEmpty(); };
-            hooks.name = [chip] { return QStringLiteral("Remove tag ") + chip->tag(); };
+            hooks.name = [chip] { return QStringLiteral("Remove tag ") + BoundedText::cut(chip->tag()); };
             hooks.screenRect = [chip] { return Accessibility::onScreen(chip, chip->removeRect().toAlignedRect()); };
             hooks.press = [chip] { chip->remove(); };
             return hooks;
@@ -160,7 +175,7 @@ CategoryChip::CategoryChip(QString name, QString symbol, QColor color, bool comp
     Accessibility::provide("CategoryChip", &Accessibility::withRole<QAccessible::StaticText>);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The name is painted: a screen reader reads it from here.
-    setAccessibleName(m_name);
+    setAccessibleName(BoundedText::cut(m_name));
 }
 
 QSize CategoryChip::sizeHint() const
@@ -182,9 +197,9 @@ TagChip::TagChip(QString tag, std::optional<QString> detail, bool compact, std::
 {
     Accessibility::provide("TagChip", &TagChipAccessible::create);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(QStringLiteral("#") + m_tag);
+    setAccessibleName(QStringLiteral("#") + BoundedText::cut(m_tag));
     if (m_detail)
-        setAccessibleDescription(*m_detail);
+        setAccessibleDescription(BoundedText::cut(*m_detail));
 }
 
 void TagChip::remove()
@@ -224,7 +239,7 @@ bool TagChip::event(QEvent* event)
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         if (removeRect().contains(help->pos()))
-            QToolTip::showText(help->globalPos(), QStringLiteral("Remove #") + m_tag, this);
+            QToolTip::showText(help->globalPos(), QStringLiteral("Remove #") + BoundedText::cut(m_tag), this);
         else
             QToolTip::hideText();
         return true;

@@ -1,5 +1,6 @@
 #include "ui/views/BookmarkGridModel.h"
 
+#include "ui/theme/BoundedText.h"
 #include "ui/views/CollectionPresenter.h"
 
 #include <QMimeData>
@@ -35,6 +36,7 @@ QVariant BookmarkGridModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return bookmark.displayTitle();
     case Qt::ToolTipRole:
+        return BoundedText::cut(bookmark.url.absoluteString());
     case UrlRole:
         return bookmark.url.absoluteString();
     case IdRole:

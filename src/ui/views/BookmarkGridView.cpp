@@ -3,6 +3,7 @@
 #include "platform/core/Pasteboard.h"
 #include "store/LibraryStore.h"
 #include "ui/theme/Accessibility.h"
+#include "ui/theme/BoundedText.h"
 #include "ui/theme/FaviconView.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
@@ -452,8 +453,10 @@ bool BookmarkGridView::viewportEvent(QEvent* event)
             break;
         }
         // Plain text: a tooltip starting with a tag would otherwise be read as rich text.
-        QToolTip::showText(help->globalPos(), text.toHtmlEscaped().prepend(QStringLiteral("<p style='white-space:pre'>")),
-                           viewport(), cardRect(index.row()));
+        QToolTip::showText(
+            help->globalPos(),
+            BoundedText::cut(text).toHtmlEscaped().prepend(QStringLiteral("<p style='white-space:pre'>")),
+            viewport(), cardRect(index.row()));
         return true;
     }
     return QAbstractItemView::viewportEvent(event);

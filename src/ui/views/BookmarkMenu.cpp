@@ -4,19 +4,13 @@
 #include "platform/core/Workspace.h"
 #include "platform/gui/SymbolFont.h"
 #include "store/LibraryStore.h"
+#include "ui/theme/BoundedText.h"
 #include "ui/views/BookmarkMenuModel.h"
 
 #include <QMenu>
 #include <QPointer>
 
 namespace {
-
-// Menus read "&" as a shortcut mark; library text shows as written.
-QString plain(const QString& text)
-{
-    QString escaped = text;
-    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 void perform(LibraryStore& store, const Bookmark& bookmark, const MenuEntry& entry)
 {
@@ -69,17 +63,17 @@ void fill(QMenu* menu, LibraryStore& store, const Bookmark& bookmark, const QLis
             menu->addSeparator();
             break;
         case MenuEntry::Kind::info:
-            menu->addAction(plain(entry.title))->setEnabled(false);
+            menu->addAction(BoundedText::menuText(entry.title))->setEnabled(false);
             break;
         case MenuEntry::Kind::submenu: {
-            QMenu* sub = menu->addMenu(plain(entry.title));
+            QMenu* sub = menu->addMenu(BoundedText::menuText(entry.title));
             if (!entry.symbol.isEmpty())
                 sub->setIcon(SymbolFont::icon(entry.symbol, iconColor));
             fill(sub, store, bookmark, entry.children);
             break;
         }
         case MenuEntry::Kind::action: {
-            QAction* action = menu->addAction(plain(entry.title));
+            QAction* action = menu->addAction(BoundedText::menuText(entry.title));
             if (!entry.symbol.isEmpty())
                 action->setIcon(SymbolFont::icon(entry.symbol, entry.destructive ? QColor(255, 59, 48) : iconColor));
             action->setEnabled(entry.enabled);

@@ -1,5 +1,6 @@
 #include "ui/views/BookmarkTableModel.h"
 
+#include "ui/theme/BoundedText.h"
 #include "ui/theme/Palette.h"
 
 #include <QLocale>
@@ -157,10 +158,13 @@ QVariant BookmarkTableModel::data(const QModelIndex& index, int role) const
         const auto found = m_categories.constFind(*bookmark.categoryID);
         return found == m_categories.cend() ? nullptr : &*found;
     };
+    // The cells paint their texts cut to their widths; a screen reader and a tooltip get a line.
     switch (index.column()) {
     case title:
-        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        if (role == Qt::DisplayRole)
             return bookmark.displayTitle();
+        if (role == Qt::AccessibleTextRole)
+            return BoundedText::cut(bookmark.displayTitle());
         // The star after the title is painted; a screen reader says what it means.
         if (role == Qt::AccessibleDescriptionRole && bookmark.isFavorite)
             return QStringLiteral("Favorite");
@@ -168,11 +172,15 @@ QVariant BookmarkTableModel::data(const QModelIndex& index, int role) const
     case site:
         if (role == Qt::DisplayRole)
             return bookmark.host();
+        if (role == Qt::AccessibleTextRole)
+            return BoundedText::cut(bookmark.host());
         break;
     case Column::category:
         if (const BookmarkCategory* found = category()) {
             if (role == Qt::DisplayRole)
                 return found->name;
+            if (role == Qt::AccessibleTextRole)
+                return BoundedText::cut(found->name);
             if (role == CategoryColorRole)
                 return Palette::color(found->colorIndex);
             if (role == CategorySymbolRole)
@@ -180,8 +188,10 @@ QVariant BookmarkTableModel::data(const QModelIndex& index, int role) const
         }
         break;
     case tags:
-        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        if (role == Qt::DisplayRole)
             return tagsText(bookmark);
+        if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
+            return BoundedText::cut(tagsText(bookmark));
         break;
     case added:
         if (role == Qt::DisplayRole)

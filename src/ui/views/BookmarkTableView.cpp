@@ -2,6 +2,7 @@
 
 #include "platform/gui/SymbolFont.h"
 #include "store/LibraryStore.h"
+#include "ui/theme/BoundedText.h"
 #include "ui/theme/Chips.h"
 #include "ui/theme/FaviconView.h"
 #include "ui/theme/Look.h"
@@ -54,7 +55,8 @@ public:
             const bool favorite = index.data(BookmarkTableModel::FavoriteRole).toBool();
             const int starRoom = favorite ? 8 + 12 : 0;
             const int left = int(icon.right()) + 8;
-            const QString shown = metrics.elidedText(text, Qt::ElideRight, std::max(0, cell.right() - left - starRoom));
+            const QString shown =
+                BoundedText::elided(text, metrics, std::max(0, cell.right() - left - starRoom));
             painter->setPen(ink);
             const QRect textRect(left, cell.top(), metrics.horizontalAdvance(shown), cell.height());
             painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
@@ -80,7 +82,7 @@ public:
                                                                             : secondary;
             painter->setPen(color);
             painter->drawText(cell, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                              metrics.elidedText(text, Qt::ElideRight, cell.width()));
+                              BoundedText::elided(text, metrics, cell.width()));
             break;
         }
         }
@@ -249,11 +251,9 @@ QMenu* BookmarkTableView::menuFor(const QList<QUuid>& ids, QWidget* parent)
     const QColor ink = palette().color(QPalette::WindowText);
     QPointer<LibraryStore> store = m_store;
     for (const BookmarkCategory& category : m_store->categories()) {
-        QString name = category.name;
-        name.replace(QLatin1Char('&'), QStringLiteral("&&"));
         const QUuid id = category.id;
-        connect(move->addAction(SymbolFont::icon(category.symbol, ink), name), &QAction::triggered, this,
-                [store, ids, id] {
+        connect(move->addAction(SymbolFont::icon(category.symbol, ink), BoundedText::menuText(category.name)),
+                &QAction::triggered, this, [store, ids, id] {
                     if (store)
                         store->move(ids, id);
                 });

@@ -1,6 +1,7 @@
 #include "ui/views/CardPainter.h"
 
 #include "platform/gui/SymbolFont.h"
+#include "ui/theme/BoundedText.h"
 #include "ui/theme/Chips.h"
 #include "ui/theme/FaviconView.h"
 #include "ui/theme/Look.h"
@@ -9,7 +10,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 namespace CardPainter {
 
@@ -54,30 +54,12 @@ void drawTitle(QPainter& painter, const QRectF& rect, const QString& text)
 {
     const QFont font = titleFont();
     const QFontMetricsF metrics(font);
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
+    painter.setFont(font);
     qreal y = rect.top();
-    for (int lineNumber = 0; lineNumber < 2; ++lineNumber) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(rect.width());
-        const bool last = lineNumber == 1;
-        if (last && line.textStart() + line.textLength() < text.size()) {
-            const QString rest = text.mid(line.textStart()).simplified();
-            painter.setFont(font);
-            painter.drawText(QPointF(rect.left(), y + metrics.ascent()),
-                             metrics.elidedText(rest, Qt::ElideRight, rect.width()));
-            break;
-        }
-        line.setPosition(QPointF(0, 0));
-        line.draw(&painter, QPointF(rect.left(), y));
+    for (const QString& line : BoundedText::wrapped(text, font, rect.width(), 2)) {
+        painter.drawText(QPointF(rect.left(), y + metrics.ascent()), line);
         y += metrics.lineSpacing();
     }
-    layout.endLayout();
 }
 
 } // namespace
@@ -114,7 +96,10 @@ Geometry geometry(const QRectF& card, const Bookmark& bookmark, const Collection
         g.badge = QRectF(x, rowTop, 12, rowHeight);
         x = g.badge.right() + 6;
     }
-    const qreal siteWidth = caption.horizontalAdvance(look.siteText) + 1;
+    // The site text never takes more than the card's width.
+    const qreal siteWidth = caption.horizontalAdvance(
+                                BoundedText::cut(look.siteText, BoundedText::charactersFor(inner.width()))) +
+                            1;
     qreal siteRight = inner.right();
     if (look.chip) {
         // The chip yields space first: the site text takes what it needs, leaving the chip at least its
@@ -184,7 +169,7 @@ void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark, cons
     painter.setFont(caption);
     painter.setPen(look.siteInRed ? Palette::red() : Look::secondaryText(palette));
     painter.drawText(g.site, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QFontMetricsF(caption).elidedText(look.siteText, Qt::ElideRight, g.site.width()));
+                     BoundedText::elided(look.siteText, QFontMetricsF(caption), g.site.width()));
     if (look.chip && g.chip.width() > 0)
         ChipPainter::paintCategory(painter, g.chip, look.chip->name, look.chip->symbol,
                                    Palette::color(look.chip->colorIndex), true,
@@ -232,7 +217,7 @@ QImage dragImage(const QString& title, const QPalette& palette, qreal ratio)
 {
     const QFont font = Look::font(Look::body);
     const QFontMetricsF metrics(font);
-    const QString text = metrics.elidedText(title, Qt::ElideRight, 320);
+    const QString text = BoundedText::elided(title, metrics, 320);
     const QSizeF size(8 + 16 + 6 + metrics.horizontalAdvance(text) + 8, 8 + std::max<qreal>(16, metrics.height()) + 8);
     QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);

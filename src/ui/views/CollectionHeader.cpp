@@ -2,43 +2,18 @@
 
 #include "platform/gui/SymbolFont.h"
 #include "ui/theme/Accessibility.h"
+#include "ui/theme/BoundedText.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 namespace {
 
 constexpr int tile = 52;
 constexpr int gap = 14;
-
-// Lays out `text` in at most `maxLines` lines of `width`, the last one elided; returns the lines.
-QStringList wrapped(const QString& text, const QFont& font, qreal width, int maxLines)
-{
-    QStringList lines;
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const QFontMetricsF metrics(font);
-    while (lines.size() < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(std::max<qreal>(1, width));
-        if (lines.size() == maxLines - 1 && line.textStart() + line.textLength() < text.size()) {
-            lines.append(metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width));
-            break;
-        }
-        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
-}
 
 } // namespace
 
@@ -55,8 +30,8 @@ void CollectionHeader::set(const CollectionPresenter::Header& header, qsizetype 
     m_header = header;
     m_count = count;
     // The title and count line are painted: a screen reader hears them from here.
-    setAccessibleName(m_header.title);
-    setAccessibleDescription(countLine());
+    setAccessibleName(BoundedText::cut(m_header.title));
+    setAccessibleDescription(BoundedText::cut(countLine()));
     updateGeometry();
     update();
 }
@@ -71,7 +46,7 @@ int CollectionHeader::heightForWidth(int width) const
     const QFontMetricsF title(Look::roundedBold(Look::largeTitle));
     const QFont callout = Look::font(Look::callout);
     const qreal textWidth = width - tile - gap;
-    const auto lines = wrapped(countLine(), callout, textWidth, 2);
+    const auto lines = BoundedText::wrapped(countLine(), callout, textWidth, 2);
     const qreal height = title.height() + 3 + lines.size() * QFontMetricsF(callout).lineSpacing();
     return int(std::ceil(std::max<qreal>(tile + 12, height)));
 }
@@ -90,7 +65,7 @@ void CollectionHeader::paintEvent(QPaintEvent*)
     const QFontMetricsF titleMetrics(titleFont);
     const QFontMetricsF calloutMetrics(callout);
     const qreal textWidth = width() - tile - gap;
-    const QStringList lines = wrapped(countLine(), callout, textWidth, 2);
+    const QStringList lines = BoundedText::wrapped(countLine(), callout, textWidth, 2);
     const qreal textHeight = titleMetrics.height() + 3 + lines.size() * calloutMetrics.lineSpacing();
     const qreal contentHeight = std::max<qreal>(tile, textHeight);
     const qreal top = (height() - contentHeight) / 2;
@@ -109,8 +84,9 @@ void CollectionHeader::paintEvent(QPaintEvent*)
     qreal y = top + (contentHeight - textHeight) / 2;
     painter.setFont(titleFont);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(QRectF(x, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     titleMetrics.elidedText(m_header.title, Qt::ElideRight, textWidth));
+    painter.drawText(QRectF(x, y, textWidth, titleMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     BoundedText::elided(m_header.title, titleMetrics, textWidth));
     y += titleMetrics.height() + 3;
     painter.setFont(callout);
     painter.setPen(Look::secondaryText(palette()));
@@ -143,7 +119,7 @@ void EmptyStateView::paintEvent(QPaintEvent*)
     const QFont description = Look::font(Look::body);
     const QFontMetricsF labelMetrics(label);
     const qreal width = std::min<qreal>(420, this->width() - 40);
-    const QStringList lines = wrapped(m_state.description, description, width, 3);
+    const QStringList lines = BoundedText::wrapped(m_state.description, description, width, 3);
     const qreal descriptionLine = QFontMetricsF(description).lineSpacing();
     const qreal total = 48 + 14 + labelMetrics.height() + 6 + lines.size() * descriptionLine;
     qreal y = (height() - total) / 2;
@@ -152,8 +128,9 @@ void EmptyStateView::paintEvent(QPaintEvent*)
     y += 48 + 14;
     painter.setFont(label);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(QRectF(left, y, width, labelMetrics.height()), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
-                     labelMetrics.elidedText(m_state.label, Qt::ElideRight, width));
+    painter.drawText(QRectF(left, y, width, labelMetrics.height()),
+                     Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
+                     BoundedText::elided(m_state.label, labelMetrics, width));
     y += labelMetrics.height() + 6;
     painter.setFont(description);
     painter.setPen(Look::secondaryText(palette()));

@@ -1,5 +1,6 @@
 #include "ui/views/CollectionPresenter.h"
 
+#include "ui/theme/BoundedText.h"
 #include "ui/theme/Palette.h"
 
 namespace CollectionPresenter {
@@ -23,7 +24,7 @@ Header header(const std::optional<SidebarItem>& selection, const QList<BookmarkC
                 QStringLiteral("Everything imported from ") + name + QStringLiteral(".")};
     }
     case SidebarItem::Kind::tag: {
-        const QString& tag = item.tagText();
+        const QString tag = BoundedText::cut(item.tagText()); // twice in a sentence that wraps
         return {QStringLiteral("#") + tag, QStringLiteral("tag"), Palette::accent(),
                 QStringLiteral("Bookmarks you tagged #") + tag + QStringLiteral(". Search with #") + tag +
                     QStringLiteral(" to find them from anywhere.")};
@@ -62,7 +63,7 @@ QString countLine(qsizetype count, const std::optional<QString>& summary, const 
 
 QString windowTitle(const Header& header, qsizetype count, const QLocale& locale)
 {
-    return header.title + QStringLiteral(" — ") + countText(count, locale);
+    return BoundedText::cut(header.title) + QStringLiteral(" — ") + countText(count, locale);
 }
 
 int columns(int width)
@@ -75,7 +76,8 @@ EmptyState emptyState(bool searching, const QString& title)
     if (searching)
         return {QStringLiteral("No Matches"), QStringLiteral("magnifyingglass"),
                 QStringLiteral("Try a site name, a word from the title, or a category.")};
-    return {QStringLiteral("Nothing in ") + title + QStringLiteral(" Yet"), QStringLiteral("sparkles"),
+    return {QStringLiteral("Nothing in ") + BoundedText::cut(title) + QStringLiteral(" Yet"),
+            QStringLiteral("sparkles"),
             QStringLiteral("Bookmarks will show up here as you add and organize them.")};
 }
 
@@ -159,17 +161,22 @@ CardLook cardLook(const Bookmark& bookmark, const std::optional<BookmarkCategory
     look.moreTags = std::max<qsizetype>(0, tags.size() - 2);
     QStringList hashed;
     for (const QString& tag : tags)
-        hashed.append(QStringLiteral("#") + tag);
-    look.tagsHelp = hashed.join(QLatin1Char(' '));
+        hashed.append(QStringLiteral("#") + BoundedText::cut(tag));
+    look.tagsHelp = BoundedText::cut(hashed.join(QLatin1Char(' ')));
     look.accessibleLabel = cardAccessibleLabel(bookmark);
     return look;
 }
 
 QString cardAccessibleLabel(const Bookmark& bookmark)
 {
-    QString label = bookmark.displayTitle() + QStringLiteral(", ") + bookmark.host();
-    if (bookmark.tags && !bookmark.tags->isEmpty())
-        label += QStringLiteral(", tagged ") + bookmark.tags->join(QStringLiteral(", "));
+    QString label =
+        BoundedText::cut(bookmark.displayTitle()) + QStringLiteral(", ") + BoundedText::cut(bookmark.host());
+    if (bookmark.tags && !bookmark.tags->isEmpty()) {
+        QStringList tags;
+        for (const QString& tag : *bookmark.tags)
+            tags.append(BoundedText::cut(tag));
+        label += QStringLiteral(", tagged ") + BoundedText::cut(tags.join(QStringLiteral(", ")));
+    }
     return label;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/core/Workspace.h"
 #include "platform/gui/SymbolFont.h"
 #include "store/LibraryStore.h"
+#include "ui/theme/BoundedText.h"
 #include "ui/theme/Look.h"
 #include "ui/views/BulkBarsPresenter.h"
 
@@ -94,11 +95,8 @@ void SelectionBar::fillMoveMenu()
         return;
     const QColor ink = palette().color(QPalette::WindowText);
     for (const BookmarkCategory& category : m_store->categories()) {
-        // Category names are library text: an action shows its text as it stands, but "&" would
-        // become a mnemonic.
-        QString name = category.name;
-        name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* action = menu->addAction(SymbolFont::icon(category.symbol, ink), name);
+        QAction* action =
+            menu->addAction(SymbolFont::icon(category.symbol, ink), BoundedText::menuText(category.name));
         const QUuid id = category.id;
         connect(action, &QAction::triggered, this, [this, id] { moveTo(id); });
     }
