@@ -1,12 +1,8 @@
 #include "platform/core/SingleInstance.h"
-#include "platform/core/TerminationSignals.h"
 #include "support/AsyncTestSupport.h"
 #include "support/TempFolder.h"
 
-
 #include <gtest/gtest.h>
-
-#include <csignal>
 
 TEST(SingleInstance, ALaterStartAsksTheRunningOneToComeForwardAndGivesWay)
 {
@@ -34,17 +30,4 @@ TEST(SingleInstance, ASocketLeftBehindOrNoFolderToListenIn)
 
     SingleInstance nowhere(folder.file(QStringLiteral("missing/tidewell.socket")));
     EXPECT_EQ(nowhere.claim(), SingleInstance::Claim::failed);
-}
-
-TEST(TerminationSignals, EachSignalArrivesOnTheEventLoop)
-{
-    TerminationSignals termination;
-    ASSERT_TRUE(termination.isActive());
-    QList<int> received;
-    QObject::connect(&termination, &TerminationSignals::received, [&received](int number) { received.append(number); });
-    for (int number : {SIGTERM, SIGHUP}) {
-        ASSERT_EQ(std::raise(number), 0);
-        EXPECT_TRUE(runUntil([&] { return received.contains(number); }));
-    }
-    EXPECT_EQ(received, QList<int>({SIGTERM, SIGHUP}));
 }

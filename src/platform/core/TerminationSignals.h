@@ -7,8 +7,8 @@ class QSocketNotifier;
 // The termination signals a session manager or a terminal sends (SIGTERM, SIGINT, SIGHUP) as a Qt
 // signal on the thread that made this object, so the application can end the way Quit ends it.
 // The signal handler only writes the number to a pipe (the one safe thing it may do); a
-// QSocketNotifier reads it on the event loop. One instance at a time; the destructor puts the
-// default handlers back.
+// QSocketNotifier reads it on the event loop. A signal ignored when the process started (nohup)
+// stays ignored. One instance at a time; the destructor puts back the handlers it found.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
