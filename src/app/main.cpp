@@ -27,10 +27,11 @@
 
 #include <optional>
 
-int main(int argc, char* argv[])
+namespace {
+
+// Everything between the application object's making and its end.
+int run(TerminationSignals& termination)
 {
-    ProcessHeap::prepare(); // before Qt starts any thread
-    QApplication app(argc, argv);
     const StartupProbe::EndReport endReport; // outlives the store, so it sees the work queued at the end
     QApplication::setApplicationName(QStringLiteral("Tidewell"));
     QApplication::setOrganizationName(QStringLiteral("Tidewell"));
@@ -107,9 +108,10 @@ int main(int argc, char* argv[])
     QObject::connect(&tray, &TraySearch::mainWindowRequested, &window, bringForward);
     window.keepsRunningWhenClosed = [&tray] { return tray.hasIcon(); };
 
-    // The session manager's SIGTERM (and Ctrl+C in a terminal) ends the application as Quit does.
-    TerminationSignals termination;
+    // The session manager's SIGTERM (and Ctrl+C in a terminal) ends the application as Quit does,
+    // also one that came while the application was starting.
     QObject::connect(&termination, &TerminationSignals::received, &window, [&window] { window.quit(); });
+    termination.deliver();
 
     std::unique_ptr<GlobalHotKey> hotKey;
     if (!preview) {
@@ -123,8 +125,20 @@ int main(int argc, char* argv[])
 
     StartupProbe::installIfAsked(window, store);
     window.show();
-    const int result = app.exec();
+    const int result = QApplication::exec();
     if (hotKey)
         GlobalHotKey::install(nullptr);
     return result;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    ProcessHeap::prepare(); // before Qt starts any thread
+    // The handlers go in before anything else: a signal while the application starts then ends it
+    // normally once the event loop runs, instead of killing it with its socket left behind.
+    TerminationSignals termination;
+    QApplication app(argc, argv);
+    return run(termination);
 }

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -124,14 +126,14 @@ struct Home {
 };
 
 // Waits for a state of another process; a generous bound, since a loaded machine starts programs slowly.
-bool waitFor(const std::function<bool()>& condition)
+bool waitFor(const std::function<bool()>& condition, int pollMs = 20)
 {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
         if (timer.elapsed() > 120000)
             return false;
-        QThread::msleep(20);
+        QThread::msleep(pollMs);
     }
     return true;
 }
@@ -159,6 +161,48 @@ TEST(InstalledProgram, ASecondStartGivesWayAndSigtermEndsTheFirstNormally)
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(home.folder.file("run/tidewell.socket")));
+}
+
+// Whether the process has a handler of its own for `signalNumber` (the SigCgt mask in /proc).
+bool catches(qint64 pid, int signalNumber)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signalNumber - 1)) & 1;
+    return false;
+}
+
+TEST(InstalledProgram, ASigtermDuringTheStartEndsTheProgramNormally)
+{
+    // The signal comes the moment the handler is in (before the application object), or the moment
+    // the socket is there (while the window is still being made).
+    const struct {
+        const char* moment;
+        std::function<bool(const Home&, const QProcess&)> reached;
+    } moments[] = {
+        {"handler",
+         [](const Home&, const QProcess& program) { return catches(program.processId(), SIGTERM); }},
+        {"socket",
+         [](const Home& home, const QProcess&) {
+             return QFileInfo::exists(home.folder.file("run/tidewell.socket"));
+         }},
+    };
+    for (const auto& moment : moments) {
+        Home home;
+        QProcess program;
+        home.start(program);
+        ASSERT_TRUE(program.waitForStarted(60000));
+        ASSERT_TRUE(waitFor(
+            [&] { return moment.reached(home, program) || program.state() == QProcess::NotRunning; }, 1));
+        program.terminate();
+        ASSERT_TRUE(program.waitForFinished(120000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << moment.moment;
+        EXPECT_EQ(program.exitCode(), 0) << moment.moment;
+        EXPECT_FALSE(QFileInfo::exists(home.folder.file("run/tidewell.socket"))) << moment.moment;
+    }
 }
 
 } // namespace

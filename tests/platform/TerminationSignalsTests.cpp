@@ -49,11 +49,27 @@ TEST(TerminationSignals, EachSignalArrivesOnTheEventLoop)
     QList<int> received;
     QObject::connect(&termination, &TerminationSignals::received,
                      [&received](int number) { received.append(number); });
+    termination.deliver();
     for (int number : {SIGTERM, SIGHUP}) {
         ASSERT_EQ(std::raise(number), 0);
         EXPECT_TRUE(runUntil([&] { return received.contains(number); }));
     }
     EXPECT_EQ(received, QList<int>({SIGTERM, SIGHUP}));
+}
+
+TEST(TerminationSignals, ASignalBeforeDeliveryWaitsForIt)
+{
+    // As in main(): the handlers go in first, the event loop comes later.
+    TerminationSignals termination;
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    QList<int> received;
+    QObject::connect(&termination, &TerminationSignals::received,
+                     [&received](int number) { received.append(number); });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(received.isEmpty());
+    termination.deliver();
+    EXPECT_TRUE(runUntil([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(received, QList<int>{SIGTERM});
 }
 
 TEST(TerminationSignals, ASignalIgnoredAtStartStaysIgnored)
@@ -65,6 +81,7 @@ TEST(TerminationSignals, ASignalIgnoredAtStartStaysIgnored)
         QList<int> received;
         QObject::connect(&termination, &TerminationSignals::received,
                          [&received](int number) { received.append(number); });
+        termination.deliver();
         // The pipe keeps the order: a SIGHUP taken in would arrive before the SIGTERM.
         ASSERT_EQ(std::raise(SIGHUP), 0);
         ASSERT_EQ(std::raise(SIGTERM), 0);

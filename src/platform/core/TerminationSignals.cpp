@@ -34,8 +34,6 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
         pipeEnds[0] = pipeEnds[1] = -1;
         return;
     }
-    m_notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
     struct sigaction action = {};
     action.sa_handler = writeToPipe;
     sigemptyset(&action.sa_mask);
@@ -54,7 +52,7 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
 
 TerminationSignals::~TerminationSignals()
 {
-    if (!m_notifier)
+    if (pipeEnds[0] < 0)
         return;
     for (size_t i = 0; i < handledSignals.size(); ++i)
         if (installed[i])
@@ -63,6 +61,19 @@ TerminationSignals::~TerminationSignals()
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
     pipeEnds[0] = pipeEnds[1] = -1;
+}
+
+bool TerminationSignals::isActive() const
+{
+    return pipeEnds[0] >= 0;
+}
+
+void TerminationSignals::deliver()
+{
+    if (pipeEnds[0] < 0 || m_notifier)
+        return;
+    m_notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
 }
 
 void TerminationSignals::readPipe()
