@@ -25,9 +25,54 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <optional>
 
 namespace {
+
+void tell(const QString& text)
+{
+    std::fprintf(stderr, "Tidewell: %s\n", qPrintable(text));
+}
+
+// Makes `instance` and claims the library for this process. The exit code when this process must
+// end instead: 0 when another one runs the library (and was asked to come forward), 1 when this one
+// cannot be sure it would be the only one (said on standard error).
+//
+// Without a folder only this user may enter, the application does not start: another user could
+// hold the lock there or answer in the running instance's place, and starting without the lock is
+// how two copies come to write one library over each other. Desktop sessions always have a private
+// runtime folder; the others start from a terminal, where the message is read.
+std::optional<int> claimLibrary(std::optional<SingleInstance>& instance)
+{
+    QString problem;
+    const std::optional<QString> folder = SingleInstance::defaultFolder(&problem);
+    if (!folder) {
+        tell(QStringLiteral("not started: %1 The lock that keeps a second copy of Tidewell off the library "
+                            "must be in a folder only you may enter; set XDG_RUNTIME_DIR to one (mode 0700).")
+                 .arg(problem));
+        return 1;
+    }
+    instance.emplace(*folder);
+    switch (instance->claim()) {
+    case SingleInstance::Claim::first:
+        // The library may still be written after the application's objects are gone.
+        instance->holdLockUntilExit();
+        if (!instance->problem().isEmpty())
+            tell(instance->problem());
+        return std::nullopt;
+    case SingleInstance::Claim::another:
+        return 0;
+    case SingleInstance::Claim::busy:
+        tell(QStringLiteral("not started: Tidewell is running already but did not answer; "
+                            "a second copy would write over the library."));
+        break;
+    case SingleInstance::Claim::failed:
+        tell(QStringLiteral("not started: %1").arg(instance->problem()));
+        break;
+    }
+    return 1;
+}
 
 // Everything between the application object's making and its end.
 int run(TerminationSignals& termination)
@@ -50,9 +95,8 @@ int run(TerminationSignals& termination)
     // A second start brings the running window forward instead of opening the library twice.
     std::optional<SingleInstance> instance;
     if (!preview) {
-        instance.emplace(SingleInstance::defaultSocketPath());
-        if (instance->claim() == SingleInstance::Claim::another)
-            return 0;
+        if (const std::optional<int> exitCode = claimLibrary(instance))
+            return *exitCode;
     }
 
     SymbolFont::load();

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <functional>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -117,10 +118,10 @@ struct Home {
         environment.insert("ASAN_OPTIONS", "detect_leaks=0");
     }
 
-    void start(QProcess& process) const
+    void start(QProcess& process, QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) const
     {
         process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.setProcessChannelMode(channels);
         process.start(QStringLiteral(TIDEWELL_EXECUTABLE), {});
     }
 };
@@ -203,6 +204,28 @@ TEST(InstalledProgram, ASigtermDuringTheStartEndsTheProgramNormally)
         EXPECT_EQ(program.exitCode(), 0) << moment.moment;
         EXPECT_FALSE(QFileInfo::exists(home.folder.file("run/tidewell.socket"))) << moment.moment;
     }
+}
+
+TEST(InstalledProgram, WithoutAPrivateFolderForItsLockItDoesNotStart)
+{
+    // No runtime folder, and the folder of its own in the temporary folder is open to everyone.
+    Home home;
+    home.environment.remove("XDG_RUNTIME_DIR");
+    QDir(home.folder.path()).mkpath("tmp/tidewell-" + QString::number(::geteuid()));
+    QFile::setPermissions(home.folder.file("tmp/tidewell-" + QString::number(::geteuid())),
+                          QFileDevice::Permissions(0x7777));
+    home.environment.insert("TMPDIR", home.folder.file("tmp"));
+    QProcess program;
+    home.start(program, QProcess::MergedChannels);
+    ASSERT_TRUE(program.waitForFinished(120000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    const QString said = QString::fromUtf8(program.readAll());
+    EXPECT_TRUE(said.contains("not started")) << said.toStdString();
+    EXPECT_TRUE(said.contains(home.folder.file("tmp/tidewell-"))) << said.toStdString();
+    EXPECT_EQ(QDir(home.folder.file("tmp/tidewell-" + QString::number(::geteuid())))
+                  .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList());
 }
 
 } // namespace
