@@ -1,6 +1,7 @@
 #include "app/StartupProbe.h"
 #include "platform/core/AppVersion.h"
 #include "platform/core/LoginItem.h"
+#include "platform/core/ProcessEnd.h"
 #include "platform/core/ProcessHeap.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Settings.h"
@@ -184,5 +185,10 @@ int main(int argc, char* argv[])
     // normally once the event loop runs, instead of killing it with its socket left behind.
     TerminationSignals termination;
     QApplication app(argc, argv);
-    return run(termination);
+    int exitCode = 0;
+    // Once the library is written and the windows are gone, nothing Qt still waits for (a name
+    // lookup of a link check or a site icon) holds the process, and with it the lock.
+    ProcessEnd::whenApplicationEnds(app, exitCode);
+    exitCode = run(termination);
+    return exitCode;
 }

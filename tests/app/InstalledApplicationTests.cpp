@@ -228,4 +228,40 @@ TEST(InstalledProgram, WithoutAPrivateFolderForItsLockItDoesNotStart)
               QStringList());
 }
 
+TEST(InstalledProgram, QuittingWhileANameLookupHangsEndsTheProgram)
+{
+    // The site icon of the one bookmark is fetched at start, and the lookup of its host never ends.
+    Home home;
+    QDir(home.folder.path()).mkpath("data/Tidewell");
+    const QByteArray library =
+        R"({"version":1,"bookmarks":[{"id":"6F9619FF-8B86-D011-B42D-00CF4FC96400",)"
+        R"("title":"Stuck","url":"https://site.stuck.test/","sources":[],"originalPath":[],)"
+        R"("isManuallyPlaced":false,"isFavorite":false,"openCount":0}],"categories":[],)"
+        R"("deletedKeys":[],"syncedSources":{},"syncBlockedKeys":[]})";
+    home.folder.write("data/Tidewell/library.json", library);
+    home.environment.insert("LD_PRELOAD", QStringLiteral(TIDEWELL_STUCK_LOOKUPS));
+    home.environment.insert("STUCK_LOOKUPS_MARK", home.folder.file("lookups"));
+    // The sanitizer's runtime need not come first among the loaded libraries.
+    home.environment.insert("ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0");
+    QProcess program;
+    home.start(program);
+    ASSERT_TRUE(program.waitForStarted(60000));
+    ASSERT_TRUE(
+        waitFor([&] { return home.folder.exists("lookups") || program.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(program.state(), QProcess::Running);
+    EXPECT_EQ(home.folder.read("lookups"), "site.stuck.test\n");
+
+    program.terminate();
+    const bool ended = program.waitForFinished(120000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "still running, waiting for the lookup";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(home.folder.file("run/tidewell.socket")));
+    EXPECT_TRUE(home.folder.read("data/Tidewell/library.json").contains("https://site.stuck.test/"));
+}
+
 } // namespace
