@@ -1,6 +1,7 @@
 #include "app/StartupProbe.h"
 #include "platform/core/AppVersion.h"
 #include "platform/core/LoginItem.h"
+#include "platform/core/PrivateFolder.h"
 #include "platform/core/ProcessEnd.h"
 #include "platform/core/ProcessHeap.h"
 #include "platform/core/Scheduler.h"
@@ -24,12 +25,14 @@
 #include "ui/windows/SecondaryWindows.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 namespace {
+
+const QString previewFolderPrefix = QStringLiteral("Tidewell-preview-");
 
 void tell(const QString& text)
 {
@@ -95,9 +98,19 @@ int run(TerminationSignals& termination)
 
     // A second start brings the running window forward instead of opening the library twice.
     std::optional<SingleInstance> instance;
-    if (!preview) {
-        if (const std::optional<int> exitCode = claimLibrary(instance))
-            return *exitCode;
+    // What a preview writes (fetched icons, the autostart entry) goes to a private folder removed at
+    // its end; one that a killed preview left behind, the next one removes.
+    std::unique_ptr<PrivateFolder> previewFolder;
+    if (preview) {
+        const QString base = PrivateFolder::defaultBase();
+        PrivateFolder::removeLeftovers(base, previewFolderPrefix);
+        previewFolder = PrivateFolder::create(base, previewFolderPrefix);
+        if (!previewFolder) {
+            tell(QStringLiteral("not started: no working folder can be made in %1.").arg(base));
+            return 1;
+        }
+    } else if (const std::optional<int> exitCode = claimLibrary(instance)) {
+        return *exitCode;
     }
 
     SymbolFont::load();
@@ -112,10 +125,8 @@ int run(TerminationSignals& termination)
 
     FaviconLoader::Dependencies faviconDependencies;
     faviconDependencies.settings = settings;
-    // Icons fetched in preview mode go to a folder removed at exit.
-    QTemporaryDir previewIcons;
-    if (preview)
-        faviconDependencies.folder = previewIcons.path();
+    if (previewFolder)
+        faviconDependencies.folder = previewFolder->file(QStringLiteral("favicons"));
     FaviconLoader::install(std::make_shared<FaviconLoader>(std::move(faviconDependencies)));
 
     // The store also writes a save still waiting in its delay when the application quits (aboutToQuit).
@@ -136,9 +147,9 @@ int run(TerminationSignals& termination)
     // Tips, feedback and settings, each opened by its identifier: the menus and the root view ask
     // through the window.
     SecondaryWindows::Dependencies windowDependencies;
-    if (preview) // the person's autostart folder stays untouched
-        windowDependencies.loginItem =
-            std::make_shared<LoginItem>(previewIcons.filePath(QStringLiteral("autostart")), QApplication::applicationFilePath());
+    if (previewFolder) // the person's autostart folder stays untouched
+        windowDependencies.loginItem = std::make_shared<LoginItem>(
+            previewFolder->file(QStringLiteral("autostart")), QApplication::applicationFilePath());
     SecondaryWindows windows(store, std::move(windowDependencies));
     windows.attach(window);
 

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <functional>
 #include <optional>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
@@ -116,6 +117,23 @@ struct Home {
         environment.remove("XCTestConfigurationFilePath");
         // The program is built with the sanitizers: its leak report at exit is not this test's subject.
         environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+    }
+
+    // A library of one bookmark whose host name, like every name under "stuck.test", is looked up
+    // for good (tests/support/StuckLookups.cpp): the file "lookups" appears when the lookup of its
+    // site icon has begun, once the window shows the library.
+    void lookUpNamesThatNeverAnswer()
+    {
+        QDir(folder.path()).mkpath("data/Tidewell");
+        folder.write("data/Tidewell/library.json",
+                     R"({"version":1,"bookmarks":[{"id":"6F9619FF-8B86-D011-B42D-00CF4FC96400",)"
+                     R"("title":"Stuck","url":"https://site.stuck.test/","sources":[],"originalPath":[],)"
+                     R"("isManuallyPlaced":false,"isFavorite":false,"openCount":0}],"categories":[],)"
+                     R"("deletedKeys":[],"syncedSources":{},"syncBlockedKeys":[]})");
+        environment.insert("LD_PRELOAD", QStringLiteral(TIDEWELL_STUCK_LOOKUPS));
+        environment.insert("STUCK_LOOKUPS_MARK", folder.file("lookups"));
+        // The sanitizer's runtime need not come first among the loaded libraries.
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0");
     }
 
     void start(QProcess& process, QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) const
@@ -232,17 +250,7 @@ TEST(InstalledProgram, QuittingWhileANameLookupHangsEndsTheProgram)
 {
     // The site icon of the one bookmark is fetched at start, and the lookup of its host never ends.
     Home home;
-    QDir(home.folder.path()).mkpath("data/Tidewell");
-    const QByteArray library =
-        R"({"version":1,"bookmarks":[{"id":"6F9619FF-8B86-D011-B42D-00CF4FC96400",)"
-        R"("title":"Stuck","url":"https://site.stuck.test/","sources":[],"originalPath":[],)"
-        R"("isManuallyPlaced":false,"isFavorite":false,"openCount":0}],"categories":[],)"
-        R"("deletedKeys":[],"syncedSources":{},"syncBlockedKeys":[]})";
-    home.folder.write("data/Tidewell/library.json", library);
-    home.environment.insert("LD_PRELOAD", QStringLiteral(TIDEWELL_STUCK_LOOKUPS));
-    home.environment.insert("STUCK_LOOKUPS_MARK", home.folder.file("lookups"));
-    // The sanitizer's runtime need not come first among the loaded libraries.
-    home.environment.insert("ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0");
+    home.lookUpNamesThatNeverAnswer();
     QProcess program;
     home.start(program);
     ASSERT_TRUE(program.waitForStarted(60000));
@@ -262,6 +270,84 @@ TEST(InstalledProgram, QuittingWhileANameLookupHangsEndsTheProgram)
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(home.folder.file("run/tidewell.socket")));
     EXPECT_TRUE(home.folder.read("data/Tidewell/library.json").contains("https://site.stuck.test/"));
+}
+
+// The folders named `prefix`… in `folder`.
+QStringList foldersIn(const QString& folder, const QString& prefix)
+{
+    return QDir(folder).entryList({prefix + "*"},
+                                  QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::CaseSensitive);
+}
+
+// The names in `folder` that start with `prefix`, for a message.
+std::string entriesOf(const QString& folder, const QString& prefix = {})
+{
+    return QDir(folder)
+        .entryList({prefix + "*"},
+                   QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::CaseSensitive)
+        .join(' ')
+        .toStdString();
+}
+
+TEST(InstalledProgram, OnlyAPreviewMakesAWorkingFolderAndALaterOneClearsItAfterAKill)
+{
+    Home home;
+    QDir(home.folder.path()).mkpath("tmp");
+    home.environment.insert("TMPDIR", home.folder.file("tmp"));
+    const auto killed = [](QProcess& program) {
+        program.kill();
+        return program.waitForFinished(120000);
+    };
+
+    // Outside preview mode: nothing in the temporary or runtime folder but the lock and the socket,
+    // seen once the window shows the library.
+    {
+        home.lookUpNamesThatNeverAnswer();
+        QProcess program;
+        home.start(program);
+        ASSERT_TRUE(program.waitForStarted(60000));
+        ASSERT_TRUE(waitFor(
+            [&] { return home.folder.exists("lookups") || program.state() == QProcess::NotRunning; }));
+        ASSERT_TRUE(killed(program));
+        EXPECT_EQ(entriesOf(home.folder.file("tmp")), "");
+        EXPECT_EQ(entriesOf(home.folder.file("run"), "Tidewell"), "");
+    }
+
+    // A preview keeps fetched icons and its autostart entry in a private folder of the runtime folder.
+    home.environment.insert("XCTestConfigurationFilePath", "");
+    const QString run = home.folder.file("run");
+    QString leftover;
+    {
+        QProcess program;
+        home.start(program);
+        ASSERT_TRUE(program.waitForStarted(60000));
+        ASSERT_TRUE(waitFor([&] {
+            return !foldersIn(run, "Tidewell-preview-").isEmpty() || program.state() == QProcess::NotRunning;
+        }));
+        ASSERT_TRUE(killed(program));
+        ASSERT_EQ(foldersIn(run, "Tidewell-preview-").size(), 1);
+        leftover = foldersIn(run, "Tidewell-preview-").constFirst();
+        EXPECT_EQ(TempFolder::mode(run + "/" + leftover), 0700u);
+    }
+    // The next preview removes it (once it is older than a minute: it is not another's in use) and
+    // removes its own at its end.
+    const QByteArray leftoverPath = QFile::encodeName(run + "/" + leftover);
+    const struct timeval twoMinutesAgo[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    ASSERT_EQ(::utimes(leftoverPath.constData(), twoMinutesAgo), 0);
+    QProcess program;
+    home.start(program);
+    ASSERT_TRUE(program.waitForStarted(60000));
+    ASSERT_TRUE(waitFor([&] {
+        const QStringList folders = foldersIn(run, "Tidewell-preview-");
+        return (!folders.isEmpty() && !folders.contains(leftover)) || program.state() == QProcess::NotRunning;
+    }));
+    EXPECT_EQ(program.state(), QProcess::Running);
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(120000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(entriesOf(run, "Tidewell-preview-"), "");
+    EXPECT_EQ(entriesOf(home.folder.file("tmp")), "");
 }
 
 } // namespace
