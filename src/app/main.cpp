@@ -155,7 +155,7 @@ int run(TerminationSignals& termination)
 
     // The tray search, while "showMenuBarExtra" allows it; with it shown, closing the window only hides it.
     TraySearch tray(store);
-    const auto showTray = [&tray, &settings] { tray.setVisible(settings->boolean(TraySearch::settingKey).value_or(true)); };
+    const auto showTray = [&tray, &settings] { tray.setVisible(TraySearch::isShownBy(*settings)); };
     showTray();
     QObject::connect(&windows, &SecondaryWindows::settingChanged, &tray, [showTray](const QString& key) {
         if (key == TraySearch::settingKey)
