@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -167,17 +168,18 @@ public:
 
     void send(const char* line) { m_process.write(QByteArray(line) + '\n'); }
     // The next line it prints; empty when it ended or said nothing for two minutes (a loaded machine).
-    QByteArray nextLine()
+    std::string nextLine()
     {
         QElapsedTimer timer;
         timer.start();
         while (!m_process.canReadLine()) {
             if (timer.elapsed() > 120000 || !m_process.waitForReadyRead(1000)) {
                 if (m_process.state() == QProcess::NotRunning || timer.elapsed() > 120000)
-                    return m_process.canReadLine() ? m_process.readLine().trimmed() : QByteArray();
+                    return m_process.canReadLine() ? m_process.readLine().trimmed().toStdString()
+                                                   : std::string();
             }
         }
-        return m_process.readLine().trimmed();
+        return m_process.readLine().trimmed().toStdString();
     }
     // Closes its input, which ends it; true when it ended normally.
     bool end()
@@ -236,9 +238,9 @@ TEST(SingleInstance, OfStartsAtTheSameMomentExactlyOneClaimsTheLibrary)
             for (auto& claimer : claimers)
                 EXPECT_EQ(claimer->nextLine(), "ready");
             ::close(gateWriter);
-            QList<QByteArray> outcomes;
+            QStringList outcomes;
             for (auto& claimer : claimers)
-                outcomes.append(claimer->nextLine());
+                outcomes.append(QString::fromStdString(claimer->nextLine()));
             EXPECT_EQ(outcomes.count("first"), 1)
                 << before.left << ", round " << round << ": " << outcomes.join(' ').toStdString();
             EXPECT_EQ(outcomes.count("another"), starts - 1) << before.left << ", round " << round;
@@ -254,25 +256,32 @@ TEST(SingleInstance, OfStartsAtTheSameMomentExactlyOneClaimsTheLibrary)
 
 TEST(SingleInstance, AnEndingInstanceHoldsTheLibraryUntilItsProcessEnds)
 {
-    TempFolder folder;
-    Claimer ending(folder.path());
-    ASSERT_EQ(ending.nextLine(), "ready");
-    ending.send("claim");
-    ASSERT_EQ(ending.nextLine(), "first");
-    // Its objects are gone (socket and all), its process not yet: it may be writing the library.
-    ending.send("release");
-    ASSERT_EQ(ending.nextLine(), "released");
-    EXPECT_FALSE(folder.exists("tidewell.socket"));
+    // The process of the first goes on after its event loop and its objects: it may be writing the
+    // library. Nobody may ask it to come forward then; later starts wait for its end.
+    const struct {
+        const char* command;
+        const char* answer;
+    } endings[] = {{"quit", "quitting"}, {"release", "released"}};
+    for (const auto& ending : endings) {
+        TempFolder folder;
+        Claimer first(folder.path());
+        ASSERT_EQ(first.nextLine(), "ready");
+        first.send("claim");
+        ASSERT_EQ(first.nextLine(), "first");
+        first.send(ending.command);
+        ASSERT_EQ(first.nextLine(), ending.answer);
+        EXPECT_FALSE(folder.exists("tidewell.socket")) << ending.command;
 
-    // A start that does not wait gives up; one that waits runs the library once the first has ended.
-    Claimer impatient(folder.path(), {}, 0);
-    ASSERT_EQ(impatient.nextLine(), "ready");
-    impatient.send("claim");
-    EXPECT_EQ(impatient.nextLine(), "busy");
-    Claimer waiting(folder.path(), {}, 600'000);
-    ASSERT_EQ(waiting.nextLine(), "ready");
-    waiting.send("claim");
+        // A start that does not wait gives up; one that waits runs the library once the first has ended.
+        Claimer impatient(folder.path(), {}, 0);
+        ASSERT_EQ(impatient.nextLine(), "ready");
+        impatient.send("claim");
+        EXPECT_EQ(impatient.nextLine(), "busy") << ending.command;
+        Claimer waiting(folder.path(), {}, 600'000);
+        ASSERT_EQ(waiting.nextLine(), "ready");
+        waiting.send("claim");
 
-    ASSERT_TRUE(ending.end());
-    EXPECT_EQ(waiting.nextLine(), "first");
+        ASSERT_TRUE(first.end());
+        EXPECT_EQ(waiting.nextLine(), "first") << ending.command;
+    }
 }

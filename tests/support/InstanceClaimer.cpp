@@ -2,9 +2,11 @@
 // for tests that start several at once. Arguments: the folder, the patience in milliseconds, and
 // optionally a named pipe (the gate): the program then waits until the last writer of the gate
 // closes it and claims at once, so that several claim at the same moment. Lines on standard input:
-// "claim" claims and prints the outcome ("first", "another", "busy", "failed"); "release" lets the instance
-// go as the application does at its end and prints "released". A first instance prints "activated" for each
-// later start that reached it. The end of standard input ends the process.
+// "claim" claims and prints the outcome ("first", "another", "busy", "failed"); "release" lets the
+// instance go as the application does at its end and prints "released"; "quit" ends the event loop
+// as quitting the application does and prints "quitting" (the instance still exists). A first
+// instance prints "activated" for each later start that reached it. The end of standard input ends
+// the process.
 
 #include "platform/core/SingleInstance.h"
 
@@ -64,6 +66,8 @@ int main(int argc, char* argv[])
                 instance->holdLockUntilExit(); // as the application does
             instance.reset();
             say("released");
+        } else if (line == "quit") {
+            QCoreApplication::quit();
         }
     };
     if (argc > 3) {
@@ -84,6 +88,7 @@ int main(int argc, char* argv[])
         char buffer[256];
         const ssize_t read = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (read <= 0) {
+            pending = "\n";
             QCoreApplication::quit();
             return;
         }
@@ -94,5 +99,12 @@ int main(int argc, char* argv[])
             handle(line);
         }
     });
-    return QCoreApplication::exec();
+    const int exitCode = QCoreApplication::exec();
+    if (pending != "\n") { // asked to quit: the process goes on until its input ends
+        say("quitting");
+        char byte;
+        while (::read(STDIN_FILENO, &byte, 1) > 0) {
+        }
+    }
+    return exitCode;
 }
