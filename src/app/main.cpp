@@ -60,7 +60,7 @@ std::optional<int> claimLibrary(std::optional<SingleInstance>& instance)
     instance.emplace(*folder);
     switch (instance->claim()) {
     case SingleInstance::Claim::first:
-        // The library may still be written after the application's objects are gone.
+        // Until the process has ended, not only its objects: a start meanwhile waits for it.
         instance->holdLockUntilExit();
         if (!instance->problem().isEmpty())
             tell(instance->problem());

@@ -53,6 +53,7 @@ std::optional<QString> SingleInstance::defaultFolder(QString* problem)
 
 SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience)
 {
+    m_problem.clear();
     if (!PrivateFolder::isPrivate(m_folder, &m_problem))
         return Claim::failed;
     const QString lockPath = path(lockName);

@@ -41,8 +41,9 @@ public:
     // Why the last claim failed, or why a first claim could not listen; a sentence.
     const QString& problem() const { return m_problem; }
 
-    // Keeps the lock when this object goes, until the process ends: what the process still does
-    // after its objects are gone (writing the library, Qt's own clean-up) is still this instance.
+    // Keeps the lock when this object (and its socket) goes, until the process ends: what the
+    // process still does then (Qt's own clean-up) is still this instance, and a start meanwhile
+    // waits for it instead of running beside it.
     void holdLockUntilExit() { m_holdLockUntilExit = true; }
 
 signals:
