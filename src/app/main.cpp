@@ -1,6 +1,8 @@
 #include "app/StartupProbe.h"
 #include "platform/core/AppVersion.h"
 #include "platform/core/LoginItem.h"
+#include "platform/core/PrivateFolder.h"
+#include "platform/core/ProcessEnd.h"
 #include "platform/core/ProcessHeap.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Settings.h"
@@ -23,14 +25,62 @@
 #include "ui/windows/SecondaryWindows.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
+#include <cstdio>
+#include <memory>
 #include <optional>
 
-int main(int argc, char* argv[])
+namespace {
+
+const QString previewFolderPrefix = QStringLiteral("Tidewell-preview-");
+
+void tell(const QString& text)
 {
-    ProcessHeap::prepare(); // before Qt starts any thread
-    QApplication app(argc, argv);
+    std::fprintf(stderr, "Tidewell: %s\n", qPrintable(text));
+}
+
+// Makes `instance` and claims the library for this process. The exit code when this process must
+// end instead: 0 when another one runs the library (and was asked to come forward), 1 when this one
+// cannot be sure it would be the only one (said on standard error).
+//
+// Without a folder only this user may enter, the application does not start: another user could
+// hold the lock there or answer in the running instance's place, and starting without the lock is
+// how two copies come to write one library over each other. Desktop sessions always have a private
+// runtime folder; the others start from a terminal, where the message is read.
+std::optional<int> claimLibrary(std::optional<SingleInstance>& instance)
+{
+    QString problem;
+    const std::optional<QString> folder = SingleInstance::defaultFolder(&problem);
+    if (!folder) {
+        tell(QStringLiteral("not started: %1 The lock that keeps a second copy of Tidewell off the library "
+                            "must be in a folder only you may enter; set XDG_RUNTIME_DIR to one (mode 0700).")
+                 .arg(problem));
+        return 1;
+    }
+    instance.emplace(*folder);
+    switch (instance->claim()) {
+    case SingleInstance::Claim::first:
+        // Until the process has ended, not only its objects: a start meanwhile waits for it.
+        instance->holdLockUntilExit();
+        if (!instance->problem().isEmpty())
+            tell(instance->problem());
+        return std::nullopt;
+    case SingleInstance::Claim::another:
+        return 0;
+    case SingleInstance::Claim::busy:
+        tell(QStringLiteral("not started: Tidewell is running already but did not answer; "
+                            "a second copy would write over the library."));
+        break;
+    case SingleInstance::Claim::failed:
+        tell(QStringLiteral("not started: %1").arg(instance->problem()));
+        break;
+    }
+    return 1;
+}
+
+// Everything between the application object's making and its end.
+int run(TerminationSignals& termination)
+{
     const StartupProbe::EndReport endReport; // outlives the store, so it sees the work queued at the end
     QApplication::setApplicationName(QStringLiteral("Tidewell"));
     QApplication::setOrganizationName(QStringLiteral("Tidewell"));
@@ -48,10 +98,19 @@ int main(int argc, char* argv[])
 
     // A second start brings the running window forward instead of opening the library twice.
     std::optional<SingleInstance> instance;
-    if (!preview) {
-        instance.emplace(SingleInstance::defaultSocketPath());
-        if (instance->claim() == SingleInstance::Claim::another)
-            return 0;
+    // What a preview writes (fetched icons, the autostart entry) goes to a private folder removed at
+    // its end; one that a killed preview left behind, the next one removes.
+    std::unique_ptr<PrivateFolder> previewFolder;
+    if (preview) {
+        const QString base = PrivateFolder::defaultBase();
+        PrivateFolder::removeLeftovers(base, previewFolderPrefix);
+        previewFolder = PrivateFolder::create(base, previewFolderPrefix);
+        if (!previewFolder) {
+            tell(QStringLiteral("not started: no working folder can be made in %1.").arg(base));
+            return 1;
+        }
+    } else if (const std::optional<int> exitCode = claimLibrary(instance)) {
+        return *exitCode;
     }
 
     SymbolFont::load();
@@ -66,10 +125,8 @@ int main(int argc, char* argv[])
 
     FaviconLoader::Dependencies faviconDependencies;
     faviconDependencies.settings = settings;
-    // Icons fetched in preview mode go to a folder removed at exit.
-    QTemporaryDir previewIcons;
-    if (preview)
-        faviconDependencies.folder = previewIcons.path();
+    if (previewFolder)
+        faviconDependencies.folder = previewFolder->file(QStringLiteral("favicons"));
     FaviconLoader::install(std::make_shared<FaviconLoader>(std::move(faviconDependencies)));
 
     // The store also writes a save still waiting in its delay when the application quits (aboutToQuit).
@@ -90,15 +147,15 @@ int main(int argc, char* argv[])
     // Tips, feedback and settings, each opened by its identifier: the menus and the root view ask
     // through the window.
     SecondaryWindows::Dependencies windowDependencies;
-    if (preview) // the person's autostart folder stays untouched
-        windowDependencies.loginItem =
-            std::make_shared<LoginItem>(previewIcons.filePath(QStringLiteral("autostart")), QApplication::applicationFilePath());
+    if (previewFolder) // the person's autostart folder stays untouched
+        windowDependencies.loginItem = std::make_shared<LoginItem>(
+            previewFolder->file(QStringLiteral("autostart")), QApplication::applicationFilePath());
     SecondaryWindows windows(store, std::move(windowDependencies));
     windows.attach(window);
 
     // The tray search, while "showMenuBarExtra" allows it; with it shown, closing the window only hides it.
     TraySearch tray(store);
-    const auto showTray = [&tray, &settings] { tray.setVisible(settings->boolean(TraySearch::settingKey).value_or(true)); };
+    const auto showTray = [&tray, &settings] { tray.setVisible(TraySearch::isShownBy(*settings)); };
     showTray();
     QObject::connect(&windows, &SecondaryWindows::settingChanged, &tray, [showTray](const QString& key) {
         if (key == TraySearch::settingKey)
@@ -107,9 +164,10 @@ int main(int argc, char* argv[])
     QObject::connect(&tray, &TraySearch::mainWindowRequested, &window, bringForward);
     window.keepsRunningWhenClosed = [&tray] { return tray.hasIcon(); };
 
-    // The session manager's SIGTERM (and Ctrl+C in a terminal) ends the application as Quit does.
-    TerminationSignals termination;
+    // The session manager's SIGTERM (and Ctrl+C in a terminal) ends the application as Quit does,
+    // also one that came while the application was starting.
     QObject::connect(&termination, &TerminationSignals::received, &window, [&window] { window.quit(); });
+    termination.deliver();
 
     std::unique_ptr<GlobalHotKey> hotKey;
     if (!preview) {
@@ -123,8 +181,25 @@ int main(int argc, char* argv[])
 
     StartupProbe::installIfAsked(window, store);
     window.show();
-    const int result = app.exec();
+    const int result = QApplication::exec();
     if (hotKey)
         GlobalHotKey::install(nullptr);
     return result;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    ProcessHeap::prepare(); // before Qt starts any thread
+    // The handlers go in before anything else: a signal while the application starts then ends it
+    // normally once the event loop runs, instead of killing it with its socket left behind.
+    TerminationSignals termination;
+    QApplication app(argc, argv);
+    int exitCode = 0;
+    // Once the library is written and the windows are gone, nothing Qt still waits for (a name
+    // lookup of a link check or a site icon) holds the process, and with it the lock.
+    ProcessEnd::whenApplicationEnds(app, exitCode);
+    exitCode = run(termination);
+    return exitCode;
 }

@@ -55,6 +55,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The bound of a wait for work on real threads (the load, reading the browsers, writing the
+// library): generous, as a machine with every core busy runs it many times slower.
+constexpr std::chrono::milliseconds realWork = 120s;
+
 // One page is in two browsers and another in a browser and the file: each must end up once.
 const FakeHome::Links chromiumLinks{
     {"Qt Base on GitHub", "https://github.com/qt/qtbase"},
@@ -174,7 +178,7 @@ struct Application {
         window->resize(1180, 760);
         window->show();
         ASSERT_EQ(content().currentContent(), static_cast<QWidget*>(content().backdrop()));
-        ASSERT_TRUE(runUntil([&loaded] { return loaded; }));
+        ASSERT_TRUE(runUntil([&loaded] { return loaded; }, realWork));
         QObject::disconnect(connection);
     }
 
@@ -190,7 +194,7 @@ struct Application {
     // Runs the event loop until the import and the organize run it started have ended.
     bool finishWork() const
     {
-        return runUntil([this] { return !store->isImporting() && !store->isOrganizing(); });
+        return runUntil([this] { return !store->isImporting() && !store->isOrganizing(); }, realWork);
     }
 
     // Lets the save the last change scheduled run, and waits until it is on disk.
@@ -198,7 +202,7 @@ struct Application {
     {
         const int before = saves;
         scheduler->advance(400ms);
-        return runUntil([&] { return saves > before; });
+        return runUntil([&] { return saves > before; }, realWork);
     }
 
     std::optional<LibrarySnapshot> libraryOnDisk() const
@@ -309,7 +313,7 @@ TEST(FirstRun, ImportsOrganizesSavesAndFindsTheSameLibraryAfterARestart)
 
     // The whole library's links are checked: the one site that is gone is marked broken.
     app.menuCommand(Command::checkForBrokenLinks)->trigger();
-    ASSERT_TRUE(runUntil([&] { return !app.store->isCheckingLinks(); }));
+    ASSERT_TRUE(runUntil([&] { return !app.store->isCheckingLinks(); }, realWork));
     QStringList broken;
     for (const Bookmark& bookmark : app.store->bookmarks()) {
         EXPECT_TRUE(bookmark.linkCheck.has_value());

@@ -15,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
 #include <optional>
+#include <sys/time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -115,23 +119,40 @@ struct Home {
         environment.insert("ASAN_OPTIONS", "detect_leaks=0");
     }
 
-    void start(QProcess& process) const
+    // A library of one bookmark whose host name, like every name under "stuck.test", is looked up
+    // for good (tests/support/StuckLookups.cpp): the file "lookups" appears when the lookup of its
+    // site icon has begun, once the window shows the library.
+    void lookUpNamesThatNeverAnswer()
+    {
+        QDir(folder.path()).mkpath("data/Tidewell");
+        folder.write("data/Tidewell/library.json",
+                     R"({"version":1,"bookmarks":[{"id":"6F9619FF-8B86-D011-B42D-00CF4FC96400",)"
+                     R"("title":"Stuck","url":"https://site.stuck.test/","sources":[],"originalPath":[],)"
+                     R"("isManuallyPlaced":false,"isFavorite":false,"openCount":0}],"categories":[],)"
+                     R"("deletedKeys":[],"syncedSources":{},"syncBlockedKeys":[]})");
+        environment.insert("LD_PRELOAD", QStringLiteral(TIDEWELL_STUCK_LOOKUPS));
+        environment.insert("STUCK_LOOKUPS_MARK", folder.file("lookups"));
+        // The sanitizer's runtime need not come first among the loaded libraries.
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0");
+    }
+
+    void start(QProcess& process, QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) const
     {
         process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.setProcessChannelMode(channels);
         process.start(QStringLiteral(TIDEWELL_EXECUTABLE), {});
     }
 };
 
 // Waits for a state of another process; a generous bound, since a loaded machine starts programs slowly.
-bool waitFor(const std::function<bool()>& condition)
+bool waitFor(const std::function<bool()>& condition, int pollMs = 20)
 {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
         if (timer.elapsed() > 120000)
             return false;
-        QThread::msleep(20);
+        QThread::msleep(pollMs);
     }
     return true;
 }
@@ -159,6 +180,174 @@ TEST(InstalledProgram, ASecondStartGivesWayAndSigtermEndsTheFirstNormally)
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(home.folder.file("run/tidewell.socket")));
+}
+
+// Whether the process has a handler of its own for `signalNumber` (the SigCgt mask in /proc).
+bool catches(qint64 pid, int signalNumber)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signalNumber - 1)) & 1;
+    return false;
+}
+
+TEST(InstalledProgram, ASigtermDuringTheStartEndsTheProgramNormally)
+{
+    // The signal comes the moment the handler is in (before the application object), or the moment
+    // the socket is there (while the window is still being made).
+    const struct {
+        const char* moment;
+        std::function<bool(const Home&, const QProcess&)> reached;
+    } moments[] = {
+        {"handler",
+         [](const Home&, const QProcess& program) { return catches(program.processId(), SIGTERM); }},
+        {"socket",
+         [](const Home& home, const QProcess&) {
+             return QFileInfo::exists(home.folder.file("run/tidewell.socket"));
+         }},
+    };
+    for (const auto& moment : moments) {
+        Home home;
+        QProcess program;
+        home.start(program);
+        ASSERT_TRUE(program.waitForStarted(60000));
+        ASSERT_TRUE(waitFor(
+            [&] { return moment.reached(home, program) || program.state() == QProcess::NotRunning; }, 1));
+        program.terminate();
+        ASSERT_TRUE(program.waitForFinished(120000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << moment.moment;
+        EXPECT_EQ(program.exitCode(), 0) << moment.moment;
+        EXPECT_FALSE(QFileInfo::exists(home.folder.file("run/tidewell.socket"))) << moment.moment;
+    }
+}
+
+TEST(InstalledProgram, WithoutAPrivateFolderForItsLockItDoesNotStart)
+{
+    // No runtime folder, and the folder of its own in the temporary folder is open to everyone.
+    Home home;
+    home.environment.remove("XDG_RUNTIME_DIR");
+    QDir(home.folder.path()).mkpath("tmp/tidewell-" + QString::number(::geteuid()));
+    QFile::setPermissions(home.folder.file("tmp/tidewell-" + QString::number(::geteuid())),
+                          QFileDevice::Permissions(0x7777));
+    home.environment.insert("TMPDIR", home.folder.file("tmp"));
+    QProcess program;
+    home.start(program, QProcess::MergedChannels);
+    ASSERT_TRUE(program.waitForFinished(120000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    const QString said = QString::fromUtf8(program.readAll());
+    EXPECT_TRUE(said.contains("not started")) << said.toStdString();
+    EXPECT_TRUE(said.contains(home.folder.file("tmp/tidewell-"))) << said.toStdString();
+    EXPECT_EQ(QDir(home.folder.file("tmp/tidewell-" + QString::number(::geteuid())))
+                  .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList());
+}
+
+TEST(InstalledProgram, QuittingWhileANameLookupHangsEndsTheProgram)
+{
+    // The site icon of the one bookmark is fetched at start, and the lookup of its host never ends.
+    Home home;
+    home.lookUpNamesThatNeverAnswer();
+    QProcess program;
+    home.start(program);
+    ASSERT_TRUE(program.waitForStarted(60000));
+    ASSERT_TRUE(
+        waitFor([&] { return home.folder.exists("lookups") || program.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(program.state(), QProcess::Running);
+    EXPECT_EQ(home.folder.read("lookups"), "site.stuck.test\n");
+
+    program.terminate();
+    const bool ended = program.waitForFinished(120000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "still running, waiting for the lookup";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(home.folder.file("run/tidewell.socket")));
+    EXPECT_TRUE(home.folder.read("data/Tidewell/library.json").contains("https://site.stuck.test/"));
+}
+
+// The folders named `prefix`… in `folder`.
+QStringList foldersIn(const QString& folder, const QString& prefix)
+{
+    return QDir(folder).entryList({prefix + "*"},
+                                  QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::CaseSensitive);
+}
+
+// The names in `folder` that start with `prefix`, for a message.
+std::string entriesOf(const QString& folder, const QString& prefix = {})
+{
+    return QDir(folder)
+        .entryList({prefix + "*"},
+                   QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::CaseSensitive)
+        .join(' ')
+        .toStdString();
+}
+
+TEST(InstalledProgram, OnlyAPreviewMakesAWorkingFolderAndALaterOneClearsItAfterAKill)
+{
+    Home home;
+    QDir(home.folder.path()).mkpath("tmp");
+    home.environment.insert("TMPDIR", home.folder.file("tmp"));
+    const auto killed = [](QProcess& program) {
+        program.kill();
+        return program.waitForFinished(120000);
+    };
+
+    // Outside preview mode: nothing in the temporary or runtime folder but the lock and the socket,
+    // seen once the window shows the library.
+    {
+        home.lookUpNamesThatNeverAnswer();
+        QProcess program;
+        home.start(program);
+        ASSERT_TRUE(program.waitForStarted(60000));
+        ASSERT_TRUE(waitFor(
+            [&] { return home.folder.exists("lookups") || program.state() == QProcess::NotRunning; }));
+        ASSERT_TRUE(killed(program));
+        EXPECT_EQ(entriesOf(home.folder.file("tmp")), "");
+        EXPECT_EQ(entriesOf(home.folder.file("run"), "Tidewell"), "");
+    }
+
+    // A preview keeps fetched icons and its autostart entry in a private folder of the runtime folder.
+    home.environment.insert("XCTestConfigurationFilePath", "");
+    const QString run = home.folder.file("run");
+    QString leftover;
+    {
+        QProcess program;
+        home.start(program);
+        ASSERT_TRUE(program.waitForStarted(60000));
+        ASSERT_TRUE(waitFor([&] {
+            return !foldersIn(run, "Tidewell-preview-").isEmpty() || program.state() == QProcess::NotRunning;
+        }));
+        ASSERT_TRUE(killed(program));
+        ASSERT_EQ(foldersIn(run, "Tidewell-preview-").size(), 1);
+        leftover = foldersIn(run, "Tidewell-preview-").constFirst();
+        EXPECT_EQ(TempFolder::mode(run + "/" + leftover), 0700u);
+    }
+    // The next preview removes it (once it is older than a minute: it is not another's in use) and
+    // removes its own at its end.
+    const QByteArray leftoverPath = QFile::encodeName(run + "/" + leftover);
+    const struct timeval twoMinutesAgo[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    ASSERT_EQ(::utimes(leftoverPath.constData(), twoMinutesAgo), 0);
+    QProcess program;
+    home.start(program);
+    ASSERT_TRUE(program.waitForStarted(60000));
+    ASSERT_TRUE(waitFor([&] {
+        const QStringList folders = foldersIn(run, "Tidewell-preview-");
+        return (!folders.isEmpty() && !folders.contains(leftover)) || program.state() == QProcess::NotRunning;
+    }));
+    EXPECT_EQ(program.state(), QProcess::Running);
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(120000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(entriesOf(run, "Tidewell-preview-"), "");
+    EXPECT_EQ(entriesOf(home.folder.file("tmp")), "");
 }
 
 } // namespace

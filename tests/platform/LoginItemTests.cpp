@@ -1,5 +1,6 @@
 #include "platform/core/DesktopEntry.h"
 #include "platform/core/LoginItem.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -85,4 +86,32 @@ TEST(LoginItem, AFolderThatCannotBeMadeReportsWhy)
     ASSERT_TRUE(error.has_value());
     EXPECT_FALSE(error->isEmpty());
     EXPECT_FALSE(item.isEnabled());
+}
+
+TEST(LoginItem, TheAutostartFolderFollowsAnAbsoluteConfigHomeOnly)
+{
+    // The XDG rules: a relative path in $XDG_CONFIG_HOME is invalid and is ignored.
+    ScopedEnvironment environment;
+    environment.set("HOME", "/home/person");
+    const struct {
+        std::optional<QByteArray> configHome;
+        QString folder;
+    } cases[] = {
+        {std::nullopt, "/home/person/.config/autostart"},
+        {"", "/home/person/.config/autostart"},
+        {"config", "/home/person/.config/autostart"},
+        {"./config", "/home/person/.config/autostart"},
+        {"~/config", "/home/person/.config/autostart"},
+        {"../person/.config", "/home/person/.config/autostart"},
+        {"/srv/config", "/srv/config/autostart"},
+        {"/srv/config/", "/srv/config/autostart"},
+        {"/srv/other/../config", "/srv/config/autostart"},
+    };
+    for (const auto& c : cases) {
+        environment.set("XDG_CONFIG_HOME", c.configHome);
+        EXPECT_EQ(LoginItem::standardFolder().toStdString(), c.folder.toStdString())
+            << c.configHome.value_or("(unset)").toStdString();
+        EXPECT_EQ(LoginItem::standard().filePath().toStdString(),
+                  (c.folder + "/tidewell.desktop").toStdString());
+    }
 }

@@ -1,24 +1,37 @@
 #include "platform/core/SingleInstance.h"
-#include "platform/core/TerminationSignals.h"
 #include "support/AsyncTestSupport.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
 
 TEST(SingleInstance, ALaterStartAsksTheRunningOneToComeForwardAndGivesWay)
 {
     TempFolder folder;
-    const QString path = folder.file(QStringLiteral("tidewell.socket"));
-    SingleInstance running(path);
+    SingleInstance running(folder.path());
     ASSERT_EQ(running.claim(), SingleInstance::Claim::first);
     int requests = 0;
     QObject::connect(&running, &SingleInstance::activationRequested, [&requests] { ++requests; });
 
     for (int start = 1; start <= 2; ++start) {
-        SingleInstance later(path);
+        SingleInstance later(folder.path());
         EXPECT_EQ(later.claim(), SingleInstance::Claim::another);
         EXPECT_TRUE(runUntil([&] { return requests == start; }));
     }
@@ -29,22 +42,246 @@ TEST(SingleInstance, ASocketLeftBehindOrNoFolderToListenIn)
     TempFolder folder;
     // A process that crashed leaves its socket file; nobody answers on it.
     folder.write(QStringLiteral("tidewell.socket"), QByteArray());
-    SingleInstance afterCrash(folder.file(QStringLiteral("tidewell.socket")));
+    SingleInstance afterCrash(folder.path());
     EXPECT_EQ(afterCrash.claim(), SingleInstance::Claim::first);
 
-    SingleInstance nowhere(folder.file(QStringLiteral("missing/tidewell.socket")));
+    SingleInstance nowhere(folder.file(QStringLiteral("missing")));
     EXPECT_EQ(nowhere.claim(), SingleInstance::Claim::failed);
+    EXPECT_TRUE(nowhere.problem().contains(folder.file(QStringLiteral("missing"))))
+        << nowhere.problem().toStdString();
 }
 
-TEST(TerminationSignals, EachSignalArrivesOnTheEventLoop)
+TEST(SingleInstance, TheLockIsTakenOnlyInAFolderOfOurOwnThatNobodyElseMayEnter)
 {
-    TerminationSignals termination;
-    ASSERT_TRUE(termination.isActive());
-    QList<int> received;
-    QObject::connect(&termination, &TerminationSignals::received, [&received](int number) { received.append(number); });
-    for (int number : {SIGTERM, SIGHUP}) {
-        ASSERT_EQ(std::raise(number), 0);
-        EXPECT_TRUE(runUntil([&] { return received.contains(number); }));
+    TempFolder base;
+    const auto folderWithMode = [](mode_t mode) {
+        return [mode](const QString& path) {
+            return QDir().mkdir(path) && ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> make; // false: cannot be made here
+        const char* problem;
+    } folders[] = {
+        {"open", folderWithMode(0755), "mode is 0755"},
+        {"shared", folderWithMode(01777), "mode is 1777"},
+        {"link",
+         [&base](const QString& path) {
+             return QDir().mkdir(base.file("target")) &&
+                    ::chmod(QFile::encodeName(base.file("target")).constData(), 0700) == 0 &&
+                    QFile::link(base.file("target"), path);
+         },
+         "symbolic link"},
+        {"file",
+         [&base](const QString&) {
+             base.write("file", "not a folder");
+             return true;
+         },
+         "not a folder"},
+        {"others",
+         [&](const QString& path) {
+             // Only the superuser can give a folder away.
+             return folderWithMode(0700)(path) &&
+                    ::chown(QFile::encodeName(path).constData(), 54321, 54321) == 0;
+         },
+         "another user"},
+    };
+    for (const auto& folder : folders) {
+        const QString path = base.file(folder.name);
+        if (!folder.make(path))
+            continue;
+        SingleInstance instance(path);
+        EXPECT_EQ(instance.claim(std::chrono::milliseconds(0)), SingleInstance::Claim::failed) << folder.name;
+        EXPECT_TRUE(instance.problem().contains(folder.problem)) << instance.problem().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path + "/tidewell.lock")) << folder.name;
     }
-    EXPECT_EQ(received, QList<int>({SIGTERM, SIGHUP}));
+}
+
+TEST(SingleInstance, TheApplicationsFolderIsTheRuntimeFolderOrAPrivateOneOfItsOwn)
+{
+    TempFolder temporary;
+    ScopedEnvironment environment;
+    environment.set("TMPDIR", QFile::encodeName(temporary.path()));
+    const QString own = temporary.file(QStringLiteral("tidewell-%1").arg(::geteuid()));
+    const auto found = [] {
+        QString problem;
+        const std::optional<QString> folder = SingleInstance::defaultFolder(&problem);
+        return std::pair(folder.value_or(QString()), problem);
+    };
+
+    TempFolder runtime; // made 0700
+    environment.set("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    EXPECT_EQ(found().first, runtime.path());
+    EXPECT_FALSE(QFileInfo::exists(own));
+
+    // A runtime folder that is missing, relative or open to others is ignored, as the XDG rules say.
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0755);
+    for (const std::optional<QByteArray>& value :
+         {std::optional<QByteArray>(), std::optional<QByteArray>(""), std::optional<QByteArray>("relative"),
+          std::optional(QFile::encodeName(runtime.path()))}) {
+        environment.set("XDG_RUNTIME_DIR", value);
+        EXPECT_EQ(found().first, own) << value.value_or("(unset)").toStdString();
+        EXPECT_EQ(TempFolder::mode(own), 0700u);
+    }
+
+    // Our folder in the temporary folder made by someone else, or opened up since: no folder at all.
+    for (const mode_t mode : {0755, 0777, 01777}) {
+        ::chmod(QFile::encodeName(own).constData(), mode);
+        const auto [folder, problem] = found();
+        EXPECT_TRUE(folder.isEmpty()) << mode;
+        EXPECT_TRUE(problem.contains(own)) << problem.toStdString();
+        EXPECT_EQ(TempFolder::mode(own), unsigned(mode)); // left as found
+    }
+    QDir().rmdir(own);
+    QFile::link(runtime.path(), own);
+    EXPECT_TRUE(found().first.isEmpty());
+    EXPECT_TRUE(found().second.contains("symbolic link")) << found().second.toStdString();
+}
+
+namespace {
+
+// A process of the claimer program (tests/support/InstanceClaimer.cpp) over `folder`.
+class Claimer {
+public:
+    explicit Claimer(const QString& folder, const QString& gate = {}, int patienceMs = 120'000)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList arguments{folder, QString::number(patienceMs)};
+        if (!gate.isEmpty())
+            arguments.append(gate);
+        m_process.start(QStringLiteral(TIDEWELL_INSTANCE_CLAIMER), arguments);
+    }
+    ~Claimer()
+    {
+        end();
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    Claimer(const Claimer&) = delete;
+    Claimer& operator=(const Claimer&) = delete;
+
+    void send(const char* line) { m_process.write(QByteArray(line) + '\n'); }
+    // The next line it prints; empty when it ended or said nothing for two minutes (a loaded machine).
+    std::string nextLine()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_process.canReadLine()) {
+            if (timer.elapsed() > 120000 || !m_process.waitForReadyRead(1000)) {
+                if (m_process.state() == QProcess::NotRunning || timer.elapsed() > 120000)
+                    return m_process.canReadLine() ? m_process.readLine().trimmed().toStdString()
+                                                   : std::string();
+            }
+        }
+        return m_process.readLine().trimmed().toStdString();
+    }
+    // Closes its input, which ends it; true when it ended normally.
+    bool end()
+    {
+        m_process.closeWriteChannel();
+        return m_process.waitForFinished(120000) && m_process.exitStatus() == QProcess::NormalExit;
+    }
+
+private:
+    QProcess m_process;
+};
+
+// A socket file nobody listens on, as a process killed while running leaves it.
+void leaveStaleSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    ASSERT_LT(size_t(encoded.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+} // namespace
+
+TEST(SingleInstance, OfStartsAtTheSameMomentExactlyOneClaimsTheLibrary)
+{
+    constexpr int starts = 5;
+    constexpr int rounds = 20;
+    const struct {
+        const char* left;
+        std::function<void(const TempFolder&)> make;
+    } beforehand[] = {
+        {"nothing", [](const TempFolder&) {}},
+        {"a socket of a killed process",
+         [](const TempFolder& folder) { leaveStaleSocket(folder.file("tidewell.socket")); }},
+        {"a file in the socket's place",
+         [](const TempFolder& folder) { folder.write("tidewell.socket", {}); }},
+    };
+    for (const auto& before : beforehand) {
+        for (int round = 0; round < rounds; ++round) {
+            TempFolder folder;
+            before.make(folder);
+            // Each start waits on the gate; closing it lets them all claim at the same moment.
+            TempFolder gateFolder;
+            const QByteArray gate = QFile::encodeName(gateFolder.file("gate"));
+            ASSERT_EQ(::mkfifo(gate.constData(), 0600), 0);
+            const int gateWriter = ::open(gate.constData(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(gateWriter, 0);
+            std::vector<std::unique_ptr<Claimer>> claimers;
+            for (int i = 0; i < starts; ++i)
+                claimers.push_back(std::make_unique<Claimer>(folder.path(), gateFolder.file("gate")));
+            for (auto& claimer : claimers)
+                EXPECT_EQ(claimer->nextLine(), "ready");
+            ::close(gateWriter);
+            QStringList outcomes;
+            for (auto& claimer : claimers)
+                outcomes.append(QString::fromStdString(claimer->nextLine()));
+            EXPECT_EQ(outcomes.count("first"), 1)
+                << before.left << ", round " << round << ": " << outcomes.join(' ').toStdString();
+            EXPECT_EQ(outcomes.count("another"), starts - 1) << before.left << ", round " << round;
+            if (outcomes.count("first") != 1)
+                break;
+            // Every later start reached the first.
+            Claimer& first = *claimers[size_t(outcomes.indexOf("first"))];
+            for (int i = 1; i < starts; ++i)
+                EXPECT_EQ(first.nextLine(), "activated");
+        }
+    }
+}
+
+TEST(SingleInstance, AnEndingInstanceHoldsTheLibraryUntilItsProcessEnds)
+{
+    // The process of the first goes on after its event loop and its objects: it may be writing the
+    // library. Nobody may ask it to come forward then; later starts wait for its end.
+    const struct {
+        const char* command;
+        const char* answer;
+    } endings[] = {{"quit", "quitting"}, {"release", "released"}};
+    for (const auto& ending : endings) {
+        TempFolder folder;
+        Claimer first(folder.path());
+        ASSERT_EQ(first.nextLine(), "ready");
+        first.send("claim");
+        ASSERT_EQ(first.nextLine(), "first");
+        first.send(ending.command);
+        ASSERT_EQ(first.nextLine(), ending.answer);
+        EXPECT_FALSE(folder.exists("tidewell.socket")) << ending.command;
+
+        // A start that does not wait gives up; one that waits runs the library once the first has ended.
+        Claimer impatient(folder.path(), {}, 0);
+        ASSERT_EQ(impatient.nextLine(), "ready");
+        impatient.send("claim");
+        EXPECT_EQ(impatient.nextLine(), "busy") << ending.command;
+        Claimer waiting(folder.path(), {}, 600'000);
+        ASSERT_EQ(waiting.nextLine(), "ready");
+        waiting.send("claim");
+
+        ASSERT_TRUE(first.end());
+        EXPECT_EQ(waiting.nextLine(), "first") << ending.command;
+    }
 }

@@ -4,17 +4,21 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
-// Runs the event loop until the condition holds; false after five seconds without it.
-inline bool runUntil(const std::function<bool()>& condition)
+// Runs the event loop until the condition holds; false after `limit` (five seconds) without it.
+// Work on real threads (a load, a whole import) may ask for a longer limit: a loaded machine runs
+// them many times slower.
+inline bool runUntil(const std::function<bool()>& condition,
+                     std::chrono::milliseconds limit = std::chrono::seconds(5))
 {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > 5000)
+        if (timer.elapsed() > limit.count())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     }

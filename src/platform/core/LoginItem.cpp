@@ -15,7 +15,7 @@ QString LoginItem::standardFolder()
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (config.isEmpty() || !QDir::isAbsolutePath(config))
         config = QDir::homePath() + QStringLiteral("/.config");
-    return config + QStringLiteral("/autostart");
+    return QDir::cleanPath(config + QStringLiteral("/autostart"));
 }
 
 LoginItem LoginItem::standard()

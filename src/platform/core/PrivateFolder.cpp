@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -65,11 +66,51 @@ PrivateFolder::~PrivateFolder()
 
 QString PrivateFolder::defaultBase()
 {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    return runtimeFolder().value_or(QDir::tempPath());
+}
+
+std::optional<QString> PrivateFolder::runtimeFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty() || !QDir::isAbsolutePath(runtime) || !isPrivate(runtime))
+        return std::nullopt;
+    return QDir::cleanPath(runtime);
+}
+
+bool PrivateFolder::isPrivate(const QString& path, QString* problem)
+{
+    const auto fail = [&](const QString& why) {
+        if (problem)
+            *problem = why;
+        return false;
+    };
     struct stat info {};
-    if (!runtime.isEmpty() && runtime.startsWith('/') && isOwnFolder(runtime, info))
-        return QFile::decodeName(runtime);
-    return QDir::tempPath();
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return fail(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (S_ISLNK(info.st_mode))
+        return fail(QStringLiteral("%1 is a symbolic link.").arg(path));
+    if (!S_ISDIR(info.st_mode))
+        return fail(QStringLiteral("%1 is not a folder.").arg(path));
+    if (info.st_uid != ::geteuid())
+        return fail(QStringLiteral("%1 belongs to another user.").arg(path));
+    if ((info.st_mode & 07777) != 0700)
+        return fail(QStringLiteral("%1 may be entered by other users (its mode is %2, not 0700).")
+                        .arg(path, QString::number(info.st_mode & 07777, 8).rightJustified(4, u'0')));
+    return true;
+}
+
+bool PrivateFolder::makePrivate(const QString& path, QString* problem)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    if (::mkdir(encoded.constData(), 0700) == 0) {
+        // Ours and new; mkdir honours the umask, which may only take bits away.
+        ::chmod(encoded.constData(), 0700);
+    } else if (errno != EEXIST) {
+        if (problem)
+            *problem = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    return isPrivate(path, problem);
 }
 
 void PrivateFolder::removeLeftovers(const QString& base, const QString& prefix)

@@ -1,5 +1,6 @@
 #include "ui/search/TraySearch.h"
 
+#include "platform/core/Settings.h"
 #include "store/LibraryStore.h"
 #include "ui/app/AppIcon.h"
 #include "ui/search/QuickSearchView.h"
@@ -63,6 +64,11 @@ TraySearch::TraySearch(LibraryStore& store, QObject* parent)
 }
 
 TraySearch::~TraySearch() = default;
+
+bool TraySearch::isShownBy(const Settings& settings)
+{
+    return settings.boolean(settingKey).value_or(true);
+}
 
 void TraySearch::setVisible(bool visible)
 {

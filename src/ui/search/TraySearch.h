@@ -10,6 +10,7 @@
 
 class LibraryStore;
 class QSystemTrayIcon;
+class Settings;
 class QuickSearchView;
 class QWidget;
 
@@ -25,6 +26,8 @@ class TraySearch : public QObject {
 public:
     // The setting that shows the tray icon (true when missing).
     static inline const QString settingKey = QStringLiteral("showMenuBarExtra");
+    // Whether `settings` show the tray icon: unless "showMenuBarExtra" holds false.
+    static bool isShownBy(const Settings& settings);
 
     explicit TraySearch(LibraryStore& store, QObject* parent = nullptr);
     ~TraySearch() override;

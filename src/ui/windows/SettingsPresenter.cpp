@@ -10,6 +10,7 @@
 #include "services/GlobalHotKey.h"
 #include "store/LibraryStore.h"
 #include "store/Persistence.h"
+#include "ui/search/TraySearch.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -120,7 +121,7 @@ void SettingsPresenter::setAutoSync(bool on)
 
 bool SettingsPresenter::showMenuBarExtra() const
 {
-    return store().settings().boolean(showMenuBarExtraKey).value_or(true);
+    return TraySearch::isShownBy(store().settings());
 }
 
 void SettingsPresenter::setShowMenuBarExtra(bool on)
