@@ -276,3 +276,31 @@ TEST(LinkChecker, SessionSendsABrowsersHeadersAndKeepsTheTimeOuts)
                                     "like Gecko) Version/26.0 Safari/605.1.15");
     EXPECT_EQ(header("Accept"), "text/html,application/xhtml+xml,*/*;q=0.8");
 }
+
+TEST(LinkChecker, RedirectsFromOutsideNeverReachThisMachineOrTheLocalNetwork)
+{
+    const auto redirect = [](int code, const QByteArray& to) {
+        return ScriptedHttpClient::response(code, {}, {{"Location", to}});
+    };
+    CheckerFixture f;
+    f.answer({
+        {"HEAD http://shop.example/admin", redirect(302, "http://127.0.0.1/internal-admin")},
+        {"HEAD http://shop.example/printer", redirect(301, "http://[::1]:631/")},
+        {"HEAD http://shop.example/router", redirect(307, "http://192.168.1.1/")},
+        // A bookmark in the local network may lead within it.
+        {"HEAD http://192.168.1.20/wiki", redirect(302, "http://192.168.1.21/wiki")},
+        {"HEAD http://192.168.1.21/wiki", status(404)},
+        {"GET http://192.168.1.20/wiki", redirect(302, "http://192.168.1.21/wiki")},
+        {"GET http://192.168.1.21/wiki", status(404)},
+    });
+    for (const char* address :
+         {"http://shop.example/admin", "http://shop.example/printer", "http://shop.example/router"})
+        EXPECT_EQ(f.check(QString::fromLatin1(address)), (LinkCheck{f.clock->now(), false, std::nullopt}))
+            << address;
+    for (const QUrl& requested : f.http->requestedUrls())
+        EXPECT_EQ(requested.host(), "shop.example") << requested.toString().toStdString();
+
+    EXPECT_EQ(f.check("http://192.168.1.20/wiki"),
+              (LinkCheck{f.clock->now(), true, LinkChecker::notFoundReason}));
+    EXPECT_TRUE(f.http->requestedUrls().contains(QUrl("http://192.168.1.21/wiki")));
+}

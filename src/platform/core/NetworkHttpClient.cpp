@@ -26,6 +26,7 @@ public:
 };
 
 struct Transfer {
+    QUrl address; // of the hop under way: Qt has already moved the reply's own to the next one when it asks
     QByteArray body;
     bool stoppedAfterHead = false;
     bool truncated = false;
@@ -117,8 +118,10 @@ QCoro::Task<HttpResult> NetworkHttpClient::send(HttpRequest request, std::option
     const bool stopAfterHead = request.stopAfterHead;
     const qint64 bodyLimit = request.bodyLimit;
 
+    transfer->address = request.url;
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, transfer](const QUrl& target) {
-        if (mayFollowRedirect(reply->url(), target)) {
+        if (mayFollowRedirect(transfer->address, target)) {
+            transfer->address = target;
             emit reply->redirectAllowed();
         } else {
             transfer->refusedRedirect = true;
