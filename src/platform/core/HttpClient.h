@@ -78,9 +78,6 @@ public:
     // the transfer, which then ends as `cancelled`.
     virtual QCoro::Task<HttpResult> send(HttpRequest request, std::optional<TaskHandle> cancel = std::nullopt) = 0;
 
-    // True only when the system says the machine is online; false when offline or unknown.
-    virtual bool reportsOnline() const = 0;
-
     // Over QNetworkAccessManager, one per client.
     static std::shared_ptr<HttpClient> network(HttpSession session);
 

@@ -4,7 +4,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
-#include <QNetworkInformation>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
@@ -190,14 +189,4 @@ QCoro::Task<HttpResult> NetworkHttpClient::send(HttpRequest request, std::option
         co_return responseOf(reply, std::move(transfer->body), false);
     }
     co_return failureFor(error);
-}
-
-bool NetworkHttpClient::reportsOnline() const
-{
-    QNetworkInformation* information = QNetworkInformation::instance();
-    if (!information) {
-        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-        information = QNetworkInformation::instance();
-    }
-    return information && information->reachability() == QNetworkInformation::Reachability::Online;
 }

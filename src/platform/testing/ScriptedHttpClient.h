@@ -25,10 +25,8 @@ public:
     };
 
     Script script;
-    bool online = false;
 
     QCoro::Task<HttpResult> send(HttpRequest request, std::optional<TaskHandle> cancel) override;
-    bool reportsOnline() const override { return online; }
 
     const QList<Call>& calls() const { return m_calls; }
     QList<QUrl> requestedUrls() const;
