@@ -8,13 +8,15 @@
 #include <memory>
 #include <optional>
 
-// Runs the event loop until the condition holds; false after five seconds without it.
+// Runs the event loop until the condition holds; false after a minute without it. The deadline
+// only ends a test that is failing anyway: with every core busy, work on other threads (a library
+// load, a discovery) takes several seconds.
 inline bool runUntil(const std::function<bool()>& condition)
 {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > 5000)
+        if (timer.elapsed() > 60'000)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     }
