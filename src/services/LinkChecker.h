@@ -24,7 +24,8 @@ class Clock;
 // Decides for each link whether it is broken, asking each site for the head of the page only: a
 // HEAD request, and one ranged GET for the answers some servers give to HEAD alone. Every doubtful
 // outcome counts as working; only 404, 410 and a host name that no longer resolves mark a link
-// broken. Runs on the main thread; the requests themselves do not block it.
+// broken, the last only while names are shown to resolve (else the link is not judged this time).
+// Runs on the main thread; the requests themselves do not block it.
 class LinkChecker : public std::enable_shared_from_this<LinkChecker> {
 public:
     struct Target {
