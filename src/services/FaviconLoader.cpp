@@ -15,6 +15,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <iterator>
 
 // Every coroutine here makes the task it awaits in a statement of its own: GCC 12 destroys some
 // temporaries of a co_await expression twice.
@@ -292,7 +293,11 @@ QCoro::Task<FaviconLoader::Declared> FaviconLoader::declaredIcons(QString host)
     QFuture<QList<QUrl>> parsing = QtConcurrent::run(
         [bytes = response->body, base] { return iconLinks(pageText(bytes), base); });
     Declared declared;
-    declared.icons = co_await parsing;
+    const QList<QUrl> icons = co_await parsing;
+    // A page is no reason to ask this machine or the local network for anything, unless it is
+    // itself served from there.
+    std::copy_if(icons.cbegin(), icons.cend(), std::back_inserter(declared.icons),
+                 [&base](const QUrl& icon) { return HttpClient::mayReach(base, icon); });
     if (!base.host().isEmpty())
         declared.finalHost = base.host(QUrl::FullyEncoded);
     co_return declared;

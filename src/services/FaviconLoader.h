@@ -22,7 +22,9 @@ class Settings;
 // Finds the icon of a web site, checks that it is a real image, redraws it as a 128 × 128 PNG and
 // keeps it in memory and in the favicon cache folder. Sites without a usable icon get a miss
 // marker and are not asked again for a week. One fetch per site at a time, at most six at once.
-// Main thread only; every network and image step suspends instead of blocking.
+// An icon a page declares on this machine or in the local network is fetched only for a site that
+// is itself there (HttpClient::mayReach). Main thread only; every network and image step suspends
+// instead of blocking.
 class FaviconLoader : public std::enable_shared_from_this<FaviconLoader> {
 public:
     struct Dependencies {

@@ -77,6 +77,8 @@ QString SendError::description() const
     case Case::server:
         return QStringLiteral("Our server had a problem (") + QString::number(status)
             + QStringLiteral("). Please try again, or email us.");
+    case Case::notSetUp:
+        return QStringLiteral("Sending isn't set up in this build. Please email it to us instead.");
     case Case::offline:
         break;
     }
@@ -199,9 +201,10 @@ HttpSession session()
 QCoro::Task<Outcome> send(Report report, std::shared_ptr<Settings> settings, FeedbackConfig config,
                           std::shared_ptr<HttpClient> client)
 {
-    // The token goes only to an https service; without one there is nothing to reach.
+    // The token goes only to an https service; without one there is nothing to reach, and saying
+    // "check your connection" would send the person looking for a fault that is not there.
     if (!config.canReachService())
-        co_return SendError::offline();
+        co_return SendError::notSetUp();
     const QString line = meta();
     const QString device = deviceID(*settings);
     HttpRequest outgoing = request(report, line, device, config);

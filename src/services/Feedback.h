@@ -40,7 +40,7 @@ struct Report {
 };
 
 struct SendError {
-    enum class Case { rejected, server, offline };
+    enum class Case { rejected, server, offline, notSetUp };
     Case which = Case::offline;
     QString reason; // rejected
     int status = 0; // server
@@ -48,6 +48,9 @@ struct SendError {
     static SendError rejected(QString reason) { return {Case::rejected, std::move(reason), 0}; }
     static SendError server(int status) { return {Case::server, QString(), status}; }
     static SendError offline() { return {Case::offline, QString(), 0}; }
+    // This build knows no service to send to (no https address or no token): the network is not
+    // the reason, and only e-mail is left.
+    static SendError notSetUp() { return {Case::notSetUp, QString(), 0}; }
     // The text the feedback window shows.
     QString description() const;
     friend bool operator==(const SendError&, const SendError&) = default;
@@ -74,7 +77,7 @@ std::optional<QUrl> mailURL(const Report& report, const QString& meta, const QSt
 
 // 20 s; a new client for every send.
 HttpSession session();
-// Sends only to an https service with a token; otherwise fails as offline without contacting
+// Sends only to an https service with a token; otherwise fails as not set up without contacting
 // anything. `client` none: a new network client.
 QCoro::Task<Outcome> send(Report report, std::shared_ptr<Settings> settings, FeedbackConfig config,
                           std::shared_ptr<HttpClient> client = nullptr);

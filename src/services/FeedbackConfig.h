@@ -6,7 +6,7 @@
 
 // Where feedback goes: the feedback service's base address and bearer token, and the support
 // address of the e-mail fallback. They come from the application's configuration, never from the
-// user's settings, and the repository holds no token: without one, sending fails as offline and
+// user's settings, and the repository holds no token: without one, sending fails as not set up and
 // the user can e-mail instead. The token is never logged or shown.
 struct FeedbackConfig {
     QString baseAddress; // an https origin

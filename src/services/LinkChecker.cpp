@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 // Every coroutine here makes the task it awaits in a statement of its own: GCC 12 destroys some
@@ -62,8 +64,10 @@ const QStringList LinkChecker::privateHostSuffixes = {
     QStringLiteral(".local"),
 };
 
-LinkChecker::LinkChecker(std::shared_ptr<HttpClient> client, std::shared_ptr<Clock> clock)
-    : m_client(std::move(client)), m_clock(std::move(clock))
+LinkChecker::LinkChecker(std::shared_ptr<HttpClient> client, std::shared_ptr<Clock> clock,
+                         std::shared_ptr<NameResolver> names)
+    : m_client(std::move(client)), m_clock(std::move(clock)),
+      m_names(names ? std::move(names) : NameResolver::system())
 {
 }
 
@@ -182,21 +186,21 @@ QCoro::Task<> LinkChecker::checkAll(QList<Target> targets, OnResult onResult, Ta
 
 QCoro::Task<> LinkChecker::runChild(std::shared_ptr<LinkChecker> self, std::shared_ptr<Run> run, Target target)
 {
-    QCoro::Task<LinkCheck> checking = self->check(target.url, run);
-    const LinkCheck result = co_await checking;
+    QCoro::Task<Outcome> checking = self->check(target.url, run);
+    const Outcome result = co_await checking;
     run->finished.append({target.id, result});
     --run->running;
     run->wake.complete(true);
 }
 
-QCoro::Task<LinkCheck> LinkChecker::check(URL url)
+QCoro::Task<LinkChecker::Outcome> LinkChecker::check(URL url)
 {
     const std::shared_ptr<LinkChecker> self = shared_from_this();
-    QCoro::Task<LinkCheck> checking = check(std::move(url), std::make_shared<Run>());
+    QCoro::Task<Outcome> checking = check(std::move(url), std::make_shared<Run>());
     co_return co_await checking;
 }
 
-QCoro::Task<LinkCheck> LinkChecker::check(URL url, std::shared_ptr<Run> run)
+QCoro::Task<LinkChecker::Outcome> LinkChecker::check(URL url, std::shared_ptr<Run> run)
 {
     const std::shared_ptr<LinkChecker> self = shared_from_this();
     const QDateTime now = m_clock->now();
@@ -213,7 +217,7 @@ QCoro::Task<LinkCheck> LinkChecker::check(URL url, std::shared_ptr<Run> run)
     }
     if (const HttpFailure* failure = std::get_if<HttpFailure>(&status)) {
         if (*failure == HttpFailure::nameResolution) {
-            QCoro::Task<LinkCheck> judging = nameFailureVerdict(std::move(url), now, run);
+            QCoro::Task<Outcome> judging = nameFailureVerdict(std::move(url), now, run);
             co_return co_await judging;
         }
         co_return working(now);
@@ -236,38 +240,74 @@ QCoro::Task<LinkChecker::Status> LinkChecker::statusCode(QUrl url, QByteArray me
         request.headers.append(std::pair<QByteArray, QByteArray>("Range", "bytes=0-1023"));
     QCoro::Task<HttpResult> sending = m_client->send(std::move(request), run->children);
     const HttpResult result = co_await sending;
-    if (const HttpResponse* response = std::get_if<HttpResponse>(&result)) {
-        if (response->status > 0)
-            run->sawHttpAnswer = true;
+    if (const HttpResponse* response = std::get_if<HttpResponse>(&result))
         co_return response->status;
-    }
     co_return std::get<HttpFailure>(result);
 }
 
-bool LinkChecker::networkKnownUp(const Run& run) const
-{
-    return run.sawHttpAnswer || m_client->reportsOnline();
-}
-
 // A host name that does not resolve. Its site may be gone, or reachable only on a work network;
-// the registrable domain tells the two apart. A failed lookup proves nothing while the network may
-// be down, so without proof that it is up, the link counts as working (as for any other failure).
-QCoro::Task<LinkCheck> LinkChecker::nameFailureVerdict(URL url, QDateTime at, std::shared_ptr<Run> run)
+// the registrable domain tells the two apart. Either verdict holds only while names resolve: when
+// they do not, the link is not judged this time and keeps what it had.
+QCoro::Task<LinkChecker::Outcome> LinkChecker::nameFailureVerdict(URL url, QDateTime at,
+                                                                  std::shared_ptr<Run> run)
 {
     const std::shared_ptr<LinkChecker> self = shared_from_this();
+    if (run->names.failing)
+        co_return std::nullopt;
     const QString key = hostForDisplay(url);
     const QString domain = registrableDomain(key);
     const QUrl probe(QStringLiteral("https://") + domain + u'/', QUrl::StrictMode);
-    if (domain == key || !probe.isValid() || probe.host().isEmpty())
-        co_return networkKnownUp(*run) ? broken(at, siteGoneReason) : working(at);
+    QString reason = siteGoneReason;
+    if (domain != key && probe.isValid() && !probe.host().isEmpty()) {
+        QCoro::Task<Status> probing = statusCode(probe, QByteArrayLiteral("HEAD"), run);
+        const Status status = co_await probing;
+        const HttpFailure* failure = std::get_if<HttpFailure>(&status);
+        if (!failure || *failure != HttpFailure::nameResolution)
+            reason = serverNotFoundReason;
+    }
+    QCoro::Task<bool> proving = namesResolveNow(run);
+    if (!co_await proving)
+        co_return std::nullopt;
+    co_return broken(at, reason);
+}
 
-    QCoro::Task<Status> probing = statusCode(probe, QByteArrayLiteral("HEAD"), run);
-    const Status status = co_await probing;
-    if (std::holds_alternative<int>(status))
-        co_return broken(at, serverNotFoundReason);
-    if (!networkKnownUp(*run))
-        co_return working(at);
-    if (std::get<HttpFailure>(status) == HttpFailure::nameResolution)
-        co_return broken(at, siteGoneReason);
-    co_return broken(at, serverNotFoundReason);
+// Failures seen while a lookup is under way wait for the next one: the one under way may have
+// been answered before they happened. So at most one lookup runs per call, and each covers every
+// failure seen before it began.
+QCoro::Task<bool> LinkChecker::namesResolveNow(std::shared_ptr<Run> run)
+{
+    const std::shared_ptr<LinkChecker> self = shared_from_this();
+    NameLookups& names = run->names;
+    const quint64 seen = ++names.clock;
+    for (;;) {
+        if (names.failing)
+            co_return false;
+        if (names.provenSince > seen)
+            co_return true;
+        if (!names.proof) {
+            names.proof = Completion<bool>();
+            proveNames(self, run, ++names.clock);
+            continue; // it may have ended already
+        }
+        const Completion<bool> proof = *names.proof;
+        auto waiting = proof.wait();
+        co_await waiting;
+    }
+}
+
+QCoro::Task<> LinkChecker::proveNames(std::shared_ptr<LinkChecker> self, std::shared_ptr<Run> run,
+                                      quint64 began)
+{
+    QCoro::Task<bool> looking = self->m_names->resolves(wellKnownName, run->children);
+    const bool resolved = co_await looking;
+    NameLookups& names = run->names;
+    // A failure holds for the rest of the call: a resolver that stopped answering is not asked again
+    // for every link.
+    if (resolved)
+        names.provenSince = std::max(names.provenSince, began);
+    else
+        names.failing = true;
+    const Completion<bool> proof = *names.proof;
+    names.proof.reset();
+    proof.complete(resolved);
 }

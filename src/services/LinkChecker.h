@@ -4,6 +4,7 @@
 #include "models/URL.h"
 #include "platform/core/Completion.h"
 #include "platform/core/HttpClient.h"
+#include "platform/core/NameResolver.h"
 #include "platform/core/TaskHandle.h"
 
 #include <QCoroTask>
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <variant>
 
 class Clock;
@@ -22,14 +24,18 @@ class Clock;
 // Decides for each link whether it is broken, asking each site for the head of the page only: a
 // HEAD request, and one ranged GET for the answers some servers give to HEAD alone. Every doubtful
 // outcome counts as working; only 404, 410 and a host name that no longer resolves mark a link
-// broken. Runs on the main thread; the requests themselves do not block it.
+// broken, the last only while names are shown to resolve (else the link is not judged this time).
+// Runs on the main thread; the requests themselves do not block it.
 class LinkChecker : public std::enable_shared_from_this<LinkChecker> {
 public:
     struct Target {
         QUuid id;
         URL url;
     };
-    using OnResult = std::function<void(const QUuid& id, const LinkCheck& result)>;
+    // A link's outcome: its verdict, or none when it could not be judged this time (its host name
+    // did not resolve while name lookups were not shown to work); the link then keeps the verdict it had.
+    using Outcome = std::optional<LinkCheck>;
+    using OnResult = std::function<void(const QUuid& id, const Outcome& outcome)>;
 
     static constexpr qsizetype maxConcurrent = 8;
     static inline const QString notFoundReason = QStringLiteral("Page not found (404)");
@@ -37,8 +43,13 @@ public:
     static inline const QString maybePrivateReason = QStringLiteral("Not found, or private");
     static inline const QString siteGoneReason = QStringLiteral("Site no longer exists");
     static inline const QString serverNotFoundReason = QStringLiteral("Server not found (gone, or work network only)");
+    // Looked up to show that names resolve before a name that does not counts as gone: a public name
+    // that always resolves (reserved for examples, kept by IANA).
+    static inline const QString wellKnownName = QStringLiteral("example.com");
 
-    LinkChecker(std::shared_ptr<HttpClient> client, std::shared_ptr<Clock> clock);
+    // `names` none: the system's resolver.
+    LinkChecker(std::shared_ptr<HttpClient> client, std::shared_ptr<Clock> clock,
+                std::shared_ptr<NameResolver> names = nullptr);
     // Over the network, with the system clock.
     static std::shared_ptr<LinkChecker> standard();
     // Idle 12 s, whole request 20 s, a browser's User-Agent and Accept headers.
@@ -51,7 +62,7 @@ public:
     // the running checks have ended.
     QCoro::Task<> checkAll(QList<Target> targets, OnResult onResult, TaskHandle cancel);
     // One link, on its own.
-    QCoro::Task<LinkCheck> check(URL url);
+    QCoro::Task<Outcome> check(URL url);
 
     static LinkCheck verdict(int status, const QDateTime& at);
     static bool isPrivateHost(const QString& hostKey);
@@ -63,22 +74,36 @@ public:
     static const QStringList privateHostSuffixes;  // sign-in-only web applications and local names
 
 private:
+    // Whether names resolve, as far as one call has seen. A lookup that fails does not show that the
+    // name is gone unless a well-known name resolves after it was seen: an answer from a server in
+    // the local network, or the system saying it is online, shows nothing about names, and a
+    // resolver can stop answering partway.
+    struct NameLookups {
+        quint64 clock = 0;                     // counts the name failures seen and the proofs begun
+        quint64 provenSince = 0;               // when the latest proof that resolved began; 0: none yet
+        bool failing = false;                  // a proof failed: no later name failure of the call is judged
+        std::optional<Completion<bool>> proof; // the lookup under way
+    };
     // What the checks of one call share.
     struct Run {
         TaskHandle children = TaskHandle::create();
-        bool sawHttpAnswer = false; // proves that the network is up
+        NameLookups names;
         qsizetype running = 0;
-        QList<std::pair<QUuid, LinkCheck>> finished;
+        QList<std::pair<QUuid, Outcome>> finished;
         Completion<bool> wake;
     };
     using Status = std::variant<int, HttpFailure>;
 
     static QCoro::Task<> runChild(std::shared_ptr<LinkChecker> self, std::shared_ptr<Run> run, Target target);
-    QCoro::Task<LinkCheck> check(URL url, std::shared_ptr<Run> run);
+    QCoro::Task<Outcome> check(URL url, std::shared_ptr<Run> run);
     QCoro::Task<Status> statusCode(QUrl url, QByteArray method, std::shared_ptr<Run> run);
-    QCoro::Task<LinkCheck> nameFailureVerdict(URL url, QDateTime at, std::shared_ptr<Run> run);
-    bool networkKnownUp(const Run& run) const;
+    QCoro::Task<Outcome> nameFailureVerdict(URL url, QDateTime at, std::shared_ptr<Run> run);
+    // Whether names resolve now: a lookup of wellKnownName that began after this call resolved.
+    QCoro::Task<bool> namesResolveNow(std::shared_ptr<Run> run);
+    static QCoro::Task<> proveNames(std::shared_ptr<LinkChecker> self, std::shared_ptr<Run> run,
+                                    quint64 began);
 
     std::shared_ptr<HttpClient> m_client;
     std::shared_ptr<Clock> m_clock;
+    std::shared_ptr<NameResolver> m_names;
 };

@@ -19,8 +19,9 @@ struct PageTitle {
 
     // One GET request with "Accept: text/html" over a client of its own (session()), so nothing
     // (cookies, cache, connections) is shared between fetches or kept afterwards. The status is not
-    // looked at, so an error page's title counts too. None for every failure, and for any scheme
-    // but http and https (the client refuses those, and redirects to them).
+    // looked at, so an error page's title counts too. None for every failure, for any scheme but
+    // http and https, and for a redirect the client refuses (to another scheme, or from the
+    // internet into the local network or to this machine).
     static QCoro::Task<std::optional<QString>> fetch(QUrl url);
     // The same over the given client.
     static QCoro::Task<std::optional<QString>> fetchWith(std::shared_ptr<HttpClient> client, QUrl url);

@@ -42,10 +42,18 @@ QCoro::Task<> LibraryStore::runLinkCheck(QPointer<LibraryStore> store, std::shar
     QList<LinkChecker::Target> checks;
     for (const auto& [id, url] : targets)
         checks.append(LinkChecker::Target{id, url});
+    auto unresolved = std::make_shared<qint64>(0); // links not judged: names did not resolve
     // A run that was stopped, or replaced after a reset, records nothing more.
-    LinkChecker::OnResult record = [store, task](const QUuid& id, const LinkCheck& result) {
-        if (store && !task.isCancelled())
-            store->recordLinkCheck(id, result);
+    LinkChecker::OnResult record = [store, task, unresolved](const QUuid& id,
+                                                             const LinkChecker::Outcome& outcome) {
+        if (!store || task.isCancelled())
+            return;
+        if (outcome) {
+            store->recordLinkCheck(id, *outcome);
+            return;
+        }
+        ++*unresolved; // counted in the progress; the bookmark keeps the verdict it had
+        store->setLinkCheckDone(store->m_linkCheckDone + 1);
     };
     QCoro::Task<> checking = checker->checkAll(std::move(checks), std::move(record), task);
     co_await checking;
@@ -59,14 +67,23 @@ QCoro::Task<> LibraryStore::runLinkCheck(QPointer<LibraryStore> store, std::shar
     store->scheduleSave();
     if (task.isCancelled())
         co_return;
+    // Links whose names did not resolve were not checked: "All links work" would not be true.
+    const QString unchecked =
+        *unresolved == 0 ? QString()
+                         : QStringLiteral("Couldn't check ") + QLocale().toString(*unresolved) +
+                               (*unresolved == 1 ? QStringLiteral(" link") : QStringLiteral(" links")) +
+                               QStringLiteral(": names didn't resolve");
     if (broken > 0) {
-        const QString message =
-            QString::number(broken) + QStringLiteral(" broken link") + (broken == 1 ? QString() : QStringLiteral("s"))
-            + QStringLiteral(" found");
+        QString message = QString::number(broken) + QStringLiteral(" broken link") +
+                          (broken == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" found");
+        if (!unchecked.isEmpty())
+            message += QStringLiteral(". ") + unchecked;
         store->showToast(QStringLiteral("exclamationmark.triangle"), message, QStringLiteral("Show"), [store] {
             if (store)
                 store->setSelection(SidebarItem::broken());
         });
+    } else if (!unchecked.isEmpty()) {
+        store->showToast(QStringLiteral("exclamationmark.triangle"), unchecked);
     } else {
         store->showToast(QStringLiteral("checkmark.seal"),
                          QStringLiteral("All ") + QLocale().toString(qint64(targets.size())) + QStringLiteral(" links work"));

@@ -1,8 +1,11 @@
 #include "platform/core/NetworkHttpClient.h"
 #include "support/AsyncTestSupport.h"
+#include "support/LocalHttpServer.h"
 
 #include <QHttpServer>
 #include <QHttpServerResponse>
+#include <QNetworkProxy>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -70,6 +73,12 @@ HttpResult send(NetworkHttpClient& client, HttpRequest request, std::optional<Ta
     EXPECT_TRUE(result.has_value());
     return result.value_or(HttpFailure::other);
 }
+
+struct RedirectCase {
+    const char* from;
+    const char* to;
+    bool follows;
+};
 
 HttpRequest get(const QUrl& url)
 {
@@ -220,12 +229,7 @@ TEST(NetworkHttpClient, RefusesRedirectsToOtherSchemes)
 
 TEST(HttpClient, FollowsRedirectsOnlyToWebAddressesAndNeverDownToHttp)
 {
-    struct Case {
-        const char* from;
-        const char* to;
-        bool follows;
-    };
-    const Case cases[] = {
+    const RedirectCase cases[] = {
         {"http://a.example/", "http://b.example/x", true},
         {"http://a.example/", "https://a.example/", true},
         {"https://a.example/", "HTTPS://b.example/", true},
@@ -237,7 +241,114 @@ TEST(HttpClient, FollowsRedirectsOnlyToWebAddressesAndNeverDownToHttp)
         {"http://a.example/", "ftp://a.example/", false},
         {"http://a.example/", "http:///no-host", false},
     };
-    for (const Case& c : cases)
+    for (const RedirectCase& c : cases)
         EXPECT_EQ(HttpClient::mayFollowRedirect(QUrl(QString::fromLatin1(c.from)), QUrl(QString::fromLatin1(c.to))), c.follows)
             << c.from << " -> " << c.to;
+}
+
+TEST(HttpClient, TellsTheInternetFromTheLocalNetworkAndThisMachine)
+{
+    const QList<std::pair<const char*, HostScope>> cases = {
+        {"http://127.0.0.1/", HostScope::thisMachine},
+        {"http://127.255.255.254:8080/", HostScope::thisMachine},
+        {"http://2130706433/", HostScope::thisMachine}, // 127.0.0.1 as one number
+        {"http://0x7f.1/", HostScope::thisMachine},
+        {"http://127.0.0.1./", HostScope::thisMachine},
+        {"http://0.0.0.0:8080/", HostScope::thisMachine}, // reaches this machine on Linux
+        {"http://0/", HostScope::thisMachine},
+        {"http://localhost/", HostScope::thisMachine},
+        {"http://LOCALHOST./", HostScope::thisMachine},
+        {"http://api.localhost:3000/", HostScope::thisMachine},
+        {"http://[::1]:631/", HostScope::thisMachine},
+        {"http://[0:0:0:0:0:0:0:1]/", HostScope::thisMachine},
+        {"http://[::]/", HostScope::thisMachine},
+        {"http://[::ffff:127.0.0.1]/", HostScope::thisMachine},
+        {"http://[::ffff:0.0.0.0]/", HostScope::thisMachine},
+        {"http://10.0.0.1/", HostScope::localNetwork},
+        {"http://10.255.255.255/", HostScope::localNetwork},
+        {"http://172.16.0.1/", HostScope::localNetwork},
+        {"http://172.31.255.255/", HostScope::localNetwork},
+        {"http://192.168.1.1/", HostScope::localNetwork},
+        {"http://169.254.169.254/latest/meta-data/", HostScope::localNetwork},
+        {"http://100.64.0.1/", HostScope::localNetwork},
+        {"http://100.127.255.255/", HostScope::localNetwork},
+        {"http://[fc00::1]/", HostScope::localNetwork},
+        {"http://[fd12:3456::1]/", HostScope::localNetwork},
+        {"http://[fe80::1]/", HostScope::localNetwork},
+        {"http://[fe80::1%25eth0]/", HostScope::localNetwork},
+        {"http://[febf::1]/", HostScope::localNetwork},
+        {"http://[::ffff:192.168.1.1]/", HostScope::localNetwork},
+        {"http://[::ffff:a01:203]/", HostScope::localNetwork}, // 10.1.2.3
+        {"https://example.com/", HostScope::internet},
+        {"http://8.8.8.8/", HostScope::internet},
+        {"http://11.0.0.1/", HostScope::internet},
+        {"http://172.15.255.255/", HostScope::internet},
+        {"http://172.32.0.1/", HostScope::internet},
+        {"http://192.169.0.1/", HostScope::internet},
+        {"http://169.253.1.1/", HostScope::internet},
+        {"http://100.63.255.255/", HostScope::internet},
+        {"http://100.128.0.1/", HostScope::internet},
+        {"http://1.0.0.0/", HostScope::internet},
+        {"http://[2001:db8::1]/", HostScope::internet},
+        {"http://[fe00::1]/", HostScope::internet},
+        {"http://[fec0::1]/", HostScope::localNetwork}, // the old site-local block
+        {"http://[::ffff:8.8.8.8]/", HostScope::internet},
+        {"http://localhost.example.com/", HostScope::internet},
+        {"http://mylocalhost/", HostScope::internet},
+    };
+    for (const auto& [address, scope] : cases)
+        EXPECT_EQ(HttpClient::scopeOf(QUrl(QString::fromLatin1(address))), scope) << address;
+}
+
+TEST(HttpClient, OnlyALocalAddressLeadsToALocalAddress)
+{
+    const RedirectCase cases[] = {
+        // From outside: never into the local network or this machine.
+        {"http://example.com/", "http://127.0.0.1/internal-admin", false},
+        {"http://example.com/", "http://localhost:8080/", false},
+        {"http://example.com/", "http://[::1]:631/", false},
+        {"http://example.com/", "http://192.168.1.1/", false},
+        {"http://example.com/", "https://10.0.0.5/", false},
+        {"http://example.com/", "http://169.254.169.254/", false},
+        {"http://example.com/", "http://[::ffff:127.0.0.1]/", false},
+        {"http://8.8.8.8/", "http://0.0.0.0/", false},
+        {"http://example.com/", "http://8.8.4.4/", true},
+        // A bookmark in the local network may lead within it, never to this machine.
+        {"http://192.168.1.1/", "http://192.168.1.1/login", true},
+        {"http://192.168.1.1/", "http://10.0.0.2/", true},
+        {"http://[fe80::1]/", "http://[fd00::1]/", true},
+        {"http://192.168.1.1/", "http://127.0.0.1/", false},
+        {"http://192.168.1.1/", "https://example.com/", true},
+        // One on this machine may lead anywhere.
+        {"http://127.0.0.1:8080/", "http://127.0.0.1:8080/login", true},
+        {"http://localhost/", "http://[::1]/", true},
+        {"http://127.0.0.1/", "http://192.168.1.1/", true},
+    };
+    for (const RedirectCase& c : cases) {
+        const QUrl from(QString::fromLatin1(c.from)), to(QString::fromLatin1(c.to));
+        EXPECT_EQ(HttpClient::mayReach(from, to), c.follows) << c.from << " -> " << c.to;
+        EXPECT_EQ(HttpClient::mayFollowRedirect(from, to), c.follows) << c.from << " -> " << c.to;
+    }
+}
+
+TEST(NetworkHttpClient, RefusesARedirectFromOutsideToThisMachine)
+{
+    // The server stands in for a proxy, so that an address outside can send the redirect.
+    LocalHttpServer proxy;
+    proxy.routes["http://news.example/story"] = {
+        "302 Found", {{"Location", proxy.url("/admin").toEncoded()}}, ""};
+    proxy.routes["/admin"] = {"200 OK", {}, "secret"};
+    const QNetworkProxy before = QNetworkProxy::applicationProxy();
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", proxy.url("/").port()));
+    const auto restore = qScopeGuard([before] { QNetworkProxy::setApplicationProxy(before); });
+
+    NetworkHttpClient client(quickSession());
+    EXPECT_EQ(std::get<HttpFailure>(send(client, get(QUrl("http://news.example/story")))),
+              HttpFailure::other);
+    HttpRequest head = get(QUrl("http://news.example/story"));
+    head.stopAfterHead = true;
+    EXPECT_EQ(std::get<HttpFailure>(send(client, head)), HttpFailure::other);
+    EXPECT_EQ(proxy.requests, 2);
+    EXPECT_FALSE(proxy.lastRequest.contains("/admin"));
 }

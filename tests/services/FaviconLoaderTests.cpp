@@ -277,3 +277,46 @@ TEST(FaviconLoader, ClearingForgetsFailuresAndRemovesOnlyTheIconFolder)
     elsewhere.loader->clearCache();
     EXPECT_TRUE(elsewhere.temp.exists("Documents/keep.txt"));
 }
+
+TEST(FaviconLoader, IconsOnLocalAddressesAreFetchedOnlyForALocalSite)
+{
+    const QByteArray localIcons = R"(
+        <link rel="icon" sizes="96x96" href="http://127.0.0.1:8081/icon.png">
+        <link rel="icon" sizes="64x64" href="http://192.168.1.1/router.png">
+        <link rel="apple-touch-icon" href="http://[::1]:631/cups.png">
+        <link rel="icon" sizes="48x48" href="http://localhost/x.png">
+        <link rel="icon" sizes="40x40" href="https://169.254.169.254/latest.png">)";
+    const QList<QUrl> local = {QUrl("http://127.0.0.1:8081/icon.png"), QUrl("http://192.168.1.1/router.png"),
+                               QUrl("http://[::1]:631/cups.png"), QUrl("http://localhost/x.png"),
+                               QUrl("https://169.254.169.254/latest.png")};
+    {
+        IconFixture f; // a site on the internet declares icons on local addresses
+        f.site["https://example.com/"] = page(localIcons);
+        for (const QUrl& icon : local)
+            f.site[icon.toString()] = imageAnswer(64);
+        f.site["https://example.com/favicon.ico"] = imageAnswer(32);
+        EXPECT_EQ(f.icon("example.com"), QByteArray("PNG 32x32"));
+        for (const QUrl& icon : local)
+            EXPECT_FALSE(f.http->requestedUrls().contains(icon)) << icon.toString().toStdString();
+    }
+    {
+        IconFixture f; // its home page moves into the local network
+        f.site["https://example.org/"] =
+            ScriptedHttpClient::response(302, {}, {{"Location", "https://10.0.0.1/"}});
+        f.site["https://10.0.0.1/"] = page(R"(<link rel="icon" href="https://10.0.0.1/icon.png">)");
+        f.site["https://10.0.0.1/icon.png"] = imageAnswer(64);
+        EXPECT_EQ(f.icon("example.org"), std::nullopt);
+        for (const QUrl& requested : f.http->requestedUrls())
+            EXPECT_EQ(requested.host(), "example.org") << requested.toString().toStdString();
+    }
+    {
+        IconFixture f; // a router's own page may point within the local network, not to this machine
+        f.site["https://192.168.1.1/"] = page(R"(
+            <link rel="icon" sizes="96x96" href="http://127.0.0.1:8081/icon.png">
+            <link rel="icon" sizes="64x64" href="https://192.168.1.2:8443/icon.png">)");
+        f.site["http://127.0.0.1:8081/icon.png"] = imageAnswer(96);
+        f.site["https://192.168.1.2:8443/icon.png"] = imageAnswer(64);
+        EXPECT_EQ(f.icon("192.168.1.1"), QByteArray("PNG 64x64"));
+        EXPECT_FALSE(f.http->requestedUrls().contains(QUrl("http://127.0.0.1:8081/icon.png")));
+    }
+}

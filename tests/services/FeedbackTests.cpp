@@ -123,6 +123,8 @@ TEST(Feedback, ErrorTexts)
     EXPECT_EQ(SendError::server(503).description(), "Our server had a problem (503). Please try again, or email us.");
     EXPECT_EQ(SendError::offline().description(),
               "Couldn't reach our server. Check your connection, or send it by email instead.");
+    EXPECT_EQ(SendError::notSetUp().description(),
+              "Sending isn't set up in this build. Please email it to us instead.");
 }
 
 TEST(Feedback, TheMailLinkGoesToSupportWithoutTheSendersAddress)
@@ -179,12 +181,19 @@ TEST(Feedback, SendingReachesOnlyAnHttpsServiceWithAToken)
     noToken.token.clear();
     FeedbackConfig plainHttp = config();
     plainHttp.baseAddress = "http://feedback.example.org";
+    // A build without a service to send to says so: the connection is not to blame.
     for (const FeedbackConfig& refused : {noToken, plainHttp, FeedbackConfig()})
-        EXPECT_TRUE(await(Feedback::send(report, settings, refused, http)) == Feedback::Outcome(SendError::offline()));
+        EXPECT_TRUE(await(Feedback::send(report, settings, refused, http)) ==
+                    Feedback::Outcome(SendError::notSetUp()));
     EXPECT_EQ(http->calls().size(), 1); // nothing was contacted
 
-    http->script = [](const HttpRequest&) { return std::optional<HttpResult>(HttpFailure::nameResolution); };
-    EXPECT_TRUE(await(Feedback::send(report, settings, config(), http)) == Feedback::Outcome(SendError::offline()));
+    // A real transport failure is the offline case.
+    for (const HttpFailure failure :
+         {HttpFailure::nameResolution, HttpFailure::timeout, HttpFailure::offline}) {
+        http->script = [failure](const HttpRequest&) { return std::optional<HttpResult>(failure); };
+        EXPECT_TRUE(await(Feedback::send(report, settings, config(), http)) ==
+                    Feedback::Outcome(SendError::offline()));
+    }
 }
 
 TEST(FeedbackConfig, ReadsItsFileAndAcceptsOnlyHttps)

@@ -1,5 +1,6 @@
 #include "platform/testing/FakeClock.h"
 #include "platform/testing/ScriptedHttpClient.h"
+#include "platform/testing/ScriptedNameResolver.h"
 #include "services/LinkChecker.h"
 #include "support/AsyncTestSupport.h"
 
@@ -15,7 +16,15 @@ URL url(const QString& text)
 struct CheckerFixture {
     std::shared_ptr<ScriptedHttpClient> http = std::make_shared<ScriptedHttpClient>();
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-    std::shared_ptr<LinkChecker> checker = std::make_shared<LinkChecker>(http, clock);
+    std::shared_ptr<ScriptedNameResolver> names = namesResolving(true);
+    std::shared_ptr<LinkChecker> checker = std::make_shared<LinkChecker>(http, clock, names);
+
+    static std::shared_ptr<ScriptedNameResolver> namesResolving(bool resolve)
+    {
+        auto names = std::make_shared<ScriptedNameResolver>();
+        names->script = ScriptedNameResolver::always(resolve);
+        return names;
+    }
 
     // Answers by method and address; anything unlisted stays open.
     void answer(QMap<QString, HttpResult> table)
@@ -28,11 +37,11 @@ struct CheckerFixture {
         };
     }
 
-    LinkCheck check(const QString& address)
+    LinkChecker::Outcome check(const QString& address)
     {
-        std::optional<LinkCheck> result = await(checker->check(url(address)));
+        std::optional<LinkChecker::Outcome> result = await(checker->check(url(address)));
         EXPECT_TRUE(result.has_value()) << address.toStdString();
-        return result.value_or(LinkCheck{});
+        return result.value_or(std::nullopt);
     }
 };
 
@@ -76,7 +85,7 @@ TEST(LinkChecker, VerdictFollowsTheHeadAnswerAndTheRangedGet)
         if (c.get)
             table.insert(QStringLiteral("GET https://example.com/page"), *c.get);
         f.answer(table);
-        const LinkCheck result = f.check(QStringLiteral("https://example.com/page"));
+        const LinkChecker::Outcome result = f.check(QStringLiteral("https://example.com/page"));
         EXPECT_EQ(result, (LinkCheck{now, c.broken, c.reason})) << c.name;
         ASSERT_EQ(f.http->calls().size(), c.get ? 2 : 1) << c.name;
         const HttpRequest& head = f.http->calls()[0].request;
@@ -98,10 +107,11 @@ TEST(LinkChecker, MissingPagesOnCodeHostsMayBePrivate)
                                    QStringLiteral("https://gists.github.com/x")}) {
         CheckerFixture f;
         f.http->script = [](const HttpRequest&) { return std::optional<HttpResult>(status(404)); };
-        const LinkCheck result = f.check(address);
-        EXPECT_TRUE(result.broken);
+        const LinkChecker::Outcome result = f.check(address);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->broken);
         const bool exactHost = !address.contains(u"gists");
-        EXPECT_EQ(result.reason, exactHost ? LinkChecker::maybePrivateReason : LinkChecker::notFoundReason)
+        EXPECT_EQ(result->reason, exactHost ? LinkChecker::maybePrivateReason : LinkChecker::notFoundReason)
             << address.toStdString();
     }
 }
@@ -114,7 +124,7 @@ TEST(LinkChecker, PrivateHostsAreNeverRequested)
           QStringLiteral("https://docs.google.com/document/d/1"), QStringLiteral("http://127.0.0.1:8080/"),
           QStringLiteral("http://localhost:3000/"), QStringLiteral("http://printer.local/")}) {
         CheckerFixture f;
-        const LinkCheck result = f.check(address);
+        const LinkChecker::Outcome result = f.check(address);
         EXPECT_EQ(result, (LinkCheck{f.clock->now(), false, std::nullopt})) << address.toStdString();
         EXPECT_TRUE(f.http->calls().isEmpty()) << address.toStdString();
     }
@@ -133,60 +143,113 @@ TEST(LinkChecker, RegistrableDomain)
         EXPECT_EQ(LinkChecker::registrableDomain(host), domain) << host.toStdString();
 }
 
-TEST(LinkChecker, AHostThatDoesNotResolveIsJudgedByItsDomainWhenTheNetworkIsUp)
+TEST(LinkChecker, AHostThatDoesNotResolveIsJudgedByItsDomainWhileNamesResolve)
 {
     struct Case {
         const char* name;
         QString address;
         std::optional<HttpResult> probe; // none: no probe expected
-        bool online;
-        std::optional<QString> reason;   // none: not broken
+        bool namesResolve;
+        std::optional<QString> reason; // none: not checked this time
     };
     const QList<Case> cases = {
-        {"domain gone too", "https://a.b.co.uk/x", HttpFailure::nameResolution, true, LinkChecker::siteGoneReason},
+        {"domain gone too", "https://a.b.co.uk/x", HttpFailure::nameResolution, true,
+         LinkChecker::siteGoneReason},
         {"domain answers", "https://a.b.co.uk/x", status(200), true, LinkChecker::serverNotFoundReason},
         {"domain answers 404", "https://a.b.co.uk/x", status(404), true, LinkChecker::serverNotFoundReason},
-        {"domain times out", "https://a.b.co.uk/x", HttpFailure::timeout, true, LinkChecker::serverNotFoundReason},
+        {"domain times out", "https://a.b.co.uk/x", HttpFailure::timeout, true,
+         LinkChecker::serverNotFoundReason},
         {"no separate domain", "https://b.com/x", std::nullopt, true, LinkChecker::siteGoneReason},
-        // Offline, or the state of the network unknown: a failed lookup proves nothing.
-        {"offline, domain gone", "https://a.b.co.uk/x", HttpFailure::nameResolution, false, std::nullopt},
-        {"offline, no domain", "https://b.com/x", std::nullopt, false, std::nullopt},
-        {"offline, domain times out", "https://a.b.co.uk/x", HttpFailure::timeout, false, std::nullopt},
-        // An answer from the domain proves the network is up.
-        {"offline?, domain answers", "https://a.b.co.uk/x", status(301), false, LinkChecker::serverNotFoundReason},
+        // While a well-known name does not resolve either, a failed lookup proves nothing.
+        {"names fail, domain gone", "https://a.b.co.uk/x", HttpFailure::nameResolution, false, std::nullopt},
+        {"names fail, no domain", "https://b.com/x", std::nullopt, false, std::nullopt},
+        {"names fail, domain times out", "https://a.b.co.uk/x", HttpFailure::timeout, false, std::nullopt},
+        {"names fail, domain answers", "https://a.b.co.uk/x", status(301), false, std::nullopt},
     };
     for (const Case& c : cases) {
         CheckerFixture f;
-        f.http->online = c.online;
+        f.names->script = ScriptedNameResolver::always(c.namesResolve);
         QMap<QString, HttpResult> table{{"HEAD " + c.address, HttpFailure::nameResolution}};
         if (c.probe)
             table.insert(QStringLiteral("HEAD https://b.co.uk/"), *c.probe);
         f.answer(table);
-        const LinkCheck result = f.check(c.address);
-        EXPECT_EQ(result, (LinkCheck{f.clock->now(), c.reason.has_value(), c.reason})) << c.name;
+        const LinkChecker::Outcome expected =
+            c.reason ? LinkChecker::Outcome(LinkCheck{f.clock->now(), true, c.reason}) : std::nullopt;
+        EXPECT_EQ(f.check(c.address), expected) << c.name;
         EXPECT_EQ(f.http->calls().size(), c.probe ? 2 : 1) << c.name;
+        ASSERT_EQ(f.names->calls().size(), 1) << c.name;
+        EXPECT_EQ(f.names->calls()[0].name, LinkChecker::wellKnownName);
     }
 }
 
-TEST(LinkChecker, AnAnswerEarlierInTheRunProvesTheNetworkUp)
+TEST(LinkChecker, AnswersFromLocalServersProveNothingAboutNames)
 {
-    CheckerFixture f; // the system does not report the machine online
-    const QUuid alive = QUuid::createUuid(), gone = QUuid::createUuid();
-    QList<std::pair<QUuid, LinkCheck>> results;
-    f.http->script = [&](const HttpRequest& request) -> std::optional<HttpResult> {
-        if (request.url.host() == u"alive.com")
-            return status(200);
-        return std::nullopt; // held until the answer below
+    CheckerFixture f;
+    f.names->script = ScriptedNameResolver::always(false);
+    f.answer({
+        {"HEAD http://192.168.1.20/", status(200)},
+        {"HEAD http://10.0.0.5/wiki", status(200)},
+        {"HEAD https://gone.example/", HttpFailure::nameResolution},
+        {"HEAD https://shop.a.co.uk/", HttpFailure::nameResolution},
+        {"HEAD https://a.co.uk/", HttpFailure::nameResolution},
+    });
+    const QList<LinkChecker::Target> targets = {
+        {QUuid::createUuid(), url("http://192.168.1.20/")},
+        {QUuid::createUuid(), url("http://10.0.0.5/wiki")},
+        {QUuid::createUuid(), url("https://gone.example/")},
+        {QUuid::createUuid(), url("https://shop.a.co.uk/")},
     };
-    Outcome<bool> run = start(f.checker->checkAll({{alive, url("https://alive.com/")}, {gone, url("https://gone.com/")}},
-                                  [&](const QUuid& id, const LinkCheck& r) { results.append({id, r}); },
-                                  TaskHandle::create()));
-    ASSERT_TRUE(runUntil([&] { return results.size() == 1; }));
-    f.http->answer(*f.http->openCall(QUrl("https://gone.com/")), HttpFailure::nameResolution);
+    QHash<QUuid, LinkChecker::Outcome> results;
+    Outcome<bool> run = start(f.checker->checkAll(
+        targets, [&](const QUuid& id, const LinkChecker::Outcome& r) { results.insert(id, r); },
+        TaskHandle::create()));
     ASSERT_TRUE(runUntil([&] { return run.done(); }));
-    ASSERT_EQ(results.size(), 2);
-    EXPECT_EQ(results[1].first, gone);
-    EXPECT_EQ(results[1].second.reason, LinkChecker::siteGoneReason);
+    ASSERT_EQ(results.size(), 4);
+    const LinkCheck working{f.clock->now(), false, std::nullopt};
+    EXPECT_EQ(results[targets[0].id], working);
+    EXPECT_EQ(results[targets[1].id], working);
+    EXPECT_EQ(results[targets[2].id], std::nullopt);
+    EXPECT_EQ(results[targets[3].id], std::nullopt);
+}
+
+TEST(LinkChecker, NamesThatStopResolvingPartwayLeaveTheRestUnchecked)
+{
+    CheckerFixture f; // every request and every lookup is held
+    f.names->script = nullptr;
+    const QStringList addresses = {"https://gone1.com/", "https://gone2.com/", "https://alive.com/",
+                                   "https://gone3.com/"};
+    QList<LinkChecker::Target> targets;
+    for (const QString& address : addresses)
+        targets.append({QUuid::createUuid(), url(address)});
+    QHash<QUuid, LinkChecker::Outcome> results;
+    Outcome<bool> run = start(f.checker->checkAll(
+        targets, [&](const QUuid& id, const LinkChecker::Outcome& r) { results.insert(id, r); },
+        TaskHandle::create()));
+    const auto answer = [&](const char* address, HttpResult result) {
+        const std::optional<qsizetype> call = f.http->openCall(QUrl(QString::fromLatin1(address)));
+        ASSERT_TRUE(call.has_value()) << address;
+        f.http->answer(*call, std::move(result));
+    };
+
+    answer("https://gone1.com/", HttpFailure::nameResolution);
+    ASSERT_EQ(f.names->calls().size(), 1); // a lookup of a well-known name begins
+    answer("https://gone2.com/", HttpFailure::nameResolution);
+    EXPECT_EQ(f.names->calls().size(), 1); // waits: the lookup under way began before this failure
+    f.names->answer(0, true);
+    ASSERT_TRUE(results.contains(targets[0].id));
+    EXPECT_EQ(results[targets[0].id], (LinkCheck{f.clock->now(), true, LinkChecker::siteGoneReason}));
+    EXPECT_FALSE(results.contains(targets[1].id));
+    ASSERT_EQ(f.names->calls().size(), 2); // a fresh one, for the failure seen meanwhile
+    f.names->answer(1, false);
+    ASSERT_TRUE(results.contains(targets[1].id));
+    EXPECT_EQ(results[targets[1].id], std::nullopt);
+
+    answer("https://alive.com/", status(200));
+    answer("https://gone3.com/", HttpFailure::nameResolution);
+    ASSERT_TRUE(runUntil([&] { return run.done(); }));
+    EXPECT_EQ(results[targets[2].id], (LinkCheck{f.clock->now(), false, std::nullopt}));
+    EXPECT_EQ(results[targets[3].id], std::nullopt); // names stopped resolving: not judged
+    EXPECT_EQ(f.names->calls().size(), 2);
 }
 
 TEST(LinkChecker, HostsAreInterleavedInOrderOfFirstAppearance)
@@ -211,13 +274,14 @@ TEST(LinkChecker, AtMostEightInFlightAndTheNextStartsAfterTheCallback)
         targets.append({QUuid::createUuid(), url(QStringLiteral("https://site%1.com/").arg(i))});
     qsizetype openDuringCallback = -1;
     QList<QUuid> reported;
-    Outcome<bool> run = start(f.checker->checkAll(targets,
-                                                  [&](const QUuid& id, const LinkCheck&) {
-                                                      if (openDuringCallback < 0)
-                                                          openDuringCallback = f.http->calls().size();
-                                                      reported.append(id);
-                                                  },
-                                                  TaskHandle::create()));
+    Outcome<bool> run = start(f.checker->checkAll(
+        targets,
+        [&](const QUuid& id, const LinkChecker::Outcome&) {
+            if (openDuringCallback < 0)
+                openDuringCallback = f.http->calls().size();
+            reported.append(id);
+        },
+        TaskHandle::create()));
     EXPECT_EQ(f.http->calls().size(), 8);
     f.http->answer(3, status(200));
     EXPECT_EQ(openDuringCallback, 8); // the ninth had not started while the callback ran
@@ -236,8 +300,8 @@ TEST(LinkChecker, AnEmptyListEndsAtOnce)
 {
     CheckerFixture f;
     bool called = false;
-    Outcome<bool> run = start(f.checker->checkAll({}, [&](const QUuid&, const LinkCheck&) { called = true; },
-                                                  TaskHandle::create()));
+    Outcome<bool> run = start(f.checker->checkAll(
+        {}, [&](const QUuid&, const LinkChecker::Outcome&) { called = true; }, TaskHandle::create()));
     EXPECT_TRUE(run.done());
     EXPECT_FALSE(called);
 }
@@ -250,8 +314,8 @@ TEST(LinkChecker, CancellingAbortsTheRequestsAndDropsTheResultInHand)
         targets.append({QUuid::createUuid(), url(QStringLiteral("https://site%1.com/").arg(i))});
     int reported = 0;
     const TaskHandle cancel = TaskHandle::create();
-    Outcome<bool> run =
-        start(f.checker->checkAll(targets, [&](const QUuid&, const LinkCheck&) { ++reported; }, cancel));
+    Outcome<bool> run = start(f.checker->checkAll(
+        targets, [&](const QUuid&, const LinkChecker::Outcome&) { ++reported; }, cancel));
     f.http->answer(0, status(200));
     EXPECT_EQ(reported, 1);
     cancel.cancel(); // aborts the seven open requests
@@ -275,4 +339,32 @@ TEST(LinkChecker, SessionSendsABrowsersHeadersAndKeepsTheTimeOuts)
     EXPECT_EQ(header("User-Agent"), "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, "
                                     "like Gecko) Version/26.0 Safari/605.1.15");
     EXPECT_EQ(header("Accept"), "text/html,application/xhtml+xml,*/*;q=0.8");
+}
+
+TEST(LinkChecker, RedirectsFromOutsideNeverReachThisMachineOrTheLocalNetwork)
+{
+    const auto redirect = [](int code, const QByteArray& to) {
+        return ScriptedHttpClient::response(code, {}, {{"Location", to}});
+    };
+    CheckerFixture f;
+    f.answer({
+        {"HEAD http://shop.example/admin", redirect(302, "http://127.0.0.1/internal-admin")},
+        {"HEAD http://shop.example/printer", redirect(301, "http://[::1]:631/")},
+        {"HEAD http://shop.example/router", redirect(307, "http://192.168.1.1/")},
+        // A bookmark in the local network may lead within it.
+        {"HEAD http://192.168.1.20/wiki", redirect(302, "http://192.168.1.21/wiki")},
+        {"HEAD http://192.168.1.21/wiki", status(404)},
+        {"GET http://192.168.1.20/wiki", redirect(302, "http://192.168.1.21/wiki")},
+        {"GET http://192.168.1.21/wiki", status(404)},
+    });
+    for (const char* address :
+         {"http://shop.example/admin", "http://shop.example/printer", "http://shop.example/router"})
+        EXPECT_EQ(f.check(QString::fromLatin1(address)), (LinkCheck{f.clock->now(), false, std::nullopt}))
+            << address;
+    for (const QUrl& requested : f.http->requestedUrls())
+        EXPECT_EQ(requested.host(), "shop.example") << requested.toString().toStdString();
+
+    EXPECT_EQ(f.check("http://192.168.1.20/wiki"),
+              (LinkCheck{f.clock->now(), true, LinkChecker::notFoundReason}));
+    EXPECT_TRUE(f.http->requestedUrls().contains(QUrl("http://192.168.1.21/wiki")));
 }

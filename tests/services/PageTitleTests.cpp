@@ -145,3 +145,17 @@ TEST(PageTitleRequest, AsksForHTMLReadsAtMost200000BytesAndIgnoresTheStatus)
     EXPECT_EQ(request.bodyLimit, 200'000);
     EXPECT_TRUE(request.headers.contains(std::pair<QByteArray, QByteArray>("Accept", "text/html")));
 }
+
+TEST(PageTitleRequest, ARedirectFromOutsideIntoTheLocalNetworkIsNotFollowed)
+{
+    auto client = std::make_shared<ScriptedHttpClient>();
+    client->script = [](const HttpRequest& request) -> std::optional<HttpResult> {
+        if (request.url.host() == u"192.168.0.10")
+            return ScriptedHttpClient::response(200, "<title>Router</title>");
+        return ScriptedHttpClient::response(302, {}, {{"Location", "https://192.168.0.10/"}});
+    };
+    EXPECT_EQ(QCoro::waitFor(PageTitle::fetchWith(client, QUrl("https://example.com/go"))), std::nullopt);
+    EXPECT_EQ(client->requestedUrls(), QList<QUrl>{QUrl("https://example.com/go")});
+    // Within the local network the same redirect is followed.
+    EXPECT_EQ(QCoro::waitFor(PageTitle::fetchWith(client, QUrl("https://192.168.0.9/"))), "Router");
+}

@@ -1,4 +1,5 @@
 #include "platform/testing/ScriptedHttpClient.h"
+#include "platform/testing/ScriptedNameResolver.h"
 #include "services/LinkChecker.h"
 #include "store/StoreTestSupport.h"
 
@@ -8,9 +9,14 @@ namespace {
 
 struct LinkRunFixture : StoreFixture {
     std::shared_ptr<ScriptedHttpClient> http = std::make_shared<ScriptedHttpClient>();
+    std::shared_ptr<ScriptedNameResolver> names = std::make_shared<ScriptedNameResolver>();
     int savesScheduled = 0;
 
-    LinkRunFixture() { linkChecker = std::make_shared<LinkChecker>(http, clock); }
+    LinkRunFixture()
+    {
+        names->script = ScriptedNameResolver::always(true);
+        linkChecker = std::make_shared<LinkChecker>(http, clock, names);
+    }
 
     // A loaded store over these bookmarks.
     std::unique_ptr<LibraryStore> storeWith(const QList<Bookmark>& bookmarks)
@@ -115,6 +121,79 @@ TEST(LinkCheckRun, BrokenLinksOfTheWholeLibraryAreCounted)
         store->runToastAction();
         EXPECT_EQ(store->selection(), SidebarItem::broken());
     }
+}
+
+TEST(LinkCheckRun, ANameThatDoesNotResolveCountsOnlyWhileNamesResolve)
+{
+    const QDateTime earlier(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
+    struct Case {
+        const char* name;
+        bool namesResolve;
+        bool brokenBefore; // the third link was found gone in an earlier run
+        QString message;
+        std::optional<QString> action;
+    };
+    const QList<Case> cases = {
+        {"names fail", false, false, "Couldn't check 3 links: names didn't resolve", std::nullopt},
+        {"names fail, one gone before", false, true,
+         "1 broken link found. Couldn't check 3 links: names didn't resolve", QStringLiteral("Show")},
+        {"names resolve", true, false, "3 broken links found", QStringLiteral("Show")},
+    };
+    for (const Case& c : cases) {
+        LinkRunFixture f;
+        f.names->script = ScriptedNameResolver::always(c.namesResolve);
+        // Servers in the local network answer while no name resolves.
+        f.http->script = [](const HttpRequest& request) {
+            const bool local = HttpClient::scopeOf(request.url) != HostScope::internet;
+            return std::optional<HttpResult>(local ? HttpResult(ScriptedHttpClient::response(200))
+                                                   : HttpResult(HttpFailure::nameResolution));
+        };
+        QList<Bookmark> bookmarks = {
+            makeBookmark("http://192.168.1.20/"), makeBookmark("http://10.0.0.5/wiki"),
+            makeBookmark("https://never-checked.example/"), makeBookmark("https://was-fine.example/"),
+            makeBookmark("https://was-gone.example/")};
+        bookmarks[3].linkCheck = LinkCheck{earlier, false, std::nullopt};
+        if (c.brokenBefore)
+            bookmarks[4].linkCheck = LinkCheck{earlier, true, LinkChecker::siteGoneReason};
+        auto store = f.storeWith(bookmarks);
+        ASSERT_TRUE(store);
+        store->checkLinks();
+        ASSERT_TRUE(runUntil([&] { return !store->isCheckingLinks(); })) << c.name;
+        EXPECT_EQ(store->linkCheckDone(), 5) << c.name;
+
+        const QList<Bookmark>& after = store->bookmarks();
+        const LinkCheck workingNow{f.clock->now(), false, std::nullopt};
+        EXPECT_EQ(after[0].linkCheck, workingNow) << c.name;
+        EXPECT_EQ(after[1].linkCheck, workingNow) << c.name;
+        if (c.namesResolve) {
+            for (qsizetype i = 2; i < 5; ++i)
+                EXPECT_EQ(after[i].linkCheck, (LinkCheck{f.clock->now(), true, LinkChecker::siteGoneReason}))
+                    << c.name;
+        } else { // not checked this time: each keeps what it had
+            for (qsizetype i = 2; i < 5; ++i)
+                EXPECT_EQ(after[i].linkCheck, bookmarks[i].linkCheck) << c.name << " " << i;
+        }
+        ASSERT_TRUE(store->toast().has_value()) << c.name;
+        EXPECT_EQ(store->toast()->symbol, "exclamationmark.triangle") << c.name;
+        EXPECT_EQ(store->toast()->message, c.message) << c.name;
+        EXPECT_EQ(store->toast()->actionTitle, c.action) << c.name;
+    }
+}
+
+TEST(LinkCheckRun, OneLinkThatCouldNotBeCheckedIsSaidInTheSingular)
+{
+    LinkRunFixture f;
+    f.names->script = ScriptedNameResolver::always(false);
+    f.http->script = [](const HttpRequest&) {
+        return std::optional<HttpResult>(HttpFailure::nameResolution);
+    };
+    auto store = f.storeWith({makeBookmark("https://somewhere.example/")});
+    ASSERT_TRUE(store);
+    store->checkLinks();
+    ASSERT_TRUE(runUntil([&] { return !store->isCheckingLinks(); }));
+    ASSERT_TRUE(store->toast().has_value());
+    EXPECT_EQ(store->toast()->message, "Couldn't check 1 link: names didn't resolve");
+    EXPECT_FALSE(store->bookmarks()[0].linkCheck.has_value());
 }
 
 TEST(LinkCheckRun, ASecondCallDuringARunIsIgnoredAndStoppingKeepsWhatWasRecorded)

@@ -9,11 +9,11 @@
 #include <memory>
 #include <optional>
 
-// Runs the event loop until the condition holds; false after `limit` (five seconds) without it.
-// Work on real threads (a load, a whole import) may ask for a longer limit: a loaded machine runs
-// them many times slower.
+// Runs the event loop until the condition holds; false after `limit` (a minute) without it. The
+// deadline only ends a test that is failing anyway: with every core busy, work on other threads (a
+// library load, a discovery, a whole import) takes several seconds.
 inline bool runUntil(const std::function<bool()>& condition,
-                     std::chrono::milliseconds limit = std::chrono::seconds(5))
+                     std::chrono::milliseconds limit = std::chrono::minutes(1))
 {
     QElapsedTimer timer;
     timer.start();

@@ -1,4 +1,6 @@
+#include "platform/core/Settings.h"
 #include "platform/testing/RecordingWorkspace.h"
+#include "platform/testing/ScriptedHttpClient.h"
 #include "support/AsyncTestSupport.h"
 #include "ui/windows/FeedbackPresenter.h"
 #include "ui/windows/FeedbackWindow.h"
@@ -107,6 +109,39 @@ TEST(FeedbackPresenter, OneReportInFlightAndRetryAfterAFailure)
     f.service.answer(qint64(1));
     ASSERT_TRUE(runUntil([&] { return f.presenter.phase() == Phase::sent; }));
     EXPECT_EQ(f.service.sent.size(), 2);
+}
+
+TEST(FeedbackPresenter, ABuildWithoutAServiceOffersEmailInstead)
+{
+    // The application's own sender over a configuration without an address or token.
+    RecordingWorkspace workspace;
+    auto settings = Settings::inMemory();
+    auto http = std::make_shared<ScriptedHttpClient>();
+    FeedbackPresenter presenter{
+        {[settings, http](Feedback::Report report) {
+             return Feedback::send(std::move(report), settings, FeedbackConfig(), http);
+         },
+         &workspace, QStringLiteral("Tidewell 1.0 (1), Linux 6.1.0"), FeedbackConfig().supportAddress}};
+    presenter.setKind(Kind::bug);
+    presenter.setMessage("It crashed");
+    presenter.send();
+    ASSERT_TRUE(runUntil([&] { return presenter.phase() == Phase::failed; }));
+    EXPECT_EQ(presenter.failureText(), "Sending isn't set up in this build. Please email it to us instead.");
+    EXPECT_FALSE(presenter.failureText().contains("connection"));
+    EXPECT_TRUE(http->calls().isEmpty());
+
+    FeedbackWindow window(presenter);
+    QPushButton* button = nullptr;
+    for (QPushButton* candidate : window.findChildren<QPushButton*>())
+        if (candidate->text() == "Email Instead")
+            button = candidate;
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isHidden());
+    button->click();
+    ASSERT_EQ(workspace.mails.size(), 1);
+    EXPECT_EQ(workspace.mails[0].path(), FeedbackConfig().supportAddress);
+    EXPECT_EQ(QUrlQuery(workspace.mails[0]).queryItemValue("subject", QUrl::FullyDecoded),
+              "Tidewell feedback: Problem");
 }
 
 TEST(FeedbackPresenter, WhatCanBeSentAndWhenTheAddressWarns)

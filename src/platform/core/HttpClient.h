@@ -48,6 +48,14 @@ enum class HttpFailure {
 
 using HttpResult = std::variant<HttpResponse, HttpFailure>;
 
+// Where an address leads, judged from its host as written: no name is looked up.
+enum class HostScope {
+    internet,     // every other host: a public address, or a name for the system to look up
+    localNetwork, // private (10/8, 172.16/12, 192.168/16, fc00::/7), shared (100.64/10), link-local
+                  // (169.254/16, fe80::/10)
+    thisMachine,  // loopback (127/8, ::1), unspecified (0.0.0.0/8, ::), the names localhost and *.localhost
+};
+
 // What every request of one client shares.
 struct HttpSession {
     std::chrono::milliseconds idleTimeout{60000};     // no data for this long ends a request
@@ -70,14 +78,20 @@ public:
     // the transfer, which then ends as `cancelled`.
     virtual QCoro::Task<HttpResult> send(HttpRequest request, std::optional<TaskHandle> cancel = std::nullopt) = 0;
 
-    // True only when the system says the machine is online; false when offline or unknown.
-    virtual bool reportsOnline() const = 0;
-
     // Over QNetworkAccessManager, one per client.
     static std::shared_ptr<HttpClient> network(HttpSession session);
 
     // Scheme http or https (any case) and a host.
     static bool isWebAddress(const QUrl& url);
-    // A redirect goes to a web address and never from https down to http.
+    // A redirect goes to a web address, never from https down to http, and only where mayReach allows.
     static bool mayFollowRedirect(const QUrl& from, const QUrl& to);
+
+    // Where the host of an address leads; an IPv4 address written as IPv6 counts as itself.
+    static HostScope scopeOf(const QUrl& url);
+    // Whether a request the application makes by itself on behalf of `origin` (a redirect from it,
+    // an icon its page declares) may go to `target`. The internet may be reached from anywhere; the
+    // local network only from the local network or this machine; this machine only from itself. So a
+    // bookmark on a LAN host may lead elsewhere in the LAN, but no page from outside steers a request
+    // into the user's network or to a service on the user's own machine.
+    static bool mayReach(const QUrl& origin, const QUrl& target);
 };

@@ -4,7 +4,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
-#include <QNetworkInformation>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
@@ -26,6 +25,7 @@ public:
 };
 
 struct Transfer {
+    QUrl address; // of the hop under way: Qt has already moved the reply's own to the next one when it asks
     QByteArray body;
     bool stoppedAfterHead = false;
     bool truncated = false;
@@ -117,8 +117,10 @@ QCoro::Task<HttpResult> NetworkHttpClient::send(HttpRequest request, std::option
     const bool stopAfterHead = request.stopAfterHead;
     const qint64 bodyLimit = request.bodyLimit;
 
+    transfer->address = request.url;
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, transfer](const QUrl& target) {
-        if (mayFollowRedirect(reply->url(), target)) {
+        if (mayFollowRedirect(transfer->address, target)) {
+            transfer->address = target;
             emit reply->redirectAllowed();
         } else {
             transfer->refusedRedirect = true;
@@ -187,14 +189,4 @@ QCoro::Task<HttpResult> NetworkHttpClient::send(HttpRequest request, std::option
         co_return responseOf(reply, std::move(transfer->body), false);
     }
     co_return failureFor(error);
-}
-
-bool NetworkHttpClient::reportsOnline() const
-{
-    QNetworkInformation* information = QNetworkInformation::instance();
-    if (!information) {
-        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-        information = QNetworkInformation::instance();
-    }
-    return information && information->reachability() == QNetworkInformation::Reachability::Online;
 }

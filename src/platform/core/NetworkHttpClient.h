@@ -16,7 +16,6 @@ public:
     ~NetworkHttpClient() override;
 
     QCoro::Task<HttpResult> send(HttpRequest request, std::optional<TaskHandle> cancel) override;
-    bool reportsOnline() const override;
 
     // How a network error that came without an HTTP answer is told to the services.
     static HttpFailure failureFor(QNetworkReply::NetworkError error);

@@ -4,7 +4,42 @@
 
 #include <algorithm>
 
+namespace {
+
+// Qt's limit.
+constexpr int maxRedirects = 50;
+
+std::optional<QUrl> redirectTarget(const HttpResult& result, const QUrl& from)
+{
+    const HttpResponse* response = std::get_if<HttpResponse>(&result);
+    if (!response)
+        return std::nullopt;
+    const int status = response->status;
+    const QByteArray location = response->header("Location");
+    if ((status != 301 && status != 302 && status != 303 && status != 307 && status != 308) ||
+        location.isEmpty())
+        return std::nullopt;
+    return from.resolved(QUrl::fromEncoded(location));
+}
+
+} // namespace
+
 QCoro::Task<HttpResult> ScriptedHttpClient::send(HttpRequest request, std::optional<TaskHandle> cancel)
+{
+    for (int hops = 0;; ++hops) {
+        const QUrl from = request.url;
+        QCoro::Task<HttpResult> sending = sendOnce(request, cancel);
+        HttpResult outcome = co_await sending;
+        const std::optional<QUrl> target = redirectTarget(outcome, from);
+        if (!target)
+            co_return outcome;
+        if (hops == maxRedirects || !mayFollowRedirect(from, *target))
+            co_return HttpFailure::other;
+        request.url = *target;
+    }
+}
+
+QCoro::Task<HttpResult> ScriptedHttpClient::sendOnce(HttpRequest request, std::optional<TaskHandle> cancel)
 {
     Completion<HttpResult> result;
     m_calls.append(Call{request, result});

@@ -11,7 +11,9 @@
 // An HTTP client that answers from a script and never touches the network. Every request is
 // recorded. The script answers a request on the next turn of the event loop when it gives a
 // result; otherwise the request stays open until the test answers it, or cancels it. An address
-// that is not a web address fails at once as `other`, as with the real client.
+// that is not a web address fails at once as `other`, as with the real client. A redirect (301,
+// 302, 303, 307 or 308 with a Location) is followed as the real client follows it: each hop is a
+// call of its own, and a hop that mayFollowRedirect refuses ends the request as `other`.
 class ScriptedHttpClient final : public HttpClient {
 public:
     using Script = std::function<std::optional<HttpResult>(const HttpRequest&)>;
@@ -23,10 +25,8 @@ public:
     };
 
     Script script;
-    bool online = false;
 
     QCoro::Task<HttpResult> send(HttpRequest request, std::optional<TaskHandle> cancel) override;
-    bool reportsOnline() const override { return online; }
 
     const QList<Call>& calls() const { return m_calls; }
     QList<QUrl> requestedUrls() const;
@@ -40,6 +40,8 @@ public:
     static HttpResponse response(int status, QByteArray body = {}, HttpHeaders headers = {});
 
 private:
-    QList<Call> m_calls;
-    qsizetype m_mostOpen = 0;
+  QCoro::Task<HttpResult> sendOnce(HttpRequest request, std::optional<TaskHandle> cancel);
+
+  QList<Call> m_calls;
+  qsizetype m_mostOpen = 0;
 };
