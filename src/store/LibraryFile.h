@@ -9,10 +9,11 @@
 // The library file: one compact JSON document holding a LibrarySnapshot.
 // Reading is all or nothing: one value of the wrong form anywhere makes the whole document unreadable.
 struct LibraryFile {
-    // No real library holds a longer text value (in bytes of UTF-8). A document with one is
-    // unreadable, so a hostile file cannot make the load hold gigabytes; the writer cuts a longer
-    // value at a character boundary rather than write what the reader refuses.
-    static constexpr qsizetype longestString = 1 << 20;
+    // The longest text value (in bytes of UTF-8). A document with a longer one is unreadable, so a
+    // hostile file cannot make the load hold gigabytes; the writer cuts a longer value at a
+    // character boundary rather than write what the reader refuses, and leaves out a bookmark whose
+    // address is longer (cut, it would name another page).
+    static constexpr qsizetype longestString = LibrarySnapshot::longestText;
 
     // None when the document is unreadable. Running out of memory is not a verdict on the document:
     // it throws std::bad_alloc, so a caller never takes a file it could not hold for a damaged one.

@@ -1,4 +1,5 @@
 #include "import/HTMLBookmarkParser.h"
+#include "models/LibrarySnapshot.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -187,4 +188,20 @@ TEST(HTMLBookmarkParser, UnclosedTagsDoNotHideWhatFollows)
     EXPECT_EQ(raws.last().title, "t1999");
     EXPECT_TRUE(read(QString()).isEmpty());
     EXPECT_TRUE(read(QStringLiteral("<a <a <h3 <dl </dl")).isEmpty());
+}
+
+TEST(HTMLBookmarkParser, ALinkWhoseAddressTheLibraryCannotHoldIsLeftOut)
+{
+    const QString overlong =
+        QStringLiteral("https://example.com/") + QString(LibrarySnapshot::longestText, u'a');
+    const QString html =
+        QStringLiteral("<DL><DT><A HREF=\"%1\">Long</A><DT><A HREF=\"https://short.example/\">Short</A></DL>")
+            .arg(overlong);
+    const std::optional<QList<RawBookmark>> utf8 =
+        HTMLBookmarkParser::parseUTF8(html.toUtf8(), BrowserKind::file);
+    ASSERT_TRUE(utf8);
+    for (const QList<RawBookmark>& raws : {read(html), *utf8}) {
+        ASSERT_EQ(raws.size(), 1);
+        EXPECT_EQ(raws[0].title, "Short");
+    }
 }

@@ -214,3 +214,21 @@ TEST(ImportHTML, ToastsTheFileNameAndCountAlwaysPlural)
     EXPECT_EQ(f.toastMessage(), "Couldn't read gone.html.");
     EXPECT_FALSE(f.store->isImporting());
 }
+
+TEST(AddLinks, AnAddressTheLibraryCannotHoldEntersByNoRoad)
+{
+    // Pasted, dropped or in a bookmark file, the address is refused, and not counted.
+    const QString overlong =
+        QStringLiteral("https://long.example/") + QString(LibrarySnapshot::longestText, u'a');
+    EXPECT_TRUE(LibraryStore::links(QStringLiteral("see ") + overlong +
+                                    QStringLiteral(" and https://short.example/")) ==
+                urls({QStringLiteral("https://short.example/")}));
+    EXPECT_FALSE(LibraryStore::webLink(QUrl(overlong)));
+
+    ImportFixture f;
+    const QString file = f.home.write(
+        "long.html", FakeHome::bookmarkHTML({{"Long", overlong}, {"Short", "https://short.example/"}}));
+    EXPECT_EQ(QCoro::waitFor(f.store->importHTML(file)), 1);
+    EXPECT_EQ(f.toastMessage(), "Imported 1 bookmarks from long.html");
+    EXPECT_EQ(addresses(f.store->bookmarks()), QStringList{"https://short.example/"});
+}

@@ -466,6 +466,101 @@ TEST(LibraryFile, TheWriterCutsAnOverlongTextAtACharacterSoTheFileStaysReadable)
     }
 }
 
+TEST(LibraryFile, EveryTextOverTheLimitIsCutWhereverItStandsSoTheFileStaysReadable)
+{
+    // The file must read, and each text read back as the value cut to the limit between characters
+    // (in bytes of UTF-8). Every text of a library is written the same way; the values marked
+    // `everywhere` are put in each of them at once to show it.
+    const qsizetype limit = LibraryFile::longestString;
+    const QString grin = QStringLiteral("\U0001F600"); // four bytes, a surrogate pair
+    struct Case {
+        const char* what;
+        QString value;
+        QString expected;
+        bool everywhere = false;
+    };
+    const Case cases[] = {
+        {"ASCII at the limit", QString(limit, u'a'), QString(limit, u'a')},
+        {"ASCII one past", QString(limit + 1, u'a'), QString(limit, u'a'), true},
+        {"ASCII 100 bytes past", QString(limit + 100, u'a'), QString(limit, u'a')},
+        {"ASCII with a quote, one past", u'"' + QString(limit, u'a'), u'"' + QString(limit - 1, u'a')},
+        {"two-byte letters at the limit", QString(limit / 2, QChar(0xE9)), QString(limit / 2, QChar(0xE9))},
+        {"two-byte letters one past", u'a' + QString(limit / 2, QChar(0xE9)),
+         u'a' + QString(limit / 2 - 1, QChar(0xE9))},
+        {"four-byte character ending at the limit", QString(limit - 4, u'a') + grin,
+         QString(limit - 4, u'a') + grin},
+        {"four-byte character across the limit", QString(limit - 2, u'a') + grin + u'b',
+         QString(limit - 2, u'a'), true},
+        {"four-byte character one byte past", QString(limit - 3, u'a') + grin, QString(limit - 3, u'a')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LibrarySnapshot s;
+        Bookmark b;
+        b.url = url("https://example.com");
+        b.title = c.value;
+        if (c.everywhere) {
+            BookmarkCategory category{QUuid::createUuid(), c.value, c.value, 0, c.value};
+            s.categories = {category};
+            b.originalPath = {QStringLiteral("Bar"), c.value};
+            b.tags = QStringList{c.value, QStringLiteral("x")};
+            b.linkCheck = LinkCheck{at(2025, 1, 2), true, c.value};
+            s.organizedBy = c.value;
+            s.deletedKeys = QStringList{c.value};
+            s.syncBlockedKeys = QStringList{c.value};
+            s.syncedSources = QMap<QString, QDateTime>{{c.value, at(2025, 2, 3)}};
+            Arrangement previous;
+            previous.categories = {category};
+            previous.organizedBy = c.value;
+            previous.savedAt = at(2025, 2, 4);
+            s.previousArrangement = previous;
+        }
+        s.bookmarks = {b};
+
+        const std::optional<LibrarySnapshot> read = LibraryFile::decode(LibraryFile::encode(s));
+        ASSERT_TRUE(read) << "the reader refuses what the writer wrote";
+        ASSERT_EQ(read->bookmarks.size(), 1);
+        const Bookmark& r = read->bookmarks[0];
+        const QString& e = c.expected;
+        EXPECT_TRUE(r.title == e) << "title";
+        if (!c.everywhere)
+            continue;
+        EXPECT_TRUE(r.originalPath == QStringList({QStringLiteral("Bar"), e})) << "folder";
+        EXPECT_TRUE(r.tags == QStringList({e, QStringLiteral("x")})) << "tag";
+        EXPECT_TRUE(r.linkCheck && r.linkCheck->reason == e) << "link check reason";
+        EXPECT_TRUE(read->categories.size() == 1 && read->categories[0].name == e &&
+                    read->categories[0].symbol == e && read->categories[0].summary == e)
+            << "category";
+        EXPECT_TRUE(read->organizedBy == e) << "organizedBy";
+        EXPECT_TRUE(read->deletedKeys == QStringList{e}) << "deleted key";
+        EXPECT_TRUE(read->syncBlockedKeys == QStringList{e}) << "sync-blocked key";
+        EXPECT_TRUE(read->syncedSources && read->syncedSources->keys() == QStringList{e}) << "synced source";
+        ASSERT_TRUE(read->previousArrangement);
+        EXPECT_TRUE(read->previousArrangement->organizedBy == e) << "arrangement's organizedBy";
+        EXPECT_TRUE(read->previousArrangement->categories.size() == 1 &&
+                    read->previousArrangement->categories[0].name == e)
+            << "arrangement's category";
+    }
+}
+
+TEST(LibraryFile, ABookmarkWhoseAddressTheFileCannotHoldIsLeftOutNotCut)
+{
+    // No admitted address is this long; were one in the library, cutting it would name another
+    // page, and writing it whole would make the whole file unreadable.
+    LibrarySnapshot s;
+    const QString base = QStringLiteral("https://example.com/");
+    for (const qsizetype length : {LibraryFile::longestString, LibraryFile::longestString + 1}) {
+        Bookmark b;
+        b.url = url((base + QString(length - base.size(), u'a')).toUtf8().constData());
+        b.title = QString::number(length);
+        s.bookmarks.append(b);
+    }
+    const std::optional<LibrarySnapshot> read = LibraryFile::decode(LibraryFile::encode(s));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->bookmarks.size(), 1);
+    EXPECT_EQ(read->bookmarks[0], s.bookmarks[0]);
+}
+
 TEST(LibraryFile, BookmarkCountNeedsOnlyTheArray)
 {
     EXPECT_EQ(LibraryFile::bookmarkCount(validDocument), 1);
