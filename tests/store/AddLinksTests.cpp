@@ -3,6 +3,8 @@
 #include "platform/testing/MemoryPasteboard.h"
 #include "support/LocalHttpServer.h"
 
+#include "models/Text.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -161,6 +163,15 @@ TEST(AddLinks, TitlesComeFromTheWeb)
     ImportFixture f; // the real page-title fetch
     EXPECT_EQ(QCoro::waitFor(f.store->addLinks(urls({server.url("/page").toString()}))), 1);
     EXPECT_EQ(f.store->bookmarks()[0].title, "Served & Fetched");
+}
+
+TEST(AddLinks, AHugePageTitleIsCut)
+{
+    LinksFixture::pages = {{{"https://huge.example/", QString(100'000, u'y')}}};
+    LinksFixture f;
+    EXPECT_EQ(QCoro::waitFor(f.store->addLinks(urls({"https://huge.example/"}))), 1);
+    ASSERT_EQ(f.store->bookmarks().size(), 1);
+    EXPECT_TRUE(f.store->bookmarks()[0].title == QString(Text::longestName, u'y'));
 }
 
 TEST(Drops, FilesAndLinksAreTakenInTurn)
