@@ -20,13 +20,15 @@ struct LibraryFile {
     static std::optional<LibrarySnapshot> decode(const QByteArray& bytes);
 
     // Only the number of bookmarks of a document that parses as JSON with a "bookmarks" array;
-    // none otherwise. Says nothing about whether the rest of the document decodes.
+    // none otherwise. Says nothing about whether the rest of the document decodes. Of a key written
+    // twice the reader takes the last value: the count is that of the root's last "bookmarks" (none
+    // when any of them holds no array).
     static std::optional<qsizetype> bookmarkCount(const QByteArray& bytes);
     // The same count read by one pass over the bytes, with no parse held in memory: the items of the
-    // first "bookmarks" array of the root object. For a well-formed document it agrees with
+    // last "bookmarks" array of the root object. For a well-formed document it agrees with
     // bookmarkCount(); for a broken one it may give a number where bookmarkCount() gives none. None
     // where a scan cannot tell (the document does not start an object, a key of the root object is
-    // written with escapes, the first "bookmarks" holds no array, the array is not closed).
+    // written with escapes, a "bookmarks" holds no array, an array or the root object is not closed).
     static std::optional<qsizetype> scannedBookmarkCount(const QByteArray& bytes);
 
     // Never fails. Dates are written in whole seconds; an optional date the reader would refuse

@@ -614,6 +614,64 @@ TEST(LibraryFile, ScannedBookmarkCountAgreesWithTheParse)
         EXPECT_FALSE(LibraryFile::scannedBookmarkCount(document)) << document.toStdString();
 }
 
+TEST(LibraryFile, AKeyWrittenTwiceCountsByItsLastValueForTheReaderAndTheCounts)
+{
+    // The reader takes the last value of a key written twice (each value must still have its
+    // form); the counts that guard the backup take the same "bookmarks" the reader loads.
+    struct Case {
+        const char* what;
+        QByteArray document;
+        std::optional<qsizetype> bookmarks; // as loaded; none: unreadable
+    };
+    const Case cases[] = {
+        {"bookmarks, then none",
+         replaced(R"("previousArrangement")", R"("bookmarks":[],"previousArrangement")"), 0},
+        {"none, then bookmarks", replaced(R"({"version":1,)", R"({"version":1,"bookmarks":[],)"), 1},
+        {"three times", replaced(R"({"version":1,)", R"({"version":1,"bookmarks":[],"bookmarks":[],)"), 1},
+        {"first no list", replaced(R"({"version":1,)", R"({"version":1,"bookmarks":{"a":[1,2]},)"),
+         std::nullopt},
+        {"last no list", replaced(R"("previousArrangement")", R"("bookmarks":null,"previousArrangement")"),
+         std::nullopt},
+        {"a bad bookmark first", replaced(R"({"version":1,)", R"({"version":1,"bookmarks":[{"id":1}],)"),
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<LibrarySnapshot> read = LibraryFile::decode(c.document);
+        ASSERT_EQ(read.has_value(), c.bookmarks.has_value());
+        if (!read)
+            continue;
+        EXPECT_EQ(read->bookmarks.size(), *c.bookmarks);
+        EXPECT_EQ(LibraryFile::bookmarkCount(c.document), c.bookmarks);
+        EXPECT_EQ(LibraryFile::scannedBookmarkCount(c.document), c.bookmarks);
+    }
+    // Where no document loads, the counts tell of a "bookmarks" no more than the reader would.
+    for (const QByteArray& document : {QByteArray(R"({"bookmarks":[1,2],"bookmarks":7})"),
+                                       QByteArray(R"({"bookmarks":"x","bookmarks":[1]})")}) {
+        EXPECT_FALSE(LibraryFile::bookmarkCount(document)) << document.toStdString();
+        EXPECT_FALSE(LibraryFile::scannedBookmarkCount(document)) << document.toStdString();
+    }
+    EXPECT_EQ(LibraryFile::bookmarkCount(R"({"bookmarks":[1],"x":{"bookmarks":[]},"bookmarks":[1,2]})"), 2);
+    EXPECT_EQ(
+        LibraryFile::scannedBookmarkCount(R"({"bookmarks":[1],"x":{"bookmarks":[]},"bookmarks":[1,2]})"), 2);
+
+    // Other keys likewise: the last title, version, category list and tags.
+    const auto title = LibraryFile::decode(replaced(R"("title":"T")", R"("title":"T","title":"U")"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->bookmarks[0].title, "U");
+    const auto version = LibraryFile::decode(replaced(R"({"version":1,)", R"({"version":1,"version":3,)"));
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->version, 3);
+    const auto tags = LibraryFile::decode(replaced(R"("tags":["a"])", R"("tags":["a"],"tags":null)"));
+    ASSERT_TRUE(tags);
+    EXPECT_FALSE(tags->bookmarks[0].tags);
+    const auto categories =
+        LibraryFile::decode(replaced(R"("previousArrangement")", R"("categories":[],"previousArrangement")"));
+    ASSERT_TRUE(categories);
+    EXPECT_TRUE(categories->categories.isEmpty());
+    EXPECT_FALSE(LibraryFile::decode(replaced(R"("title":"T")", R"("title":null,"title":"T")")));
+}
+
 TEST(LibraryFile, ScanTellsEscapedQuotesByTheRunOfBackslashesBeforeThem)
 {
     // Texts ending in escaped backslashes, holding escaped quotes after backslashes, and brackets.
