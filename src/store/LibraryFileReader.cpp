@@ -527,9 +527,12 @@ bool parse(simdjson::dom::parser& parser, const QByteArray& bytes, element& root
         LargePages::prefer(parser.doc.string_buf.get(), 5 * capacity / 3);
         LargePages::prefer(parser.implementation->structural_indexes.get(), (capacity + 1) * sizeof(uint32_t));
     } // otherwise the parse allocates what it needs, or fails as it would have
-    // The parser reads a few bytes past the end; a buffer with that much spare capacity is used as it
-    // is (FileSystem::readAll leaves it), any other is copied first.
-    const bool padded = bytes.capacity() - bytes.size() >= qsizetype(simdjson::SIMDJSON_PADDING);
+    // The parser reads a few bytes past the end; a buffer with that much spare capacity after its
+    // data is used as it is (FileSystem::readAll leaves it), any other is copied first. (capacity()
+    // counts free space before the data too, which the parser cannot read into; the data pointer,
+    // which tells them apart, is reached through a second reference to the same bytes.)
+    QByteArray shared = bytes;
+    const bool padded = shared.data_ptr().freeSpaceAtEnd() >= qsizetype(simdjson::SIMDJSON_PADDING);
     const simdjson::error_code error = parser.parse(bytes.constData(), length, !padded).get(root);
     if (error == simdjson::MEMALLOC)
         throw std::bad_alloc(); // says nothing of the document

@@ -3,6 +3,9 @@
 
 #include <QFile>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -154,6 +157,49 @@ LibrarySnapshot variedSnapshot()
     s.syncBlockedKeys = QStringList{};
     return s;
 }
+
+// A byte array over memory whose last byte (the terminating zero) is followed by a page that
+// cannot be read, so reading past the array's own bytes faults. (The parser is not built with the
+// address sanitizer, which would otherwise tell.) The array holds `freeAtStart` bytes or more of
+// free space before its data, and none after it.
+class GuardedBytes {
+public:
+    GuardedBytes(const QByteArray& content, qsizetype freeAtStart)
+    {
+        const auto page = static_cast<qsizetype>(::sysconf(_SC_PAGESIZE));
+        // The header and the data start at 8-byte boundaries, as an allocation's do.
+        while ((freeAtStart + content.size() + 1) % 8 != 0)
+            ++freeAtStart;
+        const qsizetype used = qsizetype(sizeof(QArrayData)) + freeAtStart + content.size() + 1;
+        m_length = (used / page + 2) * page;
+        m_memory = static_cast<char*>(
+            ::mmap(nullptr, size_t(m_length), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        char* const guard = m_memory + m_length - page;
+        ::mprotect(guard, size_t(page), PROT_NONE);
+        char* const data = guard - 1 - content.size();
+        std::memcpy(data, content.constData(), size_t(content.size()));
+        data[content.size()] = '\0';
+        auto* header = reinterpret_cast<QTypedArrayData<char>*>(data - freeAtStart - sizeof(QArrayData));
+        header->ref_.storeRelaxed(2); // never freed through the array
+        header->flags = {};
+        header->alloc = freeAtStart + content.size();
+        m_bytes = QByteArray(QByteArray::DataPointer(header, data, content.size()));
+    }
+    ~GuardedBytes()
+    {
+        m_bytes = QByteArray();
+        ::munmap(m_memory, size_t(m_length));
+    }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+
+    const QByteArray& bytes() const { return m_bytes; }
+
+private:
+    char* m_memory = nullptr;
+    qsizetype m_length = 0;
+    QByteArray m_bytes;
+};
 
 } // namespace
 
@@ -559,6 +605,24 @@ TEST(LibraryFile, ABookmarkWhoseAddressTheFileCannotHoldIsLeftOutNotCut)
     ASSERT_TRUE(read);
     ASSERT_EQ(read->bookmarks.size(), 1);
     EXPECT_EQ(read->bookmarks[0], s.bookmarks[0]);
+}
+
+TEST(LibraryFile, ADocumentWithFreeSpaceBeforeItIsReadWithinItsOwnBytes)
+{
+    // Free space before the data is no room for the parser to read past the end into.
+    const LibrarySnapshot original = fullSnapshot();
+    const QByteArray document = LibraryFile::encode(original);
+    QByteArray moved = QByteArray(100, ' ') + document;
+    moved.remove(0, 100);
+    ASSERT_EQ(moved.data_ptr().freeSpaceAtBegin(), 100);
+    const GuardedBytes guarded(document, 100);
+    for (const QByteArray& bytes : {moved, guarded.bytes()}) {
+        ASSERT_EQ(bytes, document);
+        const std::optional<LibrarySnapshot> read = LibraryFile::decode(bytes);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->bookmarks, original.bookmarks);
+        EXPECT_EQ(LibraryFile::bookmarkCount(bytes), 3);
+    }
 }
 
 TEST(LibraryFile, BookmarkCountNeedsOnlyTheArray)
