@@ -183,7 +183,7 @@ qsizetype LibraryStore::merge(QList<RawBookmark> raw, bool fromSync)
         // reader or a page gave.
         if (own) {
             RawBookmark& taken = raw[position];
-            bookmark.title = Text::cutToLongestName(std::move(taken.title));
+            bookmark.title = Text::cutToLongestName(taken.title);
             bookmark.url = std::move(taken.url);
             bookmark.originalPath = readablePath(std::move(taken.path));
             if (!taken.tags.isEmpty())
