@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/LibrarySnapshot.h"
 #include "models/URL.h"
 
 #include <QString>
@@ -8,7 +9,12 @@
 
 // The one rule that decides which addresses may enter the library: web links only.
 struct BookmarkFilter {
-    // An http or https address with a host, from the text of a bookmark's address; none otherwise.
+    // The longest address admitted: the library file holds it and its key (one character longer
+    // at most). A longer one is refused, not cut: cut, it would name another page.
+    static constexpr qsizetype longestAddress = LibrarySnapshot::longestText - 1;
+
+    // An http or https address with a host, no longer than longestAddress, from the text of a
+    // bookmark's address; none otherwise.
     static std::optional<URL> makeURL(const QString& text);
 
     // The scheme is http or https (any letter case) and there is a host.

@@ -11,6 +11,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -35,6 +36,16 @@ public:
     qsizetype spaceAt(qsizetype i) const;
     QString piece(qsizetype from, qsizetype to) const { return m_text.sliced(from, to - from).toString(); }
     QStringView view(qsizetype from, qsizetype to) { return m_text.sliced(from, to - from); }
+    // Where the first `units` UTF-16 units from `from` end, before `to` and never inside a pair.
+    qsizetype afterUnits(qsizetype from, qsizetype to, qsizetype units) const
+    {
+        if (to - from <= units)
+            return to;
+        qsizetype end = from + units;
+        if (m_text[end - 1].isHighSurrogate() && m_text[end].isLowSurrogate())
+            --end;
+        return end;
+    }
 
 private:
     QStringView m_text;
@@ -72,6 +83,24 @@ public:
     {
         decodeInto(m_buffer, from, to);
         return m_buffer;
+    }
+    // Where the characters that decode to the first `units` UTF-16 units from `from` end, before
+    // `to` (a character beyond U+FFFF, two units, is taken whole or not at all).
+    qsizetype afterUnits(qsizetype from, qsizetype to, qsizetype units) const
+    {
+        if (to - from <= units)
+            return to;
+        qsizetype at = from;
+        while (at < to) {
+            const auto lead = static_cast<unsigned char>(m_bytes[at]);
+            const qsizetype length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+            const qsizetype width = length == 4 ? 2 : 1;
+            if (width > units)
+                break;
+            units -= width;
+            at += length; // valid UTF-8: the character is whole
+        }
+        return std::min(at, to);
     }
 
 private:
@@ -193,25 +222,59 @@ QString replaceNamedReferences(const QString& text)
     return result;
 }
 
+// "&#" and decimal digits, or "&#x" and hexadecimal ones, then ";" (the pattern
+// "&#(x?)([0-9a-fA-F]+);", matched from left to right): the character of that number, or nothing
+// where the number is none (a letter among decimal digits, a surrogate, beyond U+10FFFF). Scanned
+// by hand: a pattern's cost for each of millions of references in a hostile file adds up to seconds.
 QString replaceNumericReferences(const QString& text)
 {
-    // Case-sensitive on purpose: "&#X41;" is not a reference.
-    thread_local const QRegularExpression numeric(QStringLiteral("&#(x?)([0-9a-fA-F]+);"));
+    auto hexValue = [](char16_t c) -> int {
+        if (c >= u'0' && c <= u'9')
+            return c - u'0';
+        if (c >= u'a' && c <= u'f')
+            return c - u'a' + 10;
+        if (c >= u'A' && c <= u'F')
+            return c - u'A' + 10;
+        return -1;
+    };
+    const QStringView view(text);
+    const qsizetype size = view.size();
     QString result;
     qsizetype last = 0;
-    QRegularExpressionMatchIterator it = numeric.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        result.append(QStringView(text).mid(last, match.capturedStart() - last));
-        last = match.capturedEnd();
-        bool ok = false;
-        const uint value = match.capturedView(2).toUInt(&ok, match.capturedView(1).isEmpty() ? 10 : 16);
+    for (qsizetype at = view.indexOf(u'&'); at >= 0; at = view.indexOf(u'&', at + 1)) {
+        if (at + 1 >= size || view[at + 1] != u'#')
+            continue;
+        qsizetype digits = at + 2;
+        const bool hex = digits < size && view[digits] == u'x'; // case-sensitive: "&#X41;" is not one
+        if (hex)
+            ++digits;
+        qsizetype end = digits;
+        while (end < size && hexValue(view[end].unicode()) >= 0)
+            ++end;
+        if (end == digits || end >= size || view[end] != u';')
+            continue; // (with "x" and no digit after it, "x" is no digit either)
+        // The number, as an unsigned 32-bit reading of the digits would give it (none beyond that).
+        quint64 value = 0;
+        bool ok = true;
+        for (qsizetype i = digits; i < end && ok; ++i) {
+            const int digit = hexValue(view[i].unicode());
+            ok = hex || digit < 10;
+            value = value * (hex ? 16 : 10) + static_cast<quint64>(digit);
+            ok = ok && value <= 0xFFFFFFFFu;
+        }
+        if (result.isEmpty())
+            result.reserve(size);
+        result.append(view.sliced(last, at - last));
         if (ok && !(value >= 0xD800 && value <= 0xDFFF) && value < 0x110000) {
-            const char32_t codePoint = value;
+            const char32_t codePoint = static_cast<char32_t>(value);
             result.append(QString::fromUcs4(&codePoint, 1));
         }
+        last = end + 1;
+        at = end;
     }
-    result.append(QStringView(text).mid(last));
+    if (last == 0)
+        return text;
+    result.append(view.sliced(last));
     return result;
 }
 
@@ -350,6 +413,13 @@ QStringList tagsOf(std::optional<QStringView> value)
     return Tag::unique(tags);
 }
 
+// A heading's or link's name, from at most its first longestNameSource units.
+template <typename Text> QString decodedName(const Text& text, qsizetype from, qsizetype to)
+{
+    return HTMLBookmarkParser::decode(
+        text.piece(from, text.afterUnits(from, to, HTMLBookmarkParser::longestNameSource)));
+}
+
 template <typename Text> QList<RawBookmark> parseText(Text& text, BrowserKind source)
 {
     // Headings, links and list tags are found by their start ("<h3", "<a" and white space, "<dl",
@@ -368,7 +438,9 @@ template <typename Text> QList<RawBookmark> parseText(Text& text, BrowserKind so
     qsizetype position = 0;
     qsizetype searched = 0;
     while (true) {
-        const std::optional<std::pair<qsizetype, qsizetype>> found = nextStart(text, searched);
+        // Starts inside a heading or link already read are passed over, not looked at one by one.
+        const std::optional<std::pair<qsizetype, qsizetype>> found =
+            nextStart(text, std::max(searched, position));
         if (!found)
             break;
         const auto [at, startEnd] = *found;
@@ -403,7 +475,7 @@ template <typename Text> QList<RawBookmark> parseText(Text& text, BrowserKind so
             if (end < 0)
                 continue;
             position = end + 5;
-            pendingFolder = HTMLBookmarkParser::decode(text.piece(close + 1, end));
+            pendingFolder = decodedName(text, close + 1, end);
         } else { // <a …>title</a>
             const qsizetype end = linkEnd.from(close + 1);
             if (end < 0)
@@ -417,7 +489,7 @@ template <typename Text> QList<RawBookmark> parseText(Text& text, BrowserKind so
             if (!url)
                 continue;
             RawBookmark raw;
-            raw.title = HTMLBookmarkParser::decode(text.piece(close + 1, end));
+            raw.title = decodedName(text, close + 1, end);
             raw.url = std::move(*url);
             raw.path = path;
             raw.dateAdded = addDate(attributeView(u"add_date", attributes));

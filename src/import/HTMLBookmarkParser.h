@@ -2,6 +2,7 @@
 
 #include "import/RawBookmark.h"
 #include "models/BrowserKind.h"
+#include "models/Text.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -14,6 +15,11 @@
 // HTML in general: one left-to-right scan finds folder headings (H3), links (A), and the start and
 // end tags of definition lists (DL), whose nesting gives the folder path.
 struct HTMLBookmarkParser {
+    // A folder's or link's name is decoded from at most this many UTF-16 units of the file (never
+    // half a character): far more than the markup and references of the longest name a person can
+    // read take (Text::longestName, which the merge cuts to), so a huge name costs no more to read.
+    static constexpr qsizetype longestNameSource = 64 * Text::longestName;
+
     // Every admitted link of the text, in document order. Never fails.
     static QList<RawBookmark> parse(const QString& text, BrowserKind source);
     // The same for a file's bytes when they are valid UTF-8 (a leading byte order mark skipped), read

@@ -63,7 +63,8 @@ bool BookmarkFilter::isImportable(const URL& url)
 std::optional<URL> BookmarkFilter::makeURL(const QString& text)
 {
     const QString trimmed = Text::trimmed(text);
-    if (trimmed.isEmpty())
+    // Escaping never shortens a text: one too long already is never admitted.
+    if (trimmed.isEmpty() || trimmed.size() > longestAddress)
         return std::nullopt;
     if (auto url = URL::fromString(trimmed); url && isImportable(*url))
         return url;
@@ -71,7 +72,7 @@ std::optional<URL> BookmarkFilter::makeURL(const QString& text)
     // Escape what may not stand in a URL (spaces, non-ASCII letters), as a browser's address bar does;
     // escapes already there are kept, so the address still names the same page.
     const std::optional<QString> encoded = URL::escaped(trimmed);
-    if (!encoded)
+    if (!encoded || encoded->size() > longestAddress)
         return std::nullopt;
     if (auto url = URL::fromString(*encoded); url && isImportable(*url))
         return url;

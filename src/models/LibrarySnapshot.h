@@ -13,6 +13,9 @@
 // Everything the library file holds.
 struct LibrarySnapshot {
     static constexpr qint64 currentVersion = 1;
+    // No real library holds a longer text value (in bytes of UTF-8), and the library file holds
+    // none: what enters the library is bounded by it (see BookmarkFilter::longestAddress).
+    static constexpr qsizetype longestText = 1 << 20;
 
     qint64 version = currentVersion;
     QList<Bookmark> bookmarks;                           // in library order

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMutex>
 
+#include <algorithm>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -50,19 +51,69 @@ QString trimmedSpacesAndTabs(const QString& text)
     return text.mid(start, end - start);
 }
 
+namespace {
+
+// Where the text is cut after at most `count` characters and `units` units (see leftCharacters()).
+// Whether a character ends at a place depends only on the text before it and the code point that
+// starts there, so boundaries are found in a window of the text reaching one code point past the
+// furthest place the cut may fall; it starts small and is widened only while it holds too few.
+qsizetype characterCut(QStringView text, qsizetype count, qsizetype units)
+{
+    units = std::min(units, text.size());
+    if (count <= 0 || units <= 0)
+        return 0;
+    // Never more characters than units.
+    if (text.size() <= count && units == text.size())
+        return units;
+    const qsizetype furthest = std::min(text.size(), units + 2); // a surrogate pair past `units`
+    qsizetype window = std::min(furthest, 2 * count + 2);
+    for (;;) {
+        const bool whole = window == text.size();
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), window);
+        qsizetype cut = 0, seen = 0;
+        bool past = false;
+        for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
+            // Beyond `units`, or where the code point that starts there may not be in the window whole.
+            if (next > units || (!whole && next > window - 2)) {
+                past = next > units;
+                break;
+            }
+            cut = next;
+            if (++seen == count)
+                return cut;
+        }
+        // (In the widest window every place the window cannot judge lies past `units`.)
+        if (past || whole || window == furthest) {
+            if (cut > 0)
+                return cut;
+            // One character longer than `units`: cut between its code points.
+            cut = units;
+            if (cut < text.size() && text[cut - 1].isHighSurrogate() && text[cut].isLowSurrogate())
+                --cut;
+            return cut;
+        }
+        window = std::min(furthest, 2 * window);
+    }
+}
+
+} // namespace
+
 QString leftCharacters(const QString& text, qsizetype count)
 {
-    if (count <= 0)
-        return {};
-    if (text.size() <= count)
-        return text; // never more characters than UTF-16 units
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype seen = 0;
-    while (finder.toNextBoundary() != -1) {
-        if (++seen == count)
-            return text.left(finder.position());
-    }
-    return text;
+    return leftCharacters(text, count, text.size());
+}
+
+QString leftCharacters(const QString& text, qsizetype count, qsizetype units)
+{
+    const qsizetype cut = characterCut(text, count, units);
+    return cut == text.size() ? text : text.left(cut);
+}
+
+QString cutToLongestName(const QString& text)
+{
+    if (text.size() <= longestName)
+        return text; // never more characters than units
+    return leftCharacters(text, longestName, 4 * longestName);
 }
 
 qsizetype characterCount(const QString& text)

@@ -21,6 +21,17 @@ QString trimmedSpacesAndTabs(const QString& text);
 
 // The first `count` user-perceived characters of the text.
 QString leftCharacters(const QString& text, qsizetype count);
+// The same, and no more than `units` UTF-16 units: the cut falls between characters, or between
+// code points within a first character longer than that. Reads no further into the text than that.
+QString leftCharacters(const QString& text, qsizetype count, qsizetype units);
+
+// The most user-perceived characters a name keeps when it enters the library (a title, a folder
+// name, a category's name or summary): pages of text, more than anyone reads as a name, few enough
+// for every list, search and sort to handle at once.
+inline constexpr qsizetype longestName = 4000;
+// The text cut to longestName characters, and to four units a character (no one character, or run
+// of joined ones, may stretch without end); the text itself when it is within both.
+QString cutToLongestName(const QString& text);
 
 // The number of user-perceived characters in the text.
 qsizetype characterCount(const QString& text);

@@ -527,9 +527,12 @@ bool parse(simdjson::dom::parser& parser, const QByteArray& bytes, element& root
         LargePages::prefer(parser.doc.string_buf.get(), 5 * capacity / 3);
         LargePages::prefer(parser.implementation->structural_indexes.get(), (capacity + 1) * sizeof(uint32_t));
     } // otherwise the parse allocates what it needs, or fails as it would have
-    // The parser reads a few bytes past the end; a buffer with that much spare capacity is used as it
-    // is (FileSystem::readAll leaves it), any other is copied first.
-    const bool padded = bytes.capacity() - bytes.size() >= qsizetype(simdjson::SIMDJSON_PADDING);
+    // The parser reads a few bytes past the end; a buffer with that much spare capacity after its
+    // data is used as it is (FileSystem::readAll leaves it), any other is copied first. (capacity()
+    // counts free space before the data too, which the parser cannot read into; the data pointer,
+    // which tells them apart, is reached through a second reference to the same bytes.)
+    QByteArray shared = bytes;
+    const bool padded = shared.data_ptr().freeSpaceAtEnd() >= qsizetype(simdjson::SIMDJSON_PADDING);
     const simdjson::error_code error = parser.parse(bytes.constData(), length, !padded).get(root);
     if (error == simdjson::MEMALLOC)
         throw std::bad_alloc(); // says nothing of the document
@@ -562,12 +565,21 @@ std::optional<qsizetype> LibraryFile::bookmarkCount(const QByteArray& bytes)
     element root;
     if (!parse(parser, bytes, root))
         return std::nullopt;
-    array items;
-    if (root["bookmarks"].get_array().get(items) != simdjson::SUCCESS)
+    // The last "bookmarks" of the root counts, as in decode(); every one must be an array.
+    object members;
+    if (root.get_object().get(members) != simdjson::SUCCESS)
         return std::nullopt;
-    qsizetype count = 0; // array::size() saturates for very long arrays
-    for ([[maybe_unused]] element item : items)
-        ++count;
+    std::optional<qsizetype> count;
+    for (auto member : members) {
+        if (!is(member.key, "bookmarks"))
+            continue;
+        array items;
+        if (member.value.get_array().get(items) != simdjson::SUCCESS)
+            return std::nullopt;
+        count = 0; // array::size() saturates for very long arrays
+        for ([[maybe_unused]] element item : items)
+            ++*count;
+    }
     return count;
 }
 
@@ -600,10 +612,44 @@ std::optional<qsizetype> LibraryFile::scannedBookmarkCount(const QByteArray& byt
         }
     };
 
+    // The items of the array that starts at `at` (on its "["), leaving `at` past its end; none when
+    // it never closes. Items are separated by the commas directly inside it.
+    auto countItems = [&]() -> std::optional<qsizetype> {
+        ++at;
+        skipSpace();
+        if (at < end && *at == ']') {
+            ++at;
+            return 0;
+        }
+        qsizetype count = 1;
+        int inner = 0;
+        while (at < end) {
+            const char d = *at;
+            if (d == '"') {
+                if (!skipString())
+                    return std::nullopt;
+                continue;
+            }
+            ++at;
+            if (d == '[' || d == '{')
+                ++inner;
+            else if (d == ']' || d == '}') {
+                if (inner == 0)
+                    return count;
+                --inner;
+            } else if (d == ',' && inner == 0)
+                ++count;
+        }
+        return std::nullopt;
+    };
+
     skipSpace();
     if (at == end || *at != '{')
         return std::nullopt;
     ++at;
+    // The reader takes the last value of a key written twice: the count is that of the last
+    // "bookmarks", known only once the root object ends.
+    std::optional<qsizetype> count;
     int depth = 1;
     bool expectingKey = true;
     while (at < end) {
@@ -627,37 +673,16 @@ std::optional<qsizetype> LibraryFile::scannedBookmarkCount(const QByteArray& byt
             skipSpace();
             if (at == end || *at != '[')
                 return std::nullopt;
-            ++at;
-            skipSpace();
-            if (at < end && *at == ']')
-                return 0;
-            // Items are separated by the commas directly inside the array.
-            qsizetype count = 1;
-            int inner = 0;
-            while (at < end) {
-                const char d = *at;
-                if (d == '"') {
-                    if (!skipString())
-                        return std::nullopt;
-                    continue;
-                }
-                if (d == '[' || d == '{')
-                    ++inner;
-                else if (d == ']' || d == '}') {
-                    if (inner == 0)
-                        return count;
-                    --inner;
-                } else if (d == ',' && inner == 0)
-                    ++count;
-                ++at;
-            }
-            return std::nullopt;
+            count = countItems();
+            if (!count)
+                return std::nullopt;
+            continue;
         }
         if (c == '{' || c == '[')
             ++depth;
         else if (c == '}' || c == ']') {
             if (--depth == 0)
-                return std::nullopt; // the root object ends without the array
+                return count; // none when the root object holds no array
         } else if (c == ',' && depth == 1)
             expectingKey = true;
         ++at;

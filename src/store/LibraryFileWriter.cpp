@@ -181,32 +181,38 @@ private:
             appendEncoded(value);
             return;
         }
-        char* out = room(count + 2);
+        // One byte a unit: a longer text is cut where the reader's limit falls.
+        const qsizetype written = std::min(count, LibraryFile::longestString);
+        char* out = room(written + 2);
         *out++ = '"';
-        for (qsizetype i = 0; i < count; ++i)
+        for (qsizetype i = 0; i < written; ++i)
             out[i] = static_cast<char>(units[i]);
-        out[count] = '"';
-        m_size += count + 2;
+        out[written] = '"';
+        m_size += written + 2;
     }
 
     void appendEncoded(QStringView value)
     {
         static constexpr char hex[] = "0123456789abcdef";
+        // Every unit takes a byte at least, so no unit past the limit reaches the file: only those
+        // before it are encoded (a pair split there ends in a U+FFFD that the cut drops).
+        value = value.first(std::min(value.size(), LibraryFile::longestString + 1));
         // Lone surrogates become U+FFFD, so the document is always valid UTF-8.
         QByteArray utf8 = value.isValidUtf16() ? value.toUtf8() : replacingLoneSurrogates(value).toUtf8();
-        if (utf8.size() > LibraryFile::longestString) {
-            qsizetype cut = LibraryFile::longestString;
-            while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
-                --cut; // never inside a character
-            utf8.truncate(cut);
+        const char* const bytes = utf8.constData();
+        qsizetype size = utf8.size();
+        if (size > LibraryFile::longestString) {
+            size = LibraryFile::longestString;
+            while (size > 0 && (static_cast<unsigned char>(bytes[size]) & 0xC0) == 0x80)
+                --size; // never inside a character
         }
         put('"');
         qsizetype runStart = 0;
-        for (qsizetype i = 0; i < utf8.size(); ++i) {
-            const auto c = static_cast<unsigned char>(utf8[i]);
+        for (qsizetype i = 0; i < size; ++i) {
+            const auto c = static_cast<unsigned char>(bytes[i]);
             if (c >= 0x20 && c != '"' && c != '\\')
                 continue;
-            put(utf8.constData() + runStart, i - runStart);
+            put(bytes + runStart, i - runStart);
             runStart = i + 1;
             switch (c) {
             case '"': put("\\\"", 2); break;
@@ -222,7 +228,7 @@ private:
             }
             }
         }
-        put(utf8.constData() + runStart, utf8.size() - runStart);
+        put(bytes + runStart, size - runStart);
         put('"');
     }
 
@@ -384,8 +390,9 @@ QByteArray LibraryFile::encode(const LibrarySnapshot& s)
     w.key("bookmarks");
     w.begin('[');
     for (const Bookmark& b : s.bookmarks) {
-        // An address that does not read back would make the whole file unreadable.
-        if (!b.url.isEmpty())
+        // An address that does not read back would make the whole file unreadable. (Addresses are
+        // ASCII: their length is their length in bytes.)
+        if (!b.url.isEmpty() && b.url.absoluteString().size() <= LibraryFile::longestString)
             writeBookmark(w, b);
     }
     w.end(']');

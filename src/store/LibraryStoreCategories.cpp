@@ -1,6 +1,7 @@
 // The user's changes to categories one at a time: create, change, delete, merge and reorder.
 // Organize runs replace categories in bulk elsewhere.
 
+#include "models/Text.h"
 #include "store/LibraryStore.h"
 
 #include <algorithm>
@@ -8,9 +9,9 @@
 BookmarkCategory LibraryStore::createCategory(const QString& name, const QString& symbol, const QString& summary)
 {
     BookmarkCategory category;
-    category.name = name; // a name already in use is accepted
+    category.name = Text::cutToLongestName(name); // a name already in use is accepted
     category.symbol = symbol;
-    category.summary = summary;
+    category.summary = Text::cutToLongestName(summary);
     category.colorIndex = m_categories.size() % paletteColorCount; // colours in use are not avoided
     performUndoable(QStringLiteral("New Category"), [&] { setCategories(m_categories + QList{category}); });
     return category;
@@ -26,6 +27,8 @@ void LibraryStore::updateCategory(const BookmarkCategory& category)
     performUndoable(QStringLiteral("Change Category"), [&] {
         QList<BookmarkCategory> categories = m_categories;
         categories[index] = category;
+        categories[index].name = Text::cutToLongestName(category.name);
+        categories[index].summary = Text::cutToLongestName(category.summary);
         setCategories(categories);
     });
 }

@@ -5,6 +5,7 @@
 #include "import/FirefoxImporter.h"
 #include "import/HTMLBookmarkParser.h"
 #include "import/SafariImporter.h"
+#include "models/Text.h"
 #include "platform/core/BackgroundPool.h"
 #include "platform/core/Clock.h"
 #include "platform/core/FileSystem.h"
@@ -20,6 +21,16 @@
 #include <cerrno>
 
 namespace {
+
+// A folder path whose names are cut to a length a person can read; the list itself (often shared
+// by a folder's bookmarks) when none is longer.
+QStringList readablePath(QStringList path)
+{
+    for (qsizetype i = 0; i < path.size(); ++i)
+        if (std::as_const(path)[i].size() > Text::longestName)
+            path[i] = Text::cutToLongestName(std::as_const(path)[i]);
+    return path;
+}
 
 // What the user reads about a store that could not be read.
 ImportError failure(const DetectedSource& source, int error)
@@ -153,7 +164,7 @@ qsizetype LibraryStore::merge(QList<RawBookmark> raw, bool fromSync)
             Bookmark& bookmark = bookmarks[*found];
             bookmark.sources.insert(item.source);
             if (takeTitle)
-                bookmark.title = item.title;
+                bookmark.title = Text::cutToLongestName(item.title);
             if (takeDate)
                 bookmark.dateAdded = item.dateAdded;
             changed = true;
@@ -168,17 +179,19 @@ qsizetype LibraryStore::merge(QList<RawBookmark> raw, bool fromSync)
         Bookmark& bookmark = bookmarks.emplaceBack(); // made in place: the list was grown above
         bookmark.sources.insert(item.source);
         bookmark.dateAdded = item.dateAdded;
+        // Names enter cut to a length a person can read (a tag is shorter already), whatever a
+        // reader or a page gave.
         if (own) {
             RawBookmark& taken = raw[position];
-            bookmark.title = std::move(taken.title);
+            bookmark.title = Text::cutToLongestName(taken.title);
             bookmark.url = std::move(taken.url);
-            bookmark.originalPath = std::move(taken.path);
+            bookmark.originalPath = readablePath(std::move(taken.path));
             if (!taken.tags.isEmpty())
                 bookmark.tags = std::move(taken.tags);
         } else {
-            bookmark.title = item.title;
+            bookmark.title = Text::cutToLongestName(item.title);
             bookmark.url = item.url;
-            bookmark.originalPath = item.path;
+            bookmark.originalPath = readablePath(item.path);
             if (!item.tags.isEmpty())
                 bookmark.tags = item.tags;
         }

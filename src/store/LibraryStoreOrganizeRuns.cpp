@@ -6,6 +6,7 @@
 #include "ai/FoundationModelOrganizer.h"
 #include "ai/HeuristicOrganizer.h"
 #include "ai/PlatformHosts.h"
+#include "models/Text.h"
 #include "platform/core/BackgroundPool.h"
 #include "platform/core/Clock.h"
 #include "platform/core/LanguageModel.h"
@@ -466,7 +467,10 @@ QList<BookmarkCategory> LibraryStore::makeCategories(const QList<ProposedCategor
         usedColors.insert(category.colorIndex);
         usedSymbols.insert(category.symbol);
     }
-    for (const ProposedCategory& proposed : proposals) {
+    for (const ProposedCategory& given : proposals) {
+        // What an engine proposes enters cut to a length a person can read, as any name does.
+        const ProposedCategory proposed{Text::cutToLongestName(given.name), given.symbol,
+                                        Text::cutToLongestName(given.summary)};
         const QString key = proposed.name.toLower();
         if (usedNames.contains(key))
             continue;

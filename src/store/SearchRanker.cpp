@@ -587,7 +587,7 @@ QList<qsizetype> bestFirst(const std::vector<Scored>& scored)
         return result;
     const auto [low, high] = std::minmax_element(scored.begin(), scored.end(),
                                                  [](const Scored& a, const Scored& b) { return a.score < b.score; });
-    const qint64 range = high->score - low->score;
+    const qint64 range = qint64(high->score) - qint64(low->score);
     if (range > 100000) {
         std::vector<Scored> sorted = scored;
         std::stable_sort(sorted.begin(), sorted.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
@@ -606,6 +606,13 @@ QList<qsizetype> bestFirst(const std::vector<Scored>& scored)
     return result;
 }
 
+// A score as kept: summed in 64 bits, it keeps 32 (only a query of hundreds of millions of words
+// could weigh more).
+qint32 heldScore(qint64 total)
+{
+    return static_cast<qint32>(std::clamp<qint64>(total, 0, std::numeric_limits<qint32>::max()));
+}
+
 // Adds the candidate with `base` and the weights of words first ..< wordCount (weightOf(k) for word
 // k, in order), unless a word weighs nothing: the words after it are not weighed.
 template <typename Weight>
@@ -620,7 +627,7 @@ void addIfEveryWordWeighs(size_t first, size_t wordCount, qsizetype position, qi
             return;
         total += weight;
     }
-    scored.push_back({position, static_cast<qint32>(total), static_cast<quint8>(weight)});
+    scored.push_back({position, heldScore(total), static_cast<quint8>(weight)});
 }
 
 // Runs pass(begin, end, scored) over 0..count in order, in chunks on several threads when there
@@ -781,8 +788,9 @@ std::optional<Search> score(const QList<Bookmark>& bookmarks, const QList<qsizet
         const Bookmark& bookmark = bookmarks[position];
         return Records::Facts{bookmark.openCount, 0, bookmark.isFavorite};
     };
+    // A hand-edited file may hold any count: below none it gives no bonus, above ten that of ten.
     auto bonus = [](const Records::Facts& facts) {
-        return std::min<qint64>(facts.openCount, 10) + (facts.isFavorite ? 3 : 0);
+        return std::clamp<qint64>(facts.openCount, 0, 10) + (facts.isFavorite ? 3 : 0);
     };
     // The score of candidate c before the words weighed: the bonus, or the earlier search's score
     // of the words kept.
@@ -836,7 +844,8 @@ std::optional<Search> score(const QList<Bookmark>& bookmarks, const QList<qsizet
             if (!previous)
                 weights[static_cast<size_t>(c)] = static_cast<quint8>(weight);
             if (weight != 0)
-                scored.push_back({position, static_cast<qint32>(baseOf(c, position) + weight), static_cast<quint8>(weight)});
+                scored.push_back(
+                    {position, heldScore(baseOf(c, position) + weight), static_cast<quint8>(weight)});
         }
     };
     if (ownList && firstNew + 1 == wordCount && !readsTexts)

@@ -2,6 +2,8 @@
 #include "import/ImportError.h"
 #include "RawBookmarkTestSupport.h"
 
+#include "models/LibrarySnapshot.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -122,4 +124,15 @@ TEST(ChromiumImporter, AFileWithoutRootsIsUnreadable)
         }
     }
     EXPECT_TRUE(ChromiumImporter::parse(R"({"roots": {}})", BrowserKind::chrome).isEmpty());
+}
+
+TEST(ChromiumImporter, AnAddressTheLibraryCannotHoldIsLeftOut)
+{
+    const QString overlong =
+        QStringLiteral("https://example.com/") + QString(LibrarySnapshot::longestText, u'a');
+    const QByteArray data = file(QJsonObject{
+        {"bookmark_bar",
+         folder("Bar", {urlNode("long", overlong), urlNode("short", "https://short.example/")})},
+    });
+    EXPECT_EQ(titles(ChromiumImporter::parse(data, BrowserKind::chrome)), QStringList{"short"});
 }

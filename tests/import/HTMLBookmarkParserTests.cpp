@@ -1,4 +1,6 @@
 #include "import/HTMLBookmarkParser.h"
+#include "models/LibrarySnapshot.h"
+#include "models/Text.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -30,6 +32,9 @@ TEST(HTMLBookmarkParser, DecodesNamesAndTitles)
         {"a&#xD800;b", "ab"},
         {"a&#x110000;b", "ab"},
         {"a&#99999999999;b", "ab"},
+        {"a&#x10000000000000041;b", "ab"}, // beyond 64 bits too: never read as what is left of it
+        {"a&#18446744073709551681;b", "ab"},
+        {"&#0000000000000000000065;", "A"},
         {"a&#1F;b", "ab"},
         {"&#x1F600;", QString::fromUtf8("\U0001F600")},
         {"<b>Bold</b> title", "Bold title"},
@@ -74,11 +79,17 @@ TEST(HTMLBookmarkParser, ReferencesDecodeAsReplacingEachInTurn)
     };
     const QStringList pieces{"&amp;", "&lt;", "&gt;", "&quot;", "&#39;", "&apos;", "&nbsp;", "&", "amp;", "lt;",
                              "#", "#38;", "#x41;", "&#", "&#x", "39;", ";", "x", " ", "\u00e9", ">", "&AMP;"};
+    // Numbers beyond what a character or an unsigned reading holds, in either base, and upper-case X.
+    const QStringList numbers =
+        QStringLiteral(
+            "&#X41; 1F 0 00000000000 FFFF D800 &#x110000; 4294967295 4294967296 &#xFFFFFFFF; &#0; X g")
+            .split(u' ');
+    const QStringList all = pieces + numbers;
     std::mt19937 random(3);
     for (int i = 0; i < 5000; ++i) {
         QString text;
         for (int n = static_cast<int>(random() % 12); n >= 0; --n)
-            text += pieces[static_cast<qsizetype>(random() % pieces.size())];
+            text += all[static_cast<qsizetype>(random() % all.size())];
         ASSERT_EQ(HTMLBookmarkParser::decode(text), inTurn(text)) << text.toStdString();
     }
 }
@@ -187,4 +198,51 @@ TEST(HTMLBookmarkParser, UnclosedTagsDoNotHideWhatFollows)
     EXPECT_EQ(raws.last().title, "t1999");
     EXPECT_TRUE(read(QString()).isEmpty());
     EXPECT_TRUE(read(QStringLiteral("<a <a <h3 <dl </dl")).isEmpty());
+}
+
+TEST(HTMLBookmarkParser, ALinkWhoseAddressTheLibraryCannotHoldIsLeftOut)
+{
+    const QString overlong =
+        QStringLiteral("https://example.com/") + QString(LibrarySnapshot::longestText, u'a');
+    const QString html =
+        QStringLiteral("<DL><DT><A HREF=\"%1\">Long</A><DT><A HREF=\"https://short.example/\">Short</A></DL>")
+            .arg(overlong);
+    const std::optional<QList<RawBookmark>> utf8 =
+        HTMLBookmarkParser::parseUTF8(html.toUtf8(), BrowserKind::file);
+    ASSERT_TRUE(utf8);
+    for (const QList<RawBookmark>& raws : {read(html), *utf8}) {
+        ASSERT_EQ(raws.size(), 1);
+        EXPECT_EQ(raws[0].title, "Short");
+    }
+}
+
+TEST(HTMLBookmarkParser, AHugeNameIsReadOnlyAsFarAsItsCutNeeds)
+{
+    // Read in place or decoded first, a name is decoded from the same first units of the file, a
+    // character beyond U+FFFF never split; what the merge keeps of it is what it keeps of the whole.
+    const qsizetype source = HTMLBookmarkParser::longestNameSource;
+    const QString grin = QStringLiteral("\U0001F600");
+    const QStringList names{QString(8 * source, u'x'),
+                            QString(source - 1, u'a') + grin + QStringLiteral("tail"),
+                            QString(source - 2, u'a') + grin + QStringLiteral("tail"),
+                            QStringLiteral("&amp;").repeated(source),
+                            QStringLiteral("\u00e9").repeated(2 * source),
+                            QStringLiteral("<b>bold</b>").repeated(source / 4)};
+    for (const QString& name : names) {
+        const QString html =
+            "<DL><DT><H3>" + name + "</H3><DL><DT><A HREF=\"https://a.example/\">" + name + "</A></DL></DL>";
+        const std::optional<QList<RawBookmark>> utf8 =
+            HTMLBookmarkParser::parseUTF8(html.toUtf8(), BrowserKind::file);
+        ASSERT_TRUE(utf8);
+        const QList<RawBookmark> decoded = read(html);
+        ASSERT_EQ(decoded.size(), 1);
+        EXPECT_TRUE(utf8->at(0) == decoded[0]) << name.left(20).toStdString();
+        const RawBookmark& raw = decoded[0];
+        EXPECT_LE(raw.title.size(), source);
+        EXPECT_TRUE(raw.title.isValidUtf16());
+        const QString whole = Text::cutToLongestName(HTMLBookmarkParser::decode(name));
+        EXPECT_TRUE(Text::cutToLongestName(raw.title) == whole) << name.left(20).toStdString();
+        ASSERT_EQ(raw.path.size(), 1);
+        EXPECT_TRUE(Text::cutToLongestName(raw.path[0]) == whole);
+    }
 }

@@ -1,6 +1,7 @@
 #include "import/BookmarkFilter.h"
 #include "import/ImportError.h"
 #include "import/RawBookmark.h"
+#include "models/LibrarySnapshot.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -52,6 +53,37 @@ TEST(BookmarkFilter, MakeURLAdmitsWebLinksOnly)
             EXPECT_EQ(url->absoluteString(), *c.admitted);
         } else {
             EXPECT_FALSE(url) << c.text.toStdString();
+        }
+    }
+}
+
+TEST(BookmarkFilter, AnAddressLongerThanTheLibraryFileHoldsIsRefused)
+{
+    // Cut, an address would name another page: one the library file cannot hold (with its key,
+    // which may be one character longer) does not enter, whatever escaping made of it.
+    const QString base = QStringLiteral("https://example.com/");
+    const qsizetype longest = LibrarySnapshot::longestText - 1;
+    const qsizetype room = longest - base.size();
+    struct Case {
+        const char* what;
+        QString text;
+        bool admitted;
+    };
+    const Case cases[] = {
+        {"the longest", base + QString(room, u'a'), true},
+        {"the longest, in spaces", QStringLiteral("  ") + base + QString(room, u'a') + QStringLiteral(" \n"),
+         true},
+        {"one longer", base + QString(room + 1, u'a'), false},
+        {"far longer", base + QString(3 * room, u'a'), false},
+        {"the longest once escaped", base + QString(room / 3, u' ') + QString(room % 3, u'a'), true},
+        {"one longer once escaped", base + QString(room / 3, u' ') + QString(room % 3 + 1, u'a'), false},
+        {"longer only once escaped", base + QString(room / 6 + 1, QChar(0xE9)), false},
+    };
+    for (const Case& c : cases) {
+        const std::optional<URL> url = BookmarkFilter::makeURL(c.text);
+        EXPECT_EQ(url.has_value(), c.admitted) << c.what;
+        if (url) {
+            EXPECT_LE(url->absoluteString().size(), longest) << c.what;
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "models/SeededGenerator.h"
 #include "models/Text.h"
 
+#include <QTextBoundaryFinder>
 #include <gtest/gtest.h>
 
 TEST(Text, LowerCasingIsTheFullMappingInEveryLocale)
@@ -46,6 +47,90 @@ TEST(Text, CharactersAreUserPerceived)
     EXPECT_TRUE(Text::containsCharacters(QStringLiteral("aq\u0303q"), QStringLiteral("q")));
     EXPECT_FALSE(Text::hasCharacterPrefix(decomposed, QStringLiteral("q")));
     EXPECT_TRUE(Text::hasCharacterPrefix(decomposed, QStringLiteral("q\u0303")));
+}
+
+namespace {
+
+// The cut read from every boundary of the whole text: after at most `count` characters and
+// `units` units, between code points within a first character longer than that.
+qsizetype referenceCut(const QString& text, qsizetype count, qsizetype units)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype cut = 0, seen = 0;
+    for (qsizetype next = finder.toNextBoundary(); next != -1 && seen < count;
+         next = finder.toNextBoundary(), ++seen) {
+        if (next > units)
+            break;
+        cut = next;
+    }
+    if (cut == 0 && !text.isEmpty() && count > 0 && units > 0) {
+        cut = std::min(units, text.size());
+        if (cut < text.size() && text[cut - 1].isHighSurrogate() && text[cut].isLowSurrogate())
+            --cut;
+    }
+    return cut;
+}
+
+} // namespace
+
+TEST(Text, CutsBetweenCharactersWithinACountAndALength)
+{
+    // Characters of many units, and ones that join what follows (a skin tone, a joiner, a flag's
+    // second half, CR LF), put at every place around the cut of short and long texts.
+    const QStringList pieces{QStringLiteral("a"),          QStringLiteral("e\u0301"),
+                             QStringLiteral("\U0001F44D"), QStringLiteral("\U0001F3FB"),
+                             QStringLiteral("\u200D"),     QStringLiteral("\U0001F1EB"),
+                             QStringLiteral("\U0001F1F7"), QStringLiteral("\r"),
+                             QStringLiteral("\n"),         QStringLiteral("\u0301\u0301\u0301"),
+                             QStringLiteral("\u6771")};
+    SeededGenerator random(31);
+    for (int round = 0; round < 400; ++round) {
+        QString text;
+        const auto length = static_cast<qsizetype>(random.below(round % 4 == 0 ? 3000 : 60));
+        while (text.size() < length)
+            text += pieces[static_cast<qsizetype>(random.below(static_cast<std::uint64_t>(pieces.size())))];
+        const auto count = static_cast<qsizetype>(random.below(static_cast<std::uint64_t>(length + 3)));
+        const auto units = static_cast<qsizetype>(random.below(static_cast<std::uint64_t>(2 * length + 3)));
+        const QString expected = text.left(referenceCut(text, count, units));
+        ASSERT_EQ(Text::leftCharacters(text, count, units), expected) << round;
+        ASSERT_EQ(Text::leftCharacters(text, count), text.left(referenceCut(text, count, text.size())))
+            << round;
+    }
+}
+
+TEST(Text, ANameIsCutToALengthAPersonCanRead)
+{
+    const qsizetype longest = Text::longestName;
+    const QString accented = QStringLiteral("e\u0301");
+    const QString eight = QStringLiteral("e") + QString(7, QChar(0x301)); // one character of eight units
+    const QString thumb = QStringLiteral("\U0001F44D\U0001F3FB");         // one character of four units
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"); // eight units
+    struct Case {
+        const char* what;
+        QString text;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"short", QStringLiteral("A title"), QStringLiteral("A title")},
+        {"at the limit", QString(longest, u'a'), QString(longest, u'a')},
+        {"one past", QString(longest + 1, u'a'), QString(longest, u'a')},
+        {"combined characters", accented.repeated(longest + 5), accented.repeated(longest)},
+        {"long characters, cut by their units", family.repeated(longest), family.repeated(4 * longest / 8)},
+        {"a character across the length",
+         eight.repeated(longest / 2 - 1) + QStringLiteral("e\u0301\u0301\u0301\u0301\u0301") + thumb,
+         eight.repeated(longest / 2 - 1) + QStringLiteral("e\u0301\u0301\u0301\u0301\u0301")},
+        {"one character longer than the length", u'e' + QString(5 * longest, QChar(0x301)),
+         u'e' + QString(4 * longest - 1, QChar(0x301))},
+    };
+    for (const Case& c : cases) {
+        const QString cut = Text::cutToLongestName(c.text);
+        EXPECT_EQ(cut.size(), c.expected.size()) << c.what;
+        EXPECT_TRUE(cut == c.expected) << c.what;
+    }
+    // Huge texts are cut without reading them whole.
+    const QString huge = QString(50'000'000, u'x');
+    EXPECT_EQ(Text::cutToLongestName(huge).size(), longest);
+    EXPECT_EQ(Text::leftCharacters(huge, 3), QStringLiteral("xxx"));
 }
 
 TEST(Text, LettersAndNumbersAreJudgedOnWholeCodePoints)

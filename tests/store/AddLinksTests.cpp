@@ -3,6 +3,8 @@
 #include "platform/testing/MemoryPasteboard.h"
 #include "support/LocalHttpServer.h"
 
+#include "models/Text.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,6 +165,15 @@ TEST(AddLinks, TitlesComeFromTheWeb)
     EXPECT_EQ(f.store->bookmarks()[0].title, "Served & Fetched");
 }
 
+TEST(AddLinks, AHugePageTitleIsCut)
+{
+    LinksFixture::pages = {{{"https://huge.example/", QString(100'000, u'y')}}};
+    LinksFixture f;
+    EXPECT_EQ(QCoro::waitFor(f.store->addLinks(urls({"https://huge.example/"}))), 1);
+    ASSERT_EQ(f.store->bookmarks().size(), 1);
+    EXPECT_TRUE(f.store->bookmarks()[0].title == QString(Text::longestName, u'y'));
+}
+
 TEST(Drops, FilesAndLinksAreTakenInTurn)
 {
     LinksFixture::pages = {{{"https://dropped.example/", "Dropped"}}};
@@ -213,4 +224,22 @@ TEST(ImportHTML, ToastsTheFileNameAndCountAlwaysPlural)
     EXPECT_EQ(QCoro::waitFor(f.store->importHTML(f.home.file("gone.html"))), 0);
     EXPECT_EQ(f.toastMessage(), "Couldn't read gone.html.");
     EXPECT_FALSE(f.store->isImporting());
+}
+
+TEST(AddLinks, AnAddressTheLibraryCannotHoldEntersByNoRoad)
+{
+    // Pasted, dropped or in a bookmark file, the address is refused, and not counted.
+    const QString overlong =
+        QStringLiteral("https://long.example/") + QString(LibrarySnapshot::longestText, u'a');
+    EXPECT_TRUE(LibraryStore::links(QStringLiteral("see ") + overlong +
+                                    QStringLiteral(" and https://short.example/")) ==
+                urls({QStringLiteral("https://short.example/")}));
+    EXPECT_FALSE(LibraryStore::webLink(QUrl(overlong)));
+
+    ImportFixture f;
+    const QString file = f.home.write(
+        "long.html", FakeHome::bookmarkHTML({{"Long", overlong}, {"Short", "https://short.example/"}}));
+    EXPECT_EQ(QCoro::waitFor(f.store->importHTML(file)), 1);
+    EXPECT_EQ(f.toastMessage(), "Imported 1 bookmarks from long.html");
+    EXPECT_EQ(addresses(f.store->bookmarks()), QStringList{"https://short.example/"});
 }

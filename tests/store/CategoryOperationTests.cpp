@@ -1,5 +1,7 @@
 #include "EditingFixture.h"
 
+#include "models/Text.h"
+
 #include <gtest/gtest.h>
 
 TEST(StoreCategories, NewCategoriesTakeTheNextPaletteColour)
@@ -17,6 +19,23 @@ TEST(StoreCategories, NewCategoriesTakeTheNextPaletteColour)
     EXPECT_EQ(same.colorIndex, 1);
     EXPECT_NE(same.id, first.id); // a name in use is accepted
     EXPECT_EQ(f.store->categories().size(), 14);
+}
+
+TEST(StoreCategories, NamesAndSummariesAreCutToALengthAPersonCanRead)
+{
+    EditingFixture f;
+    ASSERT_STORE(f);
+    const QString huge = QString(Text::longestName + 1, u'n');
+    const QString cut = QString(Text::longestName, u'n');
+    BookmarkCategory made = f.store->createCategory(huge, "folder", huge);
+    EXPECT_TRUE(made.name == cut && made.summary == cut);
+    EXPECT_TRUE(f.store->categories().last().name == cut && f.store->categories().last().summary == cut);
+
+    made.name = QStringLiteral("x") + huge;
+    made.summary = QStringLiteral("y") + huge;
+    f.store->updateCategory(made);
+    EXPECT_TRUE(f.store->categories().last().name == QStringLiteral("x") + cut.chopped(1));
+    EXPECT_TRUE(f.store->categories().last().summary == QStringLiteral("y") + cut.chopped(1));
 }
 
 TEST(StoreCategories, DeletingLeavesItsBookmarksUnsortedAndNotHandPlaced)

@@ -1,6 +1,8 @@
 #include "ImportTestSupport.h"
 #include "support/NamedPipe.h"
 
+#include "models/Text.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,6 +85,38 @@ TEST(StoreMerge, FoldsEqualKeysAndFillsOnlyGaps)
     const quint64 version = f.store->libraryVersion();
     EXPECT_EQ(f.store->merge({first}, false), 0);
     EXPECT_EQ(f.store->libraryVersion(), version);
+}
+
+TEST(StoreMerge, NamesAreCutToALengthAPersonCanRead)
+{
+    // Titles and folder names of any length enter cut between characters; an empty title that
+    // a later raw bookmark fills is filled cut, too.
+    const QString accented = QStringLiteral("e\u0301");
+    const QString huge = accented.repeated(3 * Text::longestName);
+    const QString cut = accented.repeated(Text::longestName);
+    ImportFixture f({makeBookmark("https://untitled.example/")});
+    RawBookmark fresh = makeRaw("https://fresh.example/", huge);
+    fresh.path = {"Bar", huge};
+    fresh.tags = {"kept"};
+    const QList<RawBookmark> raw{fresh, makeRaw("https://untitled.example/", huge)};
+    EXPECT_EQ(f.store->merge(raw, false), 1);
+    const QList<Bookmark>& result = f.store->bookmarks();
+    ASSERT_EQ(result.size(), 2);
+    EXPECT_TRUE(result[0].title == cut);
+    EXPECT_TRUE(result[1].title == cut);
+    EXPECT_TRUE(result[1].originalPath == QStringList({"Bar", cut}));
+    EXPECT_EQ(result[1].tags, QStringList{"kept"});
+
+    // A bookmark file's huge title and folder, and a huge page title of an added link.
+    const QString big = QString(2'000'000, u'x');
+    const QString file = f.home.write("big.html", "<DL><DT><H3>" + big.toUtf8() +
+                                                      "</H3><DL><DT><A HREF=\"https://big.example/\">" +
+                                                      big.toUtf8() + "</A></DL></DL>");
+    EXPECT_EQ(QCoro::waitFor(f.store->importHTML(file)), 1);
+    ASSERT_EQ(f.store->bookmarks().size(), 3);
+    EXPECT_EQ(f.store->bookmarks()[2].title.size(), Text::longestName);
+    ASSERT_EQ(f.store->bookmarks()[2].originalPath.size(), 1);
+    EXPECT_EQ(f.store->bookmarks()[2].originalPath[0].size(), Text::longestName);
 }
 
 TEST(StoreMerge, LibraryKeysJoinBookmarkAndDeletedKeys)

@@ -3,6 +3,9 @@
 
 #include <QFile>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -154,6 +157,49 @@ LibrarySnapshot variedSnapshot()
     s.syncBlockedKeys = QStringList{};
     return s;
 }
+
+// A byte array over memory whose last byte (the terminating zero) is followed by a page that
+// cannot be read, so reading past the array's own bytes faults. (The parser is not built with the
+// address sanitizer, which would otherwise tell.) The array holds `freeAtStart` bytes or more of
+// free space before its data, and none after it.
+class GuardedBytes {
+public:
+    GuardedBytes(const QByteArray& content, qsizetype freeAtStart)
+    {
+        const auto page = static_cast<qsizetype>(::sysconf(_SC_PAGESIZE));
+        // The header and the data start at 8-byte boundaries, as an allocation's do.
+        while ((freeAtStart + content.size() + 1) % 8 != 0)
+            ++freeAtStart;
+        const qsizetype used = qsizetype(sizeof(QArrayData)) + freeAtStart + content.size() + 1;
+        m_length = (used / page + 2) * page;
+        m_memory = static_cast<char*>(
+            ::mmap(nullptr, size_t(m_length), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        char* const guard = m_memory + m_length - page;
+        ::mprotect(guard, size_t(page), PROT_NONE);
+        char* const data = guard - 1 - content.size();
+        std::memcpy(data, content.constData(), size_t(content.size()));
+        data[content.size()] = '\0';
+        auto* header = reinterpret_cast<QTypedArrayData<char>*>(data - freeAtStart - sizeof(QArrayData));
+        header->ref_.storeRelaxed(2); // never freed through the array
+        header->flags = {};
+        header->alloc = freeAtStart + content.size();
+        m_bytes = QByteArray(QByteArray::DataPointer(header, data, content.size()));
+    }
+    ~GuardedBytes()
+    {
+        m_bytes = QByteArray();
+        ::munmap(m_memory, size_t(m_length));
+    }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+
+    const QByteArray& bytes() const { return m_bytes; }
+
+private:
+    char* m_memory = nullptr;
+    qsizetype m_length = 0;
+    QByteArray m_bytes;
+};
 
 } // namespace
 
@@ -466,6 +512,119 @@ TEST(LibraryFile, TheWriterCutsAnOverlongTextAtACharacterSoTheFileStaysReadable)
     }
 }
 
+TEST(LibraryFile, EveryTextOverTheLimitIsCutWhereverItStandsSoTheFileStaysReadable)
+{
+    // The file must read, and each text read back as the value cut to the limit between characters
+    // (in bytes of UTF-8). Every text of a library is written the same way; the values marked
+    // `everywhere` are put in each of them at once to show it.
+    const qsizetype limit = LibraryFile::longestString;
+    const QString grin = QStringLiteral("\U0001F600"); // four bytes, a surrogate pair
+    struct Case {
+        const char* what;
+        QString value;
+        QString expected;
+        bool everywhere = false;
+    };
+    const Case cases[] = {
+        {"ASCII at the limit", QString(limit, u'a'), QString(limit, u'a')},
+        {"ASCII one past", QString(limit + 1, u'a'), QString(limit, u'a'), true},
+        {"ASCII 100 bytes past", QString(limit + 100, u'a'), QString(limit, u'a')},
+        {"ASCII with a quote, one past", u'"' + QString(limit, u'a'), u'"' + QString(limit - 1, u'a')},
+        {"two-byte letters at the limit", QString(limit / 2, QChar(0xE9)), QString(limit / 2, QChar(0xE9))},
+        {"two-byte letters one past", u'a' + QString(limit / 2, QChar(0xE9)),
+         u'a' + QString(limit / 2 - 1, QChar(0xE9))},
+        {"four-byte character ending at the limit", QString(limit - 4, u'a') + grin,
+         QString(limit - 4, u'a') + grin},
+        {"four-byte character across the limit", QString(limit - 2, u'a') + grin + u'b',
+         QString(limit - 2, u'a'), true},
+        {"four-byte character one byte past", QString(limit - 3, u'a') + grin, QString(limit - 3, u'a')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LibrarySnapshot s;
+        Bookmark b;
+        b.url = url("https://example.com");
+        b.title = c.value;
+        if (c.everywhere) {
+            BookmarkCategory category{QUuid::createUuid(), c.value, c.value, 0, c.value};
+            s.categories = {category};
+            b.originalPath = {QStringLiteral("Bar"), c.value};
+            b.tags = QStringList{c.value, QStringLiteral("x")};
+            b.linkCheck = LinkCheck{at(2025, 1, 2), true, c.value};
+            s.organizedBy = c.value;
+            s.deletedKeys = QStringList{c.value};
+            s.syncBlockedKeys = QStringList{c.value};
+            s.syncedSources = QMap<QString, QDateTime>{{c.value, at(2025, 2, 3)}};
+            Arrangement previous;
+            previous.categories = {category};
+            previous.organizedBy = c.value;
+            previous.savedAt = at(2025, 2, 4);
+            s.previousArrangement = previous;
+        }
+        s.bookmarks = {b};
+
+        const std::optional<LibrarySnapshot> read = LibraryFile::decode(LibraryFile::encode(s));
+        ASSERT_TRUE(read) << "the reader refuses what the writer wrote";
+        ASSERT_EQ(read->bookmarks.size(), 1);
+        const Bookmark& r = read->bookmarks[0];
+        const QString& e = c.expected;
+        EXPECT_TRUE(r.title == e) << "title";
+        if (!c.everywhere)
+            continue;
+        EXPECT_TRUE(r.originalPath == QStringList({QStringLiteral("Bar"), e})) << "folder";
+        EXPECT_TRUE(r.tags == QStringList({e, QStringLiteral("x")})) << "tag";
+        EXPECT_TRUE(r.linkCheck && r.linkCheck->reason == e) << "link check reason";
+        EXPECT_TRUE(read->categories.size() == 1 && read->categories[0].name == e &&
+                    read->categories[0].symbol == e && read->categories[0].summary == e)
+            << "category";
+        EXPECT_TRUE(read->organizedBy == e) << "organizedBy";
+        EXPECT_TRUE(read->deletedKeys == QStringList{e}) << "deleted key";
+        EXPECT_TRUE(read->syncBlockedKeys == QStringList{e}) << "sync-blocked key";
+        EXPECT_TRUE(read->syncedSources && read->syncedSources->keys() == QStringList{e}) << "synced source";
+        ASSERT_TRUE(read->previousArrangement);
+        EXPECT_TRUE(read->previousArrangement->organizedBy == e) << "arrangement's organizedBy";
+        EXPECT_TRUE(read->previousArrangement->categories.size() == 1 &&
+                    read->previousArrangement->categories[0].name == e)
+            << "arrangement's category";
+    }
+}
+
+TEST(LibraryFile, ABookmarkWhoseAddressTheFileCannotHoldIsLeftOutNotCut)
+{
+    // No admitted address is this long; were one in the library, cutting it would name another
+    // page, and writing it whole would make the whole file unreadable.
+    LibrarySnapshot s;
+    const QString base = QStringLiteral("https://example.com/");
+    for (const qsizetype length : {LibraryFile::longestString, LibraryFile::longestString + 1}) {
+        Bookmark b;
+        b.url = url((base + QString(length - base.size(), u'a')).toUtf8().constData());
+        b.title = QString::number(length);
+        s.bookmarks.append(b);
+    }
+    const std::optional<LibrarySnapshot> read = LibraryFile::decode(LibraryFile::encode(s));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->bookmarks.size(), 1);
+    EXPECT_EQ(read->bookmarks[0], s.bookmarks[0]);
+}
+
+TEST(LibraryFile, ADocumentWithFreeSpaceBeforeItIsReadWithinItsOwnBytes)
+{
+    // Free space before the data is no room for the parser to read past the end into.
+    const LibrarySnapshot original = fullSnapshot();
+    const QByteArray document = LibraryFile::encode(original);
+    QByteArray moved = QByteArray(100, ' ') + document;
+    moved.remove(0, 100);
+    ASSERT_EQ(moved.data_ptr().freeSpaceAtBegin(), 100);
+    const GuardedBytes guarded(document, 100);
+    for (const QByteArray& bytes : {moved, guarded.bytes()}) {
+        ASSERT_EQ(bytes, document);
+        const std::optional<LibrarySnapshot> read = LibraryFile::decode(bytes);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->bookmarks, original.bookmarks);
+        EXPECT_EQ(LibraryFile::bookmarkCount(bytes), 3);
+    }
+}
+
 TEST(LibraryFile, BookmarkCountNeedsOnlyTheArray)
 {
     EXPECT_EQ(LibraryFile::bookmarkCount(validDocument), 1);
@@ -517,6 +676,64 @@ TEST(LibraryFile, ScannedBookmarkCountAgreesWithTheParse)
                                  R"({"bookmarks")", R"({"bookmarks":)", R"(}{"bookmarks":[1]})"};
     for (const QByteArray& document : broken)
         EXPECT_FALSE(LibraryFile::scannedBookmarkCount(document)) << document.toStdString();
+}
+
+TEST(LibraryFile, AKeyWrittenTwiceCountsByItsLastValueForTheReaderAndTheCounts)
+{
+    // The reader takes the last value of a key written twice (each value must still have its
+    // form); the counts that guard the backup take the same "bookmarks" the reader loads.
+    struct Case {
+        const char* what;
+        QByteArray document;
+        std::optional<qsizetype> bookmarks; // as loaded; none: unreadable
+    };
+    const Case cases[] = {
+        {"bookmarks, then none",
+         replaced(R"("previousArrangement")", R"("bookmarks":[],"previousArrangement")"), 0},
+        {"none, then bookmarks", replaced(R"({"version":1,)", R"({"version":1,"bookmarks":[],)"), 1},
+        {"three times", replaced(R"({"version":1,)", R"({"version":1,"bookmarks":[],"bookmarks":[],)"), 1},
+        {"first no list", replaced(R"({"version":1,)", R"({"version":1,"bookmarks":{"a":[1,2]},)"),
+         std::nullopt},
+        {"last no list", replaced(R"("previousArrangement")", R"("bookmarks":null,"previousArrangement")"),
+         std::nullopt},
+        {"a bad bookmark first", replaced(R"({"version":1,)", R"({"version":1,"bookmarks":[{"id":1}],)"),
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<LibrarySnapshot> read = LibraryFile::decode(c.document);
+        ASSERT_EQ(read.has_value(), c.bookmarks.has_value());
+        if (!read)
+            continue;
+        EXPECT_EQ(read->bookmarks.size(), *c.bookmarks);
+        EXPECT_EQ(LibraryFile::bookmarkCount(c.document), c.bookmarks);
+        EXPECT_EQ(LibraryFile::scannedBookmarkCount(c.document), c.bookmarks);
+    }
+    // Where no document loads, the counts tell of a "bookmarks" no more than the reader would.
+    for (const QByteArray& document : {QByteArray(R"({"bookmarks":[1,2],"bookmarks":7})"),
+                                       QByteArray(R"({"bookmarks":"x","bookmarks":[1]})")}) {
+        EXPECT_FALSE(LibraryFile::bookmarkCount(document)) << document.toStdString();
+        EXPECT_FALSE(LibraryFile::scannedBookmarkCount(document)) << document.toStdString();
+    }
+    EXPECT_EQ(LibraryFile::bookmarkCount(R"({"bookmarks":[1],"x":{"bookmarks":[]},"bookmarks":[1,2]})"), 2);
+    EXPECT_EQ(
+        LibraryFile::scannedBookmarkCount(R"({"bookmarks":[1],"x":{"bookmarks":[]},"bookmarks":[1,2]})"), 2);
+
+    // Other keys likewise: the last title, version, category list and tags.
+    const auto title = LibraryFile::decode(replaced(R"("title":"T")", R"("title":"T","title":"U")"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->bookmarks[0].title, "U");
+    const auto version = LibraryFile::decode(replaced(R"({"version":1,)", R"({"version":1,"version":3,)"));
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->version, 3);
+    const auto tags = LibraryFile::decode(replaced(R"("tags":["a"])", R"("tags":["a"],"tags":null)"));
+    ASSERT_TRUE(tags);
+    EXPECT_FALSE(tags->bookmarks[0].tags);
+    const auto categories =
+        LibraryFile::decode(replaced(R"("previousArrangement")", R"("categories":[],"previousArrangement")"));
+    ASSERT_TRUE(categories);
+    EXPECT_TRUE(categories->categories.isEmpty());
+    EXPECT_FALSE(LibraryFile::decode(replaced(R"("title":"T")", R"("title":null,"title":"T")")));
 }
 
 TEST(LibraryFile, ScanTellsEscapedQuotesByTheRunOfBackslashesBeforeThem)

@@ -123,6 +123,52 @@ TEST(LibraryQueries, SearchTextRanksAndIgnoresTheSortOrder)
     EXPECT_TRUE(store->visibleBookmarks().isEmpty());
 }
 
+TEST(LibraryQueries, OpenCountsOfAnyValueGiveABonusFromNoneToTen)
+{
+    // A hand-edited file may hold any 64-bit count: a count below none gives no bonus, one above
+    // ten the bonus of ten, whatever the words weigh and however the search is read.
+    StoreFixture fixture;
+    auto store = fixture.makeStore(true);
+    const qint64 lowest = std::numeric_limits<qint64>::min(), highest = std::numeric_limits<qint64>::max();
+    struct Entry {
+        qint64 openCount;
+        const char* title;
+    };
+    const Entry entries[] = {{lowest, "Zero lowest"},
+                             {-2147483660, "Zero below 32 bits"},
+                             {3, "Three"},
+                             {-1, "Zero minus one"},
+                             {highest, "Ten highest"},
+                             {4294967295, "Ten at 32 bits"},
+                             {2147483647 - 12, "Ten near 31 bits"},
+                             {lowest + 1, "Zero lowest but one"},
+                             {11, "Ten eleven"},
+                             {0, "Zero none"}};
+    QList<Bookmark> bookmarks;
+    for (const Entry& entry : entries) {
+        Bookmark bookmark = makeBookmark(QStringLiteral("https://example.com/%1").arg(bookmarks.size()),
+                                         QStringLiteral("Example page: ") + QLatin1String(entry.title));
+        bookmark.openCount = entry.openCount;
+        bookmarks.append(bookmark);
+    }
+    store->setBookmarks(bookmarks);
+    const QStringList expected{
+        "Ten highest", "Ten at 32 bits",     "Ten near 31 bits", "Ten eleven",          "Three",
+        "Zero lowest", "Zero below 32 bits", "Zero minus one",   "Zero lowest but one", "Zero none"};
+    auto ranked = [&](const QString& query) {
+        store->setSearchText(query);
+        QStringList result;
+        for (const Bookmark& b : store->visibleBookmarks())
+            result.append(b.title.mid(QStringLiteral("Example page: ").size()));
+        return result;
+    };
+    // Typed a letter at a time (each search narrows the last), a word at once, a word found only
+    // by the typo-tolerant reading, and a word with a filter.
+    for (const QString& query :
+         QStringList{"e", "ex", "exa", "exam", "example", "example page", "exmaple", "site:example page"})
+        EXPECT_EQ(ranked(query), expected) << query.toStdString();
+}
+
 TEST(LibraryQueries, CachesFollowTheLibraryVersionAndTheCategories)
 {
     StoreFixture fixture;

@@ -2,6 +2,7 @@
 
 #include "StoreTestSupport.h"
 
+#include "models/Text.h"
 #include "platform/testing/FakeLanguageModel.h"
 #include "store/OrganizeRuns.h"
 
@@ -20,13 +21,15 @@ QString json(const QJsonObject& object)
 }
 
 // Plans Code, Notes and Trips; files lines naming github.com in Code and every other line in Notes.
-FakeLanguageModel::Script modelAnswers(std::shared_ptr<FakeLanguageModel::Gate> sortingGate = {})
+FakeLanguageModel::Script modelAnswers(std::shared_ptr<FakeLanguageModel::Gate> sortingGate = {},
+                                       const QString& summary = QStringLiteral("Things."))
 {
-    return [sortingGate](const LanguageModel::Request& request) -> std::optional<FakeLanguageModel::Answer> {
+    return [sortingGate,
+            summary](const LanguageModel::Request& request) -> std::optional<FakeLanguageModel::Answer> {
         if (request.model == LanguageModel::Model::systemDefault) {
             QJsonArray ideas;
             for (const char* name : {"Code", "Notes", "Trips"})
-                ideas.append(QJsonObject{{"name", name}, {"symbol", "book"}, {"summary", "Things."}});
+                ideas.append(QJsonObject{{"name", name}, {"symbol", "book"}, {"summary", summary}});
             return FakeLanguageModel::Answer::json(json({{"categories", ideas}}));
         }
         QJsonArray entries;
@@ -96,6 +99,18 @@ TEST(ModelOrganizeRun, FilesTheLibraryThroughTheEngine)
     EXPECT_EQ(f.categoryOf(1), "Notes");
     EXPECT_EQ(f.model->total(), 1 + 2); // the plan, then 12 lines in batches of 10 and 2
     EXPECT_EQ(f.store->toast()->message, "Sorted 12 bookmarks into 2 categories");
+}
+
+TEST(ModelOrganizeRun, AHugeSummaryIsCutToALengthAPersonCanRead)
+{
+    ModelRunFixture f;
+    ASSERT_TRUE(f.store);
+    f.model->script(modelAnswers({}, QString(3 * Text::longestName, u's')));
+    f.store->organize();
+    ASSERT_TRUE(f.finish());
+    ASSERT_EQ(f.categoryNames(), (QStringList{"Code", "Notes"}));
+    for (const BookmarkCategory& category : f.store->categories())
+        EXPECT_TRUE(category.summary == QString(Text::longestName, u's'));
 }
 
 TEST(ModelOrganizeRun, AFailingPlanFallsBackToTheRuleSorterSilently)
