@@ -2,6 +2,7 @@
 
 #include "models/BrowserKind.h"
 
+#include <QDateTime>
 #include <QHashFunctions>
 #include <QSet>
 #include <QString>
@@ -20,6 +21,11 @@ struct DetectedSource {
     QSet<QString> dedupKeys;          // URL::dedupKey of every admitted bookmark; empty when not read
 
     const QString& id() const { return fileURL; }
+
+    // When the store at `path` last changed: the later of the file's date and that of its
+    // write-ahead log ("<path>-wal") when there is one. A running Firefox writes new bookmarks into
+    // the log and folds them into "places.sqlite" much later. None when the file's date cannot be read.
+    static std::optional<QDateTime> storeDate(const QString& path);
 
     // The browser's name, with " · " and the profile's name unless that is empty, "Default" or
     // "Person 1".
