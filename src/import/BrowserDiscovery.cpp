@@ -3,6 +3,7 @@
 #include "import/BookmarkFilter.h"
 #include "import/ChromiumImporter.h"
 #include "import/FirefoxImporter.h"
+#include "import/ImportError.h"
 #include "import/SafariImporter.h"
 #include "platform/core/FileTree.h"
 
@@ -13,6 +14,7 @@
 #include <QQueue>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 
 namespace {
@@ -25,6 +27,13 @@ QString parentFolder(const QString& path)
 QString folderName(const QString& path)
 {
     return QFileInfo(path).fileName();
+}
+
+// Whether a failed opening says there is no file to read there: nothing at the path (any more), or
+// something that is no regular file.
+bool isNoFile(int error)
+{
+    return error == ENOENT || error == ENOTDIR || FileSystem::isNotRegularFile(error);
 }
 
 // The last non-empty part of a dotted name; none when every part is empty.
@@ -238,23 +247,6 @@ QList<DetectedSource> BrowserDiscovery::chromiumSources(const SearchRoot& root, 
                 continue;
             seen.insert(resolved);
 
-            const std::optional<QByteArray> data = tree.readAll(file);
-            if (!data)
-                continue;
-            // A cheap test before the full parse: Chromium writes these keys near the top. Bytes are
-            // searched, so a prefix cut inside a multi-byte character does not matter.
-            const QByteArray head = data->left(contentTestBytes);
-            if (!head.contains("\"roots\"") && !head.contains("\"checksum\""))
-                continue;
-            QList<RawBookmark> raw;
-            try {
-                raw = ChromiumImporter::parse(*data, BrowserKind::otherChromium);
-            } catch (const std::exception&) {
-                continue;
-            }
-            if (raw.isEmpty() && !isKnown)
-                continue;
-
             DetectedSource source;
             source.kind = isKnown ? known->kind : BrowserKind(BrowserKind::otherChromium);
             source.browserName = isKnown ? known->kind.displayName() : prettyName(entry.name);
@@ -265,6 +257,43 @@ QList<DetectedSource> BrowserDiscovery::chromiumSources(const SearchRoot& root, 
                 source.profileName = profile + QStringLiteral(" (account)");
             }
             source.fileURL = file;
+
+            const FileSystem::ReadResult data = tree.read(file);
+            if (!data.ok()) {
+                // Elsewhere than in a known browser's folder, a file that cannot be read may be anyone's.
+                if (!isKnown || isNoFile(data.error))
+                    continue;
+                if (FileTree::isPermissionError(data.error))
+                    source.needsPermission = true;
+                else
+                    source.problem = UnreadableReason::system(data.error);
+                sources.append(std::move(source));
+                continue;
+            }
+            // Outside the known folders, a cheap test before the full parse: Chromium writes these keys
+            // near the top. Bytes are searched, so a prefix cut inside a multi-byte character does not
+            // matter. In a known browser's folder the file is that browser's store, whatever it holds.
+            const QByteArray head = data.bytes.left(contentTestBytes);
+            if (!isKnown && !head.contains("\"roots\"") && !head.contains("\"checksum\""))
+                continue;
+            QList<RawBookmark> raw;
+            try {
+                raw = ChromiumImporter::parse(data.bytes, BrowserKind::otherChromium);
+            } catch (const ImportError& error) {
+                // Sound JSON of another kind in a folder of no known browser is someone else's file.
+                if (!isKnown && error.reason() == UnreadableReason::notBookmarks())
+                    continue;
+                // A store that is there but cannot be read is listed, with what is wrong with it.
+                source.problem = error.reason();
+                sources.append(std::move(source));
+                continue;
+            } catch (const std::exception&) {
+                sources.append(std::move(source));
+                continue;
+            }
+            if (raw.isEmpty() && !isKnown)
+                continue;
+
             source.count = raw.size();
             source.dedupKeys = keys(raw);
             sources.append(std::move(source));
@@ -286,7 +315,8 @@ QList<DetectedSource> BrowserDiscovery::firefoxSources(const FirefoxRoot& root, 
     QList<DetectedSource> sources;
     for (const FirefoxImporter::Profile& profile : std::as_const(profiles)) {
         const QString database = profile.folder + QStringLiteral("/places.sqlite");
-        if (!QFileInfo(database).isFile())
+        const int refused = tree.openError(database);
+        if (isNoFile(refused))
             continue;
         // Both places may lead to one profile (a link, or an absolute path in "profiles.ini").
         const QString resolved = tree.canonicalPath(profile.folder).value_or(profile.folder);
@@ -294,12 +324,6 @@ QList<DetectedSource> BrowserDiscovery::firefoxSources(const FirefoxRoot& root, 
             continue;
         seen.insert(resolved);
 
-        std::optional<QList<RawBookmark>> raw;
-        try {
-            raw = FirefoxImporter::read(database);
-        } catch (const std::exception&) {
-            raw.reset();
-        }
         DetectedSource source;
         source.kind = BrowserKind::firefox;
         source.browserName = QStringLiteral("Firefox");
@@ -307,9 +331,19 @@ QList<DetectedSource> BrowserDiscovery::firefoxSources(const FirefoxRoot& root, 
         // own, the label shows.
         source.profileName = profile.name ? profile.name : lastDottedPart(folderName(profile.folder));
         source.fileURL = database;
-        if (raw) {
-            source.count = raw->size();
-            source.dedupKeys = keys(*raw);
+        if (FileTree::isPermissionError(refused)) {
+            source.needsPermission = true;
+        } else if (refused != 0) {
+            source.problem = UnreadableReason::system(refused);
+        } else {
+            try {
+                const QList<RawBookmark> raw = FirefoxImporter::read(database);
+                source.count = raw.size();
+                source.dedupKeys = keys(raw);
+            } catch (const ImportError& error) {
+                source.problem = error.reason();
+            } catch (const std::exception&) {
+            }
         }
         sources.append(std::move(source));
     }

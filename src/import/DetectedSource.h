@@ -19,6 +19,7 @@ struct DetectedSource {
     std::optional<qsizetype> count;   // bookmarks the reader yields; none when it was not read
     bool needsPermission = false;     // exists, but the system refuses to let it be read
     QSet<QString> dedupKeys;          // URL::dedupKey of every admitted bookmark; empty when not read
+    std::optional<QString> problem;   // why reading it failed, when it did and that is known
 
     const QString& id() const { return fileURL; }
 
@@ -36,11 +37,12 @@ struct DetectedSource {
         return browserName + QStringLiteral(" \u00B7 ") + *profileName;
     }
 
-    // Whether a newly found list differs for its observers: path, count, permission and profile.
+    // Whether a newly found list differs for its observers: path, count, permission, profile and
+    // what went wrong.
     friend bool operator==(const DetectedSource& a, const DetectedSource& b)
     {
-        return a.fileURL == b.fileURL && a.count == b.count && a.needsPermission == b.needsPermission
-            && a.profileName == b.profileName;
+        return a.fileURL == b.fileURL && a.count == b.count && a.needsPermission == b.needsPermission &&
+               a.profileName == b.profileName && a.problem == b.problem;
     }
 };
 

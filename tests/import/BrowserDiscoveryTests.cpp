@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <unistd.h>
 
@@ -102,7 +103,7 @@ TEST(BrowserDiscovery, PermissionRefusalsGiveSourcesThatNeedPermission)
     home.write(".config/vivaldi/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
 
     FaultyFileTree tree;
-    tree.unreadable.insert(safari);
+    tree.readErrors.insert(safari, EACCES);
     tree.listingErrors.insert(home.file(".config/BraveSoftware/Brave-Browser"), EACCES);
     tree.listingErrors.insert(home.file(".config/google-chrome"), EPERM);
     tree.listingErrors.insert(home.file(".config/vivaldi"), EIO); // not a refusal: searched, found nothing
@@ -180,7 +181,7 @@ TEST(BrowserDiscovery, LinksLoopsAndVanishedFilesNeitherRepeatNorStopTheSearch)
     home.write(".config/vivaldi/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
 
     FaultyFileTree tree;
-    tree.unreadable.insert(gone); // removed between the listing and the read
+    tree.readErrors.insert(gone, ENOENT); // removed between the listing and the read
     const QList<DetectedSource> sources = discover(home, tree);
     QStringList names;
     for (const DetectedSource& source : sources)
@@ -195,12 +196,16 @@ TEST(BrowserDiscovery, AContentTestLeavesOutOtherFilesNamedBookmarks)
     // Valid Chromium JSON, but both keys come after the first 4096 bytes.
     QByteArray late = "{\"padding\": \"" + QByteArray(5000, 'x') + "\", \"roots\": {\"bookmark_bar\": {\"type\": \"folder\","
                       " \"children\": [{\"type\": \"url\", \"name\": \"a\", \"url\": \"https://a.example\"}]}}}";
-    home.write(".config/google-chrome/Default/Bookmarks", late);
+    home.write(".config/Notes/Default/Bookmarks", late);
     home.write(".config/Thorium/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    // In a known browser's folder a file named Bookmarks is that browser's store: read in full.
+    home.write(".config/google-chrome/Default/Bookmarks", late);
     const QList<DetectedSource> sources = discover(home);
-    ASSERT_EQ(sources.size(), 1);
+    ASSERT_EQ(sources.size(), 2);
     EXPECT_EQ(sources[0].browserName, "Thorium");
     EXPECT_EQ(sources[0].kind, BrowserKind::otherChromium);
+    EXPECT_EQ(sources[1].browserName, "Chrome");
+    EXPECT_EQ(sources[1].count, 1);
 }
 
 TEST(BrowserDiscovery, ProfileNames)
@@ -401,4 +406,129 @@ TEST(BrowserDiscovery, PipesInTheBrowsersFoldersAreNeverWaitedOn)
         {"Safari", "Library/Safari/Bookmarks.plist", std::nullopt, true, BrowserKind::safari},
     };
     EXPECT_EQ(seen(home, sources), expected);
+}
+
+namespace {
+
+// What a test compares of a store that could not be read: whether it is listed, why, and whether
+// it asks for permission.
+struct Unread {
+    QString title;
+    QString file; // relative to the home folder
+    std::optional<QString> problem;
+    bool needsPermission;
+    friend bool operator==(const Unread&, const Unread&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Unread& u)
+    {
+        return out << u.title.toStdString() << " | " << u.file.toStdString() << " | "
+                   << u.problem.value_or("no problem").toStdString() << " | " << u.needsPermission;
+    }
+};
+
+std::vector<Unread> sortedUnread(std::vector<Unread> list)
+{
+    std::sort(list.begin(), list.end(), [](const Unread& a, const Unread& b) { return a.file < b.file; });
+    return list;
+}
+
+std::vector<Unread> unread(const FakeHome& home, const QList<DetectedSource>& sources)
+{
+    std::vector<Unread> result;
+    for (const DetectedSource& source : sources)
+        if (!source.count)
+            result.push_back({source.title(), QDir(home.path()).relativeFilePath(source.fileURL),
+                              source.problem, source.needsPermission});
+    return sortedUnread(std::move(result));
+}
+
+// A Chromium bookmarks file whose one bookmark sits `depth` folders below the bookmark bar.
+QByteArray nestedBookmarks(int depth)
+{
+    QByteArray node = R"({"type": "url", "name": "Deep", "url": "https://deep.example/"})";
+    for (int i = 0; i < depth; ++i)
+        node = R"({"type": "folder", "name": "f", "children": [)" + node + "]}";
+    return R"({"checksum": "0", "roots": {"bookmark_bar": )" + node + R"(}, "version": 1})";
+}
+
+} // namespace
+
+TEST(BrowserDiscovery, StoresThatCannotBeReadAreListedWithWhy)
+{
+    const QByteArray whole = FakeHome::chromiumBookmarks(twoLinks);
+    const QString chrome = ".config/google-chrome/Default/Bookmarks";
+    struct Case {
+        const char* fault;
+        QByteArray bytes;
+        std::optional<QString> problem; // none: read as a store
+    };
+    const std::vector<Case> cases{
+        {"cut off", whole.left(whole.size() / 2), "the file is cut off"},
+        {"cut off inside a text", whole.left(whole.indexOf("https://a") + 5), "the file is cut off"},
+        {"cut off, the rest zeros", whole.left(whole.size() / 2) + QByteArray(300, '\0'),
+         "the file is cut off"},
+        {"garbage", QByteArray("\x89PNG\r\n\x1a\n\x00\x01 not bookmarks \xff\xfe", 28),
+         "the file is damaged"},
+        {"garbage after the document", whole + "}}]", "the file is damaged"},
+        {"zeros", QByteArray(4096, '\0'), "the file is damaged"},
+        {"no bookmark roots", R"({"checksum": "0", "version": 1})", "it isn't a bookmarks file"},
+        {"1,000 folders deep", nestedBookmarks(1000), "its folders are nested too deeply"},
+        {"a hundred folders deep", nestedBookmarks(100), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        FakeHome home;
+        home.write(chrome, c.bytes);
+        const QList<DetectedSource> sources = discover(home);
+        ASSERT_EQ(sources.size(), 1) << c.fault;
+        EXPECT_EQ(sources[0].title(), "Chrome") << c.fault;
+        EXPECT_EQ(sources[0].problem, c.problem) << c.fault;
+        EXPECT_EQ(sources[0].count, c.problem ? std::nullopt : std::optional<qsizetype>(1)) << c.fault;
+        EXPECT_FALSE(sources[0].needsPermission) << c.fault;
+        EXPECT_TRUE(sources[0].dedupKeys.isEmpty() == c.problem.has_value()) << c.fault;
+    }
+
+    // Outside the known folders a file is a browser's only when it looks like one; Firefox as well;
+    // and a file the system fails to read says so in the system's words.
+    FakeHome home;
+    home.write(".config/Thorium/Default/Bookmarks", whole.left(whole.size() / 2));
+    home.write(".config/Notes/Bookmarks", "garbage that names no roots");
+    home.write(".config/Notes/Deep/Bookmarks", "{\"roots\": 1}");
+    home.write(".mozilla/firefox/ab12.default-release/places.sqlite",
+               "not a database, but long enough to be read");
+    home.firefoxPlaces(".mozilla/firefox/cd34.work/places.sqlite", twoLinks);
+    const QString failing = home.write(".config/vivaldi/Default/Bookmarks", whole);
+    FaultyFileTree tree;
+    tree.readErrors.insert(failing, EIO);
+    const std::vector<Unread> expected{
+        {"Thorium", ".config/Thorium/Default/Bookmarks", "the file is cut off", false},
+        {"Vivaldi", ".config/vivaldi/Default/Bookmarks", QString::fromLocal8Bit(::strerror(EIO)), false},
+        {"Firefox \u00B7 default-release", ".mozilla/firefox/ab12.default-release/places.sqlite",
+         "the file is damaged", false},
+    };
+    const QList<DetectedSource> sources = discover(home, tree);
+    EXPECT_EQ(unread(home, sources), sortedUnread(expected));
+    EXPECT_EQ(sources.size(), 4); // and the readable Firefox profile
+}
+
+TEST(BrowserDiscovery, StoresTheSystemRefusesToLetBeReadNeedPermission)
+{
+    FakeHome home;
+    const QString chrome =
+        home.write(".config/google-chrome/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    const QString places =
+        home.firefoxPlaces(".mozilla/firefox/ab12.default-release/places.sqlite", twoLinks);
+    home.firefoxPlaces(".config/mozilla/firefox/k2j4.default-esr/places.sqlite", twoLinks);
+    home.write(".config/mozilla/firefox/profiles.ini", profilesIni({{"default-esr", "k2j4.default-esr"}}));
+    FaultyFileTree tree;
+    tree.readErrors.insert(chrome, EACCES);
+    tree.readErrors.insert(places, EPERM);
+    tree.listingErrors.insert(home.file(".config/mozilla/firefox/k2j4.default-esr"), EACCES);
+
+    const std::vector<Unread> expected{
+        {"Chrome", ".config/google-chrome/Default/Bookmarks", std::nullopt, true},
+        {"Firefox \u00B7 default-esr", ".config/mozilla/firefox/k2j4.default-esr/places.sqlite", std::nullopt,
+         true},
+        {"Firefox \u00B7 default-release", ".mozilla/firefox/ab12.default-release/places.sqlite",
+         std::nullopt, true},
+    };
+    EXPECT_EQ(unread(home, discover(home, tree)), sortedUnread(expected));
 }

@@ -165,12 +165,17 @@ TEST(FirefoxImporter, BadDatabasesFailAndLeaveNoWorkingCopy)
     folder.write("empty.sqlite", "");
     { Places other(folder.file("other.sqlite")); other.exec("DROP TABLE moz_bookmarks;"); }
     TempFolder work;
-    for (const char* name : {"text.sqlite", "empty.sqlite", "other.sqlite"}) {
+    const std::pair<const char*, QString> cases[] = {
+        {"text.sqlite", UnreadableReason::damaged()},
+        {"empty.sqlite", UnreadableReason::notBookmarks()},
+        {"other.sqlite", UnreadableReason::notBookmarks()},
+    };
+    for (const auto& [name, reason] : cases) {
         try {
             FirefoxImporter::read(folder.file(name), work.path());
             ADD_FAILURE() << name;
         } catch (const ImportError& error) {
-            EXPECT_EQ(error, ImportError::unreadable("Firefox bookmarks")) << name;
+            EXPECT_EQ(error, ImportError::unreadable("Firefox bookmarks", reason)) << name;
         }
     }
     EXPECT_THROW(FirefoxImporter::read(folder.file("missing.sqlite"), work.path()), ImportError);
@@ -219,7 +224,8 @@ TEST(FirefoxImporter, ADamagedOrCutOffDatabaseIsUnreadableNotShort)
             const QList<RawBookmark> read = FirefoxImporter::read(folder.file("damaged.sqlite"), work.path());
             ADD_FAILURE() << c.damage << ": read " << read.size() << " bookmarks";
         } catch (const ImportError& error) {
-            EXPECT_EQ(error, ImportError::unreadable("Firefox bookmarks")) << c.damage;
+            EXPECT_EQ(error, ImportError::unreadable("Firefox bookmarks", UnreadableReason::damaged()))
+                << c.damage;
         }
     }
     EXPECT_TRUE(workFolders(work.path()).isEmpty());

@@ -51,8 +51,11 @@ QString rowDetail(const DetectedSource& source, const QLocale& locale)
 {
     if (source.needsPermission)
         return PlatformWording::notAllowedToRead(source.browserName);
-    if (!source.count) // read, and failed: no count was made, which is not the same as none
+    if (!source.count) { // read, and failed: no count was made, which is not the same as none
+        if (source.problem)
+            return QStringLiteral("Couldn't read: ") + *source.problem;
         return QStringLiteral("Couldn't read");
+    }
     return locale.toString(*source.count) + QStringLiteral(" bookmarks");
 }
 

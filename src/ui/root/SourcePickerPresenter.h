@@ -22,7 +22,7 @@ QList<DetectedSource> chosen(const QList<DetectedSource>& sources, const QSet<QS
 qsizetype chosenCount(const QList<DetectedSource>& chosen, const QSet<QString>& libraryKeys);
 // "Import & Organize 1,204", or the bare title when nothing new would come.
 QString primaryTitle(const QString& title, qsizetype count, const QLocale& locale);
-// The line under a store's name: its count, or why it has none.
+// The line under a store's name: its count, or why it has none ("Couldn't read: the file is cut off").
 QString rowDetail(const DetectedSource& source, const QLocale& locale);
 
 // What ends a store's row: "Allow…", "Empty", nothing (a store that could not be read), a switch.
