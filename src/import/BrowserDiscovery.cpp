@@ -201,7 +201,7 @@ std::optional<DetectedSource> BrowserDiscovery::safariSource(const QString& file
     const std::optional<QByteArray> data = tree.readAll(file);
     const std::optional<PlistValue> root = data ? SafariImporter::propertyList(*data) : std::nullopt;
     if (!root || !root->isDictionary()) {
-        source.needsPermission = true; // the store is there but could not be read as one
+        needPermission(source, tree); // the store is there but could not be read as one
         return source;
     }
     QList<RawBookmark> raw;
@@ -234,7 +234,7 @@ QList<DetectedSource> BrowserDiscovery::chromiumSources(const SearchRoot& root, 
                 source.kind = known->kind;
                 source.browserName = known->kind.displayName();
                 source.fileURL = *locked;
-                source.needsPermission = true;
+                needPermission(source, tree);
                 sources.append(std::move(source));
                 continue;
             }
@@ -264,7 +264,7 @@ QList<DetectedSource> BrowserDiscovery::chromiumSources(const SearchRoot& root, 
                 if (!isKnown || isNoFile(data.error))
                     continue;
                 if (FileTree::isPermissionError(data.error))
-                    source.needsPermission = true;
+                    needPermission(source, tree);
                 else
                     source.problem = UnreadableReason::system(data.error);
                 sources.append(std::move(source));
@@ -332,7 +332,7 @@ QList<DetectedSource> BrowserDiscovery::firefoxSources(const FirefoxRoot& root, 
         source.profileName = profile.name ? profile.name : lastDottedPart(folderName(profile.folder));
         source.fileURL = database;
         if (FileTree::isPermissionError(refused)) {
-            source.needsPermission = true;
+            needPermission(source, tree);
         } else if (refused != 0) {
             source.problem = UnreadableReason::system(refused);
         } else {
@@ -348,6 +348,24 @@ QList<DetectedSource> BrowserDiscovery::firefoxSources(const FirefoxRoot& root, 
         sources.append(std::move(source));
     }
     return sources;
+}
+
+void BrowserDiscovery::needPermission(DetectedSource& source, const FileTree& tree)
+{
+    source.needsPermission = true;
+    // A file manager cannot show what lies inside a folder the person may not open: walk up to the
+    // first folder that opens.
+    QString refused = source.fileURL;
+    QString folder = parentFolder(refused);
+    while (!tree.isOpenableFolder(folder)) {
+        const QString parent = parentFolder(folder);
+        if (parent == folder)
+            break;
+        refused = folder;
+        folder = parent;
+    }
+    source.openableFolder = folder;
+    source.refusedPath = refused;
 }
 
 std::optional<QString> BrowserDiscovery::lockedProfileRoot(const QString& folder, const KnownFolder& known,

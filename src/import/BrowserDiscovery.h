@@ -77,6 +77,9 @@ struct BrowserDiscovery {
     static QList<DetectedSource> chromiumSources(const SearchRoot& root, const FileTree& tree, QSet<QString>& seen);
     // `seen` holds the resolved profile folders already listed, shared by every root of one scan.
     static QList<DetectedSource> firefoxSources(const FirefoxRoot& root, const FileTree& tree, QSet<QString>& seen);
+    // Marks the source as one the system refuses to let be read, with the nearest folder above it
+    // that the person may open and what in that folder refuses them.
+    static void needPermission(DetectedSource& source, const FileTree& tree);
     // The "Default/Bookmarks" file of a known folder whose profile folder refuses listing.
     static std::optional<QString> lockedProfileRoot(const QString& folder, const KnownFolder& known,
                                                     const FileTree& tree);

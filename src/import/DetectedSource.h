@@ -20,6 +20,10 @@ struct DetectedSource {
     bool needsPermission = false;     // exists, but the system refuses to let it be read
     QSet<QString> dedupKeys;          // URL::dedupKey of every admitted bookmark; empty when not read
     std::optional<QString> problem;   // why reading it failed, when it did and that is known
+    // Of a store that needs permission: the nearest folder above it the person may open, and what
+    // in that folder refuses them (a folder on the way down to the store, or the store itself).
+    QString openableFolder;
+    QString refusedPath;
 
     const QString& id() const { return fileURL; }
 
@@ -42,7 +46,7 @@ struct DetectedSource {
     friend bool operator==(const DetectedSource& a, const DetectedSource& b)
     {
         return a.fileURL == b.fileURL && a.count == b.count && a.needsPermission == b.needsPermission &&
-               a.profileName == b.profileName && a.problem == b.problem;
+               a.profileName == b.profileName && a.problem == b.problem && a.refusedPath == b.refusedPath;
     }
 };
 

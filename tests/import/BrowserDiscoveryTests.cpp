@@ -532,3 +532,43 @@ TEST(BrowserDiscovery, StoresTheSystemRefusesToLetBeReadNeedPermission)
     };
     EXPECT_EQ(unread(home, discover(home, tree)), sortedUnread(expected));
 }
+
+TEST(BrowserDiscovery, AStoreThatNeedsPermissionNamesTheNearestFolderThatOpensAndWhatRefuses)
+{
+    FakeHome home;
+    home.write(".config/google-chrome/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    const QString vivaldi =
+        home.write(".config/vivaldi/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    home.write(".config/BraveSoftware/Brave-Browser/Default/Bookmarks",
+               FakeHome::chromiumBookmarks(twoLinks));
+    home.firefoxPlaces(".config/mozilla/firefox/k2j4.default-esr/places.sqlite", twoLinks);
+    home.write(".config/mozilla/firefox/profiles.ini", profilesIni({{"default-esr", "k2j4.default-esr"}}));
+    FaultyFileTree tree;
+    tree.listingErrors.insert(home.file(".config/google-chrome"), EACCES); // the whole browser
+    tree.readErrors.insert(vivaldi, EACCES);                               // the file alone
+    tree.listingErrors.insert(home.file(".config/BraveSoftware"), EPERM);  // above the profiles
+    tree.listingErrors.insert(home.file(".config/mozilla/firefox/k2j4.default-esr"), EACCES); // one profile
+
+    struct Expected {
+        QString file;
+        QString openable;
+        QString refused;
+    };
+    const Expected expected[] = {
+        {".config/google-chrome/Default/Bookmarks", ".config", ".config/google-chrome"},
+        {".config/vivaldi/Default/Bookmarks", ".config/vivaldi/Default", ".config/vivaldi/Default/Bookmarks"},
+        {".config/mozilla/firefox/k2j4.default-esr/places.sqlite", ".config/mozilla/firefox",
+         ".config/mozilla/firefox/k2j4.default-esr"},
+    };
+    const QList<DetectedSource> sources = discover(home, tree);
+    ASSERT_EQ(sources.size(), 3) << "Brave's folder cannot be listed: nothing of it is known";
+    for (const Expected& e : expected) {
+        const auto source = std::find_if(sources.cbegin(), sources.cend(), [&](const DetectedSource& s) {
+            return s.fileURL == home.file(e.file);
+        });
+        ASSERT_NE(source, sources.cend()) << e.file.toStdString();
+        EXPECT_TRUE(source->needsPermission) << e.file.toStdString();
+        EXPECT_EQ(source->openableFolder, home.file(e.openable)) << e.file.toStdString();
+        EXPECT_EQ(source->refusedPath, home.file(e.refused)) << e.file.toStdString();
+    }
+}

@@ -25,6 +25,12 @@ QString primaryTitle(const QString& title, qsizetype count, const QLocale& local
 // The line under a store's name: its count, or why it has none ("Couldn't read: the file is cut off").
 QString rowDetail(const DetectedSource& source, const QLocale& locale);
 
+// Of a store that needs permission, what the person has to change, with the home folder written
+// "~" ("Give your user read access to ~/.config/google-chrome"); none for any other store.
+std::optional<QString> permissionHint(const DetectedSource& source, const QString& home);
+// The folder "Allow…" opens: the nearest one above the store that the person may open.
+QString allowFolder(const DetectedSource& source);
+
 // What ends a store's row: "Allow…", "Empty", nothing (a store that could not be read), a switch.
 enum class Trailing { allow, empty, unreadable, toggle };
 Trailing trailing(const DetectedSource& source);
