@@ -76,12 +76,22 @@ QString BrowserDiscovery::Locations::safariFile() const
 
 QList<BrowserDiscovery::SearchRoot> BrowserDiscovery::Locations::chromiumRoots() const
 {
-    return {
-        {appSupport(), &knownChromium()},
-        {configHome, &knownChromiumLinux()},
-        {home + QStringLiteral("/snap/chromium/common"), &knownChromiumLinux()},
-        {home + QStringLiteral("/.var/app"), &knownChromiumLinux()},
+    static const KnownFolders none;
+    const QString snap = QStringLiteral("Snap");
+    const QString flatpak = QStringLiteral("Flatpak");
+    QList<SearchRoot> roots{
+        {appSupport(), &knownChromium(), QString()},
+        {configHome, &knownChromiumLinux(), QString()},
     };
+    for (const QString& folder : snapChromium())
+        roots.append({home + QStringLiteral("/snap/") + folder, &knownChromiumLinux(), snap});
+    const QString flatpaks = home + QStringLiteral("/.var/app");
+    for (const QString& id : flatpakChromium())
+        roots.append({flatpaks + u'/' + id + QStringLiteral("/config"), &knownChromiumLinux(), flatpak});
+    // Any other Flatpak application that holds Chromium bookmarks is named by its identifier.
+    const QStringList& known = flatpakChromium();
+    roots.append({flatpaks, &none, flatpak, QSet<QString>(known.cbegin(), known.cend())});
+    return roots;
 }
 
 QList<BrowserDiscovery::FirefoxRoot> BrowserDiscovery::Locations::firefoxRoots() const
@@ -130,6 +140,28 @@ const BrowserDiscovery::KnownFolders& BrowserDiscovery::knownChromiumLinux()
         {QStringLiteral("opera"), {BrowserKind::opera, QString()}},
     };
     return table;
+}
+
+const QStringList& BrowserDiscovery::snapChromium()
+{
+    // A snap's own home folder is ~/snap/<name>/current (a link to its revision); Chromium keeps its
+    // profiles in the folder shared by all revisions.
+    static const QStringList folders{
+        QStringLiteral("chromium/common"),
+        QStringLiteral("brave/current/.config"),
+        QStringLiteral("opera/current/.config"),
+    };
+    return folders;
+}
+
+const QStringList& BrowserDiscovery::flatpakChromium()
+{
+    static const QStringList ids{
+        QStringLiteral("com.google.Chrome"),   QStringLiteral("org.chromium.Chromium"),
+        QStringLiteral("com.brave.Browser"),   QStringLiteral("com.microsoft.Edge"),
+        QStringLiteral("com.vivaldi.Vivaldi"), QStringLiteral("com.opera.Opera"),
+    };
+    return ids;
 }
 
 const QSet<QString>& BrowserDiscovery::skipDirs()
@@ -223,7 +255,8 @@ QList<DetectedSource> BrowserDiscovery::chromiumSources(const SearchRoot& root, 
         if (!entry.isDirectory || !*entry.isDirectory)
             continue;
         // The application's own folder and the system's folders hold no browser.
-        if (entry.name == u"Tidewell" || entry.name.startsWith(u"com.apple."))
+        if (entry.name == u"Tidewell" || entry.name.startsWith(u"com.apple.") ||
+            root.skipped.contains(entry.name))
             continue;
 
         const auto known = root.known->constFind(entry.name);
@@ -250,7 +283,9 @@ QList<DetectedSource> BrowserDiscovery::chromiumSources(const SearchRoot& root, 
             DetectedSource source;
             source.kind = isKnown ? known->kind : BrowserKind(BrowserKind::otherChromium);
             source.browserName = isKnown ? known->kind.displayName() : prettyName(entry.name);
-            source.profileName = profileName(file, tree);
+            // A browser that keeps its one profile in its own folder (Opera) has no profile name.
+            if (parentFolder(file) != entry.path)
+                source.profileName = profileName(file, tree);
             if (folderName(file) != bookmarkFileNames().first()) {
                 // The signed-in account's bookmarks, told apart from the profile's own.
                 const QString profile = source.profileName.value_or(folderName(parentFolder(file)));

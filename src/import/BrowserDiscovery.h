@@ -30,6 +30,8 @@ struct BrowserDiscovery {
     struct SearchRoot {
         QString folder;
         const KnownFolders* known;
+        QString install;         // the sandbox the browsers in it run in ("Snap", "Flatpak"); empty: none
+        QSet<QString> skipped{}; // top-level folders another root searches
     };
 
     // A folder of Firefox profiles: "profiles.ini" in `folder`, and profile folders directly
@@ -50,8 +52,8 @@ struct BrowserDiscovery {
 
         QString appSupport() const;  // home/Library/Application Support
         QString safariFile() const;  // home/Library/Safari/Bookmarks.plist
-        // Application Support, the configuration folder, the snap Chromium folder and the
-        // Flatpak application folder, in that order.
+        // Application Support, the configuration folder, the configuration folders of the Snap and
+        // Flatpak installs of known browsers, then the other Flatpak applications, in that order.
         QList<SearchRoot> chromiumRoots() const;
         // Where Firefox keeps its profiles: the legacy folders before the configuration folder,
         // each with its Snap and Flatpak counterparts.
@@ -70,6 +72,10 @@ struct BrowserDiscovery {
     // Folder tables, exact and case-sensitive.
     static const KnownFolders& knownChromium();      // Application Support (macOS layout)
     static const KnownFolders& knownChromiumLinux(); // ~/.config and the sandboxed installs
+    // Where Snap and Flatpak keep the configuration folder of a Chromium-family browser: relative
+    // to ~/snap, and the Flatpak application identifiers (their folder is ~/.var/app/<id>/config).
+    static const QStringList& snapChromium();
+    static const QStringList& flatpakChromium();
     static const QSet<QString>& skipDirs();
 
     static std::optional<DetectedSource> safariSource(const QString& file, const FileTree& tree);

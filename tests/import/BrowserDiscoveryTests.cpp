@@ -80,12 +80,13 @@ TEST(BrowserDiscovery, FindsTheStoresOfBothLayoutsNamedCountedAndSorted)
         {"Chrome \u00B7 Work", ".config/google-chrome/Profile 1/Bookmarks", 2, false, BrowserKind::chrome},
         {"Chrome", ".config/google-chrome/Default/Bookmarks", 2, false, BrowserKind::chrome},
         {"Safari", "Library/Safari/Bookmarks.plist", 1, false, BrowserKind::safari},
-        {"Chrome", "Library/Application Support/Google/Chrome/Default/Bookmarks", 1, false, BrowserKind::chrome},
+        {"Chrome", "Library/Application Support/Google/Chrome/Default/Bookmarks", 1, false,
+         BrowserKind::chrome},
         {"Chrome", ".var/app/com.google.Chrome/config/google-chrome/Default/Bookmarks", 1, false,
-         BrowserKind::otherChromium},
+         BrowserKind::chrome},
         {"Brave", ".config/BraveSoftware/Brave-Browser/Default/Bookmarks", 0, false, BrowserKind::brave},
-        {"Firefox \u00B7 work", "Library/Application Support/Firefox/Profiles/x1.work/places.sqlite", std::nullopt,
-         false, BrowserKind::firefox},
+        {"Firefox \u00B7 work", "Library/Application Support/Firefox/Profiles/x1.work/places.sqlite",
+         std::nullopt, false, BrowserKind::firefox},
     };
     EXPECT_EQ(seen(home, discover(home)), expected);
 
@@ -571,4 +572,55 @@ TEST(BrowserDiscovery, AStoreThatNeedsPermissionNamesTheNearestFolderThatOpensAn
         EXPECT_EQ(source->openableFolder, home.file(e.openable)) << e.file.toStdString();
         EXPECT_EQ(source->refusedPath, home.file(e.refused)) << e.file.toStdString();
     }
+}
+
+TEST(BrowserDiscovery, SandboxedChromiumFamilyBrowsersAreFoundAndNamedByTheirKind)
+{
+    struct Layout {
+        const char* file; // relative to the home folder
+        const char* title;
+        BrowserKind kind;
+    };
+    const Layout layouts[] = {
+        {".var/app/com.google.Chrome/config/google-chrome/Default/Bookmarks", "Chrome", BrowserKind::chrome},
+        {".var/app/org.chromium.Chromium/config/chromium/Default/Bookmarks", "Chromium",
+         BrowserKind::chromium},
+        {".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser/Default/Bookmarks", "Brave",
+         BrowserKind::brave},
+        {".var/app/com.microsoft.Edge/config/microsoft-edge/Default/Bookmarks", "Edge", BrowserKind::edge},
+        {".var/app/com.vivaldi.Vivaldi/config/vivaldi/Default/Bookmarks", "Vivaldi", BrowserKind::vivaldi},
+        {".var/app/com.opera.Opera/config/opera/Bookmarks", "Opera", BrowserKind::opera},
+        {"snap/chromium/common/chromium/Default/Bookmarks", "Chromium", BrowserKind::chromium},
+        {"snap/brave/current/.config/BraveSoftware/Brave-Browser/Default/Bookmarks", "Brave",
+         BrowserKind::brave},
+        {"snap/opera/current/.config/opera/Bookmarks", "Opera", BrowserKind::opera},
+        // A Flatpak browser of no known kind is named by its application's name.
+        {".var/app/org.example.Thorium/config/thorium/Default/Bookmarks", "Thorium",
+         BrowserKind::otherChromium},
+    };
+    for (const Layout& layout : layouts) {
+        FakeHome home;
+        QString file = layout.file;
+        if (file.startsWith("snap/") && file.contains("/current/")) {
+            // "current" is Snap's link to the installed revision's folder.
+            file.replace("/current/", "/2417/");
+            QDir().mkpath(home.file(file.section('/', 0, 1)));
+            ASSERT_TRUE(QFile::link("2417", home.file(file.section('/', 0, 1) + "/current")));
+        }
+        home.write(file, FakeHome::chromiumBookmarks(twoLinks));
+        const std::vector<Seen> expected{{layout.title, layout.file, 2, false, layout.kind}};
+        EXPECT_EQ(seen(home, discover(home)), expected) << layout.file;
+    }
+
+    // A sandboxed profile the system refuses to let be listed needs permission, as an installed one does.
+    FakeHome home;
+    home.write(".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser/Default/Bookmarks",
+               FakeHome::chromiumBookmarks(twoLinks));
+    FaultyFileTree tree;
+    tree.listingErrors.insert(home.file(".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser"),
+                              EACCES);
+    const std::vector<Seen> expected{
+        {"Brave", ".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser/Default/Bookmarks",
+         std::nullopt, true, BrowserKind::brave}};
+    EXPECT_EQ(seen(home, discover(home, tree)), expected);
 }
