@@ -97,15 +97,19 @@ QList<BrowserDiscovery::SearchRoot> BrowserDiscovery::Locations::chromiumRoots()
 QList<BrowserDiscovery::FirefoxRoot> BrowserDiscovery::Locations::firefoxRoots() const
 {
     const QString macOS = appSupport() + QStringLiteral("/Firefox");
-    const auto same = [](const QString& folder) { return FirefoxRoot{folder, folder}; };
+    const QString snap = QStringLiteral("Snap");
+    const QString flatpak = QStringLiteral("Flatpak");
+    const auto same = [](const QString& folder, const QString& install = QString()) {
+        return FirefoxRoot{folder, folder, install};
+    };
     return {
-        {macOS, macOS + QStringLiteral("/Profiles")},
+        {macOS, macOS + QStringLiteral("/Profiles"), QString()},
         same(home + QStringLiteral("/.mozilla/firefox")),
-        same(home + QStringLiteral("/snap/firefox/common/.mozilla/firefox")),
-        same(home + QStringLiteral("/.var/app/org.mozilla.firefox/.mozilla/firefox")),
+        same(home + QStringLiteral("/snap/firefox/common/.mozilla/firefox"), snap),
+        same(home + QStringLiteral("/.var/app/org.mozilla.firefox/.mozilla/firefox"), flatpak),
         same(configHome + QStringLiteral("/mozilla/firefox")),
-        same(home + QStringLiteral("/snap/firefox/common/.config/mozilla/firefox")),
-        same(home + QStringLiteral("/.var/app/org.mozilla.firefox/config/mozilla/firefox")),
+        same(home + QStringLiteral("/snap/firefox/common/.config/mozilla/firefox"), snap),
+        same(home + QStringLiteral("/.var/app/org.mozilla.firefox/config/mozilla/firefox"), flatpak),
     };
 }
 
@@ -206,8 +210,22 @@ QList<DetectedSource> BrowserDiscovery::discover(const Locations& locations, con
     QSet<QString> profiles;
     for (const FirefoxRoot& root : locations.firefoxRoots())
         sources.append(firefoxSources(root, tree, profiles));
+    nameInstalls(sources);
     sort(sources);
     return sources;
+}
+
+void BrowserDiscovery::nameInstalls(QList<DetectedSource>& sources)
+{
+    const auto browser = [](const DetectedSource& source) {
+        return source.kind.rawValue() + u'/' + source.browserName;
+    };
+    QHash<QString, QSet<QString>> installs;
+    for (const DetectedSource& source : std::as_const(sources))
+        installs[browser(source)].insert(source.install);
+    for (DetectedSource& source : sources)
+        if (!source.install.isEmpty() && installs.value(browser(source)).size() > 1)
+            source.browserName += QStringLiteral(" (") + source.install + u')';
 }
 
 void BrowserDiscovery::sort(QList<DetectedSource>& sources)
@@ -266,6 +284,7 @@ QList<DetectedSource> BrowserDiscovery::chromiumSources(const SearchRoot& root, 
                 DetectedSource source;
                 source.kind = known->kind;
                 source.browserName = known->kind.displayName();
+                source.install = root.install;
                 source.fileURL = *locked;
                 needPermission(source, tree);
                 sources.append(std::move(source));
@@ -283,6 +302,7 @@ QList<DetectedSource> BrowserDiscovery::chromiumSources(const SearchRoot& root, 
             DetectedSource source;
             source.kind = isKnown ? known->kind : BrowserKind(BrowserKind::otherChromium);
             source.browserName = isKnown ? known->kind.displayName() : prettyName(entry.name);
+            source.install = root.install;
             // A browser that keeps its one profile in its own folder (Opera) has no profile name.
             if (parentFolder(file) != entry.path)
                 source.profileName = profileName(file, tree);
@@ -362,6 +382,7 @@ QList<DetectedSource> BrowserDiscovery::firefoxSources(const FirefoxRoot& root, 
         DetectedSource source;
         source.kind = BrowserKind::firefox;
         source.browserName = QStringLiteral("Firefox");
+        source.install = root.install;
         // A profile folder is named by a random prefix, a dot and its label: without a name of its
         // own, the label shows.
         source.profileName = profile.name ? profile.name : lastDottedPart(folderName(profile.folder));

@@ -39,6 +39,7 @@ struct BrowserDiscovery {
     struct FirefoxRoot {
         QString folder;
         QString profiles;
+        QString install; // as SearchRoot's
     };
 
     // Where the stores are looked for, all derived from the home folder and the configuration
@@ -99,4 +100,7 @@ struct BrowserDiscovery {
     static QSet<QString> keys(const QList<RawBookmark>& bookmarks);
     // Larger count first (none counts as -1), then the greater title; stable.
     static void sort(QList<DetectedSource>& sources);
+    // Where one browser has stores in more than one install, the name of each sandboxed one says
+    // which it is ("Firefox (Snap)"); with one install, names stay as they are.
+    static void nameInstalls(QList<DetectedSource>& sources);
 };

@@ -15,6 +15,7 @@ struct DetectedSource {
     BrowserKind kind = BrowserKind::otherChromium; // which reader reads it
     QString browserName;
     std::optional<QString> profileName;
+    QString install;                  // the sandbox its browser runs in ("Snap", "Flatpak"); empty: none
     QString fileURL;                  // the store's path
     std::optional<qsizetype> count;   // bookmarks the reader yields; none when it was not read
     bool needsPermission = false;     // exists, but the system refuses to let it be read

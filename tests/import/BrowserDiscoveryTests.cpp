@@ -80,9 +80,9 @@ TEST(BrowserDiscovery, FindsTheStoresOfBothLayoutsNamedCountedAndSorted)
         {"Chrome \u00B7 Work", ".config/google-chrome/Profile 1/Bookmarks", 2, false, BrowserKind::chrome},
         {"Chrome", ".config/google-chrome/Default/Bookmarks", 2, false, BrowserKind::chrome},
         {"Safari", "Library/Safari/Bookmarks.plist", 1, false, BrowserKind::safari},
-        {"Chrome", "Library/Application Support/Google/Chrome/Default/Bookmarks", 1, false,
+        {"Chrome (Flatpak)", ".var/app/com.google.Chrome/config/google-chrome/Default/Bookmarks", 1, false,
          BrowserKind::chrome},
-        {"Chrome", ".var/app/com.google.Chrome/config/google-chrome/Default/Bookmarks", 1, false,
+        {"Chrome", "Library/Application Support/Google/Chrome/Default/Bookmarks", 1, false,
          BrowserKind::chrome},
         {"Brave", ".config/BraveSoftware/Brave-Browser/Default/Bookmarks", 0, false, BrowserKind::brave},
         {"Firefox \u00B7 work", "Library/Application Support/Firefox/Profiles/x1.work/places.sqlite",
@@ -281,8 +281,8 @@ std::vector<Seen> sortedByFile(std::vector<Seen> seen)
 TEST(BrowserDiscovery, FirefoxProfilesInTheLegacyAndTheConfigurationFoldersAreEachListedOnce)
 {
     const FakeHome::Links one{{"A", "https://a.example/"}};
-    const auto firefox = [](QString profile, QString file, qsizetype count) {
-        return Seen{"Firefox \u00B7 " + profile, file, count, false, BrowserKind::firefox};
+    const auto firefox = [](QString profile, QString file, qsizetype count, QString browser = "Firefox") {
+        return Seen{browser + " \u00B7 " + profile, file, count, false, BrowserKind::firefox};
     };
     struct Case {
         const char* layout;
@@ -331,8 +331,10 @@ TEST(BrowserDiscovery, FirefoxProfilesInTheLegacyAndTheConfigurationFoldersAreEa
          {firefox("default-release", ".mozilla/firefox/ab12.default-release/places.sqlite", 2),
           firefox("default-esr", ".config/mozilla/firefox/k2j4.default-esr/places.sqlite", 1),
           firefox("Work", ".config/mozilla/firefox/Profiles/work/places.sqlite", 1),
-          firefox("default", ".var/app/org.mozilla.firefox/config/mozilla/firefox/f1.default/places.sqlite", 1),
-          firefox("default", "snap/firefox/common/.config/mozilla/firefox/s1.default/places.sqlite", 1)}},
+          firefox("default", ".var/app/org.mozilla.firefox/config/mozilla/firefox/f1.default/places.sqlite",
+                  1, "Firefox (Flatpak)"),
+          firefox("default", "snap/firefox/common/.config/mozilla/firefox/s1.default/places.sqlite", 1,
+                  "Firefox (Snap)")}},
     };
     for (const Case& c : cases) {
         FakeHome home;
@@ -623,4 +625,57 @@ TEST(BrowserDiscovery, SandboxedChromiumFamilyBrowsersAreFoundAndNamedByTheirKin
         {"Brave", ".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser/Default/Bookmarks",
          std::nullopt, true, BrowserKind::brave}};
     EXPECT_EQ(seen(home, discover(home, tree)), expected);
+}
+
+TEST(BrowserDiscovery, InstallsOfOneBrowserAreToldApartOnlyWhenThereAreSeveral)
+{
+    FakeHome home;
+    // Firefox installed natively, from Snap and from Flatpak, each with a profile of the same name.
+    home.firefoxPlaces(".mozilla/firefox/a1.default-esr/places.sqlite", twoLinks);
+    home.firefoxPlaces("snap/firefox/common/.mozilla/firefox/b2.default-esr/places.sqlite", twoLinks);
+    home.firefoxPlaces(".var/app/org.mozilla.firefox/.mozilla/firefox/c3.default-esr/places.sqlite",
+                       twoLinks);
+    // Chromium natively and from Flatpak, where it has a second profile.
+    home.write(".config/chromium/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    home.write(".var/app/org.chromium.Chromium/config/chromium/Default/Bookmarks",
+               FakeHome::chromiumBookmarks(twoLinks));
+    home.write(".var/app/org.chromium.Chromium/config/chromium/Profile 1/Bookmarks",
+               FakeHome::chromiumBookmarks(twoLinks));
+    home.write(".var/app/org.chromium.Chromium/config/chromium/Local State",
+               FakeHome::localState("Profile 1", "Work"));
+    // Opera from Snap and from Flatpak only; Brave from Flatpak only.
+    home.write("snap/opera/current/.config/opera/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    home.write(".var/app/com.opera.Opera/config/opera/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    home.write(".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser/Default/Bookmarks",
+               FakeHome::chromiumBookmarks(twoLinks));
+
+    const auto found = [](QString title, QString file, BrowserKind kind) {
+        return Seen{title, file, 2, false, kind};
+    };
+    const std::vector<Seen> expected{
+        found("Firefox \u00B7 default-esr", ".mozilla/firefox/a1.default-esr/places.sqlite",
+              BrowserKind::firefox),
+        found("Firefox (Snap) \u00B7 default-esr",
+              "snap/firefox/common/.mozilla/firefox/b2.default-esr/places.sqlite", BrowserKind::firefox),
+        found("Firefox (Flatpak) \u00B7 default-esr",
+              ".var/app/org.mozilla.firefox/.mozilla/firefox/c3.default-esr/places.sqlite",
+              BrowserKind::firefox),
+        found("Chromium", ".config/chromium/Default/Bookmarks", BrowserKind::chromium),
+        found("Chromium (Flatpak)", ".var/app/org.chromium.Chromium/config/chromium/Default/Bookmarks",
+              BrowserKind::chromium),
+        found("Chromium (Flatpak) \u00B7 Work",
+              ".var/app/org.chromium.Chromium/config/chromium/Profile 1/Bookmarks", BrowserKind::chromium),
+        found("Opera (Snap)", "snap/opera/current/.config/opera/Bookmarks", BrowserKind::opera),
+        found("Opera (Flatpak)", ".var/app/com.opera.Opera/config/opera/Bookmarks", BrowserKind::opera),
+        found("Brave", ".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser/Default/Bookmarks",
+              BrowserKind::brave),
+    };
+    const QList<DetectedSource> sources = discover(home);
+    EXPECT_EQ(sortedByFile(seen(home, sources)), sortedByFile(expected));
+    // What is said of a store names the install as well.
+    const auto snapFirefox = std::find_if(sources.cbegin(), sources.cend(), [](const DetectedSource& s) {
+        return s.fileURL.contains("/snap/firefox/");
+    });
+    ASSERT_NE(snapFirefox, sources.cend());
+    EXPECT_EQ(snapFirefox->browserName, "Firefox (Snap)");
 }
