@@ -471,9 +471,17 @@ std::optional<QString> BrowserDiscovery::profileName(const QString& bookmarksFil
     const QString key = folderName(profileFolder);
     if (const std::optional<QByteArray> state = tree.readAll(parentFolder(profileFolder) + QStringLiteral("/Local State"))) {
         const QJsonDocument document = QJsonDocument::fromJson(*state);
-        const QJsonValue name =
-            document.object().value(u"profile").toObject().value(u"info_cache").toObject().value(key).toObject().value(u"name");
-        if (name.isString() && !name.toString().isEmpty())
+        const QJsonObject entry = document.object()
+                                      .value(u"profile")
+                                      .toObject()
+                                      .value(u"info_cache")
+                                      .toObject()
+                                      .value(key)
+                                      .toObject();
+        const QJsonValue name = entry.value(u"name");
+        // A name the browser chose itself ("Your Chromium", "Person 2") says no more than its folder.
+        const bool browsersOwn = entry.value(u"is_using_default_name").toBool(false);
+        if (name.isString() && !name.toString().isEmpty() && !browsersOwn)
             return name.toString();
     }
     if (key == u"Default" || key.startsWith(u"user-"))

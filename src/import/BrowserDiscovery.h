@@ -95,6 +95,8 @@ struct BrowserDiscovery {
     static const QStringList& bookmarkFileNames();
     // Breadth-first search for "Bookmarks" and "AccountBookmarks" files of a plausible size, bounded in depth and folders.
     static QStringList bookmarkFiles(const QString& folder, int depthLimit, const FileTree& tree);
+    // The profile's name in the browser's "Local State", unless the browser chose it itself
+    // ("is_using_default_name"); else its folder's name, none for "Default" and "user-…".
     static std::optional<QString> profileName(const QString& bookmarksFile, const FileTree& tree);
     static QString prettyName(const QString& folderName);
     static QSet<QString> keys(const QList<RawBookmark>& bookmarks);

@@ -679,3 +679,30 @@ TEST(BrowserDiscovery, InstallsOfOneBrowserAreToldApartOnlyWhenThereAreSeveral)
     ASSERT_NE(snapFirefox, sources.cend());
     EXPECT_EQ(snapFirefox->browserName, "Firefox (Snap)");
 }
+
+TEST(BrowserDiscovery, AProfileWithTheBrowsersDefaultNameIsTitledAsAnUnnamedOne)
+{
+    FakeHome home;
+    // Current Chromium calls its first profile "Your Chromium" and marks the name as its own choice.
+    home.write(".config/chromium/Local State", R"({"profile": {"info_cache": {
+        "Default": {"name": "Your Chromium", "is_using_default_name": true},
+        "Profile 1": {"name": "Person 2", "is_using_default_name": true},
+        "Profile 2": {"name": "Travel", "is_using_default_name": false},
+        "Profile 3": {"name": "Kept", "is_using_default_name": "yes"}}}})");
+    struct Case {
+        QString folder;
+        std::optional<QString> name;
+    };
+    for (const Case& c : {Case{"Default", std::nullopt}, Case{"Profile 1", "Profile 1"},
+                          Case{"Profile 2", "Travel"}, Case{"Profile 3", "Kept"}}) {
+        const QString file =
+            home.write(".config/chromium/" + c.folder + "/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+        EXPECT_EQ(BrowserDiscovery::profileName(file, *FileTree::system()), c.name) << c.folder.toStdString();
+    }
+    QStringList titles;
+    for (const DetectedSource& source : discover(home))
+        titles.append(source.title());
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{"Chromium", "Chromium \u00B7 Kept", "Chromium \u00B7 Profile 1",
+                                   "Chromium \u00B7 Travel"}));
+}
