@@ -3,6 +3,7 @@
 #include "import/BookmarkFilter.h"
 #include "import/ChromiumImporter.h"
 #include "import/FirefoxImporter.h"
+#include "import/ImportError.h"
 #include "import/SafariImporter.h"
 #include "platform/core/FileTree.h"
 
@@ -13,6 +14,7 @@
 #include <QQueue>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 
 namespace {
@@ -25,6 +27,13 @@ QString parentFolder(const QString& path)
 QString folderName(const QString& path)
 {
     return QFileInfo(path).fileName();
+}
+
+// Whether a failed opening says there is no file to read there: nothing at the path (any more), or
+// something that is no regular file.
+bool isNoFile(int error)
+{
+    return error == ENOENT || error == ENOTDIR || FileSystem::isNotRegularFile(error);
 }
 
 // The last non-empty part of a dotted name; none when every part is empty.
@@ -67,26 +76,40 @@ QString BrowserDiscovery::Locations::safariFile() const
 
 QList<BrowserDiscovery::SearchRoot> BrowserDiscovery::Locations::chromiumRoots() const
 {
-    return {
-        {appSupport(), &knownChromium()},
-        {configHome, &knownChromiumLinux()},
-        {home + QStringLiteral("/snap/chromium/common"), &knownChromiumLinux()},
-        {home + QStringLiteral("/.var/app"), &knownChromiumLinux()},
+    static const KnownFolders none;
+    const QString snap = QStringLiteral("Snap");
+    const QString flatpak = QStringLiteral("Flatpak");
+    QList<SearchRoot> roots{
+        {appSupport(), &knownChromium(), QString()},
+        {configHome, &knownChromiumLinux(), QString()},
     };
+    for (const QString& folder : snapChromium())
+        roots.append({home + QStringLiteral("/snap/") + folder, &knownChromiumLinux(), snap});
+    const QString flatpaks = home + QStringLiteral("/.var/app");
+    for (const QString& id : flatpakChromium())
+        roots.append({flatpaks + u'/' + id + QStringLiteral("/config"), &knownChromiumLinux(), flatpak});
+    // Any other Flatpak application that holds Chromium bookmarks is named by its identifier.
+    const QStringList& known = flatpakChromium();
+    roots.append({flatpaks, &none, flatpak, QSet<QString>(known.cbegin(), known.cend())});
+    return roots;
 }
 
 QList<BrowserDiscovery::FirefoxRoot> BrowserDiscovery::Locations::firefoxRoots() const
 {
     const QString macOS = appSupport() + QStringLiteral("/Firefox");
-    const auto same = [](const QString& folder) { return FirefoxRoot{folder, folder}; };
+    const QString snap = QStringLiteral("Snap");
+    const QString flatpak = QStringLiteral("Flatpak");
+    const auto same = [](const QString& folder, const QString& install = QString()) {
+        return FirefoxRoot{folder, folder, install};
+    };
     return {
-        {macOS, macOS + QStringLiteral("/Profiles")},
+        {macOS, macOS + QStringLiteral("/Profiles"), QString()},
         same(home + QStringLiteral("/.mozilla/firefox")),
-        same(home + QStringLiteral("/snap/firefox/common/.mozilla/firefox")),
-        same(home + QStringLiteral("/.var/app/org.mozilla.firefox/.mozilla/firefox")),
+        same(home + QStringLiteral("/snap/firefox/common/.mozilla/firefox"), snap),
+        same(home + QStringLiteral("/.var/app/org.mozilla.firefox/.mozilla/firefox"), flatpak),
         same(configHome + QStringLiteral("/mozilla/firefox")),
-        same(home + QStringLiteral("/snap/firefox/common/.config/mozilla/firefox")),
-        same(home + QStringLiteral("/.var/app/org.mozilla.firefox/config/mozilla/firefox")),
+        same(home + QStringLiteral("/snap/firefox/common/.config/mozilla/firefox"), snap),
+        same(home + QStringLiteral("/.var/app/org.mozilla.firefox/config/mozilla/firefox"), flatpak),
     };
 }
 
@@ -121,6 +144,28 @@ const BrowserDiscovery::KnownFolders& BrowserDiscovery::knownChromiumLinux()
         {QStringLiteral("opera"), {BrowserKind::opera, QString()}},
     };
     return table;
+}
+
+const QStringList& BrowserDiscovery::snapChromium()
+{
+    // A snap's own home folder is ~/snap/<name>/current (a link to its revision); Chromium keeps its
+    // profiles in the folder shared by all revisions.
+    static const QStringList folders{
+        QStringLiteral("chromium/common"),
+        QStringLiteral("brave/current/.config"),
+        QStringLiteral("opera/current/.config"),
+    };
+    return folders;
+}
+
+const QStringList& BrowserDiscovery::flatpakChromium()
+{
+    static const QStringList ids{
+        QStringLiteral("com.google.Chrome"),   QStringLiteral("org.chromium.Chromium"),
+        QStringLiteral("com.brave.Browser"),   QStringLiteral("com.microsoft.Edge"),
+        QStringLiteral("com.vivaldi.Vivaldi"), QStringLiteral("com.opera.Opera"),
+    };
+    return ids;
 }
 
 const QSet<QString>& BrowserDiscovery::skipDirs()
@@ -165,8 +210,22 @@ QList<DetectedSource> BrowserDiscovery::discover(const Locations& locations, con
     QSet<QString> profiles;
     for (const FirefoxRoot& root : locations.firefoxRoots())
         sources.append(firefoxSources(root, tree, profiles));
+    nameInstalls(sources);
     sort(sources);
     return sources;
+}
+
+void BrowserDiscovery::nameInstalls(QList<DetectedSource>& sources)
+{
+    const auto browser = [](const DetectedSource& source) {
+        return source.kind.rawValue() + u'/' + source.browserName;
+    };
+    QHash<QString, QSet<QString>> installs;
+    for (const DetectedSource& source : std::as_const(sources))
+        installs[browser(source)].insert(source.install);
+    for (DetectedSource& source : sources)
+        if (!source.install.isEmpty() && installs.value(browser(source)).size() > 1)
+            source.browserName += QStringLiteral(" (") + source.install + u')';
 }
 
 void BrowserDiscovery::sort(QList<DetectedSource>& sources)
@@ -192,7 +251,7 @@ std::optional<DetectedSource> BrowserDiscovery::safariSource(const QString& file
     const std::optional<QByteArray> data = tree.readAll(file);
     const std::optional<PlistValue> root = data ? SafariImporter::propertyList(*data) : std::nullopt;
     if (!root || !root->isDictionary()) {
-        source.needsPermission = true; // the store is there but could not be read as one
+        needPermission(source, tree); // the store is there but could not be read as one
         return source;
     }
     QList<RawBookmark> raw;
@@ -214,7 +273,8 @@ QList<DetectedSource> BrowserDiscovery::chromiumSources(const SearchRoot& root, 
         if (!entry.isDirectory || !*entry.isDirectory)
             continue;
         // The application's own folder and the system's folders hold no browser.
-        if (entry.name == u"Tidewell" || entry.name.startsWith(u"com.apple."))
+        if (entry.name == u"Tidewell" || entry.name.startsWith(u"com.apple.") ||
+            root.skipped.contains(entry.name))
             continue;
 
         const auto known = root.known->constFind(entry.name);
@@ -224,8 +284,9 @@ QList<DetectedSource> BrowserDiscovery::chromiumSources(const SearchRoot& root, 
                 DetectedSource source;
                 source.kind = known->kind;
                 source.browserName = known->kind.displayName();
+                source.install = root.install;
                 source.fileURL = *locked;
-                source.needsPermission = true;
+                needPermission(source, tree);
                 sources.append(std::move(source));
                 continue;
             }
@@ -238,33 +299,56 @@ QList<DetectedSource> BrowserDiscovery::chromiumSources(const SearchRoot& root, 
                 continue;
             seen.insert(resolved);
 
-            const std::optional<QByteArray> data = tree.readAll(file);
-            if (!data)
-                continue;
-            // A cheap test before the full parse: Chromium writes these keys near the top. Bytes are
-            // searched, so a prefix cut inside a multi-byte character does not matter.
-            const QByteArray head = data->left(contentTestBytes);
-            if (!head.contains("\"roots\"") && !head.contains("\"checksum\""))
-                continue;
-            QList<RawBookmark> raw;
-            try {
-                raw = ChromiumImporter::parse(*data, BrowserKind::otherChromium);
-            } catch (const std::exception&) {
-                continue;
-            }
-            if (raw.isEmpty() && !isKnown)
-                continue;
-
             DetectedSource source;
             source.kind = isKnown ? known->kind : BrowserKind(BrowserKind::otherChromium);
             source.browserName = isKnown ? known->kind.displayName() : prettyName(entry.name);
-            source.profileName = profileName(file, tree);
+            source.install = root.install;
+            // A browser that keeps its one profile in its own folder (Opera) has no profile name.
+            if (parentFolder(file) != entry.path)
+                source.profileName = profileName(file, tree);
             if (folderName(file) != bookmarkFileNames().first()) {
                 // The signed-in account's bookmarks, told apart from the profile's own.
                 const QString profile = source.profileName.value_or(folderName(parentFolder(file)));
                 source.profileName = profile + QStringLiteral(" (account)");
             }
             source.fileURL = file;
+
+            const FileSystem::ReadResult data = tree.read(file);
+            if (!data.ok()) {
+                // Elsewhere than in a known browser's folder, a file that cannot be read may be anyone's.
+                if (!isKnown || isNoFile(data.error))
+                    continue;
+                if (FileTree::isPermissionError(data.error))
+                    needPermission(source, tree);
+                else
+                    source.problem = UnreadableReason::system(data.error);
+                sources.append(std::move(source));
+                continue;
+            }
+            // Outside the known folders, a cheap test before the full parse: Chromium writes these keys
+            // near the top. Bytes are searched, so a prefix cut inside a multi-byte character does not
+            // matter. In a known browser's folder the file is that browser's store, whatever it holds.
+            const QByteArray head = data.bytes.left(contentTestBytes);
+            if (!isKnown && !head.contains("\"roots\"") && !head.contains("\"checksum\""))
+                continue;
+            QList<RawBookmark> raw;
+            try {
+                raw = ChromiumImporter::parse(data.bytes, BrowserKind::otherChromium);
+            } catch (const ImportError& error) {
+                // Sound JSON of another kind in a folder of no known browser is someone else's file.
+                if (!isKnown && error.reason() == UnreadableReason::notBookmarks())
+                    continue;
+                // A store that is there but cannot be read is listed, with what is wrong with it.
+                source.problem = error.reason();
+                sources.append(std::move(source));
+                continue;
+            } catch (const std::exception&) {
+                sources.append(std::move(source));
+                continue;
+            }
+            if (raw.isEmpty() && !isKnown)
+                continue;
+
             source.count = raw.size();
             source.dedupKeys = keys(raw);
             sources.append(std::move(source));
@@ -286,7 +370,8 @@ QList<DetectedSource> BrowserDiscovery::firefoxSources(const FirefoxRoot& root, 
     QList<DetectedSource> sources;
     for (const FirefoxImporter::Profile& profile : std::as_const(profiles)) {
         const QString database = profile.folder + QStringLiteral("/places.sqlite");
-        if (!QFileInfo(database).isFile())
+        const int refused = tree.openError(database);
+        if (isNoFile(refused))
             continue;
         // Both places may lead to one profile (a link, or an absolute path in "profiles.ini").
         const QString resolved = tree.canonicalPath(profile.folder).value_or(profile.folder);
@@ -294,26 +379,49 @@ QList<DetectedSource> BrowserDiscovery::firefoxSources(const FirefoxRoot& root, 
             continue;
         seen.insert(resolved);
 
-        std::optional<QList<RawBookmark>> raw;
-        try {
-            raw = FirefoxImporter::read(database);
-        } catch (const std::exception&) {
-            raw.reset();
-        }
         DetectedSource source;
         source.kind = BrowserKind::firefox;
         source.browserName = QStringLiteral("Firefox");
+        source.install = root.install;
         // A profile folder is named by a random prefix, a dot and its label: without a name of its
         // own, the label shows.
         source.profileName = profile.name ? profile.name : lastDottedPart(folderName(profile.folder));
         source.fileURL = database;
-        if (raw) {
-            source.count = raw->size();
-            source.dedupKeys = keys(*raw);
+        if (FileTree::isPermissionError(refused)) {
+            needPermission(source, tree);
+        } else if (refused != 0) {
+            source.problem = UnreadableReason::system(refused);
+        } else {
+            try {
+                const QList<RawBookmark> raw = FirefoxImporter::read(database);
+                source.count = raw.size();
+                source.dedupKeys = keys(raw);
+            } catch (const ImportError& error) {
+                source.problem = error.reason();
+            } catch (const std::exception&) {
+            }
         }
         sources.append(std::move(source));
     }
     return sources;
+}
+
+void BrowserDiscovery::needPermission(DetectedSource& source, const FileTree& tree)
+{
+    source.needsPermission = true;
+    // A file manager cannot show what lies inside a folder the person may not open: walk up to the
+    // first folder that opens.
+    QString refused = source.fileURL;
+    QString folder = parentFolder(refused);
+    while (!tree.isOpenableFolder(folder)) {
+        const QString parent = parentFolder(folder);
+        if (parent == folder)
+            break;
+        refused = folder;
+        folder = parent;
+    }
+    source.openableFolder = folder;
+    source.refusedPath = refused;
 }
 
 std::optional<QString> BrowserDiscovery::lockedProfileRoot(const QString& folder, const KnownFolder& known,
@@ -363,9 +471,17 @@ std::optional<QString> BrowserDiscovery::profileName(const QString& bookmarksFil
     const QString key = folderName(profileFolder);
     if (const std::optional<QByteArray> state = tree.readAll(parentFolder(profileFolder) + QStringLiteral("/Local State"))) {
         const QJsonDocument document = QJsonDocument::fromJson(*state);
-        const QJsonValue name =
-            document.object().value(u"profile").toObject().value(u"info_cache").toObject().value(key).toObject().value(u"name");
-        if (name.isString() && !name.toString().isEmpty())
+        const QJsonObject entry = document.object()
+                                      .value(u"profile")
+                                      .toObject()
+                                      .value(u"info_cache")
+                                      .toObject()
+                                      .value(key)
+                                      .toObject();
+        const QJsonValue name = entry.value(u"name");
+        // A name the browser chose itself ("Your Chromium", "Person 2") says no more than its folder.
+        const bool browsersOwn = entry.value(u"is_using_default_name").toBool(false);
+        if (name.isString() && !name.toString().isEmpty() && !browsersOwn)
             return name.toString();
     }
     if (key == u"Default" || key.startsWith(u"user-"))

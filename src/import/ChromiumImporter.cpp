@@ -49,6 +49,20 @@ std::optional<QJsonArray> objectChildren(const QJsonObject& node)
     return children;
 }
 
+// Why the JSON reader refused the bytes. A write broken off (a full disk, a crash) leaves a file that
+// ends inside its data, often followed by zeros where the rest was to go.
+QString parseFailure(const QByteArray& data, const QJsonParseError& error)
+{
+    if (error.error == QJsonParseError::DeepNesting)
+        return UnreadableReason::nestedTooDeeply();
+    qsizetype end = data.size();
+    while (end > 0 && (data.at(end - 1) == '\0' || QChar::isSpace(uchar(data.at(end - 1)))))
+        --end;
+    if (end > 0 && error.offset >= end)
+        return UnreadableReason::cutOff();
+    return UnreadableReason::damaged();
+}
+
 } // namespace
 
 QList<RawBookmark> ChromiumImporter::parse(const QByteArray& data, BrowserKind source)
@@ -57,11 +71,11 @@ QList<RawBookmark> ChromiumImporter::parse(const QByteArray& data, BrowserKind s
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     // Qt has no JSON error type of its own to pass on, so bytes that are not JSON fail as unreadable.
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        throw ImportError::unreadable(what);
+    if (error.error != QJsonParseError::NoError)
+        throw ImportError::unreadable(what, parseFailure(data, error));
     const QJsonValue rootsValue = document.object().value(QLatin1String("roots"));
-    if (!rootsValue.isObject())
-        throw ImportError::unreadable(what);
+    if (!document.isObject() || !rootsValue.isObject())
+        throw ImportError::unreadable(what, UnreadableReason::notBookmarks());
     const QJsonObject roots = rootsValue.toObject();
 
     QStringList order;

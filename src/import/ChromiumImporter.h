@@ -15,7 +15,8 @@
 struct ChromiumImporter {
     // Every admitted bookmark of the file: the bookmark bar first, then "other", then "synced",
     // then the remaining roots by key. Throws ImportError::unreadable("<browser> bookmarks") when
-    // the bytes are not JSON or the top level is not an object with a "roots" object.
+    // the bytes are not JSON or the top level is not an object with a "roots" object, with the
+    // reason: the file is cut off, damaged, nested too deeply, or no bookmarks file.
     static QList<RawBookmark> parse(const QByteArray& data, BrowserKind source);
 
     // A "date_added" value: a decimal text of microseconds since 1601-01-01 UTC. None when it is not

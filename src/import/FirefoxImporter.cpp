@@ -49,9 +49,24 @@ struct StatementFinalizer {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 
-ImportError unreadable()
+ImportError unreadable(std::optional<QString> reason = std::nullopt)
 {
-    return ImportError::unreadable(QStringLiteral("Firefox bookmarks"));
+    return ImportError::unreadable(QStringLiteral("Firefox bookmarks"), std::move(reason));
+}
+
+// The failure of an SQLite call on the copy, with what it says of the database.
+ImportError unreadable(sqlite3* database, int result)
+{
+    const int code = database ? sqlite3_errcode(database) : result;
+    switch (code & 0xff) { // the primary code, without its extended part
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return unreadable(UnreadableReason::damaged());
+    case SQLITE_ERROR: // no such table or column: a database, but not Firefox's places
+        return unreadable(UnreadableReason::notBookmarks());
+    default:
+        return unreadable(QString::fromUtf8(sqlite3_errstr(code)));
+    }
 }
 
 QString textColumn(sqlite3* database, sqlite3_stmt* statement, int column)
@@ -61,7 +76,7 @@ QString textColumn(sqlite3* database, sqlite3_stmt* statement, int column)
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     if (!text) {
         if (sqlite3_errcode(database) == SQLITE_NOMEM)
-            throw unreadable();
+            throw unreadable(database, SQLITE_NOMEM);
         return {};
     }
     return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
@@ -73,13 +88,13 @@ QList<Row> readRows(const QString& path)
     const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &rawDatabase, SQLITE_OPEN_READONLY, nullptr);
     std::unique_ptr<sqlite3, DatabaseCloser> database(rawDatabase);
     if (opened != SQLITE_OK)
-        throw unreadable();
+        throw unreadable(database.get(), opened);
 
     sqlite3_stmt* rawStatement = nullptr;
     const int prepared = sqlite3_prepare_v2(database.get(), statement, -1, &rawStatement, nullptr);
     std::unique_ptr<sqlite3_stmt, StatementFinalizer> query(rawStatement);
     if (prepared != SQLITE_OK)
-        throw unreadable();
+        throw unreadable(database.get(), prepared);
 
     QList<Row> rows;
     int stepped = SQLITE_OK;
@@ -96,7 +111,7 @@ QList<Row> readRows(const QString& path)
     }
     // An error partway (a damaged or cut-off database) is no end of the data: a part is not the store.
     if (stepped != SQLITE_DONE)
-        throw unreadable();
+        throw unreadable(database.get(), stepped);
     return rows;
 }
 

@@ -29,6 +29,35 @@ QString ImportError::errorDescription() const
     return {};
 }
 
+namespace UnreadableReason {
+
+QString cutOff()
+{
+    return QStringLiteral("the file is cut off");
+}
+
+QString damaged()
+{
+    return QStringLiteral("the file is damaged");
+}
+
+QString nestedTooDeeply()
+{
+    return QStringLiteral("its folders are nested too deeply");
+}
+
+QString notBookmarks()
+{
+    return QStringLiteral("it isn't a bookmarks file");
+}
+
+QString system(int error)
+{
+    return qt_error_string(error); // strerror's text, made safely on any thread
+}
+
+} // namespace UnreadableReason
+
 namespace {
 
 // Whether the text lowered is the lower-case ASCII text; only ASCII letters lower to ASCII ones.

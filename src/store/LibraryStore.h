@@ -275,6 +275,7 @@ public:
     qsizetype merge(QList<RawBookmark> raw, bool fromSync);
     // The keys of every bookmark together with the deleted keys.
     QSet<QString> libraryKeys() const;
+    // When an imported store last changed (DetectedSource::storeDate): what sync compares and records.
     static std::optional<QDateTime> modificationDate(const QString& path);
     // Reads the chosen sources and merges them as the undo step "Import"; returns how many
     // bookmarks it created.

@@ -117,7 +117,7 @@ QList<RawBookmark> LibraryStore::readSources(const QList<DetectedSource>& source
 
 std::optional<QDateTime> LibraryStore::modificationDate(const QString& path)
 {
-    return FileSystem::modificationDate(path);
+    return DetectedSource::storeDate(path);
 }
 
 QSet<QString> LibraryStore::libraryKeys() const

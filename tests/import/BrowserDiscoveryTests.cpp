@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <unistd.h>
 
@@ -79,12 +80,13 @@ TEST(BrowserDiscovery, FindsTheStoresOfBothLayoutsNamedCountedAndSorted)
         {"Chrome \u00B7 Work", ".config/google-chrome/Profile 1/Bookmarks", 2, false, BrowserKind::chrome},
         {"Chrome", ".config/google-chrome/Default/Bookmarks", 2, false, BrowserKind::chrome},
         {"Safari", "Library/Safari/Bookmarks.plist", 1, false, BrowserKind::safari},
-        {"Chrome", "Library/Application Support/Google/Chrome/Default/Bookmarks", 1, false, BrowserKind::chrome},
-        {"Chrome", ".var/app/com.google.Chrome/config/google-chrome/Default/Bookmarks", 1, false,
-         BrowserKind::otherChromium},
+        {"Chrome (Flatpak)", ".var/app/com.google.Chrome/config/google-chrome/Default/Bookmarks", 1, false,
+         BrowserKind::chrome},
+        {"Chrome", "Library/Application Support/Google/Chrome/Default/Bookmarks", 1, false,
+         BrowserKind::chrome},
         {"Brave", ".config/BraveSoftware/Brave-Browser/Default/Bookmarks", 0, false, BrowserKind::brave},
-        {"Firefox \u00B7 work", "Library/Application Support/Firefox/Profiles/x1.work/places.sqlite", std::nullopt,
-         false, BrowserKind::firefox},
+        {"Firefox \u00B7 work", "Library/Application Support/Firefox/Profiles/x1.work/places.sqlite",
+         std::nullopt, false, BrowserKind::firefox},
     };
     EXPECT_EQ(seen(home, discover(home)), expected);
 
@@ -102,7 +104,7 @@ TEST(BrowserDiscovery, PermissionRefusalsGiveSourcesThatNeedPermission)
     home.write(".config/vivaldi/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
 
     FaultyFileTree tree;
-    tree.unreadable.insert(safari);
+    tree.readErrors.insert(safari, EACCES);
     tree.listingErrors.insert(home.file(".config/BraveSoftware/Brave-Browser"), EACCES);
     tree.listingErrors.insert(home.file(".config/google-chrome"), EPERM);
     tree.listingErrors.insert(home.file(".config/vivaldi"), EIO); // not a refusal: searched, found nothing
@@ -180,7 +182,7 @@ TEST(BrowserDiscovery, LinksLoopsAndVanishedFilesNeitherRepeatNorStopTheSearch)
     home.write(".config/vivaldi/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
 
     FaultyFileTree tree;
-    tree.unreadable.insert(gone); // removed between the listing and the read
+    tree.readErrors.insert(gone, ENOENT); // removed between the listing and the read
     const QList<DetectedSource> sources = discover(home, tree);
     QStringList names;
     for (const DetectedSource& source : sources)
@@ -195,12 +197,16 @@ TEST(BrowserDiscovery, AContentTestLeavesOutOtherFilesNamedBookmarks)
     // Valid Chromium JSON, but both keys come after the first 4096 bytes.
     QByteArray late = "{\"padding\": \"" + QByteArray(5000, 'x') + "\", \"roots\": {\"bookmark_bar\": {\"type\": \"folder\","
                       " \"children\": [{\"type\": \"url\", \"name\": \"a\", \"url\": \"https://a.example\"}]}}}";
-    home.write(".config/google-chrome/Default/Bookmarks", late);
+    home.write(".config/Notes/Default/Bookmarks", late);
     home.write(".config/Thorium/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    // In a known browser's folder a file named Bookmarks is that browser's store: read in full.
+    home.write(".config/google-chrome/Default/Bookmarks", late);
     const QList<DetectedSource> sources = discover(home);
-    ASSERT_EQ(sources.size(), 1);
+    ASSERT_EQ(sources.size(), 2);
     EXPECT_EQ(sources[0].browserName, "Thorium");
     EXPECT_EQ(sources[0].kind, BrowserKind::otherChromium);
+    EXPECT_EQ(sources[1].browserName, "Chrome");
+    EXPECT_EQ(sources[1].count, 1);
 }
 
 TEST(BrowserDiscovery, ProfileNames)
@@ -275,8 +281,8 @@ std::vector<Seen> sortedByFile(std::vector<Seen> seen)
 TEST(BrowserDiscovery, FirefoxProfilesInTheLegacyAndTheConfigurationFoldersAreEachListedOnce)
 {
     const FakeHome::Links one{{"A", "https://a.example/"}};
-    const auto firefox = [](QString profile, QString file, qsizetype count) {
-        return Seen{"Firefox \u00B7 " + profile, file, count, false, BrowserKind::firefox};
+    const auto firefox = [](QString profile, QString file, qsizetype count, QString browser = "Firefox") {
+        return Seen{browser + " \u00B7 " + profile, file, count, false, BrowserKind::firefox};
     };
     struct Case {
         const char* layout;
@@ -325,8 +331,10 @@ TEST(BrowserDiscovery, FirefoxProfilesInTheLegacyAndTheConfigurationFoldersAreEa
          {firefox("default-release", ".mozilla/firefox/ab12.default-release/places.sqlite", 2),
           firefox("default-esr", ".config/mozilla/firefox/k2j4.default-esr/places.sqlite", 1),
           firefox("Work", ".config/mozilla/firefox/Profiles/work/places.sqlite", 1),
-          firefox("default", ".var/app/org.mozilla.firefox/config/mozilla/firefox/f1.default/places.sqlite", 1),
-          firefox("default", "snap/firefox/common/.config/mozilla/firefox/s1.default/places.sqlite", 1)}},
+          firefox("default", ".var/app/org.mozilla.firefox/config/mozilla/firefox/f1.default/places.sqlite",
+                  1, "Firefox (Flatpak)"),
+          firefox("default", "snap/firefox/common/.config/mozilla/firefox/s1.default/places.sqlite", 1,
+                  "Firefox (Snap)")}},
     };
     for (const Case& c : cases) {
         FakeHome home;
@@ -401,4 +409,300 @@ TEST(BrowserDiscovery, PipesInTheBrowsersFoldersAreNeverWaitedOn)
         {"Safari", "Library/Safari/Bookmarks.plist", std::nullopt, true, BrowserKind::safari},
     };
     EXPECT_EQ(seen(home, sources), expected);
+}
+
+namespace {
+
+// What a test compares of a store that could not be read: whether it is listed, why, and whether
+// it asks for permission.
+struct Unread {
+    QString title;
+    QString file; // relative to the home folder
+    std::optional<QString> problem;
+    bool needsPermission;
+    friend bool operator==(const Unread&, const Unread&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Unread& u)
+    {
+        return out << u.title.toStdString() << " | " << u.file.toStdString() << " | "
+                   << u.problem.value_or("no problem").toStdString() << " | " << u.needsPermission;
+    }
+};
+
+std::vector<Unread> sortedUnread(std::vector<Unread> list)
+{
+    std::sort(list.begin(), list.end(), [](const Unread& a, const Unread& b) { return a.file < b.file; });
+    return list;
+}
+
+std::vector<Unread> unread(const FakeHome& home, const QList<DetectedSource>& sources)
+{
+    std::vector<Unread> result;
+    for (const DetectedSource& source : sources)
+        if (!source.count)
+            result.push_back({source.title(), QDir(home.path()).relativeFilePath(source.fileURL),
+                              source.problem, source.needsPermission});
+    return sortedUnread(std::move(result));
+}
+
+// A Chromium bookmarks file whose one bookmark sits `depth` folders below the bookmark bar.
+QByteArray nestedBookmarks(int depth)
+{
+    QByteArray node = R"({"type": "url", "name": "Deep", "url": "https://deep.example/"})";
+    for (int i = 0; i < depth; ++i)
+        node = R"({"type": "folder", "name": "f", "children": [)" + node + "]}";
+    return R"({"checksum": "0", "roots": {"bookmark_bar": )" + node + R"(}, "version": 1})";
+}
+
+} // namespace
+
+TEST(BrowserDiscovery, StoresThatCannotBeReadAreListedWithWhy)
+{
+    const QByteArray whole = FakeHome::chromiumBookmarks(twoLinks);
+    const QString chrome = ".config/google-chrome/Default/Bookmarks";
+    struct Case {
+        const char* fault;
+        QByteArray bytes;
+        std::optional<QString> problem; // none: read as a store
+    };
+    const std::vector<Case> cases{
+        {"cut off", whole.left(whole.size() / 2), "the file is cut off"},
+        {"cut off inside a text", whole.left(whole.indexOf("https://a") + 5), "the file is cut off"},
+        {"cut off, the rest zeros", whole.left(whole.size() / 2) + QByteArray(300, '\0'),
+         "the file is cut off"},
+        {"garbage", QByteArray("\x89PNG\r\n\x1a\n\x00\x01 not bookmarks \xff\xfe", 28),
+         "the file is damaged"},
+        {"garbage after the document", whole + "}}]", "the file is damaged"},
+        {"zeros", QByteArray(4096, '\0'), "the file is damaged"},
+        {"no bookmark roots", R"({"checksum": "0", "version": 1})", "it isn't a bookmarks file"},
+        {"1,000 folders deep", nestedBookmarks(1000), "its folders are nested too deeply"},
+        {"a hundred folders deep", nestedBookmarks(100), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        FakeHome home;
+        home.write(chrome, c.bytes);
+        const QList<DetectedSource> sources = discover(home);
+        ASSERT_EQ(sources.size(), 1) << c.fault;
+        EXPECT_EQ(sources[0].title(), "Chrome") << c.fault;
+        EXPECT_EQ(sources[0].problem, c.problem) << c.fault;
+        EXPECT_EQ(sources[0].count, c.problem ? std::nullopt : std::optional<qsizetype>(1)) << c.fault;
+        EXPECT_FALSE(sources[0].needsPermission) << c.fault;
+        EXPECT_TRUE(sources[0].dedupKeys.isEmpty() == c.problem.has_value()) << c.fault;
+    }
+
+    // Outside the known folders a file is a browser's only when it looks like one; Firefox as well;
+    // and a file the system fails to read says so in the system's words.
+    FakeHome home;
+    home.write(".config/Thorium/Default/Bookmarks", whole.left(whole.size() / 2));
+    home.write(".config/Notes/Bookmarks", "garbage that names no roots");
+    home.write(".config/Notes/Deep/Bookmarks", "{\"roots\": 1}");
+    home.write(".mozilla/firefox/ab12.default-release/places.sqlite",
+               "not a database, but long enough to be read");
+    home.firefoxPlaces(".mozilla/firefox/cd34.work/places.sqlite", twoLinks);
+    const QString failing = home.write(".config/vivaldi/Default/Bookmarks", whole);
+    FaultyFileTree tree;
+    tree.readErrors.insert(failing, EIO);
+    const std::vector<Unread> expected{
+        {"Thorium", ".config/Thorium/Default/Bookmarks", "the file is cut off", false},
+        {"Vivaldi", ".config/vivaldi/Default/Bookmarks", QString::fromLocal8Bit(::strerror(EIO)), false},
+        {"Firefox \u00B7 default-release", ".mozilla/firefox/ab12.default-release/places.sqlite",
+         "the file is damaged", false},
+    };
+    const QList<DetectedSource> sources = discover(home, tree);
+    EXPECT_EQ(unread(home, sources), sortedUnread(expected));
+    EXPECT_EQ(sources.size(), 4); // and the readable Firefox profile
+}
+
+TEST(BrowserDiscovery, StoresTheSystemRefusesToLetBeReadNeedPermission)
+{
+    FakeHome home;
+    const QString chrome =
+        home.write(".config/google-chrome/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    const QString places =
+        home.firefoxPlaces(".mozilla/firefox/ab12.default-release/places.sqlite", twoLinks);
+    home.firefoxPlaces(".config/mozilla/firefox/k2j4.default-esr/places.sqlite", twoLinks);
+    home.write(".config/mozilla/firefox/profiles.ini", profilesIni({{"default-esr", "k2j4.default-esr"}}));
+    FaultyFileTree tree;
+    tree.readErrors.insert(chrome, EACCES);
+    tree.readErrors.insert(places, EPERM);
+    tree.listingErrors.insert(home.file(".config/mozilla/firefox/k2j4.default-esr"), EACCES);
+
+    const std::vector<Unread> expected{
+        {"Chrome", ".config/google-chrome/Default/Bookmarks", std::nullopt, true},
+        {"Firefox \u00B7 default-esr", ".config/mozilla/firefox/k2j4.default-esr/places.sqlite", std::nullopt,
+         true},
+        {"Firefox \u00B7 default-release", ".mozilla/firefox/ab12.default-release/places.sqlite",
+         std::nullopt, true},
+    };
+    EXPECT_EQ(unread(home, discover(home, tree)), sortedUnread(expected));
+}
+
+TEST(BrowserDiscovery, AStoreThatNeedsPermissionNamesTheNearestFolderThatOpensAndWhatRefuses)
+{
+    FakeHome home;
+    home.write(".config/google-chrome/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    const QString vivaldi =
+        home.write(".config/vivaldi/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    home.write(".config/BraveSoftware/Brave-Browser/Default/Bookmarks",
+               FakeHome::chromiumBookmarks(twoLinks));
+    home.firefoxPlaces(".config/mozilla/firefox/k2j4.default-esr/places.sqlite", twoLinks);
+    home.write(".config/mozilla/firefox/profiles.ini", profilesIni({{"default-esr", "k2j4.default-esr"}}));
+    FaultyFileTree tree;
+    tree.listingErrors.insert(home.file(".config/google-chrome"), EACCES); // the whole browser
+    tree.readErrors.insert(vivaldi, EACCES);                               // the file alone
+    tree.listingErrors.insert(home.file(".config/BraveSoftware"), EPERM);  // above the profiles
+    tree.listingErrors.insert(home.file(".config/mozilla/firefox/k2j4.default-esr"), EACCES); // one profile
+
+    struct Expected {
+        QString file;
+        QString openable;
+        QString refused;
+    };
+    const Expected expected[] = {
+        {".config/google-chrome/Default/Bookmarks", ".config", ".config/google-chrome"},
+        {".config/vivaldi/Default/Bookmarks", ".config/vivaldi/Default", ".config/vivaldi/Default/Bookmarks"},
+        {".config/mozilla/firefox/k2j4.default-esr/places.sqlite", ".config/mozilla/firefox",
+         ".config/mozilla/firefox/k2j4.default-esr"},
+    };
+    const QList<DetectedSource> sources = discover(home, tree);
+    ASSERT_EQ(sources.size(), 3) << "Brave's folder cannot be listed: nothing of it is known";
+    for (const Expected& e : expected) {
+        const auto source = std::find_if(sources.cbegin(), sources.cend(), [&](const DetectedSource& s) {
+            return s.fileURL == home.file(e.file);
+        });
+        ASSERT_NE(source, sources.cend()) << e.file.toStdString();
+        EXPECT_TRUE(source->needsPermission) << e.file.toStdString();
+        EXPECT_EQ(source->openableFolder, home.file(e.openable)) << e.file.toStdString();
+        EXPECT_EQ(source->refusedPath, home.file(e.refused)) << e.file.toStdString();
+    }
+}
+
+TEST(BrowserDiscovery, SandboxedChromiumFamilyBrowsersAreFoundAndNamedByTheirKind)
+{
+    struct Layout {
+        const char* file; // relative to the home folder
+        const char* title;
+        BrowserKind kind;
+    };
+    const Layout layouts[] = {
+        {".var/app/com.google.Chrome/config/google-chrome/Default/Bookmarks", "Chrome", BrowserKind::chrome},
+        {".var/app/org.chromium.Chromium/config/chromium/Default/Bookmarks", "Chromium",
+         BrowserKind::chromium},
+        {".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser/Default/Bookmarks", "Brave",
+         BrowserKind::brave},
+        {".var/app/com.microsoft.Edge/config/microsoft-edge/Default/Bookmarks", "Edge", BrowserKind::edge},
+        {".var/app/com.vivaldi.Vivaldi/config/vivaldi/Default/Bookmarks", "Vivaldi", BrowserKind::vivaldi},
+        {".var/app/com.opera.Opera/config/opera/Bookmarks", "Opera", BrowserKind::opera},
+        {"snap/chromium/common/chromium/Default/Bookmarks", "Chromium", BrowserKind::chromium},
+        {"snap/brave/current/.config/BraveSoftware/Brave-Browser/Default/Bookmarks", "Brave",
+         BrowserKind::brave},
+        {"snap/opera/current/.config/opera/Bookmarks", "Opera", BrowserKind::opera},
+        // A Flatpak browser of no known kind is named by its application's name.
+        {".var/app/org.example.Thorium/config/thorium/Default/Bookmarks", "Thorium",
+         BrowserKind::otherChromium},
+    };
+    for (const Layout& layout : layouts) {
+        FakeHome home;
+        QString file = layout.file;
+        if (file.startsWith("snap/") && file.contains("/current/")) {
+            // "current" is Snap's link to the installed revision's folder.
+            file.replace("/current/", "/2417/");
+            QDir().mkpath(home.file(file.section('/', 0, 1)));
+            ASSERT_TRUE(QFile::link("2417", home.file(file.section('/', 0, 1) + "/current")));
+        }
+        home.write(file, FakeHome::chromiumBookmarks(twoLinks));
+        const std::vector<Seen> expected{{layout.title, layout.file, 2, false, layout.kind}};
+        EXPECT_EQ(seen(home, discover(home)), expected) << layout.file;
+    }
+
+    // A sandboxed profile the system refuses to let be listed needs permission, as an installed one does.
+    FakeHome home;
+    home.write(".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser/Default/Bookmarks",
+               FakeHome::chromiumBookmarks(twoLinks));
+    FaultyFileTree tree;
+    tree.listingErrors.insert(home.file(".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser"),
+                              EACCES);
+    const std::vector<Seen> expected{
+        {"Brave", ".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser/Default/Bookmarks",
+         std::nullopt, true, BrowserKind::brave}};
+    EXPECT_EQ(seen(home, discover(home, tree)), expected);
+}
+
+TEST(BrowserDiscovery, InstallsOfOneBrowserAreToldApartOnlyWhenThereAreSeveral)
+{
+    FakeHome home;
+    // Firefox installed natively, from Snap and from Flatpak, each with a profile of the same name.
+    home.firefoxPlaces(".mozilla/firefox/a1.default-esr/places.sqlite", twoLinks);
+    home.firefoxPlaces("snap/firefox/common/.mozilla/firefox/b2.default-esr/places.sqlite", twoLinks);
+    home.firefoxPlaces(".var/app/org.mozilla.firefox/.mozilla/firefox/c3.default-esr/places.sqlite",
+                       twoLinks);
+    // Chromium natively and from Flatpak, where it has a second profile.
+    home.write(".config/chromium/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    home.write(".var/app/org.chromium.Chromium/config/chromium/Default/Bookmarks",
+               FakeHome::chromiumBookmarks(twoLinks));
+    home.write(".var/app/org.chromium.Chromium/config/chromium/Profile 1/Bookmarks",
+               FakeHome::chromiumBookmarks(twoLinks));
+    home.write(".var/app/org.chromium.Chromium/config/chromium/Local State",
+               FakeHome::localState("Profile 1", "Work"));
+    // Opera from Snap and from Flatpak only; Brave from Flatpak only.
+    home.write("snap/opera/current/.config/opera/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    home.write(".var/app/com.opera.Opera/config/opera/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    home.write(".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser/Default/Bookmarks",
+               FakeHome::chromiumBookmarks(twoLinks));
+
+    const auto found = [](QString title, QString file, BrowserKind kind) {
+        return Seen{title, file, 2, false, kind};
+    };
+    const std::vector<Seen> expected{
+        found("Firefox \u00B7 default-esr", ".mozilla/firefox/a1.default-esr/places.sqlite",
+              BrowserKind::firefox),
+        found("Firefox (Snap) \u00B7 default-esr",
+              "snap/firefox/common/.mozilla/firefox/b2.default-esr/places.sqlite", BrowserKind::firefox),
+        found("Firefox (Flatpak) \u00B7 default-esr",
+              ".var/app/org.mozilla.firefox/.mozilla/firefox/c3.default-esr/places.sqlite",
+              BrowserKind::firefox),
+        found("Chromium", ".config/chromium/Default/Bookmarks", BrowserKind::chromium),
+        found("Chromium (Flatpak)", ".var/app/org.chromium.Chromium/config/chromium/Default/Bookmarks",
+              BrowserKind::chromium),
+        found("Chromium (Flatpak) \u00B7 Work",
+              ".var/app/org.chromium.Chromium/config/chromium/Profile 1/Bookmarks", BrowserKind::chromium),
+        found("Opera (Snap)", "snap/opera/current/.config/opera/Bookmarks", BrowserKind::opera),
+        found("Opera (Flatpak)", ".var/app/com.opera.Opera/config/opera/Bookmarks", BrowserKind::opera),
+        found("Brave", ".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser/Default/Bookmarks",
+              BrowserKind::brave),
+    };
+    const QList<DetectedSource> sources = discover(home);
+    EXPECT_EQ(sortedByFile(seen(home, sources)), sortedByFile(expected));
+    // What is said of a store names the install as well.
+    const auto snapFirefox = std::find_if(sources.cbegin(), sources.cend(), [](const DetectedSource& s) {
+        return s.fileURL.contains("/snap/firefox/");
+    });
+    ASSERT_NE(snapFirefox, sources.cend());
+    EXPECT_EQ(snapFirefox->browserName, "Firefox (Snap)");
+}
+
+TEST(BrowserDiscovery, AProfileWithTheBrowsersDefaultNameIsTitledAsAnUnnamedOne)
+{
+    FakeHome home;
+    // Current Chromium calls its first profile "Your Chromium" and marks the name as its own choice.
+    home.write(".config/chromium/Local State", R"({"profile": {"info_cache": {
+        "Default": {"name": "Your Chromium", "is_using_default_name": true},
+        "Profile 1": {"name": "Person 2", "is_using_default_name": true},
+        "Profile 2": {"name": "Travel", "is_using_default_name": false},
+        "Profile 3": {"name": "Kept", "is_using_default_name": "yes"}}}})");
+    struct Case {
+        QString folder;
+        std::optional<QString> name;
+    };
+    for (const Case& c : {Case{"Default", std::nullopt}, Case{"Profile 1", "Profile 1"},
+                          Case{"Profile 2", "Travel"}, Case{"Profile 3", "Kept"}}) {
+        const QString file =
+            home.write(".config/chromium/" + c.folder + "/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+        EXPECT_EQ(BrowserDiscovery::profileName(file, *FileTree::system()), c.name) << c.folder.toStdString();
+    }
+    QStringList titles;
+    for (const DetectedSource& source : discover(home))
+        titles.append(source.title());
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{"Chromium", "Chromium \u00B7 Kept", "Chromium \u00B7 Profile 1",
+                                   "Chromium \u00B7 Travel"}));
 }

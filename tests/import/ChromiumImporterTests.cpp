@@ -109,18 +109,30 @@ TEST(ChromiumImporter, DatesAreMicrosecondsSince1601WithinTheStorableRange)
     }
 }
 
-TEST(ChromiumImporter, AFileWithoutRootsIsUnreadable)
+TEST(ChromiumImporter, AFileWithoutRootsIsUnreadableAndSaysWhy)
 {
     const QByteArray deep = QByteArray(5000, '[') + QByteArray(5000, ']');
-    const QByteArray inputs[] = {
-        "[]", "{}", R"({"roots": []})", "", "not json", "\x00\x01\x02", R"({"roots": {)", deep,
+    const std::pair<QByteArray, QString> cases[] = {
+        {"[]", UnreadableReason::notBookmarks()},
+        {"{}", UnreadableReason::notBookmarks()},
+        {R"({"roots": []})", UnreadableReason::notBookmarks()},
+        {"", UnreadableReason::damaged()},
+        {"not json", UnreadableReason::damaged()},
+        {QByteArray("\x00\x01\x02", 3), UnreadableReason::damaged()},
+        {R"({"roots": {"a": 1}} and more)", UnreadableReason::damaged()},
+        {R"({"roots": {)", UnreadableReason::cutOff()},
+        {R"({"roots": {"bookmark_bar": {"name": "Ba)", UnreadableReason::cutOff()},
+        {QByteArray(R"({"roots": {"bookmark_bar": [1, 2)") + QByteArray(100, '\0'),
+         UnreadableReason::cutOff()},
+        {deep, UnreadableReason::nestedTooDeeply()},
     };
-    for (const QByteArray& input : inputs) {
+    for (const auto& [input, reason] : cases) {
         try {
             ChromiumImporter::parse(input, BrowserKind::otherChromium);
             ADD_FAILURE() << input.left(40).toStdString();
         } catch (const ImportError& error) {
-            EXPECT_EQ(error, ImportError::unreadable("Browser bookmarks"));
+            EXPECT_EQ(error, ImportError::unreadable("Browser bookmarks", reason))
+                << input.left(40).toStdString();
         }
     }
     EXPECT_TRUE(ChromiumImporter::parse(R"({"roots": {}})", BrowserKind::chrome).isEmpty());

@@ -1,5 +1,6 @@
 #include "import/FirefoxImporter.h"
 #include "import/ImportError.h"
+#include "support/PlacesDatabase.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -15,56 +16,7 @@
 
 namespace {
 
-// A connection to a places database made for a test, with the tables Firefox's statement reads.
-class Places {
-public:
-    explicit Places(const QString& path, bool wal = false)
-    {
-        EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &m_db), SQLITE_OK);
-        if (wal)
-            exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;");
-        exec("CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url LONGVARCHAR, title LONGVARCHAR);"
-             "CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER DEFAULT NULL,"
-             " parent INTEGER, position INTEGER, title LONGVARCHAR, dateAdded INTEGER, lastModified INTEGER,"
-             " guid TEXT UNIQUE);");
-    }
-    ~Places() { sqlite3_close(m_db); }
-
-    void exec(const QString& sql)
-    {
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK)
-            << (error ? error : "") << sql.toStdString();
-        sqlite3_free(error);
-    }
-
-    // Firefox's own root rows: the root, then its five top folders.
-    void addRoots()
-    {
-        exec("INSERT INTO moz_bookmarks (id, type, parent, title, guid) VALUES"
-             " (1, 2, 0, '', 'root________'), (2, 2, 1, 'menu', 'menu________'),"
-             " (3, 2, 1, 'toolbar', 'toolbar_____'), (4, 2, 1, 'tags', 'tags________'),"
-             " (5, 2, 1, 'unfiled', 'unfiled_____'), (6, 2, 1, 'mobile', 'mobile______');");
-    }
-    void place(qint64 id, const QString& url)
-    {
-        exec(QStringLiteral("INSERT INTO moz_places (id, url) VALUES (%1, '%2');").arg(id).arg(url));
-    }
-    void folder(qint64 id, qint64 parent, const QString& title, const QString& guid = QString())
-    {
-        exec(QStringLiteral("INSERT INTO moz_bookmarks (id, type, parent, title, guid) VALUES (%1, 2, %2, '%3', %4);")
-                 .arg(id).arg(parent).arg(title, guid.isEmpty() ? QStringLiteral("NULL") : "'" + guid + "'"));
-    }
-    void entry(qint64 id, int type, qint64 parent, std::optional<qint64> fk, const QString& title, qint64 added = 0)
-    {
-        exec(QStringLiteral("INSERT INTO moz_bookmarks (id, type, parent, fk, title, dateAdded) VALUES (%1, %2, %3, %4, '%5', %6);")
-                 .arg(id).arg(type).arg(parent).arg(fk ? QString::number(*fk) : QStringLiteral("NULL"), title)
-                 .arg(added));
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-};
+using Places = PlacesDatabase;
 
 QStringList workFolders(const QString& base)
 {
@@ -213,12 +165,17 @@ TEST(FirefoxImporter, BadDatabasesFailAndLeaveNoWorkingCopy)
     folder.write("empty.sqlite", "");
     { Places other(folder.file("other.sqlite")); other.exec("DROP TABLE moz_bookmarks;"); }
     TempFolder work;
-    for (const char* name : {"text.sqlite", "empty.sqlite", "other.sqlite"}) {
+    const std::pair<const char*, QString> cases[] = {
+        {"text.sqlite", UnreadableReason::damaged()},
+        {"empty.sqlite", UnreadableReason::notBookmarks()},
+        {"other.sqlite", UnreadableReason::notBookmarks()},
+    };
+    for (const auto& [name, reason] : cases) {
         try {
             FirefoxImporter::read(folder.file(name), work.path());
             ADD_FAILURE() << name;
         } catch (const ImportError& error) {
-            EXPECT_EQ(error, ImportError::unreadable("Firefox bookmarks")) << name;
+            EXPECT_EQ(error, ImportError::unreadable("Firefox bookmarks", reason)) << name;
         }
     }
     EXPECT_THROW(FirefoxImporter::read(folder.file("missing.sqlite"), work.path()), ImportError);
@@ -267,7 +224,8 @@ TEST(FirefoxImporter, ADamagedOrCutOffDatabaseIsUnreadableNotShort)
             const QList<RawBookmark> read = FirefoxImporter::read(folder.file("damaged.sqlite"), work.path());
             ADD_FAILURE() << c.damage << ": read " << read.size() << " bookmarks";
         } catch (const ImportError& error) {
-            EXPECT_EQ(error, ImportError::unreadable("Firefox bookmarks")) << c.damage;
+            EXPECT_EQ(error, ImportError::unreadable("Firefox bookmarks", UnreadableReason::damaged()))
+                << c.damage;
         }
     }
     EXPECT_TRUE(workFolders(work.path()).isEmpty());

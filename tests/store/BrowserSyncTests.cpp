@@ -1,5 +1,7 @@
 #include "ImportTestSupport.h"
 
+#include "support/PlacesDatabase.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -198,6 +200,36 @@ TEST(BrowserSync, TheSignedInAccountsBookmarksAreImportedAndFollowed)
     EXPECT_EQ(addresses(f.store->bookmarks()), (QStringList{"https://a.example/", "https://b.example/"}));
     EXPECT_EQ(f.toastMessage(), "1 new bookmark from Chrome");
     EXPECT_EQ(f.store->syncedSources().value(accountSource.fileURL), recorded.addSecs(30));
+}
+
+TEST(BrowserSync, ARunningFirefoxIsFollowedThroughItsWriteAheadLog)
+{
+    ImportFixture f({makeBookmark("https://kept.example/", "Kept")});
+    const QString database = f.home.file(".mozilla/firefox/ab12.default-release/places.sqlite");
+    const QString log = database + "-wal";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(database).absolutePath()));
+    PlacesDatabase firefox(database, /*wal=*/true); // the browser holds it open and has not checkpointed
+    firefox.addRoots();
+    firefox.toolbarBookmark(100, "https://kept.example/", "Kept");
+    ASSERT_TRUE(QFile::exists(log));
+    ImportFixture::touch(database, recorded);
+    ImportFixture::touch(log, recorded.addSecs(10));
+    const DetectedSource source = makeSource(BrowserKind::firefox, database);
+    f.store->setDetectedSources({source});
+
+    // The store changed when its log did: the import records the later date.
+    QCoro::waitFor(f.store->importSources({source}));
+    EXPECT_EQ(f.store->syncedSources().value(database), recorded.addSecs(10));
+
+    // A bookmark added in the running browser lands in the log; the database file does not move.
+    firefox.toolbarBookmark(101, "https://new.example/", "New");
+    ImportFixture::touch(database, recorded);
+    ImportFixture::touch(log, recorded.addSecs(70));
+    QCoro::waitFor(f.store->checkForBrowserChanges());
+    EXPECT_EQ(addresses(f.store->bookmarks()),
+              (QStringList{"https://kept.example/", "https://new.example/"}));
+    EXPECT_EQ(f.toastMessage(), "1 new bookmark from Firefox");
+    EXPECT_EQ(f.store->syncedSources().value(database), recorded.addSecs(70));
 }
 
 TEST(BringBack, ForgetsDeletionsAndReadsTheImportedReadableStores)

@@ -2,6 +2,7 @@
 #include "support/TempFolder.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -30,3 +31,40 @@ TEST(DesktopWorkspace, HandsOnlyWebLinksToBrowsers)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(folder.read("out"), "https://web.example/page\n"); // the first call started nothing
 }
+
+namespace {
+
+// Takes the place of the desktop for "file" addresses, so that nothing is started.
+class FileOpenings : public QObject {
+    Q_OBJECT
+  public:
+    FileOpenings() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~FileOpenings() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> urls;
+
+  public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+} // namespace
+
+// "Allow…" of a store the person may not read opens a folder in the file manager: the workspace
+// opens local folders on that one request, and no other local address.
+TEST(DesktopWorkspace, OpensALocalFolderOnlyWhenAskedForAFolder)
+{
+    TempFolder folder;
+    folder.write("places.sqlite", "a file");
+    FileOpenings openings;
+    DesktopWorkspace workspace;
+    workspace.openFolder(folder.file("places.sqlite"));
+    workspace.openFolder(folder.file("missing"));
+    EXPECT_FALSE(workspace.openURL(QUrl::fromLocalFile(folder.path())));
+    workspace.openURLs({QUrl::fromLocalFile(folder.path())},
+                       QUrl::fromLocalFile(folder.file("places.sqlite")));
+    EXPECT_TRUE(openings.urls.isEmpty());
+
+    workspace.openFolder(folder.path());
+    EXPECT_EQ(openings.urls, QList<QUrl>{QUrl::fromLocalFile(folder.path())});
+}
+
+#include "DesktopWorkspaceTests.moc"

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -61,9 +64,34 @@ bool FileTree::exists(const QString& path) const
     return fs::exists(fs::symlink_status(toPath(path), error));
 }
 
+FileSystem::ReadResult FileTree::read(const QString& path) const
+{
+    return FileSystem::readFile(path); // regular files only: a pipe in a browser's folder never blocks
+}
+
+int FileTree::openError(const QString& path) const
+{
+    const int fd = FileSystem::openRegularFile(path);
+    if (fd < 0)
+        return -fd;
+    ::close(fd);
+    return 0;
+}
+
+bool FileTree::isOpenableFolder(const QString& path) const
+{
+    struct stat info {};
+    const QByteArray name = QFile::encodeName(path);
+    return ::stat(name.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           ::access(name.constData(), R_OK | X_OK) == 0;
+}
+
 std::optional<QByteArray> FileTree::readAll(const QString& path) const
 {
-    return FileSystem::readAll(path); // regular files only: a pipe in a browser's folder never blocks
+    FileSystem::ReadResult result = read(path);
+    if (!result.ok())
+        return std::nullopt;
+    return std::move(result.bytes);
 }
 
 std::optional<QString> FileTree::canonicalPath(const QString& path) const

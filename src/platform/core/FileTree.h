@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/FileSystem.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -32,10 +34,18 @@ public:
     // The entries of a folder; hidden entries (names starting with ".") are left out when asked.
     virtual Listing list(const QString& folder, bool skipHidden) const;
     virtual bool exists(const QString& path) const;
-    // The whole file; none when it cannot be read or is no regular file.
-    virtual std::optional<QByteArray> readAll(const QString& path) const;
+    // The whole regular file, or why it cannot be read (as FileSystem::readFile).
+    virtual FileSystem::ReadResult read(const QString& path) const;
+    // 0 when the regular file can be opened for reading, else the errno of the failure (as
+    // FileSystem::openRegularFile: what is no regular file is refused). Reads nothing.
+    virtual int openError(const QString& path) const;
+    // Whether the person may open the folder: list what it holds and enter it.
+    virtual bool isOpenableFolder(const QString& path) const;
     // The path with every symbolic link resolved; none when it cannot be resolved.
     virtual std::optional<QString> canonicalPath(const QString& path) const;
+
+    // The whole file; none when it cannot be read or is no regular file.
+    std::optional<QByteArray> readAll(const QString& path) const;
 
     static bool isPermissionError(int error);
     static std::shared_ptr<FileTree> system();

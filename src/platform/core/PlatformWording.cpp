@@ -80,6 +80,12 @@ QString permissionDenied(const QString& browserName)
     return browserName + QStringLiteral(" bookmarks can't be read: permission denied.");
 }
 
+QString readAccessNeeded(const QString& path)
+{
+    // Where the design sends the person to the privacy settings, here the file's permissions decide.
+    return QStringLiteral("Give your user read access to ") + path;
+}
+
 QString systemRefused(const QString& errorText)
 {
     return text(QStringLiteral("macOS didn't allow it: ")) + errorText;

@@ -14,6 +14,8 @@ QString text(const QString& text);
 QString notAllowedToRead(const QString& browserName);
 // name + " bookmarks can't be read: permission denied."; with no name, "Browser bookmarks …"
 QString permissionDenied(const QString& browserName);
+// What to change so that a refused store can be read: "Give your user read access to " + path
+QString readAccessNeeded(const QString& path);
 // "The system didn't allow it: " + the error's own text
 QString systemRefused(const QString& errorText);
 // The one reason shown whenever the on-device language model is unavailable.

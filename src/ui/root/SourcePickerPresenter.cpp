@@ -3,6 +3,9 @@
 #include "ai/FoundationModelOrganizer.h"
 #include "platform/core/PlatformWording.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace SourcePickerPresenter {
 
 QList<DetectedSource> importable(const QList<DetectedSource>& sources)
@@ -51,9 +54,30 @@ QString rowDetail(const DetectedSource& source, const QLocale& locale)
 {
     if (source.needsPermission)
         return PlatformWording::notAllowedToRead(source.browserName);
-    if (!source.count) // read, and failed: no count was made, which is not the same as none
+    if (!source.count) { // read, and failed: no count was made, which is not the same as none
+        if (source.problem)
+            return QStringLiteral("Couldn't read: ") + *source.problem;
         return QStringLiteral("Couldn't read");
+    }
     return locale.toString(*source.count) + QStringLiteral(" bookmarks");
+}
+
+std::optional<QString> permissionHint(const DetectedSource& source, const QString& home)
+{
+    if (!source.needsPermission)
+        return std::nullopt;
+    QString path = source.refusedPath.isEmpty() ? source.fileURL : source.refusedPath;
+    const QString prefix = QDir::cleanPath(home) + u'/';
+    if (!home.isEmpty() && path.startsWith(prefix))
+        path = QStringLiteral("~/") + path.mid(prefix.size());
+    return PlatformWording::readAccessNeeded(path);
+}
+
+QString allowFolder(const DetectedSource& source)
+{
+    if (!source.openableFolder.isEmpty())
+        return source.openableFolder;
+    return QFileInfo(source.fileURL).absolutePath(); // a source made without a search: its own folder
 }
 
 Trailing trailing(const DetectedSource& source)

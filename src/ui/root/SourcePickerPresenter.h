@@ -22,8 +22,14 @@ QList<DetectedSource> chosen(const QList<DetectedSource>& sources, const QSet<QS
 qsizetype chosenCount(const QList<DetectedSource>& chosen, const QSet<QString>& libraryKeys);
 // "Import & Organize 1,204", or the bare title when nothing new would come.
 QString primaryTitle(const QString& title, qsizetype count, const QLocale& locale);
-// The line under a store's name: its count, or why it has none.
+// The line under a store's name: its count, or why it has none ("Couldn't read: the file is cut off").
 QString rowDetail(const DetectedSource& source, const QLocale& locale);
+
+// Of a store that needs permission, what the person has to change, with the home folder written
+// "~" ("Give your user read access to ~/.config/google-chrome"); none for any other store.
+std::optional<QString> permissionHint(const DetectedSource& source, const QString& home);
+// The folder "Allow…" opens: the nearest one above the store that the person may open.
+QString allowFolder(const DetectedSource& source);
 
 // What ends a store's row: "Allow…", "Empty", nothing (a store that could not be read), a switch.
 enum class Trailing { allow, empty, unreadable, toggle };

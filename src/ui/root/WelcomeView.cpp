@@ -14,7 +14,7 @@
 #include "ui/theme/Palette.h"
 #include "ui/theme/ToggleSwitch.h"
 
-#include <QFileInfo>
+#include <QDir>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
@@ -29,7 +29,6 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QPointer>
-#include <QUrl>
 #include <QCoroTask>
 
 namespace {
@@ -94,14 +93,23 @@ public:
         auto* detail = plainLabel(SourcePickerPresenter::rowDetail(source, QLocale()), Look::font(Look::caption), this);
         setTextColor(detail, source.needsPermission ? QColor(255, 149, 0) : Look::secondaryText(palette()));
         column->addWidget(detail);
+        if (const std::optional<QString> hint =
+                SourcePickerPresenter::permissionHint(source, QDir::homePath())) {
+            auto* change = plainLabel(*hint, Look::font(Look::caption), this);
+            change->setWordWrap(true);
+            setTextColor(change, Look::secondaryText(palette()));
+            column->addWidget(change);
+        }
         row->addLayout(column, 1);
         switch (SourcePickerPresenter::trailing(source)) {
         case SourcePickerPresenter::Trailing::allow: {
             auto* allow = new GlassButton(QStringLiteral("Allow…"), GlassButton::Kind::glass, GlassButton::Size::regular, this);
-            // Linux has no privacy pane: open the folder of the store that could not be read.
-            const QString folder = QFileInfo(source.fileURL).absolutePath();
+            // Linux has no privacy pane: open the nearest folder the person can open, where what
+            // refuses them can be changed.
+            const QString folder = SourcePickerPresenter::allowFolder(source);
+            allow->setToolTip(folder);
             connect(allow, &QPushButton::clicked, this,
-                    [&workspace, folder] { workspace.openURL(QUrl::fromLocalFile(folder)); });
+                    [&workspace, folder] { workspace.openFolder(folder); });
             row->addWidget(allow);
             break;
         }

@@ -1,0 +1,99 @@
+#include "ui/root/SourcePickerPresenter.h"
+#include "ui/root/WelcomeView.h"
+
+#include "ViewFixture.h"
+#include "import/ImportError.h"
+#include "platform/testing/FaultyFileTree.h"
+#include "support/FakeHome.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace {
+
+DetectedSource unreadChromium(std::optional<QString> problem)
+{
+    DetectedSource source;
+    source.kind = BrowserKind::chrome;
+    source.browserName = QStringLiteral("Chrome");
+    source.fileURL = QStringLiteral("/home/u/.config/google-chrome/Default/Bookmarks");
+    source.problem = std::move(problem);
+    return source;
+}
+
+} // namespace
+
+TEST(SourcePickerPresenterTest, AStoreThatCouldNotBeReadSaysWhy)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const DetectedSource cutOff = unreadChromium(UnreadableReason::cutOff());
+    EXPECT_EQ(SourcePickerPresenter::rowDetail(cutOff, english),
+              QStringLiteral("Couldn't read: the file is cut off"));
+    EXPECT_EQ(SourcePickerPresenter::trailing(cutOff), SourcePickerPresenter::Trailing::unreadable);
+    EXPECT_TRUE(SourcePickerPresenter::chosen({cutOff}, {}).isEmpty());
+    // Why is not always known.
+    EXPECT_EQ(SourcePickerPresenter::rowDetail(unreadChromium(std::nullopt), english),
+              QStringLiteral("Couldn't read"));
+}
+
+TEST(SourcePickerPresenterTest, AStoreThatNeedsPermissionSaysWhatToChange)
+{
+    DetectedSource locked = unreadChromium(std::nullopt);
+    locked.needsPermission = true;
+    locked.openableFolder = QStringLiteral("/home/u/.config");
+    locked.refusedPath = QStringLiteral("/home/u/.config/google-chrome");
+    EXPECT_EQ(SourcePickerPresenter::rowDetail(locked, QLocale()),
+              QStringLiteral("Tidewell isn't allowed to read Chrome bookmarks"));
+    EXPECT_EQ(SourcePickerPresenter::permissionHint(locked, QStringLiteral("/home/u")),
+              QStringLiteral("Give your user read access to ~/.config/google-chrome"));
+    EXPECT_EQ(SourcePickerPresenter::permissionHint(locked, QStringLiteral("/home/other")),
+              QStringLiteral("Give your user read access to /home/u/.config/google-chrome"));
+    EXPECT_EQ(SourcePickerPresenter::allowFolder(locked), QStringLiteral("/home/u/.config"));
+    // A home of the same beginning is no home of the path.
+    EXPECT_EQ(SourcePickerPresenter::permissionHint(locked, QStringLiteral("/home/u/.con")),
+              QStringLiteral("Give your user read access to /home/u/.config/google-chrome"));
+
+    EXPECT_FALSE(
+        SourcePickerPresenter::permissionHint(unreadChromium(std::nullopt), QStringLiteral("/home/u")));
+}
+
+// "Allow…" opens the nearest folder the person can open, above the one that refuses them; the
+// workspace is asked for that folder, not handed a file address.
+TEST(SourcePickerTest, AllowOpensTheNearestFolderThePersonCanOpen)
+{
+    FakeHome home;
+    home.write(".config/google-chrome/Default/Bookmarks",
+               FakeHome::chromiumBookmarks({{"A", "https://a.example/"}}));
+    const auto tree = std::make_shared<FaultyFileTree>();
+    tree->listingErrors.insert(home.file(".config/google-chrome"), EACCES);
+    ViewFixture view(false, [&](ViewFixture& f) {
+        f.browserSources = BrowserSources::standard(BrowserDiscovery::Locations::under(home.path()), tree);
+    });
+    SourcePicker picker(*view.store, view.panels, QStringLiteral("Import"));
+    QCoro::waitFor(view.store->discover());
+    ASSERT_EQ(view.store->detectedSources().size(), 1);
+    QApplication::processEvents();
+
+    QStringList texts;
+    for (const QLabel* label : picker.findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Tidewell isn't allowed to read Chrome bookmarks")))
+        << texts.join(" | ").toStdString();
+    EXPECT_TRUE(
+        texts.contains(QStringLiteral("Give your user read access to ") + home.file(".config/google-chrome")))
+        << texts.join(" | ").toStdString();
+
+    QPushButton* allow = nullptr;
+    for (QPushButton* button : picker.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Allow…"))
+            allow = button;
+    ASSERT_NE(allow, nullptr);
+    allow->click();
+    EXPECT_EQ(view.workspace->openedFolders, QStringList{home.file(".config")});
+    EXPECT_TRUE(view.workspace->openings.isEmpty());
+}
