@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Pasteboard.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Settings.h"
 #include "platform/core/SearchIndex.h"
@@ -46,7 +47,15 @@ LibraryStore::LibraryStore(bool preview, Dependencies dependencies, QObject* par
 
     const QString folder =
         dependencies.libraryFolder.isEmpty() ? Persistence::defaultDirectory() : dependencies.libraryFolder;
-    m_persistence = std::make_unique<Persistence>(folder, m_clockSource);
+    if (dependencies.persistence) {
+        m_persistence = dependencies.persistence(folder, m_clockSource);
+    } else {
+        // A folder named by the person (through the variable) or by the caller is theirs; only the
+        // application's own folder is ours.
+        Persistence::Setup setup;
+        setup.ownsFolder = dependencies.libraryFolder.isEmpty() && !Paths::isLibraryFolderNamed();
+        m_persistence = std::make_unique<Persistence>(folder, m_clockSource, std::move(setup));
+    }
 
     if (m_isPreview)
         return;

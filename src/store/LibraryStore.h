@@ -77,6 +77,9 @@ public:
         std::optional<QDateTime> restoredFrom;
         std::optional<qsizetype> restoredCount; // bookmarks in the restored backup, before folding
         bool savingDisabled = false;
+        // Why the file could not be read, as the system words it, when that says nothing of the file
+        // (the disk, the network, the memory at hand); none otherwise.
+        std::optional<QString> reason;
     };
 
     struct Toast {
@@ -104,6 +107,9 @@ public:
     // What the store works with. Empty members get the application's own.
     struct Dependencies {
         QString libraryFolder;                    // empty: Persistence::defaultDirectory()
+        // Makes the store's Persistence on the library folder; empty: the application's own.
+        std::function<std::unique_ptr<Persistence>(const QString& folder, std::shared_ptr<Clock> clock)>
+            persistence;
         std::shared_ptr<Clock> clock;
         std::shared_ptr<Scheduler> scheduler;
         std::shared_ptr<Settings> settings;

@@ -57,6 +57,8 @@ QCoro::Task<> LibraryStore::runLoad(QPointer<LibraryStore> store)
         LoadProblem problem;
         problem.keptAt = locked->url;
         problem.savingDisabled = true;
+        if (!locked->reason.isEmpty())
+            problem.reason = locked->reason;
         store->setLoadProblem(problem);
     }
 

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <new>
 
 using namespace std::chrono_literals;
 
@@ -16,6 +17,19 @@ namespace {
 
 constexpr auto saveDelay = 400ms;
 constexpr auto spotlightDelay = 5s;
+
+// What became of a write. One that ended in an exception (the worker hands it to the future) failed
+// like any other: the library stays in memory, and the window says so.
+Persistence::SaveResult outcomeOf(const QFuture<Persistence::SaveResult>& write)
+{
+    try {
+        return write.result();
+    } catch (const std::bad_alloc&) {
+        return {false, Persistence::outOfMemoryOnWrite};
+    } catch (...) {
+        return {false, QString()};
+    }
+}
 
 } // namespace
 
@@ -61,7 +75,8 @@ void LibraryStore::writeNow(const LibrarySnapshot& pending)
     // Writes reach the worker in the order they were scheduled, so the last snapshot is the last
     // one written. The outcome comes back on the main thread, and only while the store exists.
     const quint64 serial = ++m_writeSerial;
-    m_persistence->save(pending).then(this, [this, serial](const Persistence::SaveResult& result) {
+    m_persistence->save(pending).then(this, [this, serial](const QFuture<Persistence::SaveResult>& write) {
+        const Persistence::SaveResult result = outcomeOf(write);
         saveEnded(serial, result.written, result.reason);
     });
 }
@@ -115,7 +130,7 @@ bool LibraryStore::saveBeforeQuit()
     m_waitingSave.reset();
     // Queued behind any write under way, so its outcome is the outcome of all of them.
     const quint64 serial = ++m_writeSerial;
-    const Persistence::SaveResult result = m_persistence->save(snapshot(m_clockSource->now())).result();
+    const Persistence::SaveResult result = outcomeOf(m_persistence->save(snapshot(m_clockSource->now())));
     saveEnded(serial, result.written, result.reason);
     return result.written;
 }
@@ -128,7 +143,7 @@ void LibraryStore::flushPendingSave()
         m_saveWork->cancel();
     const LibrarySnapshot pending = std::move(*m_waitingSave);
     m_waitingSave.reset();
-    m_persistence->save(pending).waitForFinished();
+    outcomeOf(m_persistence->save(pending));
 }
 
 void LibraryStore::scheduleSpotlightUpdate()

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <new>
+
 TEST(LibraryStoreSave, ABurstOfEditsGivesOneWriteOfTheLastStateAfterTheLastEdit)
 {
     StoreFixture fixture;
@@ -212,4 +215,39 @@ TEST(LibraryStoreSave, BeforeQuittingWhatIsNotOnDiskIsWrittenAndTheOutcomeTold)
     EXPECT_TRUE(store->saveBeforeQuit()) << "the library after a failed write is written";
     EXPECT_FALSE(store->saveProblem());
     EXPECT_EQ(fixture.readLibrary()->bookmarks.size(), 2);
+}
+
+// A save that cannot allocate the encoded library is a failed save like any other: the window says
+// why, the store tries again, and the process goes on with every edit in memory.
+TEST(LibraryStoreSave, RunningOutOfMemoryWhileSavingIsAFailedSave)
+{
+    StoreFixture fixture;
+    auto memoryShort = std::make_shared<std::atomic<bool>>(true);
+    fixture.persistence = [memoryShort](const QString& folder, std::shared_ptr<Clock> clock) {
+        Persistence::Setup setup;
+        setup.encode = [memoryShort](const LibrarySnapshot& snapshot) {
+            if (*memoryShort)
+                throw std::bad_alloc();
+            return LibraryFile::encode(snapshot);
+        };
+        return std::make_unique<Persistence>(folder, std::move(clock), setup);
+    };
+    auto store = fixture.loadedStore();
+    ASSERT_TRUE(store);
+
+    store->setBookmarks({makeBookmark("https://a.example/")});
+    store->scheduleSave();
+    ASSERT_TRUE(fixture.runSave());
+    EXPECT_EQ(fixture.failedSaves, 1);
+    EXPECT_EQ(store->saveProblem(), QStringLiteral("Not enough memory to write the library file."));
+    ASSERT_TRUE(store->toast());
+    EXPECT_EQ(store->toast()->message, "Couldn't save your library");
+    EXPECT_FALSE(store->saveBeforeQuit()) << "quitting now would lose the edit";
+
+    *memoryShort = false;
+    const int before = fixture.saves;
+    fixture.scheduler->advance(LibraryStore::saveRetryInterval);
+    ASSERT_TRUE(runUntil([&] { return fixture.saves > before; }));
+    EXPECT_FALSE(store->saveProblem());
+    EXPECT_EQ(fixture.readLibrary()->bookmarks.size(), 1);
 }

@@ -16,4 +16,9 @@ QString libraryFolder()
     return data + QStringLiteral("/Tidewell");
 }
 
+bool isLibraryFolderNamed()
+{
+    return !qEnvironmentVariable("TIDEWELL_LIBRARY_DIR").isEmpty();
+}
+
 } // namespace Paths
