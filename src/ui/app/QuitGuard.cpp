@@ -2,6 +2,7 @@
 
 #include "store/LibraryStore.h"
 #include "ui/app/FileActions.h"
+#include "ui/root/RootPresenter.h"
 
 namespace QuitGuard {
 
@@ -9,12 +10,10 @@ Prompter::Choice question(const QString& reason)
 {
     Prompter::Choice choice;
     choice.title = QStringLiteral("Your latest changes aren't saved");
-    QString why = reason.trimmed();
-    if (why.endsWith(u'.'))
-        why.chop(1);
-    choice.message = QStringLiteral("Tidewell couldn't write its library file (") + why
-                     + QStringLiteral("). If you quit now, the changes since the last save are lost. You can "
-                                      "export a bookmarks file of your whole library first.");
+    choice.message = QStringLiteral("Tidewell couldn't write its library file (") +
+                     RootPresenter::inSentence(reason) +
+                     QStringLiteral("). If you quit now, the changes since the last save are lost. You can "
+                                    "export a bookmarks file of your whole library first.");
     choice.options = {QStringLiteral("Keep Trying"), QStringLiteral("Quit Anyway"),
                       QStringLiteral("Export Bookmarks…")};
     choice.destructive = quitAnyway;

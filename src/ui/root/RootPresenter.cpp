@@ -33,6 +33,14 @@ bool showsSortingPill(bool isOrganizing, OrganizeProgress::Phase phase)
     return LibraryStore::showsSortingPill(isOrganizing, phase);
 }
 
+QString inSentence(const QString& reason)
+{
+    QString why = reason.trimmed();
+    if (why.endsWith(u'.'))
+        why.chop(1);
+    return why;
+}
+
 BannerText bannerText(const LibraryStore::LoadProblem& problem, const QLocale& locale)
 {
     BannerText text;
@@ -53,6 +61,18 @@ BannerText bannerText(const LibraryStore::LoadProblem& problem, const QLocale& l
     }
     text.symbol = QStringLiteral("exclamationmark.triangle.fill");
     text.title = QStringLiteral("Your library file couldn't be read");
+    if (problem.reason) {
+        // Left in place for a reason of the moment (the disk, the network, the memory at hand).
+        const QString file = QFileInfo(problem.keptAt).fileName() == QStringLiteral("library.backup.json")
+                                 ? QStringLiteral("the backup of its library")
+                                 : QStringLiteral("its library file");
+        text.explanation =
+            QStringLiteral("Tidewell couldn't read ") + file + QStringLiteral(" (") +
+            inSentence(*problem.reason) +
+            QStringLiteral("), so it won't save anything this session and the file stays exactly "
+                           "as it is. Reopen the app once the file can be read.");
+        return text;
+    }
     text.explanation =
         problem.savingDisabled
             ? QStringLiteral("Tidewell can't read or move its library file, so it won't save anything this session "
@@ -67,12 +87,10 @@ BannerText saveProblemText(const QString& reason)
     BannerText text;
     text.symbol = QStringLiteral("exclamationmark.triangle.fill");
     text.title = QStringLiteral("Tidewell can't save your library");
-    QString why = reason.trimmed();
-    if (why.endsWith(u'.'))
-        why.chop(1);
-    text.explanation = QStringLiteral("Your changes are kept while Tidewell is open, and it keeps trying to save "
-                                      "them. The system said: ")
-                       + why + u'.';
+    text.explanation =
+        QStringLiteral("Your changes are kept while Tidewell is open, and it keeps trying to save "
+                       "them. The system said: ") +
+        inSentence(reason) + u'.';
     return text;
 }
 
