@@ -51,9 +51,12 @@ LibraryStore::LibraryStore(bool preview, Dependencies dependencies, QObject* par
         m_persistence = dependencies.persistence(folder, m_clockSource);
     } else {
         // A folder named by the person (through the variable) or by the caller is theirs; only the
-        // application's own folder is ours.
+        // application's own folder is ours. A store on a folder of its own keeps a library it cannot
+        // save at a session's end there too.
         Persistence::Setup setup;
         setup.ownsFolder = dependencies.libraryFolder.isEmpty() && !Paths::isLibraryFolderNamed();
+        if (dependencies.libraryFolder.isEmpty())
+            setup.unsavedFolders = Paths::unsavedLibraryFolders();
         m_persistence = std::make_unique<Persistence>(folder, m_clockSource, std::move(setup));
     }
 

@@ -35,7 +35,10 @@ Persistence::SaveResult outcomeOf(const QFuture<Persistence::SaveResult>& write)
 
 void LibraryStore::scheduleSave()
 {
-    if (m_isPreview || !m_hasLoaded || m_savesBlocked)
+    if (m_isPreview || !m_hasLoaded)
+        return;
+    ++m_changes; // counted also while saving is off: quitting would lose them
+    if (m_savesBlocked)
         return;
     scheduleSpotlightUpdate();
     if (m_saveWork)
@@ -120,8 +123,10 @@ void LibraryStore::retrySave()
 
 bool LibraryStore::saveBeforeQuit()
 {
-    if (m_isPreview || !m_hasLoaded || m_savesBlocked)
+    if (m_isPreview || !m_hasLoaded)
         return true;
+    if (m_savesBlocked) // nothing is written this run: only changes since the load would be lost
+        return m_changes == m_changesAtLoad;
     const bool writing = m_writeSerial > m_outcomeSerial;
     if (!m_waitingSave && !m_saveProblem && !writing)
         return true;
@@ -133,6 +138,33 @@ bool LibraryStore::saveBeforeQuit()
     const Persistence::SaveResult result = outcomeOf(m_persistence->save(snapshot(m_clockSource->now())));
     saveEnded(serial, result.written, result.reason);
     return result.written;
+}
+
+LibraryStore::SessionEnd LibraryStore::saveAtSessionEnd()
+{
+    SessionEnd end;
+    if (saveBeforeQuit())
+        return end;
+    end.saved = false;
+    end.reason = m_savesBlocked ? Persistence::savingOffReason : m_saveProblem.value_or(QString());
+    // Once for each state of the library: a second signal finds this one kept already.
+    if (m_keptUnsaved && m_keptUnsaved->first == m_changes) {
+        end.keptAt = m_keptUnsaved->second;
+        return end;
+    }
+    try {
+        const Persistence::KeepResult kept =
+            m_persistence->keepUnsaved(snapshot(m_clockSource->now())).result();
+        end.keptAt = kept.path;
+        end.keepProblem = kept.reason;
+    } catch (const std::bad_alloc&) {
+        end.keepProblem = Persistence::outOfMemoryOnWrite;
+    } catch (...) {
+        end.keepProblem = QStringLiteral("The file couldn't be written.");
+    }
+    if (!end.keptAt.isEmpty())
+        m_keptUnsaved = std::pair(m_changes, end.keptAt);
+    return end;
 }
 
 void LibraryStore::flushPendingSave()

@@ -5,9 +5,14 @@
 #include "platform/core/Paths.h"
 #include "store/LibraryFile.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <algorithm>
+#include <cerrno>
 #include <new>
+#include <utility>
 
 Persistence::Persistence(QString directory, std::shared_ptr<Clock> clock)
     : Persistence(std::move(directory), std::move(clock), Setup())
@@ -285,7 +290,7 @@ bool Persistence::saveNow(const LibrarySnapshot& snapshot, QString* reason)
 {
     if (m_savingBlocked) {
         if (reason)
-            *reason = QStringLiteral("Saving is off for this session.");
+            *reason = savingOffReason;
         return false;
     }
     QByteArray bytes;
@@ -302,3 +307,73 @@ bool Persistence::saveNow(const LibrarySnapshot& snapshot, QString* reason)
     return FileSystem::writeAtomically(libraryFilePath(), bytes, reason);
 }
 
+QStringList Persistence::unsavedFolders() const
+{
+    return m_setup.unsavedFolders.isEmpty() ? QStringList{m_directory} : m_setup.unsavedFolders;
+}
+
+QFuture<Persistence::KeepResult> Persistence::keepUnsaved(LibrarySnapshot snapshot)
+{
+    return m_worker.run([this, snapshot = std::move(snapshot)] {
+        KeepResult result;
+        QByteArray bytes;
+        try {
+            bytes = m_setup.encode(snapshot);
+        } catch (const std::bad_alloc&) {
+            result.reason = outOfMemoryOnWrite;
+            return result;
+        }
+        const QString stamp = Dates::fileStamp(m_clock->now());
+        for (const QString& folder : unsavedFolders()) {
+            if (!FileSystem::createPrivateFolder(folder, &result.reason))
+                continue;
+            // Never over another file: a second one within the same second takes the next number.
+            for (int number = 1; number <= 9; ++number) {
+                const QString path = folder + u'/' + unsavedPrefix + u'-' + stamp +
+                                     (number > 1 ? u'-' + QString::number(number) : QString()) +
+                                     QStringLiteral(".json");
+                if (FileSystem::exists(path)) {
+                    result.reason = FileSystem::errorText(EEXIST);
+                    continue;
+                }
+                if (FileSystem::writeAtomically(path, bytes, &result.reason)) {
+                    result.path = path;
+                    result.reason.clear();
+                    return result;
+                }
+                break; // not this folder: the next one
+            }
+        }
+        return result;
+    });
+}
+
+QFuture<QStringList> Persistence::unsavedLibraries()
+{
+    return m_worker.run([this] {
+        QList<std::pair<QString, QString>> found; // stamp, path
+        for (const QString& folder : unsavedFolders()) {
+            const QStringList names = QDir(folder).entryList({unsavedPrefix + QStringLiteral("-*.json")},
+                                                             QDir::Files | QDir::Hidden);
+            for (const QString& name : names) {
+                const QString path = folder + u'/' + name;
+                if (const QString stamp = unsavedStamp(path); !stamp.isEmpty())
+                    found.append({stamp, path});
+            }
+        }
+        std::sort(found.begin(), found.end());
+        QStringList paths;
+        for (const auto& [stamp, path] : std::as_const(found))
+            paths.append(path);
+        return paths;
+    });
+}
+
+QString Persistence::unsavedStamp(const QString& path)
+{
+    static const QRegularExpression name(
+        QStringLiteral("^") + unsavedPrefix +
+        QStringLiteral("-(\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d(?:-[2-9])?)\\.json$"));
+    const QRegularExpressionMatch match = name.match(QFileInfo(path).fileName());
+    return match.hasMatch() ? match.captured(1) : QString();
+}

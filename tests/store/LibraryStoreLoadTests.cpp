@@ -339,3 +339,45 @@ TEST(LibraryStoreLoad, AFolderNamedByTheVariableIsLeftAsItIs)
     EXPECT_EQ(TempFolder::mode(fixture.libraryPath()), 0600u);
     EXPECT_EQ(TempFolder::mode(fixture.folder.path()), 0755u);
 }
+
+// A library kept when an earlier session ended unsaved is told at the next start, once: the
+// library is as last saved, and the newest kept file is named. A later one is told again, also
+// beside a load problem of its own.
+TEST(LibraryStoreLoad, ALibraryKeptAtASessionsEndIsToldOnce)
+{
+    StoreFixture fixture; // a store on a folder of its own keeps unsaved libraries there too
+    const LibrarySnapshot saved = libraryOf({makeBookmark("https://a.example/")});
+    fixture.writeLibrary(saved);
+    const LibrarySnapshot unsaved =
+        libraryOf({makeBookmark("https://a.example/"), makeBookmark("https://b.example/")});
+    const QString older = Persistence::unsavedPrefix + QStringLiteral("-2025-03-01T08-00-00.json");
+    const QString newest = Persistence::unsavedPrefix + QStringLiteral("-2025-03-06T20-15-00.json");
+    fixture.writeLibrary(unsaved, older);
+    fixture.writeLibrary(unsaved, newest);
+
+    auto store = fixture.loadedStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->bookmarks(), saved.bookmarks) << "the library as last saved";
+    ASSERT_TRUE(store->loadProblem());
+    EXPECT_EQ(store->loadProblem()->unsavedAt, fixture.folder.file(newest));
+    EXPECT_EQ(store->loadProblem()->keptAt, fixture.folder.file(newest));
+    EXPECT_FALSE(store->loadProblem()->savingDisabled);
+    EXPECT_FALSE(store->savesBlocked());
+    EXPECT_FALSE(store->saveWork()) << "nothing to write back";
+
+    store = fixture.loadedStore();
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->loadProblem()) << "told once";
+
+    // A newer one, at a start whose own load has a problem: both are told.
+    const QString later = Persistence::unsavedPrefix + QStringLiteral("-2025-03-07T09-00-00.json");
+    fixture.writeLibrary(unsaved, later);
+    QFile::remove(fixture.libraryPath());
+    ASSERT_TRUE(QDir(fixture.folder.path()).mkdir(Persistence::libraryFileName));
+    store = fixture.loadedStore();
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->loadProblem());
+    EXPECT_EQ(store->loadProblem()->keptAt, fixture.libraryPath());
+    EXPECT_TRUE(store->loadProblem()->savingDisabled);
+    EXPECT_EQ(store->loadProblem()->unsavedAt, fixture.folder.file(later));
+}

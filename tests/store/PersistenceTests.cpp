@@ -737,3 +737,54 @@ TEST(Persistence, AFolderThatCannotBeMadeIsTheReasonOfAFailedSave)
     };
     EXPECT_EXIT(saveAsAnotherUser(), testing::ExitedWithCode(0), "");
 }
+
+// When a session ends with changes the library file cannot take, the whole library goes to a file
+// of its own: in the first unsaved folder that exists or can be made (private, as the file is),
+// never over another file, and listed oldest first for the next start.
+TEST(Persistence, AnUnsavedLibraryIsKeptInAFileOfItsOwn)
+{
+    TempFolder root;
+    root.write(QStringLiteral("plain"), "a file, where a folder cannot be made");
+    Persistence::Setup setup;
+    setup.unsavedFolders = {root.file(QStringLiteral("plain/state/Tidewell")),
+                            root.file(QStringLiteral("cache/Tidewell"))};
+    auto clock = std::make_shared<FakeClock>();
+    Persistence persistence(root.file(QStringLiteral("library")), clock, setup);
+    const std::optional<LibrarySnapshot> library = LibraryFile::decode(libraryOf(4));
+    ASSERT_TRUE(library);
+
+    const Persistence::KeepResult first = persistence.keepUnsaved(*library).result();
+    EXPECT_EQ(first.path,
+              root.file(QStringLiteral("cache/Tidewell/library-unsaved-") + stamp + QStringLiteral(".json")));
+    const std::optional<LibrarySnapshot> kept =
+        LibraryFile::decode(root.read(QStringLiteral("cache/Tidewell/") + QFileInfo(first.path).fileName()));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->bookmarks, library->bookmarks);
+    EXPECT_EQ(TempFolder::mode(first.path), 0600u);
+    EXPECT_EQ(TempFolder::mode(root.file(QStringLiteral("cache"))), 0700u);
+    EXPECT_EQ(TempFolder::mode(root.file(QStringLiteral("cache/Tidewell"))), 0700u);
+    EXPECT_FALSE(QFileInfo::exists(root.file(QStringLiteral("library"))))
+        << "the library folder is not touched";
+
+    // Within the same second: a name of its own, the first one left as it is.
+    const Persistence::KeepResult second = persistence.keepUnsaved(LibrarySnapshot{}).result();
+    EXPECT_EQ(Persistence::unsavedStamp(second.path), stamp + QStringLiteral("-2"));
+    EXPECT_EQ(
+        LibraryFile::decode(root.read(QStringLiteral("cache/Tidewell/") + QFileInfo(first.path).fileName()))
+            ->bookmarks.size(),
+        4);
+    clock->advance(60 * 1000);
+    const Persistence::KeepResult third = persistence.keepUnsaved(LibrarySnapshot{}).result();
+    EXPECT_EQ(Persistence::unsavedStamp(third.path), QStringLiteral("2025-03-07T14-06-09"));
+    root.write(QStringLiteral("cache/Tidewell/library-unsaved-notes.txt"), "not one of ours");
+    EXPECT_EQ(persistence.unsavedLibraries().result(), (QStringList{first.path, second.path, third.path}));
+
+    // Nowhere to write: the reason of the last folder tried.
+    Persistence::Setup nowhere;
+    nowhere.unsavedFolders = {root.file(QStringLiteral("plain/Tidewell"))};
+    Persistence stuck(root.file(QStringLiteral("library")), clock, nowhere);
+    const Persistence::KeepResult none = stuck.keepUnsaved(*library).result();
+    EXPECT_TRUE(none.path.isEmpty());
+    EXPECT_EQ(none.reason, QStringLiteral("Not a directory"));
+    EXPECT_TRUE(stuck.unsavedLibraries().result().isEmpty());
+}

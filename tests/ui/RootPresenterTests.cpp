@@ -77,6 +77,38 @@ TEST(RootPresenterTest, TheBannerNamesTheSystemsReason)
         << text.explanation.toStdString();
 }
 
+// A library kept when the last session ended unsaved is named, with the library as last saved:
+// alone, or after what the load itself has to say.
+TEST(RootPresenterTest, TheBannerNamesALibraryKeptAtTheLastSessionsEnd)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QString kept =
+        QStringLiteral("/home/ann/.local/state/Tidewell/library-unsaved-2026-03-04T09-05-00.json");
+    LibraryStore::LoadProblem problem;
+    problem.keptAt = kept;
+    problem.unsavedAt = kept;
+    auto text = RootPresenter::bannerText(problem, english);
+    EXPECT_EQ(text.symbol, QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_FALSE(text.restored);
+    EXPECT_EQ(text.title, QStringLiteral("Your last changes weren't saved"));
+    EXPECT_EQ(text.explanation,
+              QStringLiteral(
+                  "Tidewell couldn't save your library when it last closed, so it kept the whole library, "
+                  "with those changes, in ") +
+                  kept +
+                  QStringLiteral(". Your library is as it was last saved; to go on from the kept one, quit "
+                                 "Tidewell and put that file in place of library.json."));
+
+    problem.keptAt = QStringLiteral("/home/ann/.local/share/Tidewell/library.json");
+    problem.savingDisabled = true;
+    text = RootPresenter::bannerText(problem, english);
+    EXPECT_EQ(text.title, QStringLiteral("Your library file couldn't be read"));
+    EXPECT_TRUE(text.explanation.startsWith(QStringLiteral("Tidewell can't read or move its library file")));
+    EXPECT_TRUE(text.explanation.endsWith(QStringLiteral(" Changes from when it last closed were kept in ") +
+                                          kept + QStringLiteral(".")))
+        << text.explanation.toStdString();
+}
+
 TEST(RootPresenterTest, FeedbackPromptDecision)
 {
     struct Case {

@@ -41,7 +41,10 @@ QString inSentence(const QString& reason)
     return why;
 }
 
-BannerText bannerText(const LibraryStore::LoadProblem& problem, const QLocale& locale)
+namespace {
+
+// What the load itself has to say.
+BannerText loadText(const LibraryStore::LoadProblem& problem, const QLocale& locale)
 {
     BannerText text;
     if (problem.restoredFrom) {
@@ -79,6 +82,30 @@ BannerText bannerText(const LibraryStore::LoadProblem& problem, const QLocale& l
                              "and the file stays exactly as it is. Check the file's permissions, then reopen the app.")
             : QStringLiteral("Nothing was deleted: the file was kept next to the library. Import your browsers "
                              "again to start fresh.");
+    return text;
+}
+
+} // namespace
+
+BannerText bannerText(const LibraryStore::LoadProblem& problem, const QLocale& locale)
+{
+    if (problem.unsavedAt && problem.keptAt == *problem.unsavedAt) {
+        // Nothing else to tell: the load went cleanly, the library as it was last saved.
+        BannerText text;
+        text.symbol = QStringLiteral("exclamationmark.triangle.fill");
+        text.title = QStringLiteral("Your last changes weren't saved");
+        text.explanation =
+            QStringLiteral("Tidewell couldn't save your library when it last closed, so it kept the "
+                           "whole library, with those changes, in ") +
+            *problem.unsavedAt +
+            QStringLiteral(". Your library is as it was last saved; to go on from the kept one, "
+                           "quit Tidewell and put that file in place of library.json.");
+        return text;
+    }
+    BannerText text = loadText(problem, locale);
+    if (problem.unsavedAt)
+        text.explanation +=
+            QStringLiteral(" Changes from when it last closed were kept in ") + *problem.unsavedAt + u'.';
     return text;
 }
 
