@@ -20,10 +20,26 @@ Prompter::Choice question(const QString& reason)
     return choice;
 }
 
+Prompter::Choice savingOffQuestion()
+{
+    Prompter::Choice choice;
+    choice.title = QStringLiteral("Your changes can't be saved");
+    choice.message =
+        QStringLiteral("Saving is off for this session because of the problem with the library file, "
+                       "so the changes made since Tidewell opened are lost when you quit. You can "
+                       "export a bookmarks file of your whole library first.");
+    choice.options = {QStringLiteral("Cancel"), QStringLiteral("Quit Anyway"),
+                      QStringLiteral("Export Bookmarks…")};
+    choice.destructive = quitAnyway;
+    return choice;
+}
+
 bool mayQuit(LibraryStore& store, Prompter& prompter, FilePanels& panels)
 {
     while (!store.saveBeforeQuit()) {
-        switch (prompter.choose(question(store.saveProblem().value_or(QString())))) {
+        const Prompter::Choice choice =
+            store.savesBlocked() ? savingOffQuestion() : question(store.saveProblem().value_or(QString()));
+        switch (prompter.choose(choice)) {
         case quitAnyway:
             return true;
         case exportBookmarks:
