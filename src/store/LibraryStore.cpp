@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Pasteboard.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Settings.h"
 #include "platform/core/SearchIndex.h"
@@ -46,7 +47,18 @@ LibraryStore::LibraryStore(bool preview, Dependencies dependencies, QObject* par
 
     const QString folder =
         dependencies.libraryFolder.isEmpty() ? Persistence::defaultDirectory() : dependencies.libraryFolder;
-    m_persistence = std::make_unique<Persistence>(folder, m_clockSource);
+    if (dependencies.persistence) {
+        m_persistence = dependencies.persistence(folder, m_clockSource);
+    } else {
+        // A folder named by the person (through the variable) or by the caller is theirs; only the
+        // application's own folder is ours. A store on a folder of its own keeps a library it cannot
+        // save at a session's end there too.
+        Persistence::Setup setup;
+        setup.ownsFolder = dependencies.libraryFolder.isEmpty() && !Paths::isLibraryFolderNamed();
+        if (dependencies.libraryFolder.isEmpty())
+            setup.unsavedFolders = Paths::unsavedLibraryFolders();
+        m_persistence = std::make_unique<Persistence>(folder, m_clockSource, std::move(setup));
+    }
 
     if (m_isPreview)
         return;

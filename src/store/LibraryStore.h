@@ -77,6 +77,12 @@ public:
         std::optional<QDateTime> restoredFrom;
         std::optional<qsizetype> restoredCount; // bookmarks in the restored backup, before folding
         bool savingDisabled = false;
+        // Why the file could not be read, as the system words it, when that says nothing of the file
+        // (the disk, the network, the memory at hand); none otherwise.
+        std::optional<QString> reason;
+        // A library kept when an earlier session ended with changes the library file could not
+        // take (LibraryStore::saveAtSessionEnd()), told once; none when there is no new one.
+        std::optional<QString> unsavedAt;
     };
 
     struct Toast {
@@ -104,6 +110,9 @@ public:
     // What the store works with. Empty members get the application's own.
     struct Dependencies {
         QString libraryFolder;                    // empty: Persistence::defaultDirectory()
+        // Makes the store's Persistence on the library folder; empty: the application's own.
+        std::function<std::unique_ptr<Persistence>(const QString& folder, std::shared_ptr<Clock> clock)>
+            persistence;
         std::shared_ptr<Clock> clock;
         std::shared_ptr<Scheduler> scheduler;
         std::shared_ptr<Settings> settings;
@@ -222,9 +231,24 @@ public:
     void retrySave();
     // At quit: writes at once, and waits for, whatever is not on disk yet (a save waiting in its
     // delay, writes under way, or the library after a failed write). True when the file holds the
-    // library as it is now, or nothing can be written in this run anyway (preview, not loaded,
-    // saving blocked since the load); false when the write failed, so quitting would lose changes.
+    // library as it is now, or there is nothing to lose (preview, not loaded, saving blocked since
+    // the load and the library unchanged since); false when the write failed, or saving is blocked
+    // and the library changed since the load (an import), so quitting would lose changes.
     bool saveBeforeQuit();
+    // What saveAtSessionEnd() did.
+    struct SessionEnd {
+        bool saved = true;   // the library file holds the library, or there was nothing to write
+        QString reason;      // when not: why the library file could not take it
+        QString keptAt;      // when not: the file the whole library went to instead; empty when none could
+        QString keepProblem; // why no such file could be written
+    };
+    // At the end of a session, where nothing may be asked (the session manager's signals): writes
+    // what is not on disk, as saveBeforeQuit() does. When that fails, or saving is off since the
+    // load and the library changed since, writes the whole library to a file of its own instead
+    // (Persistence::keepUnsaved()), once for each state of the library; the next start tells it.
+    SessionEnd saveAtSessionEnd();
+    // The settings key of the stamp of the newest kept library told at a start.
+    static inline const QString unsavedNoticedKey = QStringLiteral("unsavedLibraryNoticed");
 
     // --- Toasts ---
     void showToast(const QString& symbol, const QString& message, const std::optional<QString>& action = std::nullopt,
@@ -652,7 +676,9 @@ private:
     std::optional<TaskHandle> m_saveRetry;
     quint64 m_writeSerial = 0;   // writes handed to the worker
     quint64 m_outcomeSerial = 0; // the newest write whose outcome is known
-
+    quint64 m_changes = 0;       // changes of the library since the load began (scheduleSave() calls)
+    quint64 m_changesAtLoad = 0; // those the load itself made
+    std::optional<std::pair<quint64, QString>> m_keptUnsaved; // the changes kept at a session end, and where
 
     std::shared_ptr<Clock> m_clockSource;
     std::shared_ptr<Scheduler> m_scheduler;

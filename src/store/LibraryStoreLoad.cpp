@@ -26,39 +26,59 @@ QSet<QString> toSet(const std::optional<QStringList>& keys)
 QCoro::Task<> LibraryStore::runLoad(QPointer<LibraryStore> store)
 {
     // The backup rotation waits until the window shows the library and can be searched.
-    const Persistence::LoadResult result = co_await store->m_persistence->load(Persistence::Rotation::held);
+    QFuture<Persistence::LoadResult> loading = store->m_persistence->load(Persistence::Rotation::held);
+    // Libraries kept when earlier sessions ended with changes the library file could not take.
+    QFuture<QStringList> keptLibraries = store->m_persistence->unsavedLibraries();
+    const Persistence::LoadResult result = co_await loading;
+    if (!store)
+        co_return;
+    const QStringList kept = co_await keptLibraries;
     if (!store)
         co_return;
 
     LibrarySnapshot snapshot; // the empty library, for every outcome that brings none
+    std::optional<LoadProblem> problem;
     if (const auto* loaded = std::get_if<Persistence::Loaded>(&result)) {
         snapshot = loaded->snapshot;
         if (loaded->savingBlocked) {
             // The file came from a newer version and no copy of it could be made: writing would
             // downgrade it with nothing kept, so nothing is written in this run, as for a locked file.
             store->setSavesBlocked(true);
-            LoadProblem problem;
-            problem.keptAt = store->m_persistence->libraryFilePath();
-            problem.savingDisabled = true;
-            store->setLoadProblem(problem);
+            problem = LoadProblem();
+            problem->keptAt = store->m_persistence->libraryFilePath();
+            problem->savingDisabled = true;
         }
     } else if (const auto* recovered = std::get_if<Persistence::Recovered>(&result)) {
-        LoadProblem problem;
-        problem.keptAt = recovered->keptAt;
-        problem.restoredFrom = recovered->backupDate;
+        problem = LoadProblem();
+        problem->keptAt = recovered->keptAt;
+        problem->restoredFrom = recovered->backupDate;
         if (recovered->snapshot) {
             snapshot = *recovered->snapshot;
-            problem.restoredCount = recovered->snapshot->bookmarks.size();
+            problem->restoredCount = recovered->snapshot->bookmarks.size();
         }
-        store->setLoadProblem(problem);
         store->m_restoredOnLaunch = recovered->snapshot.has_value();
     } else if (const auto* locked = std::get_if<Persistence::Locked>(&result)) {
         store->setSavesBlocked(true);
-        LoadProblem problem;
-        problem.keptAt = locked->url;
-        problem.savingDisabled = true;
-        store->setLoadProblem(problem);
+        problem = LoadProblem();
+        problem->keptAt = locked->url;
+        problem->savingDisabled = true;
+        if (!locked->reason.isEmpty())
+            problem->reason = locked->reason;
     }
+    // The newest kept library is told once: at the first start that finds it.
+    if (!kept.isEmpty()) {
+        const QString stamp = Persistence::unsavedStamp(kept.last());
+        if (stamp > store->m_settings->string(unsavedNoticedKey).value_or(QString())) {
+            if (!problem) {
+                problem = LoadProblem();
+                problem->keptAt = kept.last();
+            }
+            problem->unsavedAt = kept.last();
+            store->m_settings->setString(unsavedNoticedKey, stamp);
+        }
+    }
+    if (problem)
+        store->setLoadProblem(problem);
 
     store->applySnapshot(snapshot);
 
@@ -81,6 +101,7 @@ QCoro::Task<> LibraryStore::runLoad(QPointer<LibraryStore> store)
         store->scheduleSave(); // schedules the search-index refresh too
     else
         store->scheduleSpotlightUpdate();
+    store->m_changesAtLoad = store->m_changes; // what the load changed is no change of the person's
 
     co_await store->discover();
     if (!store)

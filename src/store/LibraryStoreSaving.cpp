@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <new>
 
 using namespace std::chrono_literals;
 
@@ -17,11 +18,27 @@ namespace {
 constexpr auto saveDelay = 400ms;
 constexpr auto spotlightDelay = 5s;
 
+// What became of a write. One that ended in an exception (the worker hands it to the future) failed
+// like any other: the library stays in memory, and the window says so.
+Persistence::SaveResult outcomeOf(const QFuture<Persistence::SaveResult>& write)
+{
+    try {
+        return write.result();
+    } catch (const std::bad_alloc&) {
+        return {false, Persistence::outOfMemoryOnWrite};
+    } catch (...) {
+        return {false, QString()};
+    }
+}
+
 } // namespace
 
 void LibraryStore::scheduleSave()
 {
-    if (m_isPreview || !m_hasLoaded || m_savesBlocked)
+    if (m_isPreview || !m_hasLoaded)
+        return;
+    ++m_changes; // counted also while saving is off: quitting would lose them
+    if (m_savesBlocked)
         return;
     scheduleSpotlightUpdate();
     if (m_saveWork)
@@ -61,7 +78,8 @@ void LibraryStore::writeNow(const LibrarySnapshot& pending)
     // Writes reach the worker in the order they were scheduled, so the last snapshot is the last
     // one written. The outcome comes back on the main thread, and only while the store exists.
     const quint64 serial = ++m_writeSerial;
-    m_persistence->save(pending).then(this, [this, serial](const Persistence::SaveResult& result) {
+    m_persistence->save(pending).then(this, [this, serial](const QFuture<Persistence::SaveResult>& write) {
+        const Persistence::SaveResult result = outcomeOf(write);
         saveEnded(serial, result.written, result.reason);
     });
 }
@@ -105,8 +123,10 @@ void LibraryStore::retrySave()
 
 bool LibraryStore::saveBeforeQuit()
 {
-    if (m_isPreview || !m_hasLoaded || m_savesBlocked)
+    if (m_isPreview || !m_hasLoaded)
         return true;
+    if (m_savesBlocked) // nothing is written this run: only changes since the load would be lost
+        return m_changes == m_changesAtLoad;
     const bool writing = m_writeSerial > m_outcomeSerial;
     if (!m_waitingSave && !m_saveProblem && !writing)
         return true;
@@ -115,9 +135,36 @@ bool LibraryStore::saveBeforeQuit()
     m_waitingSave.reset();
     // Queued behind any write under way, so its outcome is the outcome of all of them.
     const quint64 serial = ++m_writeSerial;
-    const Persistence::SaveResult result = m_persistence->save(snapshot(m_clockSource->now())).result();
+    const Persistence::SaveResult result = outcomeOf(m_persistence->save(snapshot(m_clockSource->now())));
     saveEnded(serial, result.written, result.reason);
     return result.written;
+}
+
+LibraryStore::SessionEnd LibraryStore::saveAtSessionEnd()
+{
+    SessionEnd end;
+    if (saveBeforeQuit())
+        return end;
+    end.saved = false;
+    end.reason = m_savesBlocked ? Persistence::savingOffReason : m_saveProblem.value_or(QString());
+    // Once for each state of the library: a second signal finds this one kept already.
+    if (m_keptUnsaved && m_keptUnsaved->first == m_changes) {
+        end.keptAt = m_keptUnsaved->second;
+        return end;
+    }
+    try {
+        const Persistence::KeepResult kept =
+            m_persistence->keepUnsaved(snapshot(m_clockSource->now())).result();
+        end.keptAt = kept.path;
+        end.keepProblem = kept.reason;
+    } catch (const std::bad_alloc&) {
+        end.keepProblem = Persistence::outOfMemoryOnWrite;
+    } catch (...) {
+        end.keepProblem = QStringLiteral("The file couldn't be written.");
+    }
+    if (!end.keptAt.isEmpty())
+        m_keptUnsaved = std::pair(m_changes, end.keptAt);
+    return end;
 }
 
 void LibraryStore::flushPendingSave()
@@ -128,7 +175,7 @@ void LibraryStore::flushPendingSave()
         m_saveWork->cancel();
     const LibrarySnapshot pending = std::move(*m_waitingSave);
     m_waitingSave.reset();
-    m_persistence->save(pending).waitForFinished();
+    outcomeOf(m_persistence->save(pending));
 }
 
 void LibraryStore::scheduleSpotlightUpdate()

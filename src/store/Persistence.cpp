@@ -5,14 +5,27 @@
 #include "platform/core/Paths.h"
 #include "store/LibraryFile.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <algorithm>
+#include <cerrno>
 #include <new>
-
+#include <utility>
 
 Persistence::Persistence(QString directory, std::shared_ptr<Clock> clock)
-    : m_directory(std::move(directory)), m_clock(std::move(clock))
+    : Persistence(std::move(directory), std::move(clock), Setup())
 {
+}
+
+Persistence::Persistence(QString directory, std::shared_ptr<Clock> clock, Setup setup)
+    : m_directory(std::move(directory)), m_clock(std::move(clock)), m_setup(std::move(setup))
+{
+    if (!m_setup.readFile)
+        m_setup.readFile = &FileSystem::readFile;
+    if (!m_setup.encode)
+        m_setup.encode = &LibraryFile::encode;
 }
 
 Persistence::~Persistence()
@@ -92,72 +105,131 @@ Persistence::LoadResult Persistence::loadNow()
     return outcome.result;
 }
 
-std::optional<QByteArray> Persistence::readLibraryBytes(const QString& path)
+FileSystem::ReadResult Persistence::readLibraryFile(const QString& path) const
 {
-    FileSystem::ReadResult read = FileSystem::readFile(path, largestLibraryFile);
+    return m_setup.readFile(path, largestLibraryFile);
+}
+
+std::optional<QByteArray> Persistence::readLibraryBytes(const QString& path) const
+{
+    FileSystem::ReadResult read = readLibraryFile(path);
     if (!read.ok())
         return std::nullopt;
     return std::move(read.bytes);
+}
+
+namespace {
+
+// Why a load or save found too little memory; the disk says nothing of it.
+const QString outOfMemoryOnRead = QStringLiteral("Not enough memory");
+
+// A failed read that is a verdict on the file itself: it is too large to be a library. Any other
+// failure (the disk, a network home, the descriptors or memory at hand, permissions) belongs to the
+// moment and says nothing of what the file holds.
+bool isVerdict(int error)
+{
+    return error == EFBIG;
+}
+
+// Nothing is there to read (a dangling link is something: what it leads to may come back).
+bool isMissing(const QString& path, int error)
+{
+    return (error == ENOENT || error == ENOTDIR) && !FileSystem::exists(path);
+}
+
+} // namespace
+
+void Persistence::tidyFolder() const
+{
+    // Libraries written before files were kept private lay open to every user of the computer. Only
+    // our own folder is closed, and in it only files Tidewell names itself.
+    if (m_setup.ownsFolder)
+        FileSystem::tightenPrivateFolder(m_directory,
+                                         {libraryFileName, backupFileName, QStringLiteral("library-*.json")});
+    FileSystem::removeStaleWrites(m_directory, {libraryFileName, backupFileName});
 }
 
 Persistence::ReadOutcome Persistence::read()
 {
     const QString libraryPath = libraryFilePath();
     const QString backupPath = backupFilePath();
-    // Libraries written before files were kept private lay open to every user of the computer.
-    FileSystem::tightenPrivateFolder(m_directory, {QStringLiteral("library*")});
+    tidyFolder();
 
-    auto readBackup = [&]() -> std::optional<LibrarySnapshot> {
-        if (std::optional<QByteArray> bytes = readLibraryBytes(backupPath))
-            return LibraryFile::decode(*bytes);
+    // Nothing is saved over a library that was not read.
+    const auto locked = [this](const QString& path, const QString& reason) -> ReadOutcome {
+        m_savingBlocked = true;
+        return {Locked{path, reason}, {}, 0};
+    };
+    // The backup's snapshot, none when it is missing or unusable; the error of a read that failed
+    // for a reason of the moment is left in `error`.
+    const auto readBackup = [&](int& error) -> std::optional<LibrarySnapshot> {
+        const FileSystem::ReadResult read = readLibraryFile(backupPath);
+        if (read.ok())
+            return LibraryFile::decode(read.bytes);
+        if (!isMissing(backupPath, read.error) && !isVerdict(read.error) &&
+            !FileSystem::isNotRegularFile(read.error))
+            error = read.error;
         return std::nullopt;
     };
 
-    if (FileSystem::exists(libraryPath)) {
-        FileSystem::ReadResult read;
-        std::optional<LibrarySnapshot> snapshot;
-        try {
-            read = FileSystem::readFile(libraryPath, largestLibraryFile);
-            if (read.ok())
-                snapshot = LibraryFile::decode(read.bytes);
-        } catch (const std::bad_alloc&) {
-            // More than the memory at hand holds says nothing of the file: it stays where it is,
-            // and nothing is written over it this run.
-            return {Locked{libraryPath}, {}, 0};
-        }
-        if (read.ok()) {
-            if (snapshot) {
-                bool blocked = false;
-                if (snapshot->version >= 2 && !FileSystem::copyNoReplace(libraryPath, stampedPath(newerVersionPrefix))) {
-                    blocked = true;
-                    m_savingBlocked = true;
-                }
-                const qsizetype count = snapshot->bookmarks.size();
-                return {Loaded{std::move(*snapshot), blocked}, std::move(read.bytes), count};
-            }
-        }
+    FileSystem::ReadResult read;
+    std::optional<LibrarySnapshot> snapshot;
+    try {
+        read = readLibraryFile(libraryPath);
+        if (read.ok())
+            snapshot = LibraryFile::decode(read.bytes);
+    } catch (const std::bad_alloc&) {
+        // More than the memory at hand holds says nothing of the file: it stays where it is, and
+        // nothing is written over it this run.
+        return locked(libraryPath, outOfMemoryOnRead);
+    }
 
+    if (!isMissing(libraryPath, read.error)) {
+        if (snapshot) {
+            bool blocked = false;
+            if (snapshot->version >= 2 &&
+                !FileSystem::copyNoReplace(libraryPath, stampedPath(newerVersionPrefix))) {
+                blocked = true;
+                m_savingBlocked = true;
+            }
+            const qsizetype count = snapshot->bookmarks.size();
+            return {Loaded{std::move(*snapshot), blocked}, std::move(read.bytes), count};
+        }
         // A pipe, a device or a folder in the library's place is not ours to move: unreadable, and
         // never saved over.
         if (FileSystem::isNotRegularFile(read.error))
-            return {Locked{libraryPath}, {}, 0};
-        // Present but unusable: never overwrite it; move it aside or refuse to save over it.
+            return locked(libraryPath, {});
+        // Unread for a reason of the moment: tried again at the next start, as it is.
+        if (!read.ok() && !isVerdict(read.error))
+            return locked(libraryPath, FileSystem::errorText(read.error));
+
+        // Unusable (it does not decode, or no library is that large): never overwrite it; move it
+        // aside or refuse to save over it.
         const QString keptAt = stampedPath(unreadablePrefix);
         if (!FileSystem::moveNoReplace(libraryPath, keptAt))
-            return {Locked{libraryPath}, {}, 0};
+            return locked(libraryPath, {});
+        int backupError = 0;
+        std::optional<LibrarySnapshot> backup;
         try {
-            return {Recovered{readBackup(), keptAt, FileSystem::modificationDate(backupPath)}, {}, 0};
+            backup = readBackup(backupError);
         } catch (const std::bad_alloc&) {
-            return {Locked{keptAt}, {}, 0}; // no library this run, and none written in its place
+            return locked(keptAt, outOfMemoryOnRead); // no library this run, and none written in its place
         }
+        // A backup unread just now is offered at the next start; starting empty would hide it.
+        if (backupError != 0)
+            return locked(backupPath, FileSystem::errorText(backupError));
+        return {Recovered{std::move(backup), keptAt, FileSystem::modificationDate(backupPath)}, {}, 0};
     }
 
+    int backupError = 0;
     std::optional<LibrarySnapshot> backup;
     try {
-        backup = readBackup();
+        backup = readBackup(backupError);
     } catch (const std::bad_alloc&) {
-        return {Locked{backupPath}, {}, 0};
+        return locked(backupPath, outOfMemoryOnRead);
     }
+    if (backupError != 0)
+        return locked(backupPath, FileSystem::errorText(backupError));
     if (!backup || backup->bookmarks.isEmpty())
         return {Empty{}, {}, 0};
     return {Recovered{std::move(*backup), backupPath, FileSystem::modificationDate(backupPath)}, {}, 0};
@@ -178,21 +250,28 @@ void Persistence::rotateBackupOrThrow(const std::function<std::optional<QByteArr
                                       const std::function<bool(const QByteArray&)>& holdsLibrary)
 {
     const QString backupPath = backupFilePath();
-    if (std::optional<QByteArray> backupBytes = readLibraryBytes(backupPath)) {
-        // Most starts after a session without changes find the backup already holding the library
-        // as read: nothing to read again, nothing to write.
-        if (holdsLibrary(*backupBytes))
+    {
+        const FileSystem::ReadResult backup = readLibraryFile(backupPath);
+        // A backup that cannot be read just now (or is no file) may hold more than the library: kept.
+        if (!backup.ok() && !isMissing(backupPath, backup.error) && !isVerdict(backup.error))
             return;
-        // A backup more than twice the size of the library just loaded is kept, if it is readable:
-        // the library may have lost most of its bookmarks since. Counting first spares the full
-        // decode whenever the backup is replaced anyway; a scan counts without holding a parse of
-        // the whole backup beside the running library.
-        std::optional<qsizetype> count = LibraryFile::scannedBookmarkCount(*backupBytes);
-        if (!count)
-            count = LibraryFile::bookmarkCount(*backupBytes);
-        if (count && 2 * loadedCount < *count && LibraryFile::decode(*backupBytes))
-            return;
-    }
+        if (backup.ok()) {
+            const QByteArray& backupBytes = backup.bytes;
+            // Most starts after a session without changes find the backup already holding the
+            // library as read: nothing to read again, nothing to write.
+            if (holdsLibrary(backupBytes))
+                return;
+            // A backup more than twice the size of the library just loaded is kept, if it is
+            // readable: the library may have lost most of its bookmarks since. Counting first spares
+            // the full decode whenever the backup is replaced anyway; a scan counts without holding
+            // a parse of the whole backup beside the running library.
+            std::optional<qsizetype> count = LibraryFile::scannedBookmarkCount(backupBytes);
+            if (!count)
+                count = LibraryFile::bookmarkCount(backupBytes);
+            if (count && 2 * loadedCount < *count && LibraryFile::decode(backupBytes))
+                return;
+        }
+    } // the backup's bytes are let go before the library's are asked for
     if (const std::optional<QByteArray> bytes = libraryBytes())
         FileSystem::writeAtomically(backupPath, *bytes);
 }
@@ -211,10 +290,90 @@ bool Persistence::saveNow(const LibrarySnapshot& snapshot, QString* reason)
 {
     if (m_savingBlocked) {
         if (reason)
-            *reason = QStringLiteral("Saving is off for this session.");
+            *reason = savingOffReason;
         return false;
     }
-    const QByteArray bytes = LibraryFile::encode(snapshot);
-    FileSystem::createPrivateFolder(m_directory);
+    QByteArray bytes;
+    try {
+        bytes = m_setup.encode(snapshot);
+    } catch (const std::bad_alloc&) {
+        if (reason)
+            *reason = outOfMemoryOnWrite;
+        return false;
+    }
+    // A folder that cannot be made is the reason, not the file that then cannot be written in it.
+    if (!FileSystem::createPrivateFolder(m_directory, reason))
+        return false;
     return FileSystem::writeAtomically(libraryFilePath(), bytes, reason);
+}
+
+QStringList Persistence::unsavedFolders() const
+{
+    return m_setup.unsavedFolders.isEmpty() ? QStringList{m_directory} : m_setup.unsavedFolders;
+}
+
+QFuture<Persistence::KeepResult> Persistence::keepUnsaved(LibrarySnapshot snapshot)
+{
+    return m_worker.run([this, snapshot = std::move(snapshot)] {
+        KeepResult result;
+        QByteArray bytes;
+        try {
+            bytes = m_setup.encode(snapshot);
+        } catch (const std::bad_alloc&) {
+            result.reason = outOfMemoryOnWrite;
+            return result;
+        }
+        const QString stamp = Dates::fileStamp(m_clock->now());
+        for (const QString& folder : unsavedFolders()) {
+            if (!FileSystem::createPrivateFolder(folder, &result.reason))
+                continue;
+            // Never over another file: a second one within the same second takes the next number.
+            for (int number = 1; number <= 9; ++number) {
+                const QString path = folder + u'/' + unsavedPrefix + u'-' + stamp +
+                                     (number > 1 ? u'-' + QString::number(number) : QString()) +
+                                     QStringLiteral(".json");
+                if (FileSystem::exists(path)) {
+                    result.reason = FileSystem::errorText(EEXIST);
+                    continue;
+                }
+                if (FileSystem::writeAtomically(path, bytes, &result.reason)) {
+                    result.path = path;
+                    result.reason.clear();
+                    return result;
+                }
+                break; // not this folder: the next one
+            }
+        }
+        return result;
+    });
+}
+
+QFuture<QStringList> Persistence::unsavedLibraries()
+{
+    return m_worker.run([this] {
+        QList<std::pair<QString, QString>> found; // stamp, path
+        for (const QString& folder : unsavedFolders()) {
+            const QStringList names = QDir(folder).entryList({unsavedPrefix + QStringLiteral("-*.json")},
+                                                             QDir::Files | QDir::Hidden);
+            for (const QString& name : names) {
+                const QString path = folder + u'/' + name;
+                if (const QString stamp = unsavedStamp(path); !stamp.isEmpty())
+                    found.append({stamp, path});
+            }
+        }
+        std::sort(found.begin(), found.end());
+        QStringList paths;
+        for (const auto& [stamp, path] : std::as_const(found))
+            paths.append(path);
+        return paths;
+    });
+}
+
+QString Persistence::unsavedStamp(const QString& path)
+{
+    static const QRegularExpression name(
+        QStringLiteral("^") + unsavedPrefix +
+        QStringLiteral("-(\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d(?:-[2-9])?)\\.json$"));
+    const QRegularExpressionMatch match = name.match(QFileInfo(path).fileName());
+    return match.hasMatch() ? match.captured(1) : QString();
 }

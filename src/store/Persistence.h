@@ -2,10 +2,12 @@
 
 #include "models/LibrarySnapshot.h"
 #include "platform/core/Clock.h"
+#include "platform/core/FileSystem.h"
 #include "store/SerialWorker.h"
 
 #include <QFuture>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -23,6 +25,7 @@ public:
     static inline const QString backupFileName = QStringLiteral("library.backup.json");
     static inline const QString unreadablePrefix = QStringLiteral("library-unreadable");
     static inline const QString newerVersionPrefix = QStringLiteral("library-from-newer-version");
+    static inline const QString unsavedPrefix = QStringLiteral("library-unsaved");
     // No real library file reaches this size; a larger one is unreadable and is never read into memory.
     static constexpr qint64 largestLibraryFile = qint64(1) << 30;
 
@@ -38,9 +41,13 @@ public:
         QString keptAt;                          // the set-aside file, or the backup when nothing was set aside
         std::optional<QDateTime> backupDate;
     };
-    // The library file was unusable and could not be moved aside; nothing may be written over it.
+    // The library file was unusable and could not be moved aside, or it (or, with no library file,
+    // the backup) could not be read for a reason of the moment rather than of the file: the disk,
+    // the network, the memory or the descriptors at hand. The file stays where it is and nothing
+    // may be written over it in this run.
     struct Locked {
         QString url;
+        QString reason; // why it could not be read, as the system words it; empty when it was read
     };
     // There is no library: no library file, and no usable backup with bookmarks.
     struct Empty {};
@@ -51,8 +58,25 @@ public:
         bool written = false;
         QString reason;
     };
+    // Why nothing is written while saving is off for the run.
+    static inline const QString savingOffReason = QStringLiteral("Saving is off for this session.");
+    // Why a save failed that could not allocate what it writes.
+    static inline const QString outOfMemoryOnWrite = QStringLiteral("Not enough memory to write the library file.");
+
+    // What a Persistence works with besides its folder.
+    struct Setup {
+        // The folder is the application's own: one of an earlier version is made private at load.
+        // A folder the person named is left as it is (the files written in it are private anyway).
+        bool ownsFolder = true;
+        // Where keepUnsaved() writes, the first that exists or can be made; empty: the library folder.
+        QStringList unsavedFolders;
+        // How files are read and the library encoded; tests replace them to make them fail.
+        std::function<FileSystem::ReadResult(const QString& path, qint64 largest)> readFile;
+        std::function<QByteArray(const LibrarySnapshot&)> encode;
+    };
 
     explicit Persistence(QString directory, std::shared_ptr<Clock> clock = Clock::system());
+    Persistence(QString directory, std::shared_ptr<Clock> clock, Setup setup);
     ~Persistence(); // finishes every queued write first
     Persistence(const Persistence&) = delete;
     Persistence& operator=(const Persistence&) = delete;
@@ -75,6 +99,22 @@ public:
     // On the worker.
     QFuture<SaveResult> save(LibrarySnapshot snapshot);
 
+    // The outcome of keepUnsaved(): where the library was written, or why it could not be.
+    struct KeepResult {
+        QString path; // empty when nothing was written
+        QString reason;
+    };
+    // On the worker, after every save queued before: writes the library to a file of its own,
+    // "library-unsaved-<stamp>.json", in the first unsaved folder that exists or can be made (made
+    // private), never over another file: for a session that ends with changes the library file
+    // cannot take.
+    QFuture<KeepResult> keepUnsaved(LibrarySnapshot snapshot);
+    // On the worker: the files keepUnsaved() wrote in any of the unsaved folders, oldest first.
+    QFuture<QStringList> unsavedLibraries();
+    // The stamp in the name of a file keepUnsaved() wrote ("2025-03-07T14-05-09", with "-2" to "-9"
+    // for further files within one second); stamps sort in the order the files were written.
+    static QString unsavedStamp(const QString& path);
+
     // The same work on the calling thread, for tools and benchmarks; loadNow() rotates the backup itself.
     LoadResult loadNow();
     // True when the library file was written; `reason`, when given, receives why not.
@@ -89,8 +129,14 @@ private:
         qsizetype bookmarkCount = 0;
     };
     ReadOutcome read();
+    // The bytes of a library file or backup, or why they cannot be had (EFBIG: too large).
+    FileSystem::ReadResult readLibraryFile(const QString& path) const;
     // The bytes of a library file or backup; none when it cannot be read or is too large.
-    static std::optional<QByteArray> readLibraryBytes(const QString& path);
+    std::optional<QByteArray> readLibraryBytes(const QString& path) const;
+    // At load: makes an earlier version's folder private (only when it is ours) and removes the
+    // temporary files of writes that a crash cut short.
+    void tidyFolder() const;
+    QStringList unsavedFolders() const;
     // `libraryBytes` gives the bytes to keep (none: keep nothing); asked only once the backup's
     // own bytes are let go.
     // `holdsLibrary` tells whether the backup's bytes already are the library as read: then nothing
@@ -105,6 +151,7 @@ private:
 
     QString m_directory;
     std::shared_ptr<Clock> m_clock;
+    Setup m_setup;
     std::atomic<bool> m_savingBlocked = false;
     struct HeldRotation {
         qsizetype size = 0; // of the library file's bytes as loaded

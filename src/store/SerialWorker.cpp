@@ -38,7 +38,12 @@ void SerialWorker::loop()
         m_queue.pop_front();
         m_running = true;
         lock.unlock();
-        work();
+        try {
+            work();
+        } catch (...) {
+            // Posted work has no caller to tell (run() hands its own exceptions to the future);
+            // the worker lives on for the work queued behind it.
+        }
         lock.lock();
         m_running = false;
         if (m_queue.empty())

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,9 +23,11 @@ public:
     SerialWorker& operator=(const SerialWorker&) = delete;
 
     // Queues `work` behind everything queued before it, also when called from the worker itself.
+    // An exception it throws ends only that work: nobody waits for it, so it is dropped.
     void post(std::function<void()> work);
 
-    // Queues `work`; the future finishes with its result.
+    // Queues `work`; the future finishes with its result, or with the exception it threw (which
+    // the future's result() and waitForFinished() throw again in the caller).
     template <typename Work>
     auto run(Work work) -> QFuture<std::invoke_result_t<Work&>>
     {
@@ -33,10 +36,14 @@ public:
         QFuture<Result> future = promise->future();
         promise->start();
         post([promise, work = std::move(work)]() mutable {
-            if constexpr (std::is_void_v<Result>)
-                work();
-            else
-                promise->addResult(work());
+            try {
+                if constexpr (std::is_void_v<Result>)
+                    work();
+                else
+                    promise->addResult(work());
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
             promise->finish();
         });
         return future;

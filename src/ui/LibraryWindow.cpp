@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QMenuBar>
 
 #include <QLineEdit>
@@ -148,10 +149,29 @@ void LibraryWindow::requestQuit()
 {
     // Edits the library file does not hold are never dropped without asking.
     if (QuitGuard::mayQuit(m_store, *m_prompter, *m_panels))
-        quit();
+        endNow();
 }
 
 void LibraryWindow::quit()
+{
+    const LibraryStore::SessionEnd end = m_store.saveAtSessionEnd();
+    if (!end.saved) {
+        const QString why = RootPresenter::inSentence(end.reason);
+        if (!end.keptAt.isEmpty())
+            qWarning().noquote() << QStringLiteral(
+                                        "Tidewell couldn't save your library (%1), so it kept the whole "
+                                        "library, with your latest changes, in %2")
+                                        .arg(why, end.keptAt);
+        else
+            qWarning().noquote() << QStringLiteral(
+                                        "Tidewell couldn't save your library (%1), nor keep it in a file "
+                                        "of its own (%2): your latest changes are lost.")
+                                        .arg(why, RootPresenter::inSentence(end.keepProblem));
+    }
+    endNow();
+}
+
+void LibraryWindow::endNow()
 {
     // Asked again (a second signal), it asks the event loop again; the save is written once.
     m_quitting = true;

@@ -38,10 +38,12 @@ public:
 
     // The person asked to quit (Quit, or closing the window while nothing keeps the application
     // running). Writes what the library file does not hold yet and, when it cannot be written,
-    // asks first (keep trying, quit anyway, or export a bookmarks file); then quit().
+    // asks first (keep trying, quit anyway, or export a bookmarks file); then ends the application.
     void requestQuit();
-    // Ends the application now, with nothing asked: a save still waiting in its delay is written
-    // first. Termination signals come here.
+    // Ends the application now, with nothing asked (termination signals come here: a session's end
+    // must not wait for an answer). What the library file does not hold is written first; when it
+    // cannot be, the whole library goes to a file of its own (LibraryStore::saveAtSessionEnd()) and
+    // standard error says where.
     void quit();
     bool isQuitting() const { return m_quitting; }
 
@@ -72,6 +74,8 @@ private:
     QString m_title;
     bool m_quitting = false;
 
+    // Ends the application once nothing more is to be saved or asked.
+    void endNow();
     void updateTitle();
     void installMenus();
     void showAbout();

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h> // umask
+
 TEST(LoginItem, ExecValuesQuoteWhatTheFormatReserves)
 {
     const struct {
@@ -114,4 +116,18 @@ TEST(LoginItem, TheAutostartFolderFollowsAnAbsoluteConfigHomeOnly)
         EXPECT_EQ(LoginItem::standard().filePath().toStdString(),
                   (c.folder + "/tidewell.desktop").toStdString());
     }
+}
+
+// Under a umask of 000 the autostart folder and the configuration folder made for it are still the
+// person's own: anyone who could write there could start programs as them.
+TEST(LoginItem, TheFoldersMadeForTheEntryArePrivate)
+{
+    const mode_t mask = ::umask(0);
+    TempFolder home;
+    const LoginItem item(home.file(QStringLiteral(".config/autostart")), QStringLiteral("/usr/bin/tidewell"));
+    EXPECT_FALSE(item.setEnabled(true));
+    ::umask(mask);
+    EXPECT_EQ(TempFolder::mode(home.file(QStringLiteral(".config"))), 0700u);
+    EXPECT_EQ(TempFolder::mode(home.file(QStringLiteral(".config/autostart"))), 0700u);
+    EXPECT_EQ(TempFolder::mode(item.filePath()), 0600u);
 }

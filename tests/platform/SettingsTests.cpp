@@ -2,6 +2,7 @@
 #include "platform/testing/FakeClock.h"
 #include "support/TempFolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -86,9 +87,55 @@ TEST(Settings, TheFileAndItsFolderArePrivate)
     const QString old = folder.file(QStringLiteral("old/settings.json"));
     QDir(folder.path()).mkdir(QStringLiteral("old"));
     folder.write(QStringLiteral("old/settings.json"), "{}");
+    const QString theirs = folder.file(QStringLiteral("old/settings for my other tools.txt"));
+    folder.write(QStringLiteral("old/settings for my other tools.txt"), "not ours");
     ::chmod(QFile::encodeName(folder.file(QStringLiteral("old"))).constData(), 0755);
     ::chmod(QFile::encodeName(old).constData(), 0644);
+    ::chmod(QFile::encodeName(theirs).constData(), 0644);
     Settings settings(old);
     EXPECT_EQ(TempFolder::mode(folder.file(QStringLiteral("old"))), 0700u);
     EXPECT_EQ(TempFolder::mode(old), 0600u);
+    EXPECT_EQ(TempFolder::mode(theirs), 0644u) << "only files Tidewell names itself";
+}
+
+// No settings file is anywhere near 16 MB: a larger one is never read into memory, but set aside as
+// unreadable like a broken one, and the settings start from the defaults.
+TEST(Settings, AFileTooLargeForAnySettingsIsSetAsideUnread)
+{
+    TempFolder folder;
+    const QByteArray huge = QByteArray("{\"sortOrder\":\"name\",\"padding\":\"") +
+                            QByteArray(Settings::largestFile, 'x') + QByteArray("\"}");
+    folder.write(QStringLiteral("settings.json"), huge);
+    Settings settings(folder.file(QStringLiteral("settings.json")), std::make_shared<FakeClock>());
+    EXPECT_TRUE(settings.startedFromDefaults());
+    EXPECT_FALSE(settings.contains(QStringLiteral("sortOrder")));
+    EXPECT_EQ(settings.setAsidePath(),
+              folder.file(QStringLiteral("settings-unreadable-2025-03-07T14-05-09.json")));
+    EXPECT_EQ(QFileInfo(settings.setAsidePath()).size(), huge.size()) << "kept whole";
+
+    folder.write(QStringLiteral("settings.json"), "{\"sortOrder\":\"name\"}");
+    EXPECT_EQ(Settings(folder.file(QStringLiteral("settings.json"))).string(QStringLiteral("sortOrder")),
+              QStringLiteral("name"));
+}
+
+// What a crash in the middle of writing the settings leaves behind is removed when they are read
+// again, once it is old enough that no write can still be under way.
+TEST(Settings, TemporaryFilesLeftByACrashAreRemoved)
+{
+    TempFolder folder;
+    folder.write(QStringLiteral("settings.json"), "{}");
+    const auto write = [&](const QString& name, const QDateTime& when) {
+        folder.write(name, "{\"half");
+        QFile file(folder.file(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-600);
+    write(QStringLiteral("settings.json.aBcDeF"), old);
+    write(QStringLiteral("settings.json.Fresh1"), QDateTime::currentDateTimeUtc());
+    write(QStringLiteral("notes.json.aBcDeF"), old);
+
+    Settings settings(folder.file(QStringLiteral("settings.json")));
+    EXPECT_FALSE(settings.startedFromDefaults());
+    EXPECT_EQ(folder.entries(), (QStringList{"notes.json.aBcDeF", "settings.json", "settings.json.Fresh1"}));
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <sys/stat.h> // chmod
+
 namespace {
 
 LibrarySnapshot libraryOf(QList<Bookmark> bookmarks, QList<BookmarkCategory> categories = {})
@@ -139,6 +142,7 @@ TEST(LibraryStoreLoad, EachOutcomeGivesItsProblemAndSavingState)
         bool restoredFrom;
         bool blocked;
         bool savesAtOnce;
+        std::optional<QString> reason = {};
     };
     const QList<Case> cases = {
         {"no library", [](StoreFixture&) {}, 0, false, {}, {}, false, false, false},
@@ -152,14 +156,26 @@ TEST(LibraryStoreLoad, EachOutcomeGivesItsProblemAndSavingState)
          },
          2, true, unreadableName, 3, true, false, true},
         {"unreadable file and no backup",
-         [](StoreFixture& f) { f.folder.write(Persistence::libraryFileName, "{not json"); }, 0, true, unreadableName,
-         {}, false, false, false},
+         [](StoreFixture& f) { f.folder.write(Persistence::libraryFileName, "{not json"); },
+         0,
+         true,
+         unreadableName,
+         {},
+         false,
+         false,
+         false},
         {"unreadable file that cannot be moved aside",
          [&](StoreFixture& f) {
              f.folder.write(Persistence::libraryFileName, "{not json");
              f.folder.write(unreadableName, "taken");
          },
-         0, true, Persistence::libraryFileName, {}, false, true, false},
+         0,
+         true,
+         Persistence::libraryFileName,
+         {},
+         false,
+         true,
+         false},
         {"newer version whose copy cannot be made",
          [&](StoreFixture& f) {
              LibrarySnapshot newer = libraryOf({makeBookmark("https://a.example/")});
@@ -167,7 +183,35 @@ TEST(LibraryStoreLoad, EachOutcomeGivesItsProblemAndSavingState)
              f.writeLibrary(newer);
              f.folder.write(newerName, "taken");
          },
-         1, true, Persistence::libraryFileName, {}, false, true, false},
+         1,
+         true,
+         Persistence::libraryFileName,
+         {},
+         false,
+         true,
+         false},
+        {"a library file that cannot be read just now",
+         [&](StoreFixture& f) {
+             f.writeLibrary(libraryOf({makeBookmark("https://a.example/")}));
+             f.writeLibrary(libraryOf(backup), Persistence::backupFileName);
+             f.persistence = [](const QString& folder, std::shared_ptr<Clock> clock) {
+                 Persistence::Setup setup;
+                 setup.readFile = [](const QString& path, qint64 largest) {
+                     if (path.endsWith(u"/library.json"))
+                         return FileSystem::ReadResult{{}, EIO};
+                     return FileSystem::readFile(path, largest);
+                 };
+                 return std::make_unique<Persistence>(folder, std::move(clock), setup);
+             };
+         },
+         0,
+         true,
+         Persistence::libraryFileName,
+         {},
+         false,
+         true,
+         false,
+         QStringLiteral("Input/output error")},
     };
 
     for (const Case& c : cases) {
@@ -186,6 +230,7 @@ TEST(LibraryStoreLoad, EachOutcomeGivesItsProblemAndSavingState)
             EXPECT_EQ(problem.restoredCount, c.restoredCount);
             EXPECT_EQ(problem.restoredFrom.has_value(), c.restoredFrom);
             EXPECT_EQ(problem.savingDisabled, c.blocked);
+            EXPECT_EQ(problem.reason, c.reason);
         }
         EXPECT_EQ(store->saveWork().has_value(), c.savesAtOnce);
         if (c.savesAtOnce) {
@@ -262,4 +307,77 @@ TEST(LibraryStoreLoad, TheBackupIsRotatedOnceTheSearchRecordsAreMade)
         store.reset();
         EXPECT_EQ(fixture.folder.read(Persistence::backupFileName), read);
     }
+}
+
+// A library folder named through TIDEWELL_LIBRARY_DIR belongs to the person: the load leaves it and
+// the files in it as they are, and only what Tidewell writes there is private.
+TEST(LibraryStoreLoad, AFolderNamedByTheVariableIsLeftAsItIs)
+{
+    StoreFixture fixture;
+    fixture.folderAsTheApplication = true;
+    fixture.writeLibrary(libraryOf({makeBookmark("https://a.example/")}));
+    fixture.folder.write(QStringLiteral("notes.txt"), "the person's own");
+    for (const QString& name : {QStringLiteral("notes.txt"), Persistence::libraryFileName})
+        ::chmod(QFile::encodeName(fixture.folder.file(name)).constData(), 0644);
+    ::chmod(QFile::encodeName(fixture.folder.path()).constData(), 0755);
+    const QByteArray before = qgetenv("TIDEWELL_LIBRARY_DIR");
+    qputenv("TIDEWELL_LIBRARY_DIR", QFile::encodeName(fixture.folder.path()));
+    auto store = fixture.loadedStore();
+    if (before.isNull())
+        qunsetenv("TIDEWELL_LIBRARY_DIR");
+    else
+        qputenv("TIDEWELL_LIBRARY_DIR", before);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->bookmarks().size(), 1);
+    EXPECT_EQ(TempFolder::mode(fixture.folder.path()), 0755u);
+    EXPECT_EQ(TempFolder::mode(fixture.folder.file(QStringLiteral("notes.txt"))), 0644u);
+    EXPECT_EQ(TempFolder::mode(fixture.libraryPath()), 0644u);
+
+    store->setBookmarks(store->bookmarks() + QList<Bookmark>{makeBookmark("https://b.example/")});
+    store->scheduleSave();
+    ASSERT_TRUE(fixture.runSave());
+    EXPECT_EQ(TempFolder::mode(fixture.libraryPath()), 0600u);
+    EXPECT_EQ(TempFolder::mode(fixture.folder.path()), 0755u);
+}
+
+// A library kept when an earlier session ended unsaved is told at the next start, once: the
+// library is as last saved, and the newest kept file is named. A later one is told again, also
+// beside a load problem of its own.
+TEST(LibraryStoreLoad, ALibraryKeptAtASessionsEndIsToldOnce)
+{
+    StoreFixture fixture; // a store on a folder of its own keeps unsaved libraries there too
+    const LibrarySnapshot saved = libraryOf({makeBookmark("https://a.example/")});
+    fixture.writeLibrary(saved);
+    const LibrarySnapshot unsaved =
+        libraryOf({makeBookmark("https://a.example/"), makeBookmark("https://b.example/")});
+    const QString older = Persistence::unsavedPrefix + QStringLiteral("-2025-03-01T08-00-00.json");
+    const QString newest = Persistence::unsavedPrefix + QStringLiteral("-2025-03-06T20-15-00.json");
+    fixture.writeLibrary(unsaved, older);
+    fixture.writeLibrary(unsaved, newest);
+
+    auto store = fixture.loadedStore();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->bookmarks(), saved.bookmarks) << "the library as last saved";
+    ASSERT_TRUE(store->loadProblem());
+    EXPECT_EQ(store->loadProblem()->unsavedAt, fixture.folder.file(newest));
+    EXPECT_EQ(store->loadProblem()->keptAt, fixture.folder.file(newest));
+    EXPECT_FALSE(store->loadProblem()->savingDisabled);
+    EXPECT_FALSE(store->savesBlocked());
+    EXPECT_FALSE(store->saveWork()) << "nothing to write back";
+
+    store = fixture.loadedStore();
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->loadProblem()) << "told once";
+
+    // A newer one, at a start whose own load has a problem: both are told.
+    const QString later = Persistence::unsavedPrefix + QStringLiteral("-2025-03-07T09-00-00.json");
+    fixture.writeLibrary(unsaved, later);
+    QFile::remove(fixture.libraryPath());
+    ASSERT_TRUE(QDir(fixture.folder.path()).mkdir(Persistence::libraryFileName));
+    store = fixture.loadedStore();
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->loadProblem());
+    EXPECT_EQ(store->loadProblem()->keptAt, fixture.libraryPath());
+    EXPECT_TRUE(store->loadProblem()->savingDisabled);
+    EXPECT_EQ(store->loadProblem()->unsavedAt, fixture.folder.file(later));
 }

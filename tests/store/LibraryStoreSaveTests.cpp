@@ -1,8 +1,12 @@
+#include "ImportTestSupport.h"
 #include "StoreTestSupport.h"
 
 #include <QDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <new>
 
 TEST(LibraryStoreSave, ABurstOfEditsGivesOneWriteOfTheLastStateAfterTheLastEdit)
 {
@@ -212,4 +216,123 @@ TEST(LibraryStoreSave, BeforeQuittingWhatIsNotOnDiskIsWrittenAndTheOutcomeTold)
     EXPECT_TRUE(store->saveBeforeQuit()) << "the library after a failed write is written";
     EXPECT_FALSE(store->saveProblem());
     EXPECT_EQ(fixture.readLibrary()->bookmarks.size(), 2);
+}
+
+// A save that cannot allocate the encoded library is a failed save like any other: the window says
+// why, the store tries again, and the process goes on with every edit in memory.
+TEST(LibraryStoreSave, RunningOutOfMemoryWhileSavingIsAFailedSave)
+{
+    StoreFixture fixture;
+    auto memoryShort = std::make_shared<std::atomic<bool>>(true);
+    fixture.persistence = [memoryShort](const QString& folder, std::shared_ptr<Clock> clock) {
+        Persistence::Setup setup;
+        setup.encode = [memoryShort](const LibrarySnapshot& snapshot) {
+            if (*memoryShort)
+                throw std::bad_alloc();
+            return LibraryFile::encode(snapshot);
+        };
+        return std::make_unique<Persistence>(folder, std::move(clock), setup);
+    };
+    auto store = fixture.loadedStore();
+    ASSERT_TRUE(store);
+
+    store->setBookmarks({makeBookmark("https://a.example/")});
+    store->scheduleSave();
+    ASSERT_TRUE(fixture.runSave());
+    EXPECT_EQ(fixture.failedSaves, 1);
+    EXPECT_EQ(store->saveProblem(), QStringLiteral("Not enough memory to write the library file."));
+    ASSERT_TRUE(store->toast());
+    EXPECT_EQ(store->toast()->message, "Couldn't save your library");
+    EXPECT_FALSE(store->saveBeforeQuit()) << "quitting now would lose the edit";
+
+    *memoryShort = false;
+    const int before = fixture.saves;
+    fixture.scheduler->advance(LibraryStore::saveRetryInterval);
+    ASSERT_TRUE(runUntil([&] { return fixture.saves > before; }));
+    EXPECT_FALSE(store->saveProblem());
+    EXPECT_EQ(fixture.readLibrary()->bookmarks.size(), 1);
+}
+
+namespace {
+
+// A store whose library is kept in `unsaved` when a session ends with changes it cannot save.
+void keepUnsavedIn(StoreFixture& fixture, const QString& unsaved)
+{
+    fixture.persistence = [unsaved](const QString& folder, std::shared_ptr<Clock> clock) {
+        Persistence::Setup setup;
+        setup.unsavedFolders = {unsaved};
+        return std::make_unique<Persistence>(folder, std::move(clock), setup);
+    };
+}
+
+} // namespace
+
+// A session that ends (the session manager's signal: nothing may be asked) while the library file
+// cannot be written keeps the whole library in a file of its own, once for each state of it.
+TEST(LibraryStoreSave, ASessionEndingWhileSavesFailKeepsTheLibraryInAFileOfItsOwn)
+{
+    StoreFixture fixture;
+    const QString unsaved = fixture.folder.file(QStringLiteral("state/Tidewell"));
+    keepUnsavedIn(fixture, unsaved);
+    auto store = fixture.loadedStore();
+    ASSERT_TRUE(store);
+    LibraryStore::SessionEnd end = store->saveAtSessionEnd();
+    EXPECT_TRUE(end.saved) << "nothing to write";
+    EXPECT_TRUE(end.keptAt.isEmpty());
+
+    ASSERT_TRUE(QDir(fixture.folder.path()).mkdir(Persistence::libraryFileName)); // every write fails
+    store->setBookmarks({makeBookmark("https://a.example/"), makeBookmark("https://b.example/")});
+    store->scheduleSave(); // still waiting in its delay
+    end = store->saveAtSessionEnd();
+    EXPECT_FALSE(end.saved);
+    EXPECT_FALSE(end.reason.isEmpty());
+    EXPECT_EQ(end.keptAt, unsaved + QStringLiteral("/library-unsaved-2025-03-07T14-05-09.json"));
+    const std::optional<LibrarySnapshot> kept = LibraryFile::decode(
+        fixture.folder.read(QStringLiteral("state/Tidewell/") + QFileInfo(end.keptAt).fileName()));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->bookmarks, store->bookmarks());
+
+    // Asked again (a second signal) with nothing changed: nothing more is written.
+    fixture.clock->advance(5000);
+    EXPECT_EQ(store->saveAtSessionEnd().keptAt, end.keptAt);
+    EXPECT_EQ(QDir(unsaved).entryList(QDir::Files).size(), 1);
+
+    store->setBookmarks(store->bookmarks() + QList<Bookmark>{makeBookmark("https://c.example/")});
+    store->scheduleSave();
+    const LibraryStore::SessionEnd later = store->saveAtSessionEnd();
+    EXPECT_NE(later.keptAt, end.keptAt);
+    EXPECT_EQ(LibraryFile::decode(
+                  fixture.folder.read(QStringLiteral("state/Tidewell/") + QFileInfo(later.keptAt).fileName()))
+                  ->bookmarks.size(),
+              3);
+}
+
+// Saving off since the load (a library file that could not be read) and changes made since: they
+// count as unsaved, so quitting asks and a session's end keeps them. Without changes nothing is kept.
+TEST(LibraryStoreSave, ChangesInASessionWhoseSavingIsOffCountAsUnsaved)
+{
+    StoreFixture fixture;
+    const QString unsaved = fixture.folder.file(QStringLiteral("state"));
+    keepUnsavedIn(fixture, unsaved);
+    ASSERT_TRUE(QDir(fixture.folder.path()).mkdir(Persistence::libraryFileName)); // no file: never saved over
+    auto store = fixture.loadedStore();
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->savesBlocked());
+    EXPECT_TRUE(store->saveBeforeQuit());
+    EXPECT_TRUE(store->saveAtSessionEnd().saved);
+    EXPECT_FALSE(QFileInfo::exists(unsaved));
+
+    const qsizetype added = store->merge(
+        {makeRaw(QStringLiteral("https://imported.example/"), QStringLiteral("Imported"))}, false);
+    ASSERT_EQ(added, 1);
+    EXPECT_FALSE(store->saveBeforeQuit()) << "quitting would lose the import";
+    const LibraryStore::SessionEnd end = store->saveAtSessionEnd();
+    EXPECT_FALSE(end.saved);
+    EXPECT_EQ(end.reason, Persistence::savingOffReason);
+    ASSERT_FALSE(end.keptAt.isEmpty());
+    EXPECT_EQ(
+        LibraryFile::decode(fixture.folder.read(QStringLiteral("state/") + QFileInfo(end.keptAt).fileName()))
+            ->bookmarks.size(),
+        1);
+    EXPECT_TRUE(QFileInfo(fixture.libraryPath()).isDir()) << "the library's place is left alone";
 }

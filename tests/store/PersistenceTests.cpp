@@ -10,11 +10,17 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
+#include <grp.h>          // setgroups
 #include <sys/resource.h> // setrlimit
 #include <sys/stat.h>     // umask, chmod
+#include <unistd.h>       // setuid
 
 #if defined(__SANITIZE_ADDRESS__)
 // An allocation the address space cannot hold fails as it would without the sanitizer (a null
@@ -63,6 +69,28 @@ rlim_t mappedNow()
         std::fclose(statm);
     }
     return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Reads as the system does, except that the files named fail with the errno given.
+std::function<FileSystem::ReadResult(const QString&, qint64)> failingReads(QHash<QString, int> errors)
+{
+    return [errors](const QString& path, qint64 largest) {
+        if (const auto it = errors.constFind(QFileInfo(path).fileName()); it != errors.cend())
+            return FileSystem::ReadResult{{}, *it};
+        return FileSystem::readFile(path, largest);
+    };
+}
+
+Persistence::Setup readingWith(QHash<QString, int> errors)
+{
+    Persistence::Setup setup;
+    setup.readFile = failingReads(std::move(errors));
+    return setup;
+}
+
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 template <typename T> T as(Persistence::LoadResult result)
@@ -511,4 +539,252 @@ TEST(Persistence, ALibraryTheMemoryCannotHoldStaysWhereItIsAndIsNotSavedOver)
     EXPECT_EQ(f.folder.read(QStringLiteral("library.json")), library);
     EXPECT_EQ(f.backup(), backup);
     EXPECT_FALSE(QFileInfo::exists(f.folder.file(unreadableName)));
+}
+
+// A read that fails for a reason of the moment (the disk, a network home, the descriptors or the
+// memory at hand) says nothing of the file: it stays where it is, nothing is loaded in its place,
+// nothing is saved over it, and the system's reason is told. The backup is neither offered nor
+// touched.
+TEST(Persistence, AReadErrorOfTheMomentLeavesTheLibraryWhereItIs)
+{
+    const QByteArray library = libraryOf(5);
+    const QByteArray backup = libraryOf(3);
+    for (const int error : {EIO, EMFILE, ESTALE, ENOMEM, EACCES, EAGAIN}) {
+        SCOPED_TRACE(systemText(error).toStdString());
+        TempFolder folder;
+        folder.write(QStringLiteral("library.json"), library);
+        folder.write(QStringLiteral("library.backup.json"), backup);
+        Persistence persistence(folder.path(), std::make_shared<FakeClock>(),
+                                readingWith({{QStringLiteral("library.json"), error}}));
+
+        const auto locked = as<Persistence::Locked>(persistence.loadNow());
+        EXPECT_EQ(locked.url, folder.file(QStringLiteral("library.json")));
+        EXPECT_EQ(locked.reason, systemText(error));
+        EXPECT_FALSE(persistence.saveNow(LibrarySnapshot{})) << "never saved over";
+        EXPECT_EQ(folder.read(QStringLiteral("library.json")), library);
+        EXPECT_EQ(folder.read(QStringLiteral("library.backup.json")), backup);
+        EXPECT_EQ(folder.entries(), (QStringList{"library.backup.json", "library.json"}));
+    }
+}
+
+// The same rule for the backup: one that cannot be read just now is not taken for a missing or
+// broken one, so the library does not start empty in its place, and the rotation after a good load
+// leaves it as it is. A backup that is missing, too large or broken still counts as none.
+TEST(Persistence, ABackupThatCannotBeReadJustNowIsNeitherMissingNorReplaced)
+{
+    const QString backupName = QStringLiteral("library.backup.json");
+    const QByteArray backup = libraryOf(3);
+    {
+        SCOPED_TRACE("no library file");
+        Fixture f;
+        f.writeBackup(backup);
+        Persistence persistence(f.folder.path(), f.clock, readingWith({{backupName, EIO}}));
+        const auto locked = as<Persistence::Locked>(persistence.loadNow());
+        EXPECT_EQ(locked.url, f.folder.file(backupName));
+        EXPECT_EQ(locked.reason, systemText(EIO));
+        EXPECT_FALSE(persistence.saveNow(LibrarySnapshot{}));
+        EXPECT_EQ(f.folder.entries(), QStringList{backupName});
+    }
+    {
+        SCOPED_TRACE("a broken library file");
+        Fixture f;
+        f.writeLibrary("{ broken");
+        f.writeBackup(backup);
+        Persistence persistence(f.folder.path(), f.clock, readingWith({{backupName, ESTALE}}));
+        const auto locked = as<Persistence::Locked>(persistence.loadNow());
+        EXPECT_EQ(locked.url, f.folder.file(backupName));
+        EXPECT_EQ(locked.reason, systemText(ESTALE));
+        EXPECT_EQ(f.folder.read(unreadableName), QByteArray("{ broken"))
+            << "the broken file is set aside as before";
+        EXPECT_EQ(f.backup(), backup);
+    }
+    for (const Persistence::Rotation rotation :
+         {Persistence::Rotation::afterLoad, Persistence::Rotation::held}) {
+        SCOPED_TRACE(rotation == Persistence::Rotation::held ? "held rotation" : "rotation after the load");
+        Fixture f;
+        const QByteArray library = libraryOf(1);
+        f.writeLibrary(library);
+        f.writeBackup(backup);
+        Persistence persistence(f.folder.path(), f.clock, readingWith({{backupName, EIO}}));
+        ASSERT_TRUE(std::holds_alternative<Persistence::Loaded>(persistence.load(rotation).result()));
+        persistence.rotateBackup();
+        EXPECT_TRUE(persistence.save(LibrarySnapshot{}).result().written);
+        EXPECT_EQ(f.backup(), backup);
+    }
+    {
+        SCOPED_TRACE("a backup too large is no backup");
+        Fixture f;
+        f.writeBackup(backup);
+        Persistence persistence(f.folder.path(), f.clock, readingWith({{backupName, EFBIG}}));
+        EXPECT_TRUE(std::holds_alternative<Persistence::Empty>(persistence.loadNow()));
+    }
+}
+
+// Running out of memory while encoding is a failed save with its reason, never the end of the
+// process; the next save is written as usual.
+TEST(Persistence, ASaveThatCannotAllocateFailsWithItsReason)
+{
+    TempFolder folder;
+    auto failing = std::make_shared<std::atomic<bool>>(true);
+    Persistence::Setup setup;
+    setup.encode = [failing](const LibrarySnapshot& snapshot) {
+        if (*failing)
+            throw std::bad_alloc();
+        return LibraryFile::encode(snapshot);
+    };
+    Persistence persistence(folder.path(), std::make_shared<FakeClock>(), setup);
+
+    const Persistence::SaveResult result = persistence.save(LibrarySnapshot{}).result();
+    EXPECT_FALSE(result.written);
+    EXPECT_EQ(result.reason, QStringLiteral("Not enough memory to write the library file."));
+    QString reason;
+    EXPECT_FALSE(persistence.saveNow(LibrarySnapshot{}, &reason));
+    EXPECT_EQ(reason, result.reason);
+    EXPECT_FALSE(folder.exists(QStringLiteral("library.json")));
+
+    *failing = false;
+    EXPECT_TRUE(persistence.save(LibrarySnapshot{}).result().written);
+}
+
+// A library folder the person named is theirs: neither it nor the files in it are changed at load,
+// while what Tidewell writes there is private. In its own folder Tidewell closes only files it
+// names itself.
+TEST(Persistence, OnlyOurOwnFolderAndOurOwnFilesAreMadePrivate)
+{
+    const QStringList ours = {"library.json", "library.backup.json",
+                              "library-unreadable-2024-01-01T00-00-00.json"};
+    const QStringList theirs = {"notes.txt", "library notes.txt", "library.md", "library-list.txt"};
+    for (const bool ownsFolder : {true, false}) {
+        SCOPED_TRACE(ownsFolder ? "our folder" : "a folder named by the person");
+        TempFolder folder;
+        for (const QString& name : ours + theirs) {
+            folder.write(name, name == "library.json" ? libraryOf(2) : QByteArray("x"));
+            ::chmod(QFile::encodeName(folder.file(name)).constData(), 0644);
+        }
+        ::chmod(QFile::encodeName(folder.path()).constData(), 0755);
+        Persistence::Setup setup;
+        setup.ownsFolder = ownsFolder;
+        Persistence persistence(folder.path(), std::make_shared<FakeClock>(), setup);
+        ASSERT_TRUE(std::holds_alternative<Persistence::Loaded>(persistence.loadNow()));
+
+        EXPECT_EQ(TempFolder::mode(folder.path()), ownsFolder ? 0700u : 0755u);
+        for (const QString& name : ours) {
+            if (name != "library.backup.json") { // written by the rotation: private either way
+                EXPECT_EQ(TempFolder::mode(folder.file(name)), ownsFolder ? 0600u : 0644u) << name.toStdString();
+            }
+        }
+        for (const QString& name : theirs)
+            EXPECT_EQ(TempFolder::mode(folder.file(name)), 0644u) << name.toStdString();
+
+        ASSERT_TRUE(persistence.saveNow(LibrarySnapshot{}));
+        EXPECT_EQ(TempFolder::mode(folder.file("library.json")), 0600u);
+        EXPECT_EQ(TempFolder::mode(folder.file("library.backup.json")), 0600u);
+    }
+}
+
+// A write cut short by a crash leaves the temporary file of an atomic write behind. The load
+// removes those of its own files, once they are old enough that no write can still be under way;
+// anything else is left alone.
+TEST(Persistence, TemporaryFilesLeftByACrashAreRemovedAtLoad)
+{
+    Fixture f;
+    f.writeLibrary(libraryOf(1));
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const auto write = [&](const QString& name, const QDateTime& when) {
+        f.folder.write(name, "part of a write");
+        QFile file(f.folder.file(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    const QStringList stale = {"library.json.Ab12Cd", "library.backup.json.zZ09yY"};
+    const QStringList kept = {"library.json.bak", "library.json.Ab12Cd.old", "notes.json.Ab12Cd",
+                              "library.json.Ab-2Cd"};
+    for (const QString& name : stale + kept)
+        write(name, old);
+    write(QStringLiteral("library.json.Fresh1"), QDateTime::currentDateTimeUtc()); // a write may be under way
+    QDir(f.folder.path()).mkdir(QStringLiteral("library.json.Folder"));
+    QFile::link(f.folder.file("library.json.bak"), f.folder.file("library.json.Linked"));
+
+    ASSERT_TRUE(std::holds_alternative<Persistence::Loaded>(f.persistence.loadNow()));
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFileInfo(f.folder.file(name)).exists()) << name.toStdString();
+    for (const QString& name :
+         kept + QStringList{"library.json.Fresh1", "library.json.Folder", "library.json.Linked"})
+        EXPECT_TRUE(QFileInfo(f.folder.file(name)).exists() || QFileInfo(f.folder.file(name)).isSymLink())
+            << name.toStdString();
+}
+
+// With a home folder that cannot be written, the reason of the failed save is the folder that could
+// not be made ("Permission denied"), not the file that could not be written inside it. Permissions
+// do not stop root, so the save runs in a child process as another user.
+TEST(Persistence, AFolderThatCannotBeMadeIsTheReasonOfAFailedSave)
+{
+    TempFolder root;
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("home")));
+    ::chmod(QFile::encodeName(root.path()).constData(), 0755);
+    ::chmod(QFile::encodeName(root.file(QStringLiteral("home"))).constData(), 0555);
+    const QString directory = root.file(QStringLiteral("home/.local/share/Tidewell"));
+
+    const auto saveAsAnotherUser = [&] {
+        if (::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            std::_Exit(3);
+        Persistence persistence(directory, std::make_shared<FakeClock>());
+        QString reason;
+        if (persistence.saveNow(LibrarySnapshot{}, &reason))
+            std::_Exit(4);
+        std::fprintf(stderr, "reason: %s\n", reason.toLocal8Bit().constData());
+        std::_Exit(reason == systemText(EACCES) ? 0 : 1);
+    };
+    EXPECT_EXIT(saveAsAnotherUser(), testing::ExitedWithCode(0), "");
+}
+
+// When a session ends with changes the library file cannot take, the whole library goes to a file
+// of its own: in the first unsaved folder that exists or can be made (private, as the file is),
+// never over another file, and listed oldest first for the next start.
+TEST(Persistence, AnUnsavedLibraryIsKeptInAFileOfItsOwn)
+{
+    TempFolder root;
+    root.write(QStringLiteral("plain"), "a file, where a folder cannot be made");
+    Persistence::Setup setup;
+    setup.unsavedFolders = {root.file(QStringLiteral("plain/state/Tidewell")),
+                            root.file(QStringLiteral("cache/Tidewell"))};
+    auto clock = std::make_shared<FakeClock>();
+    Persistence persistence(root.file(QStringLiteral("library")), clock, setup);
+    const std::optional<LibrarySnapshot> library = LibraryFile::decode(libraryOf(4));
+    ASSERT_TRUE(library);
+
+    const Persistence::KeepResult first = persistence.keepUnsaved(*library).result();
+    EXPECT_EQ(first.path,
+              root.file(QStringLiteral("cache/Tidewell/library-unsaved-") + stamp + QStringLiteral(".json")));
+    const std::optional<LibrarySnapshot> kept =
+        LibraryFile::decode(root.read(QStringLiteral("cache/Tidewell/") + QFileInfo(first.path).fileName()));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->bookmarks, library->bookmarks);
+    EXPECT_EQ(TempFolder::mode(first.path), 0600u);
+    EXPECT_EQ(TempFolder::mode(root.file(QStringLiteral("cache"))), 0700u);
+    EXPECT_EQ(TempFolder::mode(root.file(QStringLiteral("cache/Tidewell"))), 0700u);
+    EXPECT_FALSE(QFileInfo::exists(root.file(QStringLiteral("library"))))
+        << "the library folder is not touched";
+
+    // Within the same second: a name of its own, the first one left as it is.
+    const Persistence::KeepResult second = persistence.keepUnsaved(LibrarySnapshot{}).result();
+    EXPECT_EQ(Persistence::unsavedStamp(second.path), stamp + QStringLiteral("-2"));
+    EXPECT_EQ(
+        LibraryFile::decode(root.read(QStringLiteral("cache/Tidewell/") + QFileInfo(first.path).fileName()))
+            ->bookmarks.size(),
+        4);
+    clock->advance(60 * 1000);
+    const Persistence::KeepResult third = persistence.keepUnsaved(LibrarySnapshot{}).result();
+    EXPECT_EQ(Persistence::unsavedStamp(third.path), QStringLiteral("2025-03-07T14-06-09"));
+    root.write(QStringLiteral("cache/Tidewell/library-unsaved-notes.txt"), "not one of ours");
+    EXPECT_EQ(persistence.unsavedLibraries().result(), (QStringList{first.path, second.path, third.path}));
+
+    // Nowhere to write: the reason of the last folder tried.
+    Persistence::Setup nowhere;
+    nowhere.unsavedFolders = {root.file(QStringLiteral("plain/Tidewell"))};
+    Persistence stuck(root.file(QStringLiteral("library")), clock, nowhere);
+    const Persistence::KeepResult none = stuck.keepUnsaved(*library).result();
+    EXPECT_TRUE(none.path.isEmpty());
+    EXPECT_EQ(none.reason, QStringLiteral("Not a directory"));
+    EXPECT_TRUE(stuck.unsavedLibraries().result().isEmpty());
 }

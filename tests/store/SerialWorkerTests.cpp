@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <new>
+#include <stdexcept>
 
 // Work runs in the order handed over, also work queued from the worker itself, and nothing queued
 // is dropped when the worker ends.
@@ -39,4 +41,26 @@ TEST(SerialWorker, RunsEverythingInOrderAndFinishesTheQueueOnExit)
         ASSERT_EQ(order[i], i);
     EXPECT_EQ(order.last(), -1);
     EXPECT_EQ(results.last().result(), 599);
+}
+
+// Work that throws ends its own call, never the worker: the exception reaches the caller's future,
+// a posted task's is dropped, and everything queued behind either still runs.
+TEST(SerialWorker, AThrowingTaskReachesItsFutureAndTheWorkerGoesOn)
+{
+    SerialWorker worker;
+    QFuture<int> failed = worker.run([]() -> int { throw std::bad_alloc(); });
+    QFuture<void> failedVoid = worker.run([] { throw std::runtime_error("no disk"); });
+    worker.post([] { throw std::logic_error("nobody waits for this one"); });
+    QFuture<int> after = worker.run([] { return 7; });
+
+    EXPECT_THROW(failed.waitForFinished(), std::bad_alloc);
+    EXPECT_TRUE(failed.isFinished());
+    try {
+        failedVoid.waitForFinished();
+        ADD_FAILURE() << "the exception was not forwarded";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "no disk");
+    }
+    EXPECT_EQ(after.result(), 7);
+    worker.waitForDone();
 }

@@ -62,6 +62,12 @@ struct StoreFixture {
     std::shared_ptr<Pasteboard> pasteboard;    // none: an empty clipboard
     std::shared_ptr<Workspace> workspace;      // none: opens nothing
     std::function<QCoro::Task<std::optional<QString>>(QUrl)> pageTitle; // none: the web
+    // Makes the store's Persistence; none: the store's own on the folder.
+    std::function<std::unique_ptr<Persistence>(const QString& folder, std::shared_ptr<Clock> clock)>
+        persistence;
+    // The store finds its library folder as the application does (TIDEWELL_LIBRARY_DIR) instead of
+    // being handed the fixture's.
+    bool folderAsTheApplication = false;
     int saves = 0;
     int failedSaves = 0;
 
@@ -80,7 +86,8 @@ struct StoreFixture {
     std::unique_ptr<LibraryStore> makeStore(bool preview = false)
     {
         LibraryStore::Dependencies dependencies;
-        dependencies.libraryFolder = folder.path();
+        if (!folderAsTheApplication)
+            dependencies.libraryFolder = folder.path();
         dependencies.clock = clock;
         dependencies.scheduler = scheduler;
         dependencies.settings = settings;
@@ -92,6 +99,7 @@ struct StoreFixture {
         dependencies.pasteboard = pasteboard;
         dependencies.workspace = workspace;
         dependencies.pageTitle = pageTitle;
+        dependencies.persistence = persistence;
         auto store = std::make_unique<LibraryStore>(preview, std::move(dependencies));
         QObject::connect(store.get(), &LibraryStore::saveFinished, [this](bool written) {
             ++saves;

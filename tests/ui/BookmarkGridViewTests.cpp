@@ -160,11 +160,15 @@ TEST(FileActionsTest, ExportWritesTheFileAndReportsFailure)
     EXPECT_EQ(f.store->toast()->message, "Exported to out.html");
     EXPECT_EQ(f.workspace->revealed, QStringList{f.panels.saveLocation.value()});
 
+    // A failure says why, as the system words it.
     f.panels.saveLocation = f.folder.file(QStringLiteral("missing/folder/out.html"));
     FileActions::exportLibrary(*f.store, f.panels);
-    EXPECT_EQ(f.store->toast()->message, "Couldn't save the file");
+    EXPECT_EQ(f.store->toast()->message, "Couldn't save the file: No such file or directory");
     EXPECT_EQ(f.store->toast()->symbol, "exclamationmark.triangle");
     EXPECT_EQ(f.workspace->revealed.size(), 1);
+    f.panels.saveLocation = f.folder.file(QStringLiteral("out.html/inside.html")); // below a file
+    FileActions::exportLibrary(*f.store, f.panels);
+    EXPECT_EQ(f.store->toast()->message, "Couldn't save the file: Not a directory");
 
     f.panels.saveLocation.reset(); // cancelled: nothing is written or revealed
     FileActions::exportLibrary(*f.store, f.panels);

@@ -52,6 +52,63 @@ TEST(RootPresenterTest, BannerTexts)
     EXPECT_TRUE(RootPresenter::bannerText(problem, english).explanation.startsWith(QStringLiteral("Tidewell can't read")));
 }
 
+// A library left in place because it could not be read just now says why, in the system's words,
+// and which file: the library file or, when there was none, its backup.
+TEST(RootPresenterTest, TheBannerNamesTheSystemsReason)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    LibraryStore::LoadProblem problem;
+    problem.keptAt = QStringLiteral("/data/Tidewell/library.json");
+    problem.savingDisabled = true;
+    problem.reason = QStringLiteral("Input/output error");
+    auto text = RootPresenter::bannerText(problem, english);
+    EXPECT_EQ(text.symbol, QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_EQ(text.title, QStringLiteral("Your library file couldn't be read"));
+    EXPECT_EQ(text.explanation,
+              QStringLiteral("Tidewell couldn't read its library file (Input/output error), so it "
+                             "won't save anything this session and the file stays exactly as it "
+                             "is. Reopen the app once the file can be read."));
+
+    problem.keptAt = QStringLiteral("/data/Tidewell/library.backup.json");
+    problem.reason = QStringLiteral("Stale file handle.");
+    text = RootPresenter::bannerText(problem, english);
+    EXPECT_TRUE(text.explanation.startsWith(QStringLiteral(
+        "Tidewell couldn't read the backup of its library (Stale file handle), so it won't save")))
+        << text.explanation.toStdString();
+}
+
+// A library kept when the last session ended unsaved is named, with the library as last saved:
+// alone, or after what the load itself has to say.
+TEST(RootPresenterTest, TheBannerNamesALibraryKeptAtTheLastSessionsEnd)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QString kept =
+        QStringLiteral("/home/ann/.local/state/Tidewell/library-unsaved-2026-03-04T09-05-00.json");
+    LibraryStore::LoadProblem problem;
+    problem.keptAt = kept;
+    problem.unsavedAt = kept;
+    auto text = RootPresenter::bannerText(problem, english);
+    EXPECT_EQ(text.symbol, QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_FALSE(text.restored);
+    EXPECT_EQ(text.title, QStringLiteral("Your last changes weren't saved"));
+    EXPECT_EQ(text.explanation,
+              QStringLiteral(
+                  "Tidewell couldn't save your library when it last closed, so it kept the whole library, "
+                  "with those changes, in ") +
+                  kept +
+                  QStringLiteral(". Your library is as it was last saved; to go on from the kept one, quit "
+                                 "Tidewell and put that file in place of library.json."));
+
+    problem.keptAt = QStringLiteral("/home/ann/.local/share/Tidewell/library.json");
+    problem.savingDisabled = true;
+    text = RootPresenter::bannerText(problem, english);
+    EXPECT_EQ(text.title, QStringLiteral("Your library file couldn't be read"));
+    EXPECT_TRUE(text.explanation.startsWith(QStringLiteral("Tidewell can't read or move its library file")));
+    EXPECT_TRUE(text.explanation.endsWith(QStringLiteral(" Changes from when it last closed were kept in ") +
+                                          kept + QStringLiteral(".")))
+        << text.explanation.toStdString();
+}
+
 TEST(RootPresenterTest, FeedbackPromptDecision)
 {
     struct Case {

@@ -7,13 +7,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
-#include <limits>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <ctime>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,12 +109,12 @@ std::optional<QByteArray> readAll(const QString& path)
     return std::move(read.bytes);
 }
 
-namespace {
-
-QString systemError(int code)
+QString errorText(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(code));
+    return QString::fromLocal8Bit(std::strerror(error));
 }
+
+namespace {
 
 // Makes a renamed or new entry of the folder durable.
 bool syncFolder(const QString& folder, QString* error)
@@ -124,7 +124,7 @@ bool syncFolder(const QString& folder, QString* error)
         return true; // nothing to sync through; the file itself is on disk
     const bool synced = ::fsync(fd) == 0 || errno == EINVAL; // some file systems cannot sync a folder
     if (!synced && error)
-        *error = systemError(errno);
+        *error = errorText(errno);
     ::close(fd);
     return synced;
 }
@@ -143,13 +143,13 @@ bool writeAtomically(const QString& path, const QByteArray& bytes, QString* erro
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
     if (::fchmod(file.handle(), 0600) != 0)
-        return fail(systemError(errno));
+        return fail(errorText(errno));
     if (file.write(bytes) != bytes.size())
         return fail(file.errorString());
     if (!file.flush())
         return fail(file.errorString());
     if (::fsync(file.handle()) != 0)
-        return fail(systemError(errno));
+        return fail(errorText(errno));
     if (!file.commit()) {
         if (error)
             *error = file.errorString();
@@ -181,17 +181,52 @@ bool copyNoReplace(const QString& from, const QString& to)
     return QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+namespace {
+
+// Makes every missing folder of the path, top down, each 0700; those that exist are left as they
+// are. 0, or the errno of the first folder that could not be made.
+int makeFolders(const QString& path)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList missing;
+    QString current = clean;
+    struct stat info {};
+    while (::stat(QFile::encodeName(current).constData(), &info) != 0) {
+        const int error = errno;
+        // Anything but a missing entry (no permission to look, a file on the way) is the reason; so
+        // is a link that leads nowhere, whose target mkdir would not make.
+        if (error != ENOENT || ::lstat(QFile::encodeName(current).constData(), &info) == 0)
+            return error;
+        missing.prepend(current);
+        const QString parent = QFileInfo(current).path();
+        if (parent == current)
+            return ENOENT;
+        current = parent;
+    }
+    if (!S_ISDIR(info.st_mode))
+        return ENOTDIR;
+    for (const QString& folder : std::as_const(missing)) {
+        const QByteArray encoded = QFile::encodeName(folder);
+        if (::mkdir(encoded.constData(), 0700) != 0) {
+            const int error = errno;
+            if (error == EEXIST && ::stat(encoded.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+                continue; // made meanwhile by someone else: theirs, left as it is
+            return error;
+        }
+        // mkdir honours the umask, which may only take bits away; make the mode exact anyway.
+        ::chmod(encoded.constData(), 0700);
+    }
+    return 0;
+}
+
+} // namespace
+
 bool createFolder(const QString& path, QString* error)
 {
-    if (QDir().mkpath(path))
-        return true;
-    if (error) {
-        // Qt gives no reason; the standard library names the one the system gave.
-        std::error_code code;
-        std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(path).toStdString()), code);
-        *error = code ? QString::fromLocal8Bit(code.message()) : QStringLiteral("The folder could not be created.");
-    }
-    return false;
+    const int failure = makeFolders(path);
+    if (failure != 0 && error)
+        *error = errorText(failure);
+    return failure == 0;
 }
 
 bool removeFile(const QString& path, QString* error)
@@ -206,21 +241,9 @@ bool removeFile(const QString& path, QString* error)
     return false;
 }
 
-bool createPrivateFolder(const QString& path)
+bool createPrivateFolder(const QString& path, QString* error)
 {
-    const QString clean = QDir::cleanPath(path);
-    const QByteArray encoded = QFile::encodeName(clean);
-    struct stat info {};
-    if (::lstat(encoded.constData(), &info) == 0)
-        return S_ISDIR(info.st_mode);
-    const QString parent = QFileInfo(clean).absolutePath();
-    if (parent != clean && !QDir().mkpath(parent))
-        return false;
-    if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    // mkdir honours the umask, which may only take bits away; make the mode exact anyway.
-    ::chmod(encoded.constData(), 0700);
-    return ::lstat(encoded.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    return createFolder(path, error);
 }
 
 void tightenPrivateFolder(const QString& path, const QStringList& nameFilters)
@@ -248,6 +271,28 @@ void tightenPrivateFolder(const QString& path, const QStringList& nameFilters)
         else if (S_ISREG(info.st_mode) && (info.st_mode & 07777) != 0600
                  && (nameFilters.isEmpty() || QDir::match(nameFilters, name)))
             ::chmod(entryName.constData(), 0600);
+    }
+}
+
+void removeStaleWrites(const QString& folder, const QStringList& fileNames)
+{
+    constexpr time_t staleAfter = 60; // seconds: far longer than any write takes
+    const time_t now = ::time(nullptr);
+    for (const QString& fileName : fileNames) {
+        const QStringList names = QDir(folder).entryList({fileName + QStringLiteral(".??????")},
+                                                         QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& name : names) {
+            const QStringView suffix = QStringView(name).right(6);
+            if (!std::all_of(suffix.begin(), suffix.end(),
+                             [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; }))
+                continue;
+            const QByteArray entry = QFile::encodeName(folder + u'/' + name);
+            struct stat info {};
+            if (::lstat(entry.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+                info.st_uid != ::getuid() || now - info.st_mtime < staleAfter)
+                continue;
+            ::unlink(entry.constData());
+        }
     }
 }
 

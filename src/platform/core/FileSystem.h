@@ -50,14 +50,21 @@ bool moveNoReplace(const QString& from, const QString& to);
 // Copies into a new file, private to its owner (mode 0600); fails when the target exists.
 bool copyNoReplace(const QString& from, const QString& to);
 
-// Creates the folder and every missing parent.
+// The text of an errno value, as the system words it ("Input/output error").
+QString errorText(int error);
+
+// Creates the folder and every missing parent, each one only its owner may enter (mode 0700, as the
+// XDG base folders such as ~/.local/share and ~/.cache must be, whatever the umask). Folders that
+// exist already are never changed. `error`, when given, receives the system's reason for the first
+// folder that could not be made.
 bool createFolder(const QString& path, QString* error = nullptr);
 // Removes the file; a file that is not there counts as removed.
 bool removeFile(const QString& path, QString* error = nullptr);
 
-// Creates the folder only its owner may enter (mode 0700), with every missing parent (those keep
-// the usual mode). True when it exists afterwards.
-bool createPrivateFolder(const QString& path);
+// Creates the folder only its owner may enter (mode 0700), with every missing parent (made 0700
+// too, as createFolder() makes them). True when it is a folder afterwards (also through a link to
+// one); `error`, when given, receives the system's reason when not.
+bool createPrivateFolder(const QString& path, QString* error = nullptr);
 
 // Makes an existing folder of this user private, for folders written before files were kept
 // private. A folder that is not 0700 yet gets 0700, and the regular files in it whose names match
@@ -65,6 +72,12 @@ bool createPrivateFolder(const QString& path);
 // sub-folders too. A folder already 0700 is left as it is: nobody else can reach what it holds.
 // Symbolic links are never followed or changed.
 void tightenPrivateFolder(const QString& path, const QStringList& nameFilters = {});
+
+// Removes what writeAtomically() leaves behind when the process ends in the middle of a write: the
+// temporary files "<name>.XXXXXX" (six letters or digits) beside each of `fileNames` in `folder`,
+// when they are regular files of this user last changed more than a minute ago, so that a write
+// still under way is never disturbed.
+void removeStaleWrites(const QString& folder, const QStringList& fileNames);
 
 std::optional<QDateTime> modificationDate(const QString& path);
 

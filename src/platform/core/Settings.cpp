@@ -16,11 +16,14 @@ Settings::Settings(QString filePath, std::shared_ptr<Clock> clock) : m_path(std:
     if (m_path.isEmpty())
         return;
     const QFileInfo file(m_path);
-    FileSystem::tightenPrivateFolder(file.absolutePath(), {QStringLiteral("settings*")});
+    FileSystem::tightenPrivateFolder(file.absolutePath(),
+                                     {file.fileName(), unreadablePrefix + QStringLiteral("-*.json")});
+    FileSystem::removeStaleWrites(file.absolutePath(), {file.fileName()});
     if (!FileSystem::exists(m_path))
         return;
-    if (std::optional<QByteArray> bytes = FileSystem::readAll(m_path)) {
-        const QJsonDocument document = QJsonDocument::fromJson(*bytes);
+    // Capped: a file of hundreds of megabytes would take twice that in memory as a JSON document.
+    if (const FileSystem::ReadResult read = FileSystem::readFile(m_path, largestFile); read.ok()) {
+        const QJsonDocument document = QJsonDocument::fromJson(read.bytes);
         if (document.isObject()) {
             m_values = document.object();
             return;

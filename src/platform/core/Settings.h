@@ -14,6 +14,8 @@ class Clock;
 class Settings {
 public:
     static inline const QString unreadablePrefix = QStringLiteral("settings-unreadable");
+    // No real settings file comes near this size; a larger one is unreadable and never read into memory.
+    static constexpr qint64 largestFile = qint64(16) << 20;
 
     // Reads the file once; a missing file gives no values. An empty path keeps the values in memory
     // only. A file that cannot be read as a JSON object is moved aside beside it, as

@@ -6,6 +6,7 @@
 #include "platform/core/Workspace.h"
 #include "store/LibraryStore.h"
 #include "ui/library/SidebarPresenter.h"
+#include "ui/root/RootPresenter.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -26,13 +27,15 @@ bool exportLibrary(LibraryStore& store, FilePanels& panels, const QDateTime& now
         return false;
     const QString document = HTMLExporter::exportLibrary(store.bookmarks(), store.categories(), QStringLiteral("Tidewell"), store.clock());
     QSaveFile file(*location);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written)
-        written = file.write(document.toUtf8()) >= 0;
-    written = written && file.commit();
+    const QByteArray bytes = document.toUtf8();
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
     if (!written) {
+        // The system's reason, read before cancelling clears it.
+        const QString reason = file.errorString();
         file.cancelWriting();
-        store.showToast(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Couldn't save the file"));
+        store.showToast(QStringLiteral("exclamationmark.triangle"),
+                        QStringLiteral("Couldn't save the file: ") + RootPresenter::inSentence(reason));
         return false;
     }
     store.showToast(QStringLiteral("square.and.arrow.up"), QStringLiteral("Exported to ") + QFileInfo(*location).fileName());

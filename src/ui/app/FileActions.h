@@ -15,7 +15,8 @@ namespace FileActions {
 // "Tidewell 2026-03-07.html": the date of `now` in UTC.
 QString exportFileName(const QDateTime& now);
 // Asks where to save, writes the library as bookmark HTML atomically in UTF-8, and reports the
-// outcome with a toast ("Exported to <name>" and the file revealed, or "Couldn't save the file").
+// outcome with a toast ("Exported to <name>" and the file revealed, or "Couldn't save the file: "
+// and the system's reason).
 // True when the file was written.
 bool exportLibrary(LibraryStore& store, FilePanels& panels, const QDateTime& now = QDateTime::currentDateTimeUtc());
 // Asks for bookmark HTML files and imports them in the order chosen; when anything was added it

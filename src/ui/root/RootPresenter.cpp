@@ -33,7 +33,18 @@ bool showsSortingPill(bool isOrganizing, OrganizeProgress::Phase phase)
     return LibraryStore::showsSortingPill(isOrganizing, phase);
 }
 
-BannerText bannerText(const LibraryStore::LoadProblem& problem, const QLocale& locale)
+QString inSentence(const QString& reason)
+{
+    QString why = reason.trimmed();
+    if (why.endsWith(u'.'))
+        why.chop(1);
+    return why;
+}
+
+namespace {
+
+// What the load itself has to say.
+BannerText loadText(const LibraryStore::LoadProblem& problem, const QLocale& locale)
 {
     BannerText text;
     if (problem.restoredFrom) {
@@ -53,6 +64,18 @@ BannerText bannerText(const LibraryStore::LoadProblem& problem, const QLocale& l
     }
     text.symbol = QStringLiteral("exclamationmark.triangle.fill");
     text.title = QStringLiteral("Your library file couldn't be read");
+    if (problem.reason) {
+        // Left in place for a reason of the moment (the disk, the network, the memory at hand).
+        const QString file = QFileInfo(problem.keptAt).fileName() == QStringLiteral("library.backup.json")
+                                 ? QStringLiteral("the backup of its library")
+                                 : QStringLiteral("its library file");
+        text.explanation =
+            QStringLiteral("Tidewell couldn't read ") + file + QStringLiteral(" (") +
+            inSentence(*problem.reason) +
+            QStringLiteral("), so it won't save anything this session and the file stays exactly "
+                           "as it is. Reopen the app once the file can be read.");
+        return text;
+    }
     text.explanation =
         problem.savingDisabled
             ? QStringLiteral("Tidewell can't read or move its library file, so it won't save anything this session "
@@ -62,17 +85,39 @@ BannerText bannerText(const LibraryStore::LoadProblem& problem, const QLocale& l
     return text;
 }
 
+} // namespace
+
+BannerText bannerText(const LibraryStore::LoadProblem& problem, const QLocale& locale)
+{
+    if (problem.unsavedAt && problem.keptAt == *problem.unsavedAt) {
+        // Nothing else to tell: the load went cleanly, the library as it was last saved.
+        BannerText text;
+        text.symbol = QStringLiteral("exclamationmark.triangle.fill");
+        text.title = QStringLiteral("Your last changes weren't saved");
+        text.explanation =
+            QStringLiteral("Tidewell couldn't save your library when it last closed, so it kept the "
+                           "whole library, with those changes, in ") +
+            *problem.unsavedAt +
+            QStringLiteral(". Your library is as it was last saved; to go on from the kept one, "
+                           "quit Tidewell and put that file in place of library.json.");
+        return text;
+    }
+    BannerText text = loadText(problem, locale);
+    if (problem.unsavedAt)
+        text.explanation +=
+            QStringLiteral(" Changes from when it last closed were kept in ") + *problem.unsavedAt + u'.';
+    return text;
+}
+
 BannerText saveProblemText(const QString& reason)
 {
     BannerText text;
     text.symbol = QStringLiteral("exclamationmark.triangle.fill");
     text.title = QStringLiteral("Tidewell can't save your library");
-    QString why = reason.trimmed();
-    if (why.endsWith(u'.'))
-        why.chop(1);
-    text.explanation = QStringLiteral("Your changes are kept while Tidewell is open, and it keeps trying to save "
-                                      "them. The system said: ")
-                       + why + u'.';
+    text.explanation =
+        QStringLiteral("Your changes are kept while Tidewell is open, and it keeps trying to save "
+                       "them. The system said: ") +
+        inSentence(reason) + u'.';
     return text;
 }
 

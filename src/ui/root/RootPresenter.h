@@ -29,6 +29,9 @@ struct BannerText {
 };
 BannerText bannerText(const LibraryStore::LoadProblem& problem, const QLocale& locale);
 
+// A reason as the system words it, without its closing full stop, to stand inside a sentence.
+QString inSentence(const QString& reason);
+
 // The banner while the library cannot be written; `reason` as the system words it.
 BannerText saveProblemText(const QString& reason);
 
