@@ -2,6 +2,7 @@
 // hands Qt's text layout only what fits, so no window, menu, tooltip or sheet holds the main thread.
 // The shaping probe counts what reaches the layout; nothing here is timed.
 
+#include "models/Text.h"
 #include "ui/LibraryWindow.h"
 #include "ui/library/CategorySheets.h"
 #include "ui/library/LibraryView.h"
@@ -292,8 +293,9 @@ TEST(HugeTextTest, TooltipsMenusAndNamesHoldAShortText)
     }
 }
 
-// An editor may hold a whole name: renaming only the symbol keeps every character of it, and the
-// tag alert starts from the whole tag while its title holds a line.
+// An editor may hold a whole name: the rename sheet starts from every character of it (what it saves
+// enters cut to a length a person can read, as every name does), and the tag alert starts from the
+// whole tag while its title holds a line.
 TEST(HugeTextTest, EditorsHoldTheWholeText)
 {
     HugeLibrary f;
@@ -312,6 +314,6 @@ TEST(HugeTextTest, EditorsHoldTheWholeText)
     sheet.save();
     const auto saved = f.store->category(f.category.id);
     ASSERT_TRUE(saved.has_value());
-    EXPECT_EQ(saved->name, f.category.name);
+    EXPECT_EQ(saved->name, Text::cutToLongestName(f.category.name));
     EXPECT_EQ(saved->symbol, QStringLiteral("star"));
 }
