@@ -153,7 +153,8 @@ int run(TerminationSignals& termination)
     SecondaryWindows windows(store, std::move(windowDependencies));
     windows.attach(window);
 
-    // The tray search, while "showMenuBarExtra" allows it; with it shown, closing the window only hides it.
+    // The tray search, while "showMenuBarExtra" allows it; while its icon is in a tray, closing the
+    // window only hides it.
     TraySearch tray(store);
     const auto showTray = [&tray, &settings] { tray.setVisible(TraySearch::isShownBy(*settings)); };
     showTray();
@@ -161,8 +162,7 @@ int run(TerminationSignals& termination)
         if (key == TraySearch::settingKey)
             showTray();
     });
-    QObject::connect(&tray, &TraySearch::mainWindowRequested, &window, bringForward);
-    window.keepsRunningWhenClosed = [&tray] { return tray.hasIcon(); };
+    tray.attach(window, bringForward);
 
     // The session manager's SIGTERM (and Ctrl+C in a terminal) ends the application as Quit does,
     // also one that came while the application was starting.

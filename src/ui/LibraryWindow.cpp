@@ -1,17 +1,18 @@
 #include "ui/LibraryWindow.h"
 
 #include "platform/core/FilePanels.h"
+#include "platform/core/UndoManager.h"
 #include "platform/gui/DialogPrompter.h"
 #include "store/LibraryStore.h"
 #include "ui/library/CategorySheets.h"
 #include "ui/library/LibraryView.h"
 #include "ui/library/SidebarView.h"
-#include "ui/views/BookmarkCollectionView.h"
-#include "ui/views/BulkViews.h"
-#include "platform/core/UndoManager.h"
 #include "ui/root/ContentView.h"
 #include "ui/root/RootPresenter.h"
 #include "ui/sheets/SheetPresentation.h"
+#include "ui/theme/BoundedText.h"
+#include "ui/views/BookmarkCollectionView.h"
+#include "ui/views/BulkViews.h"
 
 #include "ui/app/AboutDialog.h"
 #include "ui/app/LibraryCommands.h"
@@ -22,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMenuBar>
+#include <QShortcut>
 
 #include <QLineEdit>
 #include <QToolBar>
@@ -55,6 +57,7 @@ LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> pa
     m_pane->addToolbarItems(toolbar);
     toolbar->addWidget(m_library->searchField());
     m_commands->letShortcutsThrough(m_library->searchField());
+    m_pane->followInTabOrder(m_library->searchField());
     m_title = m_pane->windowTitleText();
     connect(m_pane, &BookmarkCollectionView::windowTitleChanged, this, [this](const QString& title) {
         m_title = title;
@@ -116,8 +119,12 @@ void LibraryWindow::installMenus()
     const auto update = [this] {
         const QString undoName = m_undo->undoActionName();
         const QString redoName = m_undo->redoActionName();
-        m_undoAction->setText(undoName.isEmpty() ? QStringLiteral("Undo") : QStringLiteral("Undo ") + undoName);
-        m_redoAction->setText(redoName.isEmpty() ? QStringLiteral("Redo") : QStringLiteral("Redo ") + redoName);
+        m_undoAction->setText(undoName.isEmpty()
+                                  ? QStringLiteral("&Undo")
+                                  : QStringLiteral("&Undo ") + BoundedText::menuText(undoName));
+        m_redoAction->setText(redoName.isEmpty()
+                                  ? QStringLiteral("&Redo")
+                                  : QStringLiteral("&Redo ") + BoundedText::menuText(redoName));
         m_undoAction->setEnabled(m_undo->canUndo());
         m_redoAction->setEnabled(m_undo->canRedo());
     };
@@ -131,6 +138,12 @@ void LibraryWindow::installMenus()
     m_commands = new LibraryCommands(m_store, *m_panels, *m_prompter, std::move(targets), this);
     m_commands->install(menuBar(), {m_undoAction, m_redoAction});
     connect(m_commands, &LibraryCommands::windowRequested, this, &LibraryWindow::windowRequested);
+    // F10 opens the menu bar, as it does elsewhere on the desktop.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        if (QAction* first = menuBar()->actions().value(0))
+            menuBar()->setActiveAction(first);
+    });
 }
 
 void LibraryWindow::showAbout()

@@ -112,3 +112,25 @@ TEST(CommandState, TitlesAndShortcutsAsTheMenusShowThem)
     shortcuts.removeDuplicates();
     EXPECT_EQ(shortcuts.size(), all);
 }
+
+// The access key marks the first letter of a word that starts with it, else the letter's first
+// occurrence; an ampersand of the title is shown as one, never taken for a mark.
+TEST(CommandState, AccessKeysMarkTheirLetterInTheTitle)
+{
+    const struct {
+        const char* title;
+        char key;
+        const char* marked;
+    } cases[] = {
+        {"Library Insights", 'I', "Library &Insights"},
+        {"Re-organize Everything…", 'O', "Re-&organize Everything…"},
+        {"Newest First", 'W', "Ne&west First"},
+        {"Find…", 'F', "&Find…"},
+        {"News & Reading", 'R', "News && &Reading"},
+        {"Quit", 'Z', "Quit"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CommandState::withAccessKey(QString::fromUtf8(c.title), QLatin1Char(c.key)),
+                  QString::fromUtf8(c.marked))
+            << c.title;
+}

@@ -358,7 +358,7 @@ TEST(ContentViewTest, EditMenuFollowsTheWindowUndoManager)
     manager->setActionName(QStringLiteral("Delete"));
     value = 1;
     EXPECT_TRUE(root.window->undoAction()->isEnabled());
-    EXPECT_EQ(root.window->undoAction()->text(), QStringLiteral("Undo Delete"));
+    EXPECT_EQ(root.window->undoAction()->text(), QStringLiteral("&Undo Delete"));
     EXPECT_EQ(root.window->undoAction()->shortcut(), QKeySequence(QKeySequence::Undo));
     root.window->undoAction()->trigger();
     EXPECT_EQ(value, 0);

@@ -83,15 +83,19 @@ TEST(LibraryCommands, MenusHoldTheirCommandsInOrder)
             result.append(action->isSeparator() ? QStringLiteral("-") : action->text());
         return result;
     };
+    // Each with its access key.
     EXPECT_EQ(titles(CommandState::Menu::file),
-              QStringList({"Import from Browsers…", "Add Link from Clipboard", "Import Bookmarks File…", "-",
-                           "Export Organized Bookmarks…", "-", "Quit"}));
-    EXPECT_EQ(titles(CommandState::Menu::edit), QStringList({"Undo", "Redo", "-", "Find…", "-", "Settings…"}));
-    EXPECT_EQ(titles(CommandState::Menu::view), QStringList({"as Grid", "as List", "Sort By", "-"}));
+              QStringList({"&Import from Browsers…", "Add &Link from Clipboard", "Import Bookmarks &File…",
+                           "-", "&Export Organized Bookmarks…", "-", "&Quit"}));
+    EXPECT_EQ(titles(CommandState::Menu::edit),
+              QStringList({"&Undo", "&Redo", "-", "&Find…", "-", "&Settings…"}));
+    EXPECT_EQ(titles(CommandState::Menu::view), QStringList({"as &Grid", "as &List", "&Sort By", "-"}));
     EXPECT_EQ(titles(CommandState::Menu::library),
-              QStringList({"Re-organize Everything…", "Sort New Bookmarks", "Restore Previous Arrangement",
-                           "Check for Broken Links", "New Category…", "Tags…", "-", "Library Insights", "Quick Open…"}));
-    EXPECT_EQ(titles(CommandState::Menu::help), QStringList({"Tidewell Tips", "Send Feedback…", "-", "About Tidewell"}));
+              QStringList({"Re-&organize Everything…", "&Sort New Bookmarks", "&Restore Previous Arrangement",
+                           "&Check for Broken Links", "&New Category…", "&Tags…", "-", "Library &Insights",
+                           "&Quick Open…"}));
+    EXPECT_EQ(titles(CommandState::Menu::help),
+              QStringList({"&Tidewell Tips", "Send &Feedback…", "-", "&About Tidewell"}));
     EXPECT_EQ(m.action(Command::quit)->menuRole(), QAction::QuitRole);
     EXPECT_EQ(m.action(Command::settings)->menuRole(), QAction::PreferencesRole);
     EXPECT_EQ(m.action(Command::about)->menuRole(), QAction::AboutRole);
@@ -121,9 +125,9 @@ TEST(LibraryCommands, EnablingAndTitlesFollowTheStoreLive)
     m.store->setCheckingLinks(false);
 
     // Deleting every category brings "Organize" back; emptying the library turns its commands off.
-    EXPECT_EQ(m.action(Command::organize)->text(), QStringLiteral("Re-organize Everything…"));
+    EXPECT_EQ(m.action(Command::organize)->text(), QStringLiteral("Re-&organize Everything…"));
     m.store->setCategories({});
-    EXPECT_EQ(m.action(Command::organize)->text(), QStringLiteral("Organize"));
+    EXPECT_EQ(m.action(Command::organize)->text(), QStringLiteral("&Organize"));
     m.store->setBookmarks({});
     for (Command command : {Command::find, Command::exportOrganizedBookmarks, Command::organize,
                             Command::checkForBrokenLinks, Command::libraryInsights, Command::quickOpen})
@@ -247,7 +251,7 @@ TEST(LibraryCommands, SortByChecksTheOrderAndSetsIt)
     Menus m;
     const QList<QAction*>& orders = m.window->commands()->sortActions();
     ASSERT_EQ(orders.size(), 5);
-    EXPECT_EQ(orders[1]->text(), QStringLiteral("Name"));
+    EXPECT_EQ(orders[1]->text(), QStringLiteral("&Name"));
     EXPECT_TRUE(orders[0]->isChecked());
     orders[1]->trigger();
     EXPECT_EQ(m.store->sortOrder(), SortOrder::name);

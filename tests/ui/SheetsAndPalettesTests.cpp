@@ -318,3 +318,75 @@ TEST(SheetsAndPalettesTest, InsightsSheetShowsTheTenBiggestOfElevenCategories)
     EXPECT_EQ(shown, QStringList({"Category 9", "Category 1", "Category 6", "Category 3", "Category 8",
                                   "Category 5", "Category 0", "Category 7", "Category 2", "Category 4"}));
 }
+
+// The pointer resting over a row while the person types: the rows made for the new query appear under
+// it and Qt tells the new row it is hovered, but nothing moved. The highlight and the Return marker go
+// to the first row, and Return opens that; only a real move of the pointer highlights the row under it.
+TEST(SheetsAndPalettesTest, TypingWithThePointerRestingOverARowHighlightsTheFirstRow)
+{
+    ViewFixture f;
+    // "wiki" finds both kinds; "wikip" only the second, so the rows change under the pointer.
+    QList<Bookmark> articles;
+    for (int i = 0; i < 8; ++i)
+        articles.append(ViewFixture::bookmark(QStringLiteral("https://wiki%1.example/").arg(i),
+                                              QStringLiteral("Wiki farm %1").arg(i)));
+    for (int i = 0; i < 8; ++i)
+        articles.append(ViewFixture::bookmark(QStringLiteral("https://en.wikipedia.org/wiki/Page_%1").arg(i),
+                                              QStringLiteral("Wikipedia page %1").arg(i)));
+    f.store->setBookmarks(articles);
+    auto window = shownWindow(f);
+    const auto restOver = [](QWidget* row) {
+        QCursor::setPos(row->mapToGlobal(row->rect().center()));
+        QApplication::processEvents();
+    };
+    const auto check = [&f, &restOver](QuickSearchView& view, const char* name) {
+        SCOPED_TRACE(name);
+        QTest::keyClicks(view.field(), QStringLiteral("wiki"));
+        QApplication::processEvents();
+        ASSERT_GE(view.rows().size(), 6);
+        restOver(view.rows().at(4));
+        ASSERT_EQ(view.model().highlighted(), 4); // the pointer came here: a hover
+
+        QTest::keyClicks(view.field(), QStringLiteral("p"));
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        ASSERT_GE(view.rows().size(), 6);
+        ASSERT_TRUE(view.model().results().at(0).title.startsWith(QStringLiteral("Wikipedia")));
+        EXPECT_EQ(view.model().highlighted(), 0);
+
+        // Moving the pointer, also within the row it rests on, is a hover again.
+        QWidget* row = view.rows().at(2);
+        QCursor::setPos(row->mapToGlobal(row->rect().center()));
+        QApplication::processEvents();
+        EXPECT_EQ(view.model().highlighted(), 2);
+        QTest::keyClicks(view.field(), QStringLiteral("e"));
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_EQ(view.model().highlighted(), 0);
+        QCursor::setPos(row->mapToGlobal(row->rect().center()) + QPoint(3, 0));
+        QApplication::processEvents();
+        EXPECT_EQ(view.model().highlighted(), 2);
+        view.field()->backspace();
+        QApplication::processEvents();
+        EXPECT_EQ(view.model().highlighted(), 0);
+
+        const Bookmark first = view.model().results().at(0);
+        QTest::keyClick(view.field(), Qt::Key_Return);
+        ASSERT_FALSE(f.workspace->openings.isEmpty());
+        EXPECT_EQ(f.workspace->openings.last().urls.value(0), first.url.toQUrl());
+    };
+
+    f.store->setQuickOpenPresented(true);
+    auto* palette = window->findChild<QuickOpenPalette*>();
+    ASSERT_NE(palette, nullptr);
+    // Beside the main window: the offscreen pointer moves into the first window under it.
+    palette->move(window->frameGeometry().right() + 40, 0);
+    QApplication::setActiveWindow(palette);
+    check(*palette->view(), "Quick Open");
+
+    TraySearch tray(*f.store);
+    tray.showPopup(QRect(100, 0, 24, 24));
+    check(*tray.view(), "tray");
+}

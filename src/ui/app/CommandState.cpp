@@ -101,4 +101,72 @@ QString title(Command command, const Inputs& inputs)
     return entry(command).title;
 }
 
+QChar accessKey(Command command)
+{
+    switch (command) {
+    case Command::importFromBrowsers:
+        return u'I';
+    case Command::addLinkFromClipboard:
+        return u'L';
+    case Command::importBookmarksFile:
+        return u'F';
+    case Command::exportOrganizedBookmarks:
+        return u'E';
+    case Command::quit:
+        return u'Q';
+    case Command::find:
+        return u'F';
+    case Command::settings:
+        return u'S';
+    case Command::asGrid:
+        return u'G';
+    case Command::asList:
+        return u'L';
+    case Command::organize:
+        return u'O'; // "Organize" and "Re-organize Everything…"
+    case Command::sortNewBookmarks:
+        return u'S';
+    case Command::restorePreviousArrangement:
+        return u'R';
+    case Command::checkForBrokenLinks:
+        return u'C';
+    case Command::newCategory:
+        return u'N';
+    case Command::tags:
+        return u'T';
+    case Command::libraryInsights:
+        return u'I';
+    case Command::quickOpen:
+        return u'Q';
+    case Command::tips:
+        return u'T';
+    case Command::sendFeedback:
+        return u'F';
+    case Command::about:
+        return u'A';
+    }
+    return {};
+}
+
+QString withAccessKey(const QString& title, QChar key)
+{
+    QString marked = title;
+    marked.replace(QLatin1Char('&'), QStringLiteral("&&")); // an ampersand of the title stays one
+    // The first letter of a word where one starts with the key ("Library &Insights"), else its first
+    // occurrence ("Ne&west First").
+    qsizetype at = -1;
+    for (qsizetype i = marked.indexOf(key, 0, Qt::CaseInsensitive); i >= 0;
+         i = marked.indexOf(key, i + 1, Qt::CaseInsensitive)) {
+        if (at < 0)
+            at = i;
+        if (i == 0 || !marked.at(i - 1).isLetter()) {
+            at = i;
+            break;
+        }
+    }
+    if (at >= 0)
+        marked.insert(at, QLatin1Char('&'));
+    return marked;
+}
+
 } // namespace CommandState

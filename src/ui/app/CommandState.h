@@ -69,4 +69,10 @@ bool enabled(Command command, const Inputs& inputs);
 // "Organize" until categories exist, then "Re-organize Everything…"; the others as listed.
 QString title(Command command, const Inputs& inputs);
 
+// The letter that chooses the command in its open menu; no two commands of one menu share one
+// (nor with Undo and Redo, U and R, in Edit). It is in every title the command takes.
+QChar accessKey(Command command);
+// `title` with the first occurrence of `key` (either case) marked as its access key: "&Find…".
+QString withAccessKey(const QString& title, QChar key);
+
 } // namespace CommandState

@@ -24,6 +24,19 @@ QAction::MenuRole roleOf(Command command)
     }
 }
 
+// The access keys of "Sort By": As &Imported, &Name, Ne&west First, &Most Opened, &Site.
+QChar sortAccessKey(SortOrder order)
+{
+    switch (order) {
+    case SortOrder::imported: return u'I';
+    case SortOrder::name: return u'N';
+    case SortOrder::newest: return u'W';
+    case SortOrder::mostOpened: return u'M';
+    case SortOrder::site: return u'S';
+    }
+    return {};
+}
+
 } // namespace
 
 LibraryCommands::LibraryCommands(LibraryStore& store, FilePanels& panels, Prompter& prompter, Targets targets,
@@ -33,6 +46,8 @@ LibraryCommands::LibraryCommands(LibraryStore& store, FilePanels& panels, Prompt
     for (const CommandState::Entry& entry : CommandState::entries()) {
         auto* action = new QAction(entry.title, this);
         action->setShortcut(entry.shortcut);
+        // The commands are the application's: their keys work in every window of it.
+        action->setShortcutContext(Qt::ApplicationShortcut);
         action->setMenuRole(roleOf(entry.command));
         connect(action, &QAction::triggered, this, [this, command = entry.command] { perform(command); });
         m_actions.insert(entry.command, action);
@@ -71,10 +86,10 @@ void LibraryCommands::install(QMenuBar* bar, const QList<QAction*>& editActions)
 
 void LibraryCommands::addSortMenu(QMenu* view)
 {
-    QMenu* sort = view->addMenu(QStringLiteral("Sort By"));
+    QMenu* sort = view->addMenu(QStringLiteral("&Sort By"));
     auto* group = new QActionGroup(sort);
     for (SortOrder order : allSortOrders()) {
-        QAction* action = sort->addAction(title(order));
+        QAction* action = sort->addAction(CommandState::withAccessKey(title(order), sortAccessKey(order)));
         action->setCheckable(true);
         group->addAction(action);
         connect(action, &QAction::triggered, this, [this, order] { m_store.setSortOrder(order); });
@@ -94,7 +109,8 @@ void LibraryCommands::refresh()
 {
     const CommandState::Inputs inputs = CommandState::read(m_store);
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
-        it.value()->setText(CommandState::title(it.key(), inputs));
+        it.value()->setText(CommandState::withAccessKey(CommandState::title(it.key(), inputs),
+                                                        CommandState::accessKey(it.key())));
         it.value()->setEnabled(CommandState::enabled(it.key(), inputs));
     }
 }

@@ -5,6 +5,7 @@
 #include "ui/views/BookmarkCollectionView.h"
 
 #include <QLineEdit>
+#include <QShortcut>
 
 LibraryView::LibraryView(LibraryStore& store, BookmarkCollectionView* pane, QWidget* parent)
     : QSplitter(Qt::Horizontal, parent), m_store(store)
@@ -29,6 +30,15 @@ LibraryView::LibraryView(LibraryStore& store, BookmarkCollectionView* pane, QWid
     connect(&store, &LibraryStore::searchTextChanged, this, [this] {
         if (m_search->text() != m_store.searchText())
             m_search->setText(m_store.searchText());
+    });
+    // Escape clears the field; in an empty field it goes on to the bookmarks.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_search);
+    escape->setContext(Qt::WidgetShortcut);
+    connect(escape, &QShortcut::activated, this, [this, pane] {
+        if (!m_search->text().isEmpty())
+            m_search->clear();
+        else
+            pane->currentContent()->setFocus(Qt::ShortcutFocusReason);
     });
     // Every request focuses the field, also when it has focus or the sidebar is collapsed.
     connect(&store, &LibraryStore::searchFocusRequestsChanged, this, [this] {

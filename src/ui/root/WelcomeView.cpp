@@ -214,6 +214,18 @@ void SourcePicker::setExcluded(const QString& path, bool excluded)
     updateButton();
 }
 
+void SourcePicker::pressPrimaryOnReturnIn(QWidget* scope)
+{
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* defaultKey = new QShortcut(QKeySequence(key), scope);
+        defaultKey->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(defaultKey, &QShortcut::activated, this, [this] {
+            if (m_primary->isEnabled())
+                m_primary->click();
+        });
+    }
+}
+
 void SourcePicker::rebuild()
 {
     while (QLayoutItem* item = m_rowLayout->takeAt(0)) {
@@ -329,14 +341,7 @@ WelcomeView::WelcomeView(LibraryStore& store, FilePanels& panels, QWidget* paren
     front->raise();
 
     // Return and Enter press the primary button wherever focus is on the screen (it has no text field).
-    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* defaultKey = new QShortcut(QKeySequence(key), this);
-        defaultKey->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(defaultKey, &QShortcut::activated, m_picker, [this] {
-            if (m_picker->primaryButton()->isEnabled())
-                m_picker->primaryButton()->click();
-        });
-    }
+    m_picker->pressPrimaryOnReturnIn(this);
 }
 
 void WelcomeView::refreshFootnote()

@@ -21,6 +21,9 @@ public:
     QSet<QString>& excluded() { return m_excluded; }
     void setExcluded(const QString& path, bool excluded);
     void rebuild();
+    // Return and Enter press the primary button (when enabled) wherever focus is in `scope`: the
+    // welcome screen, or the import sheet.
+    void pressPrimaryOnReturnIn(QWidget* scope);
 
 signals:
     // The chosen stores, in the store's order.

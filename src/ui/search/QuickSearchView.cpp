@@ -8,6 +8,7 @@
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
+#include <QCursor>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -17,6 +18,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -48,11 +51,13 @@ Metrics metrics(QuickSearchModel::Flavor flavor)
 class SearchRow : public QWidget {
 public:
     SearchRow(const Bookmark& bookmark, const std::optional<BookmarkCategory>& category, int index,
-              QuickSearchModel& model, QWidget* parent)
-        : QWidget(parent), m_index(index), m_model(model), m_metrics(metrics(model.flavor()))
+              QuickSearchModel& model, std::function<void(int, QPoint)> pointerOver, QWidget* parent)
+        : QWidget(parent), m_index(index), m_model(model), m_pointerOver(std::move(pointerOver)),
+          m_metrics(metrics(model.flavor()))
     {
         const bool quickOpen = model.flavor() == QuickSearchModel::Flavor::quickOpen;
         setAttribute(Qt::WA_Hover);
+        setMouseTracking(true); // moves within the row count too
         setAccessibleName(BoundedText::cut(bookmark.displayTitle()));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(m_metrics.rowSide, m_metrics.rowTopBottom, m_metrics.rowSide, m_metrics.rowTopBottom);
@@ -116,8 +121,9 @@ protected:
     }
     bool event(QEvent* event) override
     {
-        if (event->type() == QEvent::HoverEnter)
-            m_model.hover(m_index);
+        // Not the hover-enter: Qt sends one, with no position, to a row made under a resting pointer.
+        if (event->type() == QEvent::HoverMove || event->type() == QEvent::MouseMove)
+            m_pointerOver(m_index, static_cast<QSinglePointEvent*>(event)->globalPosition().toPoint());
         return QWidget::event(event);
     }
     void mouseReleaseEvent(QMouseEvent* event) override
@@ -129,6 +135,7 @@ protected:
 private:
     int m_index;
     QuickSearchModel& m_model;
+    std::function<void(int, QPoint)> m_pointerOver;
     Metrics m_metrics;
     QLabel* m_marker = nullptr;
     bool m_highlighted = false;
@@ -227,6 +234,22 @@ QString QuickSearchView::trayPlaceholder(qsizetype count, const QLocale& locale)
     return QStringLiteral("Search ") + locale.toString(count) + QStringLiteral(" bookmarks");
 }
 
+void QuickSearchView::pointerOver(int row, QPoint global)
+{
+    // Only a pointer that moved hovers: a row can be told of a pointer that stands still.
+    if (global == m_pointer)
+        return;
+    m_pointer = global;
+    m_model->hover(row);
+}
+
+void QuickSearchView::showEvent(QShowEvent* event)
+{
+    // Opening under a resting pointer is no move either.
+    m_pointer = QCursor::pos();
+    QWidget::showEvent(event);
+}
+
 void QuickSearchView::prepareToShow()
 {
     m_field->setFocus();
@@ -290,7 +313,9 @@ void QuickSearchView::rebuildRows()
         m_listLayout->addWidget(m_heading);
     }
     for (qsizetype i = 0; i < m_shown.size(); ++i) {
-        auto* row = new SearchRow(m_shown[i], m_store.category(m_shown[i].categoryID), static_cast<int>(i), *m_model, m_list);
+        auto* row = new SearchRow(
+            m_shown[i], m_store.category(m_shown[i].categoryID), static_cast<int>(i), *m_model,
+            [this](int index, QPoint global) { pointerOver(index, global); }, m_list);
         m_listLayout->addWidget(row);
         row->show();
         m_rows.append(row);

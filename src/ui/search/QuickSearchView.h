@@ -6,6 +6,7 @@
 #include "models/BookmarkCategory.h"
 
 #include <QLocale>
+#include <QPoint>
 #include <QWidget>
 
 class LibraryStore;
@@ -45,10 +46,13 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void update();
     void rebuildRows();
+    // The pointer is over `row` at `global`: a hover when it moved since the last position seen.
+    void pointerOver(int row, QPoint global);
 
     LibraryStore& m_store;
     QuickSearchModel* m_model;
@@ -61,6 +65,7 @@ private:
     QPushButton* m_import = nullptr;
     QPushButton* m_openApp = nullptr;
     QList<QWidget*> m_rows;
+    QPoint m_pointer; // where the pointer was last seen over the rows, or when the view showed
     QList<Bookmark> m_shown;                   // what the rows were built from
     QList<BookmarkCategory> m_shownCategories; // and the categories they name
 };

@@ -1,20 +1,25 @@
 #include "ui/search/TraySearch.h"
 
+#include "platform/core/Scheduler.h"
 #include "platform/core/Settings.h"
 #include "store/LibraryStore.h"
+#include "ui/LibraryWindow.h"
 #include "ui/app/AppIcon.h"
+#include "ui/app/CommandState.h"
+#include "ui/root/ContentView.h"
 #include "ui/search/QuickSearchView.h"
 #include "ui/theme/Look.h"
 
 #include <QCursor>
-#include <functional>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <QLineEdit>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -46,8 +51,21 @@ protected:
 } // namespace
 
 TraySearch::TraySearch(LibraryStore& store, QObject* parent)
-    : QObject(parent), m_store(store), m_popup(std::make_unique<Popup>())
+    : QObject(parent), m_store(store), m_menu(std::make_unique<QMenu>()), m_popup(std::make_unique<Popup>())
 {
+    trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    showMessage = [this](const QString& title, const QString& text) {
+        if (m_icon)
+            m_icon->showMessage(title, text, AppIcon::icon());
+    };
+    m_menu->addAction(QStringLiteral("Open Tidewell"), this, &TraySearch::mainWindowRequested);
+    m_quickOpen = m_menu->addAction(CommandState::entry(CommandState::Command::quickOpen).title, this,
+                                    &TraySearch::quickOpenRequested);
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("Quit Tidewell"), this, &TraySearch::quitRequested);
+    connect(&store, &LibraryStore::bookmarksChanged, this, &TraySearch::updateMenu);
+    updateMenu();
+
     m_popup->setWindowTitle(QStringLiteral("Tidewell"));
     auto* column = new QVBoxLayout(m_popup.get());
     column->setContentsMargins(1, 1, 1, 1);
@@ -63,7 +81,32 @@ TraySearch::TraySearch(LibraryStore& store, QObject* parent)
     });
 }
 
-TraySearch::~TraySearch() = default;
+TraySearch::~TraySearch()
+{
+    if (m_trayCheck)
+        m_trayCheck->cancel();
+    delete m_icon; // before the menu it shows
+}
+
+void TraySearch::attach(LibraryWindow& window, std::function<void()> bringForward)
+{
+    connect(this, &TraySearch::mainWindowRequested, &window, bringForward);
+    connect(this, &TraySearch::quickOpenRequested, &window, [&window, bringForward] {
+        bringForward();
+        window.contentView()->quickOpenHotKeyPressed();
+    });
+    // As File ▸ Quit: unsaved edits are asked about.
+    connect(this, &TraySearch::quitRequested, &window, &LibraryWindow::requestQuit);
+    window.keepsRunningWhenClosed = [tray = QPointer<TraySearch>(this)] {
+        return tray && tray->keepRunningInTray();
+    };
+}
+
+void TraySearch::updateMenu()
+{
+    m_quickOpen->setEnabled(
+        CommandState::enabled(CommandState::Command::quickOpen, CommandState::read(m_store)));
+}
 
 bool TraySearch::isShownBy(const Settings& settings)
 {
@@ -80,18 +123,49 @@ void TraySearch::setVisible(bool visible)
 
 bool TraySearch::hasIcon() const
 {
-    return m_icon && m_icon->isVisible();
+    return m_icon && m_icon->isVisible() && trayAvailable();
+}
+
+QSystemTrayIcon* TraySearch::icon() const
+{
+    return m_icon;
+}
+
+bool TraySearch::keepRunningInTray()
+{
+    if (!hasIcon())
+        return false;
+    Settings& settings = m_store.settings();
+    if (!settings.boolean(keptRunningNoticedKey).value_or(false)) {
+        settings.setBoolean(keptRunningNoticedKey, true);
+        showMessage(QStringLiteral("Tidewell is still running"),
+                    QStringLiteral("It stays in the system tray: click the icon to search your bookmarks. "
+                                   "To quit, choose Quit Tidewell from the icon's menu."));
+    }
+    return true;
 }
 
 void TraySearch::updateIcon()
 {
-    const bool wanted = m_visible && QSystemTrayIcon::isSystemTrayAvailable();
-    if (!wanted) {
+    if (m_trayCheck) {
+        m_trayCheck->cancel();
+        m_trayCheck.reset();
+    }
+    if (!m_visible) {
         delete m_icon;
         return;
     }
     if (m_icon)
         return;
+    if (trayAvailable()) {
+        makeIcon();
+        return;
+    }
+    m_trayCheck = m_store.scheduler().after(trayCheckInterval, [this] { updateIcon(); });
+}
+
+void TraySearch::makeIcon()
+{
     m_icon = new QSystemTrayIcon(this);
     // The application's own icon, as the window and the launchers show it.
     m_icon->setIcon(AppIcon::icon());
@@ -100,6 +174,7 @@ void TraySearch::updateIcon()
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             togglePopup(m_icon ? m_icon->geometry() : QRect());
     });
+    m_icon->setContextMenu(m_menu.get());
     m_icon->show();
 }
 

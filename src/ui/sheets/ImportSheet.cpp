@@ -65,6 +65,7 @@ ImportSheet::ImportSheet(LibraryStore& store, FilePanels& panels, QWidget* paren
 
     m_picker = new SourcePicker(store, panels, QStringLiteral("Import"), this);
     connect(m_picker, &SourcePicker::importRequested, this, &ImportSheet::startImport);
+    m_picker->pressPrimaryOnReturnIn(this); // as on the welcome screen: it has no text field
     column->addWidget(m_picker);
 
     m_sortAfter = new QCheckBox(this);

@@ -64,6 +64,13 @@ void BookmarkCollectionView::clearSelectionAndFocus()
     m_store->setKeyboardFocus(std::nullopt);
 }
 
+void BookmarkCollectionView::followInTabOrder(QWidget* previous)
+{
+    QWidget::setTabOrder(previous, m_grid);
+    if (m_table)
+        QWidget::setTabOrder(m_grid, m_table); // the hidden one is passed over
+}
+
 QWidget* BookmarkCollectionView::currentContent() const
 {
     return m_stack->currentWidget();

@@ -36,6 +36,8 @@ public:
     EmptyStateView* emptyState() const { return m_empty; }
     AmbientBackground* backdrop() const { return m_backdrop; }
     QWidget* currentContent() const;
+    // Tab goes from `previous` to the bookmarks (the grid or the table, whichever shows).
+    void followInTabOrder(QWidget* previous);
     const CollectionPresenter::Header& header() const { return m_headerRecord; }
     QString windowTitleText() const { return m_windowTitle; }
     CollectionPresenter::Overlay overlay() const { return m_overlay; }

@@ -10,12 +10,14 @@
 #include "ui/views/BookmarkGridAccessible.h"
 #include "ui/views/BookmarkGridModel.h"
 #include "ui/views/BookmarkMenu.h"
+#include "ui/views/BulkBarsPresenter.h"
 #include "ui/views/CardPainter.h"
 #include "ui/views/CollectionHeader.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QFocusEvent>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -271,8 +273,27 @@ bool BookmarkGridView::handleKey(Key key)
     return false;
 }
 
+void BookmarkGridView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractItemView::focusInEvent(event);
+    // Reached by the keyboard, the focus shows on a card: the one that has it, else the first.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)
+        return;
+    const auto& focus = m_store->keyboardFocus();
+    if (m_model->rowCount() > 0 && !(focus && m_model->row(*focus))) {
+        m_store->setKeyboardFocus(m_model->bookmark(0).id);
+        scrollToRow(0);
+    }
+}
+
 void BookmarkGridView::keyPressEvent(QKeyEvent* event)
 {
+    if (event == QKeySequence::SelectAll) {
+        m_store->setSelectedBookmarks(BulkBarsPresenter::allIds(m_model->list()));
+        event->accept();
+        return;
+    }
     if (event == QKeySequence::Paste) {
         const Pasteboard& pasteboard = m_store->pasteboard();
         if (pasteboard.urls() || pasteboard.string()) {

@@ -277,6 +277,40 @@ void BookmarkTableView::showEvent(QShowEvent* event)
         reload(m_keepOnShow);
 }
 
+void BookmarkTableView::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    // The cells draw no focus frame of their own: while the table has focus, a ring marks the
+    // current row, where the arrow keys start.
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid())
+        return;
+    const QRect row(0, rowViewportPosition(current.row()), viewport()->width(), rowHeight(current.row()));
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Palette::accent(), 2));
+    painter.drawRoundedRect(QRectF(row).adjusted(1, 1, -1, -1), 4, 4);
+}
+
+// The ring spans the row: the whole view is drawn again when it moves, comes or goes.
+void BookmarkTableView::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    viewport()->update();
+}
+
+void BookmarkTableView::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void BookmarkTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    viewport()->update();
+}
+
 void BookmarkTableView::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {

@@ -5,6 +5,7 @@
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 #include "ui/windows/FeedbackPresenter.h"
+#include "ui/windows/WindowKeys.h"
 #include "ui/windows/WindowText.h"
 
 #include <QButtonGroup>
@@ -127,8 +128,7 @@ FeedbackWindow::FeedbackWindow(FeedbackPresenter& presenter, QWidget* parent)
         auto* shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, this, &FeedbackWindow::primaryAction);
     }
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, &m_presenter, &FeedbackPresenter::cancel);
+    WindowKeys::closeWith(this, [this] { m_presenter.cancel(); });
 
     connect(&m_presenter, &FeedbackPresenter::changed, this, &FeedbackWindow::update);
     connect(&m_presenter, &FeedbackPresenter::closeRequested, this, &QWidget::close);

@@ -7,6 +7,7 @@
 #include "ui/theme/ToggleSwitch.h"
 #include "ui/windows/FormSection.h"
 #include "ui/windows/SettingsPresenter.h"
+#include "ui/windows/WindowKeys.h"
 #include "ui/windows/WindowText.h"
 
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTabWidget>
 
 using WindowText::Tone;
@@ -68,6 +70,24 @@ SettingsWindow::SettingsWindow(SettingsPresenter& presenter, QWidget* parent) : 
     layout->addWidget(m_tabs);
     setFixedSize(windowWidth, windowHeight);
 
+    WindowKeys::closeWith(this);
+    // Ctrl+Tab and Ctrl+Page Down go to the next tab, with Shift or Page Up to the previous one,
+    // round at the ends, wherever focus is in the window.
+    const auto switchTabs = [this](const QList<QKeySequence>& keys, int step) {
+        for (const QKeySequence& key : keys) {
+            auto* shortcut = new QShortcut(key, this);
+            connect(shortcut, &QShortcut::activated, this, [this, step] {
+                m_tabs->setCurrentIndex((m_tabs->currentIndex() + step + m_tabs->count()) % m_tabs->count());
+            });
+        }
+    };
+    switchTabs(QKeySequence::keyBindings(QKeySequence::NextChild) +
+                   QList<QKeySequence>{Qt::CTRL | Qt::Key_PageDown},
+               1);
+    switchTabs(QKeySequence::keyBindings(QKeySequence::PreviousChild) +
+                   QList<QKeySequence>{Qt::CTRL | Qt::Key_PageUp, Qt::CTRL | Qt::SHIFT | Qt::Key_Tab},
+               -1);
+
     connect(&m_presenter, &SettingsPresenter::changed, this, &SettingsWindow::update);
     applyLook();
     update();
@@ -76,6 +96,7 @@ SettingsWindow::SettingsWindow(SettingsPresenter& presenter, QWidget* parent) : 
 QWidget* SettingsWindow::page(QWidget* content)
 {
     auto* scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from control to control, never to the page
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -258,6 +279,10 @@ void SettingsWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     update(); // stored settings may have changed elsewhere while the window was away
+    // Keys go to the first control from the start, and the focus shows where they go.
+    if (!focusWidget())
+        m_appearance->setFocus(Qt::OtherFocusReason);
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void SettingsWindow::changeEvent(QEvent* event)

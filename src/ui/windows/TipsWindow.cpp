@@ -1,6 +1,7 @@
 #include "ui/windows/TipsWindow.h"
 
 #include "ui/theme/Look.h"
+#include "ui/windows/WindowKeys.h"
 #include "ui/windows/WindowText.h"
 
 #include <QEvent>
@@ -16,6 +17,7 @@ using WindowText::Tone;
 TipsWindow::TipsWindow(const QList<Tip>& tips, const QList<ShortcutTip>& shortcuts, QWidget* parent) : QWidget(parent)
 {
     setWindowTitle(title);
+    WindowKeys::closeWith(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(margin, margin, margin, margin);
     row->setSpacing(margin);
