@@ -155,6 +155,30 @@ TEST(TraySearch, ClosingTheWindowHidesItOnlyWhileTheIconIsInATray)
     EXPECT_EQ(w.quits, 1);
 }
 
+// A window hidden in the tray comes back when the tray goes away (its panel quit or crashed), so a
+// running Tidewell is never left with neither a window nor an icon.
+TEST(TraySearch, AHiddenWindowComesBackWhenTheTrayGoesAway)
+{
+    TrayAndWindow w;
+    EXPECT_FALSE(w.window->close());
+    ASSERT_FALSE(w.window->isVisible());
+    w.scheduler->advance(TraySearch::trayCheckInterval * 3);
+    EXPECT_FALSE(w.window->isVisible()) << "the tray is still there";
+
+    w.trayThere = false;
+    w.scheduler->advance(TraySearch::trayCheckInterval);
+    EXPECT_TRUE(w.window->isVisible());
+    EXPECT_EQ(w.quits, 0);
+
+    // Shown again by the person, nothing is watched: a tray that comes and goes moves no window.
+    w.trayThere = true;
+    w.scheduler->advance(TraySearch::trayCheckInterval);
+    w.window->hide();
+    w.trayThere = false;
+    w.scheduler->advance(TraySearch::trayCheckInterval * 3);
+    EXPECT_FALSE(w.window->isVisible()) << "hidden by the program, not closed to the tray";
+}
+
 // The icon's menu: the window, Quick Open over it, and Quit, which asks about unsaved edits as
 // File ▸ Quit does.
 TEST(TraySearch, TheIconsMenuOpensTheWindowQuickOpenAndQuits)

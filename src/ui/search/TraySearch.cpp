@@ -85,11 +85,14 @@ TraySearch::~TraySearch()
 {
     if (m_trayCheck)
         m_trayCheck->cancel();
+    if (m_hiddenCheck)
+        m_hiddenCheck->cancel();
     delete m_icon; // before the menu it shows
 }
 
 void TraySearch::attach(LibraryWindow& window, std::function<void()> bringForward)
 {
+    m_window = &window;
     connect(this, &TraySearch::mainWindowRequested, &window, bringForward);
     connect(this, &TraySearch::quickOpenRequested, &window, [&window, bringForward] {
         bringForward();
@@ -142,7 +145,24 @@ bool TraySearch::keepRunningInTray()
                     QStringLiteral("It stays in the system tray: click the icon to search your bookmarks. "
                                    "To quit, choose Quit Tidewell from the icon's menu."));
     }
+    watchHiddenWindow();
     return true;
+}
+
+void TraySearch::watchHiddenWindow()
+{
+    if (m_hiddenCheck)
+        m_hiddenCheck->cancel();
+    m_hiddenCheck = m_store.scheduler().after(trayCheckInterval, [this] {
+        m_hiddenCheck.reset();
+        // Shown again (or gone): nothing to watch.
+        if (!m_window || m_window->isVisible())
+            return;
+        if (hasIcon())
+            watchHiddenWindow();
+        else
+            emit mainWindowRequested();
+    });
 }
 
 void TraySearch::updateIcon()

@@ -64,7 +64,8 @@ public:
     bool hasIcon() const;
     QSystemTrayIcon* icon() const;
     // The main window is closing: true when it should only hide, since the icon can bring it back.
-    // The first time ever, the icon says that Tidewell keeps running there.
+    // The first time ever, the icon says that Tidewell keeps running there. Should the tray go away
+    // while the window is hidden, the window comes back (mainWindowRequested).
     bool keepRunningInTray();
 
     // Opens the popup by `anchor` (the icon's geometry; empty: at the pointer), or closes it when open.
@@ -89,6 +90,8 @@ private:
     void updateIcon();
     void makeIcon();
     void updateMenu();
+    // While the main window is hidden in the tray: brings it back once the tray has gone.
+    void watchHiddenWindow();
 
     LibraryStore& m_store;
     bool m_visible = false;
@@ -96,6 +99,8 @@ private:
     std::unique_ptr<QMenu> m_menu;
     QAction* m_quickOpen;
     std::optional<TaskHandle> m_trayCheck; // while a tray is looked for
+    std::optional<TaskHandle> m_hiddenCheck; // while the main window is hidden in the tray
+    QPointer<QWidget> m_window;
     std::unique_ptr<QWidget> m_popup;
     QuickSearchView* m_view;
 };
