@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QPainter>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,35 @@ TEST(FlowLayoutTest, WrapRules)
     EXPECT_EQ(FlowLayout::measure(sizes, 0, 6), 10 + 6 + 20 + 6 + 10 + 6 + 10);
 }
 
+namespace {
+
+// Where a host's monogram tile is white (its mark) at size 34.
+QImage markOf(const QString& host)
+{
+    QImage image(34, 34, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    FaviconPainter::paint(painter, QRectF(0, 0, 34, 34), host, std::nullopt);
+    painter.end();
+    QImage mark(image.size(), QImage::Format_Mono);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            mark.setPixel(x, y, qGray(image.pixel(x, y)) > 240 ? 1 : 0);
+    return mark;
+}
+
+// How many pixels two marks differ in: the edges of one mark drawn on two tile colours differ a little.
+int differingPixels(const QImage& first, const QImage& second)
+{
+    int count = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x)
+            count += first.pixelIndex(x, y) != second.pixelIndex(x, y);
+    return count;
+}
+
+} // namespace
+
 TEST(FaviconTest, MonogramLetters)
 {
     EXPECT_EQ(FaviconPainter::monogramLetter("docs.example.org"), "E");
@@ -105,6 +135,20 @@ TEST(FaviconTest, MonogramLetters)
     EXPECT_EQ(FaviconPainter::monogramLetter("co.uk"), "C");
     EXPECT_EQ(FaviconPainter::monogramLetter("..."), "?");
     EXPECT_EQ(FaviconPainter::monogramLetter(""), "?");
+    EXPECT_EQ(FaviconPainter::monogramLetter("192.168.1.20.example"), "2"); // a name that starts with digits
+    // An address written as numbers has no name to take a letter from: its tile shows a globe.
+    for (const char* address :
+         {"127.0.0.1", "10.0.0.5", "::1", "fe80::1", "2001:db8::8a2e:370:7334", "::ffff:192.0.2.1"}) {
+        EXPECT_EQ(FaviconPainter::monogramLetter(QString::fromLatin1(address)), std::nullopt) << address;
+        const QImage mark = markOf(QString::fromLatin1(address));
+        EXPECT_LT(differingPixels(mark, markOf(QStringLiteral("127.0.0.1"))), 10)
+            << address << ": the one globe";
+        EXPECT_GT(differingPixels(mark, markOf(QStringLiteral("0.example"))), 50)
+            << address << ": not a letter";
+        QImage blank(mark.size(), QImage::Format_Mono);
+        blank.fill(0);
+        EXPECT_GT(differingPixels(mark, blank), 50) << address << ": a mark is drawn";
+    }
 }
 
 TEST(FaviconTest, ResultForAnotherHostIsNotApplied)
