@@ -66,7 +66,8 @@ public:
             break;
         }
         case BookmarkTableModel::category:
-            if (!text.isEmpty()) {
+            // A column too narrow for a few characters of the name shows no chip.
+            if (!text.isEmpty() && cell.width() >= ChipPainter::categoryLeastWidth(text, true)) {
                 const QSize size = ChipPainter::categorySize(text, true);
                 ChipPainter::paintCategory(
                     *painter,
