@@ -67,6 +67,25 @@ TEST(ScreenshotTest, SheetsAndPalettes)
         s.save(*insights, QStringLiteral("insights-sheet") + tail);
         s.store->setPresentedSheet(std::nullopt);
 
+        // A history of 35 years with one busy year: every fifth year named, counts grouped.
+        const QList<Bookmark> before = s.store->bookmarks();
+        QList<Bookmark> history = before;
+        for (int year = 0; year < 35; ++year)
+            for (int i = 0; i < (year == 30 ? 1500 : 1 + year % 4); ++i) {
+                history.append(
+                    ViewFixture::bookmark(QStringLiteral("https://history%1.example/%2").arg(year).arg(i),
+                                          QStringLiteral("Old page")));
+                history.last().dateAdded = s.clock->now().addYears(-34 + year);
+            }
+        s.store->setBookmarks(history);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the sheet closed above
+        s.store->setPresentedSheet(LibraryStore::PresentedSheet::insights);
+        insights = w->findChild<InsightsSheet*>();
+        ASSERT_NE(insights, nullptr);
+        s.save(*insights, QStringLiteral("insights-long-history") + tail);
+        s.store->setPresentedSheet(std::nullopt);
+        s.store->setBookmarks(before);
+
         s.store->setQuickOpenPresented(true);
         auto* palette = w->findChild<QuickOpenPalette*>();
         ASSERT_NE(palette, nullptr);

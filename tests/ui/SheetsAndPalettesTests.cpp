@@ -12,6 +12,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QChartView>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -317,4 +319,66 @@ TEST(SheetsAndPalettesTest, InsightsSheetShowsTheTenBiggestOfElevenCategories)
             shown.append(label->text());
     EXPECT_EQ(shown, QStringList({"Category 9", "Category 1", "Category 6", "Category 3", "Category 8",
                                   "Category 5", "Category 0", "Category 7", "Category 2", "Category 4"}));
+}
+
+// A library over many years: the year labels thin out to every second, fifth or tenth year so each
+// one reads whole (none "…"), and the bookmark counts on the other axis group their digits like the
+// rest of the sheet.
+TEST(SheetsAndPalettesTest, InsightsYearsReadOverManyYears)
+{
+    const DefaultLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct Case {
+        int years;
+        int busiest;
+    };
+    for (const Case c : {Case{3, 40}, Case{12, 1500}, Case{31, 2400}, Case{60, 12}}) {
+        SCOPED_TRACE(std::to_string(c.years) + " years");
+        ViewFixture f;
+        QList<Bookmark> library;
+        const int lastYear = f.clock->now().date().year();
+        for (int year = lastYear - c.years + 1; year <= lastYear; ++year) {
+            const int count = year == lastYear - 1 ? c.busiest : 1 + year % 3;
+            for (int i = 0; i < count; ++i) {
+                library.append(ViewFixture::bookmark(
+                    QStringLiteral("https://y%1.example/%2").arg(year).arg(i), QStringLiteral("Page")));
+                library.last().dateAdded = QDateTime(QDate(year, 6, 1), QTime(12, 0), Qt::UTC);
+            }
+        }
+        f.store->setBookmarks(library);
+        InsightsSheet sheet(*f.store);
+        sheet.show();
+        QApplication::processEvents();
+        ASSERT_NE(sheet.chart(), nullptr);
+        QList<int> years;
+        QStringList counts;
+        for (const QGraphicsItem* item : sheet.chart()->scene()->items()) {
+            const auto* label = dynamic_cast<const QGraphicsTextItem*>(item);
+            if (!label || !label->isVisible())
+                continue;
+            const QString text = label->toPlainText();
+            EXPECT_FALSE(text.contains(QChar(0x2026)) || text.contains(QStringLiteral("...")))
+                << text.toStdString();
+            bool isYear = false;
+            const int year = text.toInt(&isYear);
+            if (isYear && year > 1900)
+                years.append(year);
+            else
+                counts.append(text);
+        }
+        std::sort(years.begin(), years.end());
+        ASSERT_GE(years.size(), 2);
+        const int step = years[1] - years[0];
+        EXPECT_TRUE(step == 1 || step == 2 || step == 5 || step == 10) << step;
+        for (qsizetype i = 1; i < years.size(); ++i)
+            EXPECT_EQ(years[i] - years[i - 1], step);
+        EXPECT_EQ(years.first() % step, 0);
+        EXPECT_LT(years.first() - (lastYear - c.years + 1),
+                  step); // no labelled year is left out at the start
+        if (c.years <= 12) {
+            EXPECT_EQ(step, 1) << "every year has room for its label";
+        }
+        if (c.busiest >= 1000) {
+            EXPECT_TRUE(counts.contains(QStringLiteral("1,000"))) << counts.join(u' ').toStdString();
+        }
+    }
 }
