@@ -6,6 +6,7 @@
 
 #include "ScreenshotFixture.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,10 @@ TEST(ScreenshotTest, SheetsAndPalettes)
         auto* insights = w->findChild<InsightsSheet*>();
         ASSERT_NE(insights, nullptr);
         s.save(*insights, QStringLiteral("insights-sheet") + tail);
+        ASSERT_FALSE(insights->rediscoverRows().isEmpty());
+        insights->rediscoverRows().first()->setFocus(Qt::TabFocusReason);
+        s.save(*insights->rediscoverRows().first()->parentWidget(),
+               QStringLiteral("insights-rediscover-focus") + tail);
         s.store->setPresentedSheet(std::nullopt);
 
         // A history of 35 years with one busy year: every fifth year named, counts grouped.

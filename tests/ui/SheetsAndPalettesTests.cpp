@@ -1,9 +1,12 @@
 #include "ui/LibraryWindow.h"
+#include "ui/app/DisplayPreferences.h"
 #include "ui/search/QuickOpenPalette.h"
 #include "ui/search/QuickSearchView.h"
 #include "ui/search/TraySearch.h"
 #include "ui/sheets/ImportSheet.h"
 #include "ui/sheets/InsightsSheet.h"
+#include "ui/theme/Look.h"
+#include "ui/theme/Palette.h"
 #include "ui/views/BookmarkCollectionView.h"
 
 #include "ViewFixture.h"
@@ -381,4 +384,51 @@ TEST(SheetsAndPalettesTest, InsightsYearsReadOverManyYears)
             EXPECT_TRUE(counts.contains(QStringLiteral("1,000"))) << counts.join(u' ').toStdString();
         }
     }
+}
+
+// A rediscover row is a button: its host and date still read in the secondary colour (not the
+// button's text colour), its title in the primary one, and Tab shows where the focus is.
+TEST(SheetsAndPalettesTest, RediscoverRowsReadAsDesignedAndShowTheirFocus)
+{
+    for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
+        SCOPED_TRACE(appearance == AppearanceChoice::dark ? "dark" : "light");
+        ViewFixture f;
+        addHistory(f);
+        Appearance::apply(appearance);
+        InsightsSheet sheet(*f.store);
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        QApplication::processEvents();
+        ASSERT_FALSE(sheet.rediscoverRows().isEmpty());
+        QAbstractButton* row = sheet.rediscoverRows().first();
+        const QColor primary = sheet.palette().color(QPalette::WindowText);
+        const QColor secondary = Look::secondaryText(sheet.palette());
+        QStringList inks; // the colours the labels draw their text in
+        for (const QLabel* label : row->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                inks.append(label->palette().color(label->foregroundRole()).name(QColor::HexArgb));
+        const QString title = primary.name(QColor::HexArgb), other = secondary.name(QColor::HexArgb);
+        EXPECT_EQ(inks, QStringList({title, other, other})) << "the title, the host and the date";
+
+        EXPECT_TRUE(row->focusPolicy() & Qt::TabFocus);
+        const QImage unfocused = row->grab().toImage();
+        row->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(row->hasFocus());
+        const QImage focused = row->grab().toImage();
+        // The ring runs along the row's edge in the accent colour.
+        const auto accentOnEdge = [](const QImage& image) {
+            int count = 0;
+            const QColor accent = Palette::accent();
+            for (int x = 0; x < image.width(); ++x)
+                for (const int y : {1, image.height() - 2}) {
+                    const QColor c = image.pixelColor(x, y);
+                    count += std::abs(c.hue() - accent.hue()) < 12 && c.saturation() > 100;
+                }
+            return count;
+        };
+        EXPECT_EQ(accentOnEdge(unfocused), 0);
+        EXPECT_GT(accentOnEdge(focused), unfocused.width());
+    }
+    Appearance::apply(AppearanceChoice::light);
 }

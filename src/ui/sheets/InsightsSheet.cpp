@@ -85,6 +85,7 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(BoundedText::cut(bookmark.displayTitle()));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(4, 4, 4, 4);
@@ -113,13 +114,17 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (!underMouse())
-            return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor hover = palette().color(QPalette::WindowText);
-        hover.setAlphaF(0.05f);
-        painter.fillPath(Look::roundedRect(QRectF(rect()), 8), hover);
+        if (underMouse()) {
+            QColor hover = palette().color(QPalette::WindowText);
+            hover.setAlphaF(0.05f);
+            painter.fillPath(Look::roundedRect(QRectF(rect()), 8), hover);
+        }
+        if (hasFocus()) {
+            painter.setPen(QPen(Palette::withAlpha(Palette::accent(), 0.6), 2));
+            painter.drawPath(Look::roundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 7));
+        }
     }
 };
 

@@ -63,6 +63,8 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, 
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+    // Its own role: inside a button a label would take the button's text colour.
+    label->setForegroundRole(QPalette::WindowText);
     return label;
 }
 
