@@ -98,6 +98,8 @@ TEST(ScreenshotTest, SheetsAndPalettes)
         palette->view()->field()->setText(QStringLiteral("news"));
         palette->view()->model().press(QuickSearchModel::Key::down);
         s.save(*palette, QStringLiteral("quick-open-typed") + tail);
+        palette->view()->field()->setText(QStringLiteral("zzzzqqqq"));
+        s.save(*palette, QStringLiteral("quick-open-no-matches") + tail);
         s.store->setQuickOpenPresented(false);
 
         TraySearch tray(*s.store);
@@ -105,6 +107,8 @@ TEST(ScreenshotTest, SheetsAndPalettes)
         s.save(*tray.popup(), QStringLiteral("tray-search") + tail);
         tray.view()->field()->setText(QStringLiteral("qt"));
         s.save(*tray.popup(), QStringLiteral("tray-search-typed") + tail);
+        tray.view()->field()->setText(QStringLiteral("zzzzqqqq"));
+        s.save(*tray.popup(), QStringLiteral("tray-search-no-matches") + tail);
         tray.hidePopup();
     }
 }

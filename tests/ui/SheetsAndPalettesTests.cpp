@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -431,4 +432,41 @@ TEST(SheetsAndPalettesTest, RediscoverRowsReadAsDesignedAndShowTheirFocus)
         EXPECT_GT(accentOnEdge(focused), unfocused.width());
     }
     Appearance::apply(AppearanceChoice::light);
+}
+
+// "No matches" keeps its padding of 20 on every side in Quick Open and in the tray, also after the
+// palette is shown and laid out (and after a change of look), so neither collapses around it.
+TEST(SheetsAndPalettesTest, NoMatchesKeepsItsPadding)
+{
+    ViewFixture f;
+    f.fillLibrary();
+    QuickOpenPalette palette(*f.store);
+    TraySearch tray(*f.store);
+    for (QuickSearchView* view : {palette.view(), tray.view()}) {
+        SCOPED_TRACE(view == palette.view() ? "Quick Open" : "tray");
+        if (view == palette.view())
+            palette.show();
+        else
+            tray.showPopup(QRect(600, 0, 24, 24));
+        QApplication::processEvents();
+        view->field()->setText(QStringLiteral("zzzzqqqq"));
+        Appearance::apply(AppearanceChoice::dark);
+        QApplication::processEvents();
+        Appearance::apply(AppearanceChoice::light);
+        QApplication::processEvents();
+        QLabel* empty = view->emptyLabel();
+        ASSERT_TRUE(empty->isVisible());
+        ASSERT_EQ(empty->text(), QStringLiteral("No matches"));
+        // Where the text is drawn, inside the label (its contents, less its own margin).
+        const int margin = empty->margin();
+        const QRect text = QStyle::alignedRect(
+            Qt::LeftToRight, empty->alignment(), empty->fontMetrics().size(Qt::TextSingleLine, empty->text()),
+            empty->contentsRect().adjusted(margin, margin, -margin, -margin));
+        const QRect inView(empty->mapTo(view, text.topLeft()), text.size());
+        EXPECT_GE(inView.top() - view->field()->geometry().bottom(), 20);
+        EXPECT_GE(view->height() - inView.bottom(), 20);
+        EXPECT_GE(inView.left(), 20);
+        EXPECT_GE(empty->height(), text.height() + 40);
+        view->window()->hide();
+    }
 }

@@ -178,7 +178,8 @@ QuickSearchView::QuickSearchView(LibraryStore& store, QuickSearchModel::Flavor f
     }
     m_empty = plainLabel(QString(), Look::font(Look::body), Look::secondaryText(palette()), this);
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setContentsMargins(20, 20, 20, 20);
+    // The label's own margin: Qt sets a label's contents margins anew when the label is first shown.
+    m_empty->setMargin(20);
     column->addWidget(m_list);
     column->addWidget(m_empty);
 
