@@ -109,6 +109,10 @@ TEST(ScreenshotTest, SheetsAndPalettes)
         s.save(*tray.popup(), QStringLiteral("tray-search-typed") + tail);
         tray.view()->field()->setText(QStringLiteral("zzzzqqqq"));
         s.save(*tray.popup(), QStringLiteral("tray-search-no-matches") + tail);
+        const QList<Bookmark> library = s.store->bookmarks();
+        s.store->setBookmarks({});
+        s.save(*tray.popup(), QStringLiteral("tray-search-empty-library") + tail);
+        s.store->setBookmarks(library);
         tray.hidePopup();
     }
 }

@@ -5,6 +5,7 @@
 #include "ui/theme/BoundedText.h"
 #include "ui/theme/Chips.h"
 #include "ui/theme/FaviconView.h"
+#include "ui/theme/GlassButton.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
@@ -191,8 +192,8 @@ QuickSearchView::QuickSearchView(LibraryStore& store, QuickSearchModel::Flavor f
         emptyColumn->addWidget(plainLabel(QStringLiteral("No bookmarks yet"), Look::font(Look::headline, QFont::DemiBold),
                                           palette().color(QPalette::WindowText), m_emptyLibrary),
                                0, Qt::AlignHCenter);
-        m_import = new QPushButton(QStringLiteral("Open Tidewell to Import"), m_emptyLibrary);
-        m_import->setDefault(false);
+        m_import = new GlassButton(QStringLiteral("Open Tidewell to Import"), GlassButton::Kind::prominent,
+                                   GlassButton::Size::regular, m_emptyLibrary);
         connect(m_import, &QPushButton::clicked, this, &QuickSearchView::mainWindowRequested);
         emptyColumn->addWidget(m_import, 0, Qt::AlignHCenter);
         column->addWidget(m_emptyLibrary);
