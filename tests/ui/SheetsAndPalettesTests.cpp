@@ -5,9 +5,12 @@
 #include "ui/search/TraySearch.h"
 #include "ui/sheets/ImportSheet.h"
 #include "ui/sheets/InsightsSheet.h"
+#include "ui/theme/Chips.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 #include "ui/views/BookmarkCollectionView.h"
+#include "ui/windows/FeedbackPresenter.h"
+#include "ui/windows/FeedbackWindow.h"
 
 #include "ViewFixture.h"
 #include "support/DefaultLocale.h"
@@ -469,4 +472,76 @@ TEST(SheetsAndPalettesTest, NoMatchesKeepsItsPadding)
         EXPECT_GE(empty->height(), text.height() + 40);
         view->window()->hide();
     }
+}
+
+// In both palettes: Quick Open's chips read on the row they sit on (the highlighted one too), the
+// tray's key hint reads at WCAG AA, and the feedback window's e-mail field shows its edge (3:1).
+TEST(SheetsAndPalettesTest, ChipsHintsAndFieldEdgesReadInBothPalettes)
+{
+    for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
+        SCOPED_TRACE(appearance == AppearanceChoice::dark ? "dark" : "light");
+        Appearance::apply(appearance);
+        const QColor window = QApplication::palette().color(QPalette::Window);
+
+        ViewFixture f;
+        QList<BookmarkCategory> categories;
+        QList<Bookmark> library;
+        for (int index = 0; index < Palette::count; ++index) {
+            categories.append(ViewFixture::category(QStringLiteral("Colour %1").arg(index),
+                                                    QStringLiteral("folder"), index));
+            library.append(ViewFixture::bookmark(QStringLiteral("https://c%1.example/").arg(index),
+                                                 QStringLiteral("Page")));
+            library.last().categoryID = categories.last().id;
+        }
+        f.store->setCategories(categories);
+        f.store->setBookmarks(library);
+        QuickSearchView quickOpen(*f.store, QuickSearchModel::Flavor::quickOpen);
+        quickOpen.show();
+        for (const QString& query :
+             {QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("c3"), QStringLiteral("c4"),
+              QStringLiteral("c5"), QStringLiteral("c6"), QStringLiteral("c7"), QStringLiteral("c8"),
+              QStringLiteral("c9"), QStringLiteral("c0"), QStringLiteral("page")}) {
+            quickOpen.field()->setText(query);
+            for (int step = 0; step < 2; ++step) {
+                for (qsizetype i = 0; i < quickOpen.rows().size(); ++i) {
+                    const auto* chip = quickOpen.rows()[i]->findChild<CategoryChip*>();
+                    ASSERT_NE(chip, nullptr);
+                    const bool highlighted = i == quickOpen.model().highlighted();
+                    const QColor row =
+                        highlighted ? Palette::over(Palette::withAlpha(Palette::accent(), 0.16), window)
+                                    : window;
+                    const auto category = f.store->category(quickOpen.model().results()[i].categoryID);
+                    ASSERT_TRUE(category.has_value());
+                    const QColor color = Palette::color(category->colorIndex);
+                    EXPECT_GE(Palette::contrastRatio(chip->ink(), Palette::chipBackground(color, row)), 4.5)
+                        << query.toStdString() << ", row " << i << (highlighted ? ", highlighted" : "");
+                }
+                quickOpen.model().press(QuickSearchModel::Key::down);
+            }
+        }
+
+        QuickSearchView tray(*f.store, QuickSearchModel::Flavor::tray);
+        const QList<QLabel*> hints = tray.findChildren<QLabel*>();
+        const auto hint = std::find_if(hints.begin(), hints.end(), [](const QLabel* label) {
+            return label->text().startsWith(QStringLiteral("↩ open"));
+        });
+        ASSERT_NE(hint, hints.end());
+        const QColor hintInk = (*hint)->palette().color((*hint)->foregroundRole());
+        EXPECT_GE(Palette::contrastRatio(Palette::over(hintInk, window), window), 4.5);
+
+        FeedbackPresenter presenter({[](Feedback::Report) -> QCoro::Task<Feedback::Outcome> { co_return {}; },
+                                     f.workspace.get(), QString(), QStringLiteral("help@example.org")});
+        FeedbackWindow feedback(presenter);
+        feedback.show();
+        QApplication::processEvents();
+        const QImage shot = feedback.grab().toImage();
+        // Across the field's middle, from a little before it to a little inside it: its edge.
+        const QRect field(feedback.emailField()->mapTo(&feedback, QPoint(0, 0)),
+                          feedback.emailField()->size());
+        double edge = 1;
+        for (int x = field.left() - 8; x <= field.left() + 2; ++x)
+            edge = std::max(edge, Palette::contrastRatio(shot.pixelColor(x, field.center().y()), window));
+        EXPECT_GE(edge, 3.0) << "the e-mail field's edge";
+    }
+    Appearance::apply(AppearanceChoice::light);
 }

@@ -1,12 +1,15 @@
 #include "platform/gui/SymbolFont.h"
+#include "ui/app/DisplayPreferences.h"
 #include "ui/theme/AmbientBackground.h"
+#include "ui/theme/Chips.h"
 #include "ui/theme/FaviconView.h"
 #include "ui/theme/FlowLayout.h"
+#include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
-#include "ui/app/DisplayPreferences.h"
 
 #include "models/BrowserKind.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QPainter>
@@ -56,6 +59,56 @@ TEST(PaletteTest, ChipTextReadsOnItsTintInBothPalettes)
     }
     // A colour that already reads well is left as it is.
     EXPECT_EQ(Palette::chipText(QColor(0, 60, 160), Qt::white), QColor(0, 60, 160));
+}
+
+// The rest of the small text reads at WCAG AA too, in both palettes: the secondary and tertiary
+// text colours (the tray's key hint is tertiary), category and tag chips where they sit on a
+// highlighted row or a tinted card, and the boundary of a text field at the 3:1 a control's edge needs.
+TEST(PaletteTest, TextsAndFieldEdgesReadInBothPalettes)
+{
+    for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
+        SCOPED_TRACE(appearance == AppearanceChoice::dark ? "dark" : "light");
+        Appearance::apply(appearance);
+        const QPalette palette = QApplication::palette();
+        const QColor window = palette.color(QPalette::Window);
+        for (const QColor& surface : {window, palette.color(QPalette::Base)}) {
+            EXPECT_GE(Palette::contrastRatio(Palette::over(Look::secondaryText(palette), surface), surface),
+                      4.5);
+            EXPECT_GE(Palette::contrastRatio(Palette::over(Look::tertiaryText(palette), surface), surface),
+                      4.5);
+        }
+
+        // Chips on what they really sit on: a highlighted Quick Open row, a selected or hovered card.
+        const QColor highlightedRow = Palette::over(Palette::withAlpha(Palette::accent(), 0.16), window);
+        for (int index = 0; index < Palette::count; ++index) {
+            const QColor color = Palette::color(index);
+            for (const bool highlighted : {false, true}) {
+                CategoryChip chip(QStringLiteral("Reading"), QStringLiteral("folder"), color, true);
+                chip.setSurface(highlighted ? std::optional(highlightedRow) : std::nullopt);
+                const QColor under = Palette::chipBackground(color, highlighted ? highlightedRow : window);
+                EXPECT_GE(Palette::contrastRatio(chip.ink(), under), 4.5)
+                    << "colour " << index << (highlighted ? ", highlighted" : "");
+            }
+        }
+        for (const QColor& tint :
+             {Palette::withAlpha(Palette::accent(), 0.28), Palette::withAlpha(Palette::color(6), 0.16),
+              Palette::withAlpha(Palette::color(1), 0.05)}) {
+            const QColor card = Palette::over(tint, window);
+            const QColor tagInk = ChipPainter::tagInk(Palette::accent(), card);
+            EXPECT_GE(Palette::contrastRatio(tagInk, ChipPainter::tagBackground(Palette::accent(), card)),
+                      4.5)
+                << "a tag chip on " << card.name().toStdString();
+            for (int index = 0; index < Palette::count; ++index) {
+                const QColor color = Palette::color(index);
+                EXPECT_GE(Palette::contrastRatio(Palette::chipText(color, card),
+                                                 Palette::chipBackground(color, card)),
+                          4.5)
+                    << "colour " << index << " on " << card.name().toStdString();
+            }
+        }
+        EXPECT_GE(Palette::contrastRatio(Palette::over(Look::fieldEdge(palette), window), window), 3.0);
+    }
+    Appearance::apply(AppearanceChoice::light);
 }
 
 // Each palette is whole: no colour group falls back to the other palette's colours (a light menu

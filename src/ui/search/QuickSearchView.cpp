@@ -79,7 +79,8 @@ public:
         if (category) {
             const QColor color = Palette::color(category->colorIndex);
             if (quickOpen) {
-                row->addWidget(new CategoryChip(category->name, category->symbol, color, true, this));
+                m_chip = new CategoryChip(category->name, category->symbol, color, true, this);
+                row->addWidget(m_chip);
             } else {
                 auto* symbol = new QLabel(this);
                 symbol->setPixmap(SymbolFont::icon(category->symbol, color, 14).pixmap(14, 14));
@@ -99,6 +100,10 @@ public:
     void setHighlighted(bool highlighted)
     {
         m_highlighted = highlighted;
+        if (m_chip) // it reads on the highlight
+            m_chip->setSurface(
+                highlighted ? std::optional(Palette::over(highlight(), palette().color(QPalette::Window)))
+                            : std::nullopt);
         if (m_marker) // keeps its room, so the row does not shift
             m_marker->setPixmap(highlighted ? SymbolFont::icon(QStringLiteral("return"), Look::secondaryText(palette()), 12).pixmap(12, 12)
                                             : QPixmap());
@@ -112,8 +117,7 @@ protected:
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(Look::roundedRect(QRectF(rect()), m_metrics.highlightRadius),
-                         Palette::withAlpha(Palette::accent(), m_metrics.highlightOpacity));
+        painter.fillPath(Look::roundedRect(QRectF(rect()), m_metrics.highlightRadius), highlight());
     }
     bool event(QEvent* event) override
     {
@@ -128,11 +132,14 @@ protected:
     }
 
 private:
-    int m_index;
-    QuickSearchModel& m_model;
-    Metrics m_metrics;
-    QLabel* m_marker = nullptr;
-    bool m_highlighted = false;
+  QColor highlight() const { return Palette::withAlpha(Palette::accent(), m_metrics.highlightOpacity); }
+
+  int m_index;
+  QuickSearchModel& m_model;
+  Metrics m_metrics;
+  QLabel* m_marker = nullptr;
+  CategoryChip* m_chip = nullptr;
+  bool m_highlighted = false;
 };
 
 } // namespace

@@ -36,6 +36,7 @@ ChipMetrics tagMetrics(bool compact)
 }
 
 constexpr qreal itemSpacing = 3;
+constexpr qreal tagTintOpacity = 0.13;
 constexpr qreal removeSide = 8;
 // A chip's text never grows wider: a longer name or tag is elided.
 constexpr qreal maxTextWidth = 240;
@@ -169,9 +170,19 @@ QString tagShown(const QString& tag, bool compact, qreal width)
                    std::max<qreal>(0, width - 2 * m.padX) + 1);
 }
 
+QColor tagBackground(const QColor& accent, const QColor& surface)
+{
+    return Palette::over(Palette::withAlpha(accent, tagTintOpacity), surface);
+}
+
+QColor tagInk(const QColor& accent, const QColor& surface)
+{
+    return Palette::readableOn(accent, tagBackground(accent, surface));
+}
+
 void paintTag(QPainter& painter, const QPointF& topLeft, const QString& tag,
               const std::optional<QString>& detail, bool compact, bool removable, const QColor& accent,
-              const QColor& secondary, std::optional<qreal> width)
+              const QColor& secondary, const QColor& surface, std::optional<qreal> width)
 {
     const ChipMetrics m = tagMetrics(compact);
     const QFontMetricsF metrics(m.font);
@@ -181,7 +192,7 @@ void paintTag(QPainter& painter, const QPointF& topLeft, const QString& tag,
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Palette::withAlpha(accent, 0.13));
+    painter.setBrush(Palette::withAlpha(accent, tagTintOpacity));
     painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
     painter.setFont(m.font);
     qreal x = rect.left() + m.padX;
@@ -190,7 +201,7 @@ void paintTag(QPainter& painter, const QPointF& topLeft, const QString& tag,
         text.text = tagShown(tag, compact, rect.width());
         text.width = metrics.horizontalAdvance(text.text);
     }
-    painter.setPen(accent);
+    painter.setPen(tagInk(accent, surface));
     painter.drawText(QRectF(x, rect.top() + m.padY, text.width + 1, metrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text.text);
     x += text.width + itemSpacing;
@@ -262,11 +273,29 @@ QSize CategoryChip::sizeHint() const
     return ChipPainter::categorySize(m_name, m_compact);
 }
 
+void CategoryChip::setSurface(std::optional<QColor> surface)
+{
+    if (m_surface == surface)
+        return;
+    m_surface = std::move(surface);
+    update();
+}
+
+QColor CategoryChip::surface() const
+{
+    return m_surface.value_or(palette().color(QPalette::Window));
+}
+
+QColor CategoryChip::ink() const
+{
+    return Palette::chipText(m_color, surface());
+}
+
 void CategoryChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    ChipPainter::paintCategory(painter, QRectF(QPointF(0, 0), ChipPainter::categorySize(m_name, m_compact)), m_name,
-                               m_symbol, m_color, m_compact, palette().color(QPalette::Window));
+    ChipPainter::paintCategory(painter, QRectF(QPointF(0, 0), ChipPainter::categorySize(m_name, m_compact)),
+                               m_name, m_symbol, m_color, m_compact, surface());
 }
 
 TagChip::TagChip(QString tag, std::optional<QString> detail, bool compact, std::function<void()> onRemove,
@@ -303,8 +332,9 @@ QRectF TagChip::removeRect() const
 void TagChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    ChipPainter::paintTag(painter, QPointF(0, 0), m_tag, m_detail, m_compact, bool(m_onRemove), Palette::accent(),
-                          Look::secondaryText(palette()));
+    ChipPainter::paintTag(painter, QPointF(0, 0), m_tag, m_detail, m_compact, bool(m_onRemove),
+                          Palette::accent(), Look::secondaryText(palette()),
+                          palette().color(QPalette::Window));
 }
 
 void TagChip::mouseReleaseEvent(QMouseEvent* event)

@@ -32,10 +32,14 @@ QSize tagSize(const QString& tag, const std::optional<QString>& detail, bool com
 qreal tagLeastWidth(const QString& tag, bool compact);
 // "#tag" as a chip without detail or remove mark `width` wide shows it.
 QString tagShown(const QString& tag, bool compact, qreal width);
+// A tag chip on `surface`: a faint capsule of the accent colour, its text the accent colour as far
+// as it reads there.
+QColor tagBackground(const QColor& accent, const QColor& surface);
+QColor tagInk(const QColor& accent, const QColor& surface);
 // `width`: a chip without detail or remove mark narrower than tagSize, its text cut to fit.
 void paintTag(QPainter& painter, const QPointF& topLeft, const QString& tag,
               const std::optional<QString>& detail, bool compact, bool removable, const QColor& accent,
-              const QColor& secondary, std::optional<qreal> width = std::nullopt);
+              const QColor& secondary, const QColor& surface, std::optional<qreal> width = std::nullopt);
 
 } // namespace ChipPainter
 
@@ -45,6 +49,11 @@ public:
     CategoryChip(QString name, QString symbol, QColor color, bool compact, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     const QString& symbol() const { return m_symbol; }
+    // What the chip sits on: the window colour unless told otherwise (a highlighted row).
+    void setSurface(std::optional<QColor> surface);
+    QColor surface() const;
+    // Its text colour, readable on its tint over that surface.
+    QColor ink() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,6 +63,7 @@ private:
     QString m_symbol;
     QColor m_color;
     bool m_compact;
+    std::optional<QColor> m_surface;
 };
 
 // "#tag" on a faint accent capsule, with an optional second text and an optional remove button.

@@ -79,8 +79,9 @@ public:
             }
             break;
         default: {
-            const QColor color = index.column() == BookmarkTableModel::tags ? (selected ? ink : Palette::accent())
-                                                                            : secondary;
+            const QColor tags = Palette::readableOn(Palette::accent(), option.palette.color(QPalette::Base));
+            const QColor color =
+                index.column() == BookmarkTableModel::tags ? (selected ? ink : tags) : secondary;
             painter->setPen(color);
             painter->drawText(cell, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                               BoundedText::elided(text, metrics, cell.width()));

@@ -185,9 +185,11 @@ void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark, cons
 
     FaviconPainter::paint(painter, g.favicon, look.siteHelp, icon);
 
+    // What the chips sit on: the card's tint over its glass.
+    const QColor surface = Palette::over(look.tint, palette.color(QPalette::Window));
     for (qsizetype i = 0; i < g.tagChips.size(); ++i)
         ChipPainter::paintTag(painter, g.tagChips[i].topLeft(), look.chipTags[i], std::nullopt, true, false,
-                              accent, Look::secondaryText(palette), g.tagChips[i].width());
+                              accent, Look::secondaryText(palette), surface, g.tagChips[i].width());
     if (g.moreCount > 0) {
         painter.setFont(moreTagsFont());
         painter.setPen(Look::secondaryText(palette));
@@ -210,8 +212,7 @@ void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark, cons
                      BoundedText::elided(look.siteText, QFontMetricsF(caption), g.site.width()));
     if (look.chip && !g.chip.isEmpty())
         ChipPainter::paintCategory(painter, g.chip, look.chip->name, look.chip->symbol,
-                                   Palette::color(look.chip->colorIndex), true,
-                                   palette.color(QPalette::Window));
+                                   Palette::color(look.chip->colorIndex), true, surface);
 
     if (look.overlay != Overlay::none) {
         const QColor ring = look.overlay == Overlay::selected ? accent : Palette::withAlpha(accent, 0.75);
