@@ -418,23 +418,21 @@ TEST(LinkChecker, ChecksOverTheNetworkEndEveryRequestOnce)
         }
     });
 
-    HttpSession session = LinkChecker::session();
-    session.idleTimeout = 300ms;
-    session.resourceTimeout = 600ms;
-    const auto network = std::make_shared<NetworkHttpClient>(session);
+    // The checker's own time-outs for servers that answer; a short one where the answer never comes.
+    const auto patient = std::make_shared<NetworkHttpClient>(LinkChecker::session());
+    HttpSession quick = LinkChecker::session();
+    quick.idleTimeout = 300ms;
+    quick.resourceTimeout = 600ms;
+    const auto impatient = std::make_shared<NetworkHttpClient>(quick);
     auto clock = std::make_shared<FakeClock>();
     auto names = std::make_shared<ScriptedNameResolver>();
     names->script = ScriptedNameResolver::always(true);
-    const auto checked = [&](const QUrl& at, const QString& address) {
-        const auto checker =
-            std::make_shared<LinkChecker>(std::make_shared<ToLocalServer>(network, at), clock, names);
-        return await(checker->check(url(address)));
-    };
     const LinkCheck working{clock->now(), false, std::nullopt};
     struct Case {
         const char* address;
         QUrl server;
         LinkChecker::Outcome outcome;
+        bool answers = true;
     };
     const Case cases[] = {
         {"https://site.example/page", server.url(QStringLiteral("/")), working},
@@ -444,14 +442,16 @@ TEST(LinkChecker, ChecksOverTheNetworkEndEveryRequestOnce)
          LinkCheck{clock->now(), true, LinkChecker::removedReason}},
         {"https://site.example/stalls", server.url(QStringLiteral("/")),
          LinkCheck{clock->now(), true, LinkChecker::notFoundReason}},
-        {"https://site.example/silent", server.url(QStringLiteral("/")), working},
+        {"https://site.example/silent", server.url(QStringLiteral("/")), working, false},
         {"https://site.example/", QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(hangsUp.serverPort())),
          working},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
+        const auto client = std::make_shared<ToLocalServer>(c.answers ? patient : impatient, c.server);
+        const auto checker = std::make_shared<LinkChecker>(client, clock, names);
         const CapturedMessages messages;
-        EXPECT_EQ(checked(c.server, QString::fromLatin1(c.address)), std::optional(c.outcome));
+        EXPECT_EQ(await(checker->check(url(QString::fromLatin1(c.address)))), std::optional(c.outcome));
         EXPECT_TRUE(messages.containing(QStringLiteral("only be called once")).isEmpty())
             << messages.all().join(u'\n').toStdString();
     }
