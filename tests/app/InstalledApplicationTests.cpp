@@ -10,11 +10,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <optional>
@@ -72,8 +74,19 @@ TEST_F(Installed, TheProgramItsDesktopEntryIconsAndMetadata)
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'));
     // The entry starts the installed program, shows its icon, and matches the window's class.
-    for (const char* line : {"Exec=tidewell", "Icon=tidewell", "StartupWMClass=Tidewell", "Categories=Network;Utility;"})
+    for (const char* line : {"Exec=tidewell", "Icon=tidewell", "StartupWMClass=Tidewell"})
         EXPECT_TRUE(lines.contains(QString::fromLatin1(line))) << line;
+    // It names one of the menus' main categories, so it shows in one menu only.
+    const QStringList categories = lines.filter(QRegularExpression(QStringLiteral("^Categories=")));
+    ASSERT_EQ(categories.size(), 1);
+    const QStringList main = {"AudioVideo", "Audio",    "Video",   "Development", "Education",
+                              "Game",       "Graphics", "Network", "Office",      "Science",
+                              "Settings",   "System",   "Utility"};
+    const QStringList named =
+        categories.first().mid(int(qstrlen("Categories="))).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const auto mainNamed =
+        std::count_if(named.begin(), named.end(), [&](const QString& c) { return main.contains(c); });
+    EXPECT_EQ(mainNamed, 1) << categories.first().toStdString();
 }
 
 TEST_F(Installed, TheDesktopsValidatorsAcceptTheFiles)
@@ -87,7 +100,8 @@ TEST_F(Installed, TheDesktopsValidatorsAcceptTheFiles)
         const auto checked = run(desktopValidator, {path("share/applications/tidewell.desktop")});
         ASSERT_TRUE(checked.has_value());
         EXPECT_EQ(checked->exitCode, 0) << checked->output.toStdString();
-        EXPECT_FALSE(checked->output.contains(QLatin1String("error"))) << checked->output.toStdString();
+        // Not even a hint: every line it prints is something to mend.
+        EXPECT_TRUE(checked->output.trimmed().isEmpty()) << checked->output.toStdString();
     }
     if (!appstream.isEmpty()) {
         const auto checked = run(appstream, {QStringLiteral("validate"), QStringLiteral("--no-net"),

@@ -1,5 +1,6 @@
 #include "platform/core/NetworkHttpClient.h"
 #include "support/AsyncTestSupport.h"
+#include "support/CapturedMessages.h"
 #include "support/LocalHttpServer.h"
 
 #include <QHttpServer>
@@ -351,4 +352,60 @@ TEST(NetworkHttpClient, RefusesARedirectFromOutsideToThisMachine)
     EXPECT_EQ(std::get<HttpFailure>(send(client, head)), HttpFailure::other);
     EXPECT_EQ(proxy.requests, 2);
     EXPECT_FALSE(proxy.lastRequest.contains("/admin"));
+}
+
+// Every way a transfer ends (an answer, the head alone, a body cut at its limit, a refused
+// redirect, an error status, a server that goes quiet or hangs up, a cancel) ends it once: Qt warns
+// "this method must only be called once" when a reply that has already failed is aborted.
+TEST(NetworkHttpClient, EndsEveryTransferOnce)
+{
+    LocalServer server;
+    LocalHttpServer raw;
+    using Reply = LocalHttpServer::Reply;
+    raw.routes[QStringLiteral("/stalls")] = Reply::stalling("200 OK", "<title>Half</title>");
+    raw.routes[QStringLiteral("/silent")] = Reply::silence();
+    raw.routes[QStringLiteral("/endless")] = Reply::endlessAfter("start");
+    raw.routes[QStringLiteral("/gone")] = {"410 Gone", {}, QByteArray(200'000, 'g')};
+    raw.routes[QStringLiteral("/missing-stalls")] = Reply::stalling("404 Not Found", "<title>Half</title>");
+    HttpSession session = quickSession();
+    session.idleTimeout = 300ms;
+    session.resourceTimeout = 600ms;
+    NetworkHttpClient client(session);
+
+    struct Case {
+        const char* name;
+        QUrl url;
+        QByteArray method;
+        bool stopAfterHead;
+        qint64 bodyLimit;
+    };
+    const Case cases[] = {
+        {"whole page", server.url("/page"), "GET", false, -1},
+        {"head of a page", server.url("/page"), "HEAD", true, -1},
+        {"head of a missing page", server.url("/missing"), "HEAD", true, -1},
+        {"GET head of a missing page", server.url("/missing"), "GET", true, -1},
+        {"missing page", server.url("/missing"), "GET", false, 1000},
+        {"head after a redirect", server.url("/moved"), "GET", true, -1},
+        {"refused redirect", server.url("/to-file"), "GET", true, -1},
+        {"body at its limit", server.url("/big"), "GET", false, 1000},
+        {"gone with a long body", raw.url("/gone"), "GET", false, 1000},
+        {"head of gone", raw.url("/gone"), "GET", true, -1},
+        {"stalled body", raw.url("/stalls"), "GET", false, 100'000},
+        {"head of a stalled body", raw.url("/stalls"), "GET", true, -1},
+        {"missing, stalled body", raw.url("/missing-stalls"), "GET", false, 100'000},
+        {"silent server", raw.url("/silent"), "GET", false, -1},
+        {"endless body", raw.url("/endless"), "GET", false, -1},
+        {"endless body capped", raw.url("/endless"), "GET", false, 10'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequest request = get(c.url);
+        request.method = c.method;
+        request.stopAfterHead = c.stopAfterHead;
+        request.bodyLimit = c.bodyLimit;
+        const CapturedMessages messages;
+        send(client, request);
+        EXPECT_TRUE(messages.containing(QStringLiteral("only be called once")).isEmpty())
+            << messages.all().join(u'\n').toStdString();
+    }
 }

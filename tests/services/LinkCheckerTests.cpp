@@ -1,8 +1,11 @@
+#include "platform/core/NetworkHttpClient.h"
 #include "platform/testing/FakeClock.h"
 #include "platform/testing/ScriptedHttpClient.h"
 #include "platform/testing/ScriptedNameResolver.h"
 #include "services/LinkChecker.h"
 #include "support/AsyncTestSupport.h"
+#include "support/CapturedMessages.h"
+#include "support/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -367,4 +370,89 @@ TEST(LinkChecker, RedirectsFromOutsideNeverReachThisMachineOrTheLocalNetwork)
     EXPECT_EQ(f.check("http://192.168.1.20/wiki"),
               (LinkCheck{f.clock->now(), true, LinkChecker::notFoundReason}));
     EXPECT_TRUE(f.http->requestedUrls().contains(QUrl("http://192.168.1.21/wiki")));
+}
+
+namespace {
+
+// Sends every request to a server on this machine, keeping its path: the checker never asks a host
+// on this machine for its own links, so the sites of these links live there under other names.
+class ToLocalServer final : public HttpClient {
+public:
+    ToLocalServer(std::shared_ptr<HttpClient> inner, QUrl server)
+        : m_inner(std::move(inner)), m_server(std::move(server))
+    {
+    }
+    QCoro::Task<HttpResult> send(HttpRequest request, std::optional<TaskHandle> cancel) override
+    {
+        QUrl local = m_server;
+        local.setPath(request.url.path());
+        request.url = local;
+        return m_inner->send(std::move(request), std::move(cancel));
+    }
+
+private:
+    std::shared_ptr<HttpClient> m_inner;
+    QUrl m_server;
+};
+
+} // namespace
+
+// Over the network client, every way a site answers (a page, a missing or removed page whose head
+// alone is read, a body that stalls, a server that never answers, one that hangs up at once) ends each
+// request once: Qt warns when a reply that already failed is ended again.
+TEST(LinkChecker, ChecksOverTheNetworkEndEveryRequestOnce)
+{
+    using namespace std::chrono_literals;
+    LocalHttpServer server;
+    server.routes[QStringLiteral("/page")] = {"200 OK", {}, "<title>Here</title>"};
+    server.routes[QStringLiteral("/removed")] = {"410 Gone", {}, QByteArray(100'000, 'g')};
+    server.routes[QStringLiteral("/stalls")] =
+        LocalHttpServer::Reply::stalling("404 Not Found", "<title>Half</title>");
+    server.routes[QStringLiteral("/silent")] = LocalHttpServer::Reply::silence();
+    QTcpServer hangsUp; // closes every connection as it comes
+    ASSERT_TRUE(hangsUp.listen(QHostAddress::LocalHost));
+    QObject::connect(&hangsUp, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = hangsUp.nextPendingConnection()) {
+            socket->abort();
+            socket->deleteLater();
+        }
+    });
+
+    // The checker's own time-outs for servers that answer; a short one where the answer never comes.
+    const auto patient = std::make_shared<NetworkHttpClient>(LinkChecker::session());
+    HttpSession quick = LinkChecker::session();
+    quick.idleTimeout = 300ms;
+    quick.resourceTimeout = 600ms;
+    const auto impatient = std::make_shared<NetworkHttpClient>(quick);
+    auto clock = std::make_shared<FakeClock>();
+    auto names = std::make_shared<ScriptedNameResolver>();
+    names->script = ScriptedNameResolver::always(true);
+    const LinkCheck working{clock->now(), false, std::nullopt};
+    struct Case {
+        const char* address;
+        QUrl server;
+        LinkChecker::Outcome outcome;
+        bool answers = true;
+    };
+    const Case cases[] = {
+        {"https://site.example/page", server.url(QStringLiteral("/")), working},
+        {"https://site.example/missing", server.url(QStringLiteral("/")),
+         LinkCheck{clock->now(), true, LinkChecker::notFoundReason}},
+        {"https://site.example/removed", server.url(QStringLiteral("/")),
+         LinkCheck{clock->now(), true, LinkChecker::removedReason}},
+        {"https://site.example/stalls", server.url(QStringLiteral("/")),
+         LinkCheck{clock->now(), true, LinkChecker::notFoundReason}},
+        {"https://site.example/silent", server.url(QStringLiteral("/")), working, false},
+        {"https://site.example/", QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(hangsUp.serverPort())),
+         working},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        const auto client = std::make_shared<ToLocalServer>(c.answers ? patient : impatient, c.server);
+        const auto checker = std::make_shared<LinkChecker>(client, clock, names);
+        const CapturedMessages messages;
+        EXPECT_EQ(await(checker->check(url(QString::fromLatin1(c.address)))), std::optional(c.outcome));
+        EXPECT_TRUE(messages.containing(QStringLiteral("only be called once")).isEmpty())
+            << messages.all().join(u'\n').toStdString();
+    }
 }

@@ -23,6 +23,25 @@ public:
         bool silent = false;   // accept the connection and never answer
         bool endless = false;  // after the body, keep sending filler for ever
         bool stalls = false;   // announce a longer body, send this one and go quiet, connection open
+
+        static Reply silence()
+        {
+            Reply reply;
+            reply.silent = true;
+            return reply;
+        }
+        static Reply stalling(QByteArray status, QByteArray body)
+        {
+            Reply reply{std::move(status), {}, std::move(body)};
+            reply.stalls = true;
+            return reply;
+        }
+        static Reply endlessAfter(QByteArray body)
+        {
+            Reply reply{"200 OK", {}, std::move(body)};
+            reply.endless = true;
+            return reply;
+        }
     };
 
     LocalHttpServer()

@@ -96,3 +96,21 @@ TEST(InsightsPresenterTest, CategoryBarsAreSharesOfTheBiggestAtLeastFourPoints)
     EXPECT_DOUBLE_EQ(InsightsPresenter::barWidth(1, 1000, 300), 4);
     EXPECT_DOUBLE_EQ(InsightsPresenter::barWidth(3, 0, 300), 4);
 }
+
+TEST(InsightsPresenterTest, YearNamesThinOutToFitTheAxis)
+{
+    struct Case {
+        qsizetype years;
+        qreal axisWidth;
+        int step;
+    };
+    const qreal label = 40;
+    const Case cases[] = {
+        {2, 600, 1},  {15, 600, 1},  {16, 600, 2},   {30, 600, 2},   {31, 600, 5},
+        {75, 600, 5}, {76, 600, 10}, {150, 600, 10}, {151, 600, 20}, {500, 600, 50},
+        {3, 0, 1},    {0, 600, 1},   {10, 30, 10}, // one name at most, however narrow
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InsightsPresenter::yearLabelStep(c.years, c.axisWidth, label), c.step)
+            << c.years << " years over " << c.axisWidth;
+}

@@ -20,7 +20,8 @@
 namespace {
 
 struct LookShots : ScreenshotFixture {
-    // Twelve categories with long names, one per colour, each holding a bookmark with a long host.
+    // Twelve categories with long names, one per colour, each holding a bookmark with a long host, some
+    // with long tags, and a bookmark on an address written as numbers.
     void fillLongNames()
     {
         const QStringList names = {
@@ -46,8 +47,15 @@ struct LookShots : ScreenshotFixture {
             b.categoryID = categories.last().id;
             if (i % 3 == 0)
                 b.tags = QStringList{QStringLiteral("work"), QStringLiteral("later"), QStringLiteral("read")};
+            if (i % 3 == 1)
+                b.tags = QStringList{QStringLiteral("javascript"), QStringLiteral("typescript"),
+                                     QStringLiteral("webdev")};
+            b.isFavorite = i % 4 == 1;
             bookmarks.append(b);
         }
+        // A site on an address written as numbers: its tile shows a globe.
+        bookmarks.append(
+            bookmark(QStringLiteral("http://127.0.0.1:8080/"), QStringLiteral("Local dashboard")));
         store->setCategories(categories);
         store->setBookmarks(bookmarks);
     }

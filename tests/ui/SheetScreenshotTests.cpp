@@ -6,6 +6,7 @@
 
 #include "ScreenshotFixture.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -65,7 +66,30 @@ TEST(ScreenshotTest, SheetsAndPalettes)
         auto* insights = w->findChild<InsightsSheet*>();
         ASSERT_NE(insights, nullptr);
         s.save(*insights, QStringLiteral("insights-sheet") + tail);
+        ASSERT_FALSE(insights->rediscoverRows().isEmpty());
+        insights->rediscoverRows().first()->setFocus(Qt::TabFocusReason);
+        s.save(*insights->rediscoverRows().first()->parentWidget(),
+               QStringLiteral("insights-rediscover-focus") + tail);
         s.store->setPresentedSheet(std::nullopt);
+
+        // A history of 35 years with one busy year: every fifth year named, counts grouped.
+        const QList<Bookmark> before = s.store->bookmarks();
+        QList<Bookmark> history = before;
+        for (int year = 0; year < 35; ++year)
+            for (int i = 0; i < (year == 30 ? 1500 : 1 + year % 4); ++i) {
+                history.append(
+                    ViewFixture::bookmark(QStringLiteral("https://history%1.example/%2").arg(year).arg(i),
+                                          QStringLiteral("Old page")));
+                history.last().dateAdded = s.clock->now().addYears(-34 + year);
+            }
+        s.store->setBookmarks(history);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the sheet closed above
+        s.store->setPresentedSheet(LibraryStore::PresentedSheet::insights);
+        insights = w->findChild<InsightsSheet*>();
+        ASSERT_NE(insights, nullptr);
+        s.save(*insights, QStringLiteral("insights-long-history") + tail);
+        s.store->setPresentedSheet(std::nullopt);
+        s.store->setBookmarks(before);
 
         s.store->setQuickOpenPresented(true);
         auto* palette = w->findChild<QuickOpenPalette*>();
@@ -74,6 +98,8 @@ TEST(ScreenshotTest, SheetsAndPalettes)
         palette->view()->field()->setText(QStringLiteral("news"));
         palette->view()->model().press(QuickSearchModel::Key::down);
         s.save(*palette, QStringLiteral("quick-open-typed") + tail);
+        palette->view()->field()->setText(QStringLiteral("zzzzqqqq"));
+        s.save(*palette, QStringLiteral("quick-open-no-matches") + tail);
         s.store->setQuickOpenPresented(false);
 
         TraySearch tray(*s.store);
@@ -81,6 +107,12 @@ TEST(ScreenshotTest, SheetsAndPalettes)
         s.save(*tray.popup(), QStringLiteral("tray-search") + tail);
         tray.view()->field()->setText(QStringLiteral("qt"));
         s.save(*tray.popup(), QStringLiteral("tray-search-typed") + tail);
+        tray.view()->field()->setText(QStringLiteral("zzzzqqqq"));
+        s.save(*tray.popup(), QStringLiteral("tray-search-no-matches") + tail);
+        const QList<Bookmark> library = s.store->bookmarks();
+        s.store->setBookmarks({});
+        s.save(*tray.popup(), QStringLiteral("tray-search-empty-library") + tail);
+        s.store->setBookmarks(library);
         tray.hidePopup();
     }
 }

@@ -1,10 +1,16 @@
 #include "ui/LibraryWindow.h"
+#include "ui/app/DisplayPreferences.h"
 #include "ui/search/QuickOpenPalette.h"
 #include "ui/search/QuickSearchView.h"
 #include "ui/search/TraySearch.h"
 #include "ui/sheets/ImportSheet.h"
 #include "ui/sheets/InsightsSheet.h"
+#include "ui/theme/Chips.h"
+#include "ui/theme/Look.h"
+#include "ui/theme/Palette.h"
 #include "ui/views/BookmarkCollectionView.h"
+#include "ui/windows/FeedbackPresenter.h"
+#include "ui/windows/FeedbackWindow.h"
 
 #include "ViewFixture.h"
 #include "support/DefaultLocale.h"
@@ -12,10 +18,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QChartView>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -389,4 +398,222 @@ TEST(SheetsAndPalettesTest, TypingWithThePointerRestingOverARowHighlightsTheFirs
     TraySearch tray(*f.store);
     tray.showPopup(QRect(100, 0, 24, 24));
     check(*tray.view(), "tray");
+}
+
+// A library over many years: the year labels thin out to every second, fifth or tenth year so each
+// one reads whole (none "…"), and the bookmark counts on the other axis group their digits like the
+// rest of the sheet.
+TEST(SheetsAndPalettesTest, InsightsYearsReadOverManyYears)
+{
+    const DefaultLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct Case {
+        int years;
+        int busiest;
+    };
+    for (const Case c : {Case{3, 40}, Case{12, 1500}, Case{31, 2400}, Case{60, 12}}) {
+        SCOPED_TRACE(std::to_string(c.years) + " years");
+        ViewFixture f;
+        QList<Bookmark> library;
+        const int lastYear = f.clock->now().date().year();
+        for (int year = lastYear - c.years + 1; year <= lastYear; ++year) {
+            const int count = year == lastYear - 1 ? c.busiest : 1 + year % 3;
+            for (int i = 0; i < count; ++i) {
+                library.append(ViewFixture::bookmark(
+                    QStringLiteral("https://y%1.example/%2").arg(year).arg(i), QStringLiteral("Page")));
+                library.last().dateAdded = QDateTime(QDate(year, 6, 1), QTime(12, 0), Qt::UTC);
+            }
+        }
+        f.store->setBookmarks(library);
+        InsightsSheet sheet(*f.store);
+        sheet.show();
+        QApplication::processEvents();
+        ASSERT_NE(sheet.chart(), nullptr);
+        QList<int> years;
+        QStringList counts;
+        for (const QGraphicsItem* item : sheet.chart()->scene()->items()) {
+            const auto* label = dynamic_cast<const QGraphicsTextItem*>(item);
+            if (!label || !label->isVisible())
+                continue;
+            const QString text = label->toPlainText();
+            EXPECT_FALSE(text.contains(QChar(0x2026)) || text.contains(QStringLiteral("...")))
+                << text.toStdString();
+            bool isYear = false;
+            const int year = text.toInt(&isYear);
+            if (isYear && year > 1900)
+                years.append(year);
+            else
+                counts.append(text);
+        }
+        std::sort(years.begin(), years.end());
+        ASSERT_GE(years.size(), 2);
+        const int step = years[1] - years[0];
+        EXPECT_TRUE(step == 1 || step == 2 || step == 5 || step == 10) << step;
+        for (qsizetype i = 1; i < years.size(); ++i)
+            EXPECT_EQ(years[i] - years[i - 1], step);
+        EXPECT_EQ(years.first() % step, 0);
+        EXPECT_LT(years.first() - (lastYear - c.years + 1),
+                  step); // no labelled year is left out at the start
+        if (c.years <= 12) {
+            EXPECT_EQ(step, 1) << "every year has room for its label";
+        }
+        if (c.busiest >= 1000) {
+            EXPECT_TRUE(counts.contains(QStringLiteral("1,000"))) << counts.join(u' ').toStdString();
+        }
+    }
+}
+
+// A rediscover row is a button: its host and date still read in the secondary colour (not the
+// button's text colour), its title in the primary one, and Tab shows where the focus is.
+TEST(SheetsAndPalettesTest, RediscoverRowsReadAsDesignedAndShowTheirFocus)
+{
+    for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
+        SCOPED_TRACE(appearance == AppearanceChoice::dark ? "dark" : "light");
+        ViewFixture f;
+        addHistory(f);
+        Appearance::apply(appearance);
+        InsightsSheet sheet(*f.store);
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        QApplication::processEvents();
+        ASSERT_FALSE(sheet.rediscoverRows().isEmpty());
+        QAbstractButton* row = sheet.rediscoverRows().first();
+        const QColor primary = sheet.palette().color(QPalette::WindowText);
+        const QColor secondary = Look::secondaryText(sheet.palette());
+        QStringList inks; // the colours the labels draw their text in
+        for (const QLabel* label : row->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                inks.append(label->palette().color(label->foregroundRole()).name(QColor::HexArgb));
+        const QString title = primary.name(QColor::HexArgb), other = secondary.name(QColor::HexArgb);
+        EXPECT_EQ(inks, QStringList({title, other, other})) << "the title, the host and the date";
+
+        EXPECT_TRUE(row->focusPolicy() & Qt::TabFocus);
+        const QImage unfocused = row->grab().toImage();
+        row->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(row->hasFocus());
+        const QImage focused = row->grab().toImage();
+        // The ring runs along the row's edge in the accent colour.
+        const auto accentOnEdge = [](const QImage& image) {
+            int count = 0;
+            const QColor accent = Palette::accent();
+            for (int x = 0; x < image.width(); ++x)
+                for (const int y : {1, image.height() - 2}) {
+                    const QColor c = image.pixelColor(x, y);
+                    count += std::abs(c.hue() - accent.hue()) < 12 && c.saturation() > 100;
+                }
+            return count;
+        };
+        EXPECT_EQ(accentOnEdge(unfocused), 0);
+        EXPECT_GT(accentOnEdge(focused), unfocused.width());
+    }
+    Appearance::apply(AppearanceChoice::light);
+}
+
+// "No matches" keeps its padding of 20 on every side in Quick Open and in the tray, also after the
+// palette is shown and laid out (and after a change of look), so neither collapses around it.
+TEST(SheetsAndPalettesTest, NoMatchesKeepsItsPadding)
+{
+    ViewFixture f;
+    f.fillLibrary();
+    QuickOpenPalette palette(*f.store);
+    TraySearch tray(*f.store);
+    for (QuickSearchView* view : {palette.view(), tray.view()}) {
+        SCOPED_TRACE(view == palette.view() ? "Quick Open" : "tray");
+        if (view == palette.view())
+            palette.show();
+        else
+            tray.showPopup(QRect(600, 0, 24, 24));
+        QApplication::processEvents();
+        view->field()->setText(QStringLiteral("zzzzqqqq"));
+        Appearance::apply(AppearanceChoice::dark);
+        QApplication::processEvents();
+        Appearance::apply(AppearanceChoice::light);
+        QApplication::processEvents();
+        QLabel* empty = view->emptyLabel();
+        ASSERT_TRUE(empty->isVisible());
+        ASSERT_EQ(empty->text(), QStringLiteral("No matches"));
+        // Where the text is drawn, inside the label (its contents, less its own margin).
+        const int margin = empty->margin();
+        const QRect text = QStyle::alignedRect(
+            Qt::LeftToRight, empty->alignment(), empty->fontMetrics().size(Qt::TextSingleLine, empty->text()),
+            empty->contentsRect().adjusted(margin, margin, -margin, -margin));
+        const QRect inView(empty->mapTo(view, text.topLeft()), text.size());
+        EXPECT_GE(inView.top() - view->field()->geometry().bottom(), 20);
+        EXPECT_GE(view->height() - inView.bottom(), 20);
+        EXPECT_GE(inView.left(), 20);
+        EXPECT_GE(empty->height(), text.height() + 40);
+        view->window()->hide();
+    }
+}
+
+// In both palettes: Quick Open's chips read on the row they sit on (the highlighted one too), the
+// tray's key hint reads at WCAG AA, and the feedback window's e-mail field shows its edge (3:1).
+TEST(SheetsAndPalettesTest, ChipsHintsAndFieldEdgesReadInBothPalettes)
+{
+    for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
+        SCOPED_TRACE(appearance == AppearanceChoice::dark ? "dark" : "light");
+        Appearance::apply(appearance);
+        const QColor window = QApplication::palette().color(QPalette::Window);
+
+        ViewFixture f;
+        QList<BookmarkCategory> categories;
+        QList<Bookmark> library;
+        for (int index = 0; index < Palette::count; ++index) {
+            categories.append(ViewFixture::category(QStringLiteral("Colour %1").arg(index),
+                                                    QStringLiteral("folder"), index));
+            library.append(ViewFixture::bookmark(QStringLiteral("https://c%1.example/").arg(index),
+                                                 QStringLiteral("Page")));
+            library.last().categoryID = categories.last().id;
+        }
+        f.store->setCategories(categories);
+        f.store->setBookmarks(library);
+        QuickSearchView quickOpen(*f.store, QuickSearchModel::Flavor::quickOpen);
+        quickOpen.show();
+        for (const QString& query :
+             {QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("c3"), QStringLiteral("c4"),
+              QStringLiteral("c5"), QStringLiteral("c6"), QStringLiteral("c7"), QStringLiteral("c8"),
+              QStringLiteral("c9"), QStringLiteral("c0"), QStringLiteral("page")}) {
+            quickOpen.field()->setText(query);
+            for (int step = 0; step < 2; ++step) {
+                for (qsizetype i = 0; i < quickOpen.rows().size(); ++i) {
+                    const auto* chip = quickOpen.rows()[i]->findChild<CategoryChip*>();
+                    ASSERT_NE(chip, nullptr);
+                    const bool highlighted = i == quickOpen.model().highlighted();
+                    const QColor row =
+                        highlighted ? Palette::over(Palette::withAlpha(Palette::accent(), 0.16), window)
+                                    : window;
+                    const auto category = f.store->category(quickOpen.model().results()[i].categoryID);
+                    ASSERT_TRUE(category.has_value());
+                    const QColor color = Palette::color(category->colorIndex);
+                    EXPECT_GE(Palette::contrastRatio(chip->ink(), Palette::chipBackground(color, row)), 4.5)
+                        << query.toStdString() << ", row " << i << (highlighted ? ", highlighted" : "");
+                }
+                quickOpen.model().press(QuickSearchModel::Key::down);
+            }
+        }
+
+        QuickSearchView tray(*f.store, QuickSearchModel::Flavor::tray);
+        const QList<QLabel*> hints = tray.findChildren<QLabel*>();
+        const auto hint = std::find_if(hints.begin(), hints.end(), [](const QLabel* label) {
+            return label->text().startsWith(QStringLiteral("↩ open"));
+        });
+        ASSERT_NE(hint, hints.end());
+        const QColor hintInk = (*hint)->palette().color((*hint)->foregroundRole());
+        EXPECT_GE(Palette::contrastRatio(Palette::over(hintInk, window), window), 4.5);
+
+        FeedbackPresenter presenter({[](Feedback::Report) -> QCoro::Task<Feedback::Outcome> { co_return {}; },
+                                     f.workspace.get(), QString(), QStringLiteral("help@example.org")});
+        FeedbackWindow feedback(presenter);
+        feedback.show();
+        QApplication::processEvents();
+        const QImage shot = feedback.grab().toImage();
+        // Across the field's middle, from a little before it to a little inside it: its edge.
+        const QRect field(feedback.emailField()->mapTo(&feedback, QPoint(0, 0)),
+                          feedback.emailField()->size());
+        double edge = 1;
+        for (int x = field.left() - 8; x <= field.left() + 2; ++x)
+            edge = std::max(edge, Palette::contrastRatio(shot.pixelColor(x, field.center().y()), window));
+        EXPECT_GE(edge, 3.0) << "the e-mail field's edge";
+    }
+    Appearance::apply(AppearanceChoice::light);
 }

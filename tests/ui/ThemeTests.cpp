@@ -1,14 +1,18 @@
 #include "platform/gui/SymbolFont.h"
+#include "ui/app/DisplayPreferences.h"
 #include "ui/theme/AmbientBackground.h"
+#include "ui/theme/Chips.h"
 #include "ui/theme/FaviconView.h"
 #include "ui/theme/FlowLayout.h"
+#include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
-#include "ui/app/DisplayPreferences.h"
 
 #include "models/BrowserKind.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QPainter>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
@@ -57,6 +61,56 @@ TEST(PaletteTest, ChipTextReadsOnItsTintInBothPalettes)
     EXPECT_EQ(Palette::chipText(QColor(0, 60, 160), Qt::white), QColor(0, 60, 160));
 }
 
+// The rest of the small text reads at WCAG AA too, in both palettes: the secondary and tertiary
+// text colours (the tray's key hint is tertiary), category and tag chips where they sit on a
+// highlighted row or a tinted card, and the boundary of a text field at the 3:1 a control's edge needs.
+TEST(PaletteTest, TextsAndFieldEdgesReadInBothPalettes)
+{
+    for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
+        SCOPED_TRACE(appearance == AppearanceChoice::dark ? "dark" : "light");
+        Appearance::apply(appearance);
+        const QPalette palette = QApplication::palette();
+        const QColor window = palette.color(QPalette::Window);
+        for (const QColor& surface : {window, palette.color(QPalette::Base)}) {
+            EXPECT_GE(Palette::contrastRatio(Palette::over(Look::secondaryText(palette), surface), surface),
+                      4.5);
+            EXPECT_GE(Palette::contrastRatio(Palette::over(Look::tertiaryText(palette), surface), surface),
+                      4.5);
+        }
+
+        // Chips on what they really sit on: a highlighted Quick Open row, a selected or hovered card.
+        const QColor highlightedRow = Palette::over(Palette::withAlpha(Palette::accent(), 0.16), window);
+        for (int index = 0; index < Palette::count; ++index) {
+            const QColor color = Palette::color(index);
+            for (const bool highlighted : {false, true}) {
+                CategoryChip chip(QStringLiteral("Reading"), QStringLiteral("folder"), color, true);
+                chip.setSurface(highlighted ? std::optional(highlightedRow) : std::nullopt);
+                const QColor under = Palette::chipBackground(color, highlighted ? highlightedRow : window);
+                EXPECT_GE(Palette::contrastRatio(chip.ink(), under), 4.5)
+                    << "colour " << index << (highlighted ? ", highlighted" : "");
+            }
+        }
+        for (const QColor& tint :
+             {Palette::withAlpha(Palette::accent(), 0.28), Palette::withAlpha(Palette::color(6), 0.16),
+              Palette::withAlpha(Palette::color(1), 0.05)}) {
+            const QColor card = Palette::over(tint, window);
+            const QColor tagInk = ChipPainter::tagInk(Palette::accent(), card);
+            EXPECT_GE(Palette::contrastRatio(tagInk, ChipPainter::tagBackground(Palette::accent(), card)),
+                      4.5)
+                << "a tag chip on " << card.name().toStdString();
+            for (int index = 0; index < Palette::count; ++index) {
+                const QColor color = Palette::color(index);
+                EXPECT_GE(Palette::contrastRatio(Palette::chipText(color, card),
+                                                 Palette::chipBackground(color, card)),
+                          4.5)
+                    << "colour " << index << " on " << card.name().toStdString();
+            }
+        }
+        EXPECT_GE(Palette::contrastRatio(Palette::over(Look::fieldEdge(palette), window), window), 3.0);
+    }
+    Appearance::apply(AppearanceChoice::light);
+}
+
 // Each palette is whole: no colour group falls back to the other palette's colours (a light menu
 // background in the dark palette), and disabled text reads as disabled, clearly dimmer yet visible.
 TEST(AppearanceTest, PalettesSetEveryGroupIncludingDisabled)
@@ -98,6 +152,35 @@ TEST(FlowLayoutTest, WrapRules)
     EXPECT_EQ(FlowLayout::measure(sizes, 0, 6), 10 + 6 + 20 + 6 + 10 + 6 + 10);
 }
 
+namespace {
+
+// Where a host's monogram tile is white (its mark) at size 34.
+QImage markOf(const QString& host)
+{
+    QImage image(34, 34, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    FaviconPainter::paint(painter, QRectF(0, 0, 34, 34), host, std::nullopt);
+    painter.end();
+    QImage mark(image.size(), QImage::Format_Mono);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            mark.setPixel(x, y, qGray(image.pixel(x, y)) > 240 ? 1 : 0);
+    return mark;
+}
+
+// How many pixels two marks differ in: the edges of one mark drawn on two tile colours differ a little.
+int differingPixels(const QImage& first, const QImage& second)
+{
+    int count = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x)
+            count += first.pixelIndex(x, y) != second.pixelIndex(x, y);
+    return count;
+}
+
+} // namespace
+
 TEST(FaviconTest, MonogramLetters)
 {
     EXPECT_EQ(FaviconPainter::monogramLetter("docs.example.org"), "E");
@@ -105,6 +188,20 @@ TEST(FaviconTest, MonogramLetters)
     EXPECT_EQ(FaviconPainter::monogramLetter("co.uk"), "C");
     EXPECT_EQ(FaviconPainter::monogramLetter("..."), "?");
     EXPECT_EQ(FaviconPainter::monogramLetter(""), "?");
+    EXPECT_EQ(FaviconPainter::monogramLetter("192.168.1.20.example"), "2"); // a name that starts with digits
+    // An address written as numbers has no name to take a letter from: its tile shows a globe.
+    for (const char* address :
+         {"127.0.0.1", "10.0.0.5", "::1", "fe80::1", "2001:db8::8a2e:370:7334", "::ffff:192.0.2.1"}) {
+        EXPECT_EQ(FaviconPainter::monogramLetter(QString::fromLatin1(address)), std::nullopt) << address;
+        const QImage mark = markOf(QString::fromLatin1(address));
+        EXPECT_LT(differingPixels(mark, markOf(QStringLiteral("127.0.0.1"))), 10)
+            << address << ": the one globe";
+        EXPECT_GT(differingPixels(mark, markOf(QStringLiteral("0.example"))), 50)
+            << address << ": not a letter";
+        QImage blank(mark.size(), QImage::Format_Mono);
+        blank.fill(0);
+        EXPECT_GT(differingPixels(mark, blank), 50) << address << ": a mark is drawn";
+    }
 }
 
 TEST(FaviconTest, ResultForAnotherHostIsNotApplied)

@@ -24,7 +24,14 @@ public:
     bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
 };
 
-struct Transfer {
+// One request's state, and the one place it ends: `ended` fires once, when Qt finishes the reply or
+// when send() stops the transfer before Qt would. A stopped reply is let go, never aborted: Qt takes
+// an abort as a failure of the reply, and an error status it reports afterwards (already on its way
+// from the network thread) as a second one, and warns that a reply failed twice. Deleting the reply,
+// as send() does once the transfer ends, stops its download.
+class Transfer : public QObject {
+    Q_OBJECT
+public:
     QUrl address; // of the hop under way: Qt has already moved the reply's own to the next one when it asks
     QByteArray body;
     bool stoppedAfterHead = false;
@@ -32,6 +39,18 @@ struct Transfer {
     bool cancelled = false;
     bool timedOut = false;
     bool refusedRedirect = false;
+    bool over = false;
+
+    void end()
+    {
+        if (over)
+            return;
+        over = true;
+        emit ended();
+    }
+
+signals:
+    void ended();
 };
 
 // Qt reports an HTTP error status as a content or server error; the answer is still whole.
@@ -113,31 +132,33 @@ QCoro::Task<HttpResult> NetworkHttpClient::send(HttpRequest request, std::option
 
     QNetworkReply* reply = m_manager->sendCustomRequest(networkRequest, request.method, request.body);
     auto transfer = std::make_shared<Transfer>();
-    const QPointer<QNetworkReply> guard(reply);
+    QObject::connect(reply, &QNetworkReply::finished, transfer.get(), &Transfer::end);
     const bool stopAfterHead = request.stopAfterHead;
     const qint64 bodyLimit = request.bodyLimit;
 
     transfer->address = request.url;
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, transfer](const QUrl& target) {
+        if (transfer->over)
+            return;
         if (mayFollowRedirect(transfer->address, target)) {
             transfer->address = target;
             emit reply->redirectAllowed();
         } else {
             transfer->refusedRedirect = true;
-            reply->abort();
+            transfer->end();
         }
     });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer, stopAfterHead] {
-        if (!stopAfterHead || transfer->stoppedAfterHead)
+        if (!stopAfterHead || transfer->stoppedAfterHead || transfer->over)
             return;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid() || isFollowedRedirect(reply, status.toInt()))
             return;
         transfer->stoppedAfterHead = true;
-        reply->abort();
+        transfer->end();
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, transfer, bodyLimit, stopAfterHead] {
-        if (stopAfterHead || transfer->truncated)
+        if (stopAfterHead || transfer->truncated || transfer->over)
             return;
         if (bodyLimit < 0) {
             transfer->body += reply->readAll();
@@ -146,27 +167,28 @@ QCoro::Task<HttpResult> NetworkHttpClient::send(HttpRequest request, std::option
         transfer->body += reply->read(bodyLimit - transfer->body.size());
         if (transfer->body.size() >= bodyLimit && reply->bytesAvailable() > 0) {
             transfer->truncated = true;
-            reply->abort();
+            transfer->end();
         }
     });
     auto* timer = new QTimer(reply);
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, reply, [reply, transfer] {
         transfer->timedOut = true;
-        reply->abort();
+        transfer->end();
     });
     timer->start(limit);
     std::optional<quint64> cancelKey;
     if (cancel)
-        cancelKey = cancel->onCancel([guard, transfer] {
+        cancelKey = cancel->onCancel([transfer] {
             transfer->cancelled = true;
-            if (guard)
-                guard->abort();
+            transfer->end();
         });
 
-    if (!reply->isFinished()) {
-        auto finished = qCoro(reply, &QNetworkReply::finished);
-        co_await finished;
+    if (reply->isFinished())
+        transfer->end();
+    if (!transfer->over) {
+        auto ended = qCoro(transfer.get(), &Transfer::ended);
+        co_await ended;
     }
     if (cancel && cancelKey)
         cancel->removeOnCancel(*cancelKey);
@@ -190,3 +212,5 @@ QCoro::Task<HttpResult> NetworkHttpClient::send(HttpRequest request, std::option
     }
     co_return failureFor(error);
 }
+
+#include "NetworkHttpClient.moc"

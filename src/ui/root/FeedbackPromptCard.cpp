@@ -1,6 +1,7 @@
 #include "ui/root/FeedbackPromptCard.h"
 
 #include "platform/gui/SymbolFont.h"
+#include "ui/theme/GlassButton.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
@@ -20,8 +21,10 @@ FeedbackPromptCard::FeedbackPromptCard(QWidget* parent) : GlassPanel(18, 0.15, 1
         SymbolFont::icon(QStringLiteral("bubble.left.and.text.bubble.right.fill"), Palette::accent(), 22)
             .pixmap(22, 22),
         title, explanation, closeSide);
-    m_notNow = new QPushButton(QStringLiteral("Not Now"), this);
-    m_feedback = new QPushButton(QStringLiteral("Send Feedback…"), this);
+    m_notNow = new GlassButton(QStringLiteral("Not Now"), GlassButton::Kind::glass,
+                               GlassButton::Size::regular, this);
+    m_feedback = new GlassButton(QStringLiteral("Send Feedback…"), GlassButton::Kind::prominent,
+                                 GlassButton::Size::regular, this);
     m_feedback->setDefault(true);
     layout.buttons->addWidget(m_notNow);
     layout.buttons->addWidget(m_feedback);

@@ -5,6 +5,7 @@
 #include "ui/theme/BoundedText.h"
 #include "ui/theme/Chips.h"
 #include "ui/theme/FaviconView.h"
+#include "ui/theme/GlassButton.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
@@ -83,7 +84,8 @@ public:
         if (category) {
             const QColor color = Palette::color(category->colorIndex);
             if (quickOpen) {
-                row->addWidget(new CategoryChip(category->name, category->symbol, color, true, this));
+                m_chip = new CategoryChip(category->name, category->symbol, color, true, this);
+                row->addWidget(m_chip);
             } else {
                 auto* symbol = new QLabel(this);
                 symbol->setPixmap(SymbolFont::icon(category->symbol, color, 14).pixmap(14, 14));
@@ -103,6 +105,10 @@ public:
     void setHighlighted(bool highlighted)
     {
         m_highlighted = highlighted;
+        if (m_chip) // it reads on the highlight
+            m_chip->setSurface(
+                highlighted ? std::optional(Palette::over(highlight(), palette().color(QPalette::Window)))
+                            : std::nullopt);
         if (m_marker) // keeps its room, so the row does not shift
             m_marker->setPixmap(highlighted ? SymbolFont::icon(QStringLiteral("return"), Look::secondaryText(palette()), 12).pixmap(12, 12)
                                             : QPixmap());
@@ -116,8 +122,7 @@ protected:
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(Look::roundedRect(QRectF(rect()), m_metrics.highlightRadius),
-                         Palette::withAlpha(Palette::accent(), m_metrics.highlightOpacity));
+        painter.fillPath(Look::roundedRect(QRectF(rect()), m_metrics.highlightRadius), highlight());
     }
     bool event(QEvent* event) override
     {
@@ -133,11 +138,14 @@ protected:
     }
 
 private:
+    QColor highlight() const { return Palette::withAlpha(Palette::accent(), m_metrics.highlightOpacity); }
+
     int m_index;
     QuickSearchModel& m_model;
     std::function<void(int, QPoint)> m_pointerOver;
     Metrics m_metrics;
     QLabel* m_marker = nullptr;
+    CategoryChip* m_chip = nullptr;
     bool m_highlighted = false;
 };
 
@@ -185,7 +193,8 @@ QuickSearchView::QuickSearchView(LibraryStore& store, QuickSearchModel::Flavor f
     }
     m_empty = plainLabel(QString(), Look::font(Look::body), Look::secondaryText(palette()), this);
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setContentsMargins(20, 20, 20, 20);
+    // The label's own margin: Qt sets a label's contents margins anew when the label is first shown.
+    m_empty->setMargin(20);
     column->addWidget(m_list);
     column->addWidget(m_empty);
 
@@ -197,8 +206,8 @@ QuickSearchView::QuickSearchView(LibraryStore& store, QuickSearchModel::Flavor f
         emptyColumn->addWidget(plainLabel(QStringLiteral("No bookmarks yet"), Look::font(Look::headline, QFont::DemiBold),
                                           palette().color(QPalette::WindowText), m_emptyLibrary),
                                0, Qt::AlignHCenter);
-        m_import = new QPushButton(QStringLiteral("Open Tidewell to Import"), m_emptyLibrary);
-        m_import->setDefault(false);
+        m_import = new GlassButton(QStringLiteral("Open Tidewell to Import"), GlassButton::Kind::prominent,
+                                   GlassButton::Size::regular, m_emptyLibrary);
         connect(m_import, &QPushButton::clicked, this, &QuickSearchView::mainWindowRequested);
         emptyColumn->addWidget(m_import, 0, Qt::AlignHCenter);
         column->addWidget(m_emptyLibrary);

@@ -65,4 +65,18 @@ qreal barWidth(qsizetype count, qsizetype largest, qreal available)
     return std::max<qreal>(4, share);
 }
 
+int yearLabelStep(qsizetype years, qreal axisWidth, qreal labelWidth)
+{
+    if (years <= 0 || axisWidth <= 0)
+        return 1;
+    const qreal perYear = axisWidth / qreal(years);
+    int step = 1;
+    // 1, 2, 5, 10, 20, 50, …, up to a step that names at most one year of those shown.
+    while (perYear * step < labelWidth && step < years) {
+        const int lead = QString::number(step).front().digitValue();
+        step = lead == 2 ? step / 2 * 5 : step * 2;
+    }
+    return step;
+}
+
 } // namespace InsightsPresenter

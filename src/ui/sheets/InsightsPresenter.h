@@ -23,6 +23,10 @@ QList<Bookmark> rediscoverRows(const QList<Bookmark>& picks, const std::optional
 // The date beside a rediscover row: "Oldest, " and the date for the oldest bookmark, else the
 // month and year; empty without a date.
 QString dateText(const Bookmark& bookmark, const std::optional<Bookmark>& oldest, const QLocale& locale);
+// Every how many years the years chart names a year (1, 2, 5, 10, 20, 50, …) so that each name has
+// room for itself: `years` bars share `axisWidth`, each name `labelWidth` wide. The years named are
+// those the step divides.
+int yearLabelStep(qsizetype years, qreal axisWidth, qreal labelWidth);
 // The categories that get a bar: the ten biggest (the insights list them largest first).
 inline constexpr qsizetype categoryBarCount = 10;
 QList<LibraryInsights::CategoryCount> categoryBars(const QList<LibraryInsights::CategoryCount>& categories);

@@ -12,10 +12,9 @@
 
 #include <QAbstractButton>
 
-#include <cmath>
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QHBoxLayout>
@@ -24,8 +23,9 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
+#include <cmath>
 
 namespace {
 
@@ -85,6 +85,7 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(BoundedText::cut(bookmark.displayTitle()));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(4, 4, 4, 4);
@@ -113,24 +114,36 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (!underMouse())
-            return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor hover = palette().color(QPalette::WindowText);
-        hover.setAlphaF(0.05f);
-        painter.fillPath(Look::roundedRect(QRectF(rect()), 8), hover);
+        if (underMouse()) {
+            QColor hover = palette().color(QPalette::WindowText);
+            hover.setAlphaF(0.05f);
+            painter.fillPath(Look::roundedRect(QRectF(rect()), 8), hover);
+        }
+        if (hasFocus()) {
+            painter.setPen(QPen(Palette::withAlpha(Palette::accent(), 0.6), 2));
+            painter.drawPath(Look::roundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 7));
+        }
     }
 };
+
+// The year axis names every year, or every second, fifth, tenth… where the bars are too narrow for
+// each year's name (a long history), so that no name is cut to "…".
+void nameYears(QCategoryAxis* axis, const QList<LibraryInsights::YearCount>& perYear, int step)
+{
+    for (const QString& label : axis->categoriesLabels())
+        axis->remove(label);
+    for (qsizetype i = 0; i < perYear.size(); ++i)
+        if (perYear[i].year % step == 0)
+            axis->append(QString::number(perYear[i].year), qreal(i));
+}
 
 QChartView* yearsChart(const QList<LibraryInsights::YearCount>& perYear, qsizetype busiest, const QPalette& palette)
 {
     auto* set = new QBarSet(QStringLiteral("Bookmarks"));
-    QStringList years;
-    for (const LibraryInsights::YearCount& year : perYear) {
+    for (const LibraryInsights::YearCount& year : perYear)
         set->append(static_cast<qreal>(year.count));
-        years.append(QString::number(year.year));
-    }
     set->setColor(Palette::withAlpha(Palette::accent(), 0.45));
     set->setBorderColor(Qt::transparent);
     set->setSelectedColor(Palette::accent());
@@ -145,11 +158,16 @@ QChartView* yearsChart(const QList<LibraryInsights::YearCount>& perYear, qsizety
     chart->setBackgroundVisible(false);
     chart->setMargins(QMargins(0, 0, 0, 0));
     chart->setAnimationOptions(Look::reduceMotion() ? QChart::NoAnimation : QChart::SeriesAnimations);
+    // Counts read as everywhere else in the sheet: "1,500".
+    chart->setLocalizeNumbers(true);
+    chart->setLocale(QLocale());
     const QColor ink = Look::secondaryText(palette);
     QColor grid = ink;
     grid.setAlphaF(0.2f);
-    auto* xAxis = new QBarCategoryAxis;
-    xAxis->append(years);
+    // Bar i stands at i on a value axis; the years named sit under their bars.
+    auto* xAxis = new QCategoryAxis;
+    xAxis->setRange(-0.5, qreal(perYear.size()) - 0.5);
+    xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     xAxis->setTitleText(QString());
     xAxis->setLabelsColor(ink);
     xAxis->setLabelsFont(Look::font(Look::caption));
@@ -157,6 +175,18 @@ QChartView* yearsChart(const QList<LibraryInsights::YearCount>& perYear, qsizety
     xAxis->setLinePenColor(grid);
     chart->addAxis(xAxis, Qt::AlignBottom);
     series->attachAxis(xAxis);
+    const qreal labelWidth =
+        QFontMetricsF(Look::font(Look::caption)).horizontalAdvance(QStringLiteral("0000")) + 12;
+    nameYears(xAxis, perYear, 1);
+    QObject::connect(chart, &QChart::plotAreaChanged, xAxis,
+                     [xAxis, perYear, labelWidth, shown = 1](const QRectF& area) mutable {
+                         const int step =
+                             InsightsPresenter::yearLabelStep(perYear.size(), area.width(), labelWidth);
+                         if (step == shown)
+                             return;
+                         shown = step;
+                         nameYears(xAxis, perYear, step);
+                     });
     auto* yAxis = new QValueAxis;
     qsizetype most = 0;
     for (const LibraryInsights::YearCount& year : perYear)

@@ -13,6 +13,9 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 struct ChipMetrics {
@@ -33,6 +36,7 @@ ChipMetrics tagMetrics(bool compact)
 }
 
 constexpr qreal itemSpacing = 3;
+constexpr qreal tagTintOpacity = 0.13;
 constexpr qreal removeSide = 8;
 // A chip's text never grows wider: a longer name or tag is elided.
 constexpr qreal maxTextWidth = 240;
@@ -48,6 +52,43 @@ Fitted fitted(const QString& text, const QFontMetricsF& metrics)
     return {shown, metrics.horizontalAdvance(shown)};
 }
 
+// The least a chip shows of a text: the whole of it when that is short, else its first
+// leastCharacters characters (spaces aside, so "Web Development" keeps "Web D") and "…".
+QString leastShown(const QString& text)
+{
+    const auto counted = [](const QString& cut) {
+        return std::count_if(cut.cbegin(), cut.cend() - 1, [](QChar c) { return !c.isSpace(); });
+    };
+    QString cut;
+    for (qsizetype characters = ChipPainter::leastCharacters; characters <= 4 * ChipPainter::leastCharacters;
+         ++characters) {
+        cut = BoundedText::cut(text, characters);
+        if (cut == text || counted(cut) >= ChipPainter::leastCharacters)
+            break;
+    }
+    return cut;
+}
+
+// The room a category chip `width` wide leaves its name: after its padding and its symbol.
+qreal categoryTextRoom(const ChipMetrics& m, const QFontMetricsF& metrics, qreal width)
+{
+    return std::max<qreal>(0, width - 2 * m.padX - metrics.height() - 4) + 1;
+}
+
+// A chip's text as it shows in `room` pixels: whole, or cut to fit with "…".
+QString shownIn(const QString& text, const QFontMetricsF& metrics, qreal room)
+{
+    QString shown = BoundedText::elided(text, metrics, std::min(room, maxTextWidth));
+    // "Home…", not "Home …"
+    if (shown != text && shown.endsWith(QChar(0x2026))) {
+        qsizetype end = shown.size() - 1;
+        while (end > 0 && shown.at(end - 1).isSpace())
+            --end;
+        shown.remove(end, shown.size() - 1 - end);
+    }
+    return shown;
+}
+
 } // namespace
 
 namespace ChipPainter {
@@ -59,6 +100,22 @@ QSize categorySize(const QString& name, bool compact)
     const qreal symbol = metrics.height();
     return QSizeF(symbol + 4 + fitted(name, metrics).width + 2 * m.padX, metrics.height() + 2 * m.padY)
         .toSize();
+}
+
+qreal categoryLeastWidth(const QString& name, bool compact)
+{
+    const ChipMetrics m = categoryMetrics(compact);
+    const QFontMetricsF metrics(m.font);
+    const qreal least = metrics.horizontalAdvance(leastShown(name));
+    return std::min<qreal>(categorySize(name, compact).width(),
+                           std::ceil(metrics.height() + 4 + std::min(least, maxTextWidth) + 2 * m.padX));
+}
+
+QString categoryShown(const QString& name, bool compact, qreal width)
+{
+    const ChipMetrics m = categoryMetrics(compact);
+    const QFontMetricsF metrics(m.font);
+    return shownIn(name, metrics, categoryTextRoom(m, metrics, width));
 }
 
 void paintCategory(QPainter& painter, const QRectF& rect, const QString& name, const QString& symbol,
@@ -79,9 +136,9 @@ void paintCategory(QPainter& painter, const QRectF& rect, const QString& name, c
     painter.setFont(m.font);
     painter.setPen(ink);
     const QRectF text(rect.left() + m.padX + side + 4, rect.top() + m.padY,
-                      std::max<qreal>(0, rect.right() - m.padX - (rect.left() + m.padX + side + 4)) + 1, metrics.height());
+                      categoryTextRoom(m, metrics, rect.width()), metrics.height());
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     BoundedText::elided(name, metrics, std::min(text.width(), maxTextWidth)));
+                     shownIn(name, metrics, text.width()));
     painter.restore();
 }
 
@@ -97,21 +154,54 @@ QSize tagSize(const QString& tag, const std::optional<QString>& detail, bool com
     return QSizeF(width + 2 * m.padX, metrics.height() + 2 * m.padY).toSize();
 }
 
-void paintTag(QPainter& painter, const QPointF& topLeft, const QString& tag, const std::optional<QString>& detail,
-              bool compact, bool removable, const QColor& accent, const QColor& secondary)
+qreal tagLeastWidth(const QString& tag, bool compact)
 {
     const ChipMetrics m = tagMetrics(compact);
     const QFontMetricsF metrics(m.font);
-    const QRectF rect(topLeft, QSizeF(tagSize(tag, detail, compact, removable)));
+    const qreal least = metrics.horizontalAdvance(QStringLiteral("#") + leastShown(tag));
+    return std::min<qreal>(tagSize(tag, std::nullopt, compact, false).width(),
+                           std::ceil(std::min(least, maxTextWidth) + 2 * m.padX));
+}
+
+QString tagShown(const QString& tag, bool compact, qreal width)
+{
+    const ChipMetrics m = tagMetrics(compact);
+    return shownIn(QStringLiteral("#") + tag, QFontMetricsF(m.font),
+                   std::max<qreal>(0, width - 2 * m.padX) + 1);
+}
+
+QColor tagBackground(const QColor& accent, const QColor& surface)
+{
+    return Palette::over(Palette::withAlpha(accent, tagTintOpacity), surface);
+}
+
+QColor tagInk(const QColor& accent, const QColor& surface)
+{
+    return Palette::readableOn(accent, tagBackground(accent, surface));
+}
+
+void paintTag(QPainter& painter, const QPointF& topLeft, const QString& tag,
+              const std::optional<QString>& detail, bool compact, bool removable, const QColor& accent,
+              const QColor& secondary, const QColor& surface, std::optional<qreal> width)
+{
+    const ChipMetrics m = tagMetrics(compact);
+    const QFontMetricsF metrics(m.font);
+    QRectF rect(topLeft, QSizeF(tagSize(tag, detail, compact, removable)));
+    if (width)
+        rect.setWidth(std::min(rect.width(), *width));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Palette::withAlpha(accent, 0.13));
+    painter.setBrush(Palette::withAlpha(accent, tagTintOpacity));
     painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
     painter.setFont(m.font);
     qreal x = rect.left() + m.padX;
-    const Fitted text = fitted(QStringLiteral("#") + tag, metrics);
-    painter.setPen(accent);
+    Fitted text = fitted(QStringLiteral("#") + tag, metrics);
+    if (width) {
+        text.text = tagShown(tag, compact, rect.width());
+        text.width = metrics.horizontalAdvance(text.text);
+    }
+    painter.setPen(tagInk(accent, surface));
     painter.drawText(QRectF(x, rect.top() + m.padY, text.width + 1, metrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text.text);
     x += text.width + itemSpacing;
@@ -183,11 +273,29 @@ QSize CategoryChip::sizeHint() const
     return ChipPainter::categorySize(m_name, m_compact);
 }
 
+void CategoryChip::setSurface(std::optional<QColor> surface)
+{
+    if (m_surface == surface)
+        return;
+    m_surface = std::move(surface);
+    update();
+}
+
+QColor CategoryChip::surface() const
+{
+    return m_surface.value_or(palette().color(QPalette::Window));
+}
+
+QColor CategoryChip::ink() const
+{
+    return Palette::chipText(m_color, surface());
+}
+
 void CategoryChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    ChipPainter::paintCategory(painter, QRectF(QPointF(0, 0), ChipPainter::categorySize(m_name, m_compact)), m_name,
-                               m_symbol, m_color, m_compact, palette().color(QPalette::Window));
+    ChipPainter::paintCategory(painter, QRectF(QPointF(0, 0), ChipPainter::categorySize(m_name, m_compact)),
+                               m_name, m_symbol, m_color, m_compact, surface());
 }
 
 TagChip::TagChip(QString tag, std::optional<QString> detail, bool compact, std::function<void()> onRemove,
@@ -224,8 +332,9 @@ QRectF TagChip::removeRect() const
 void TagChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    ChipPainter::paintTag(painter, QPointF(0, 0), m_tag, m_detail, m_compact, bool(m_onRemove), Palette::accent(),
-                          Look::secondaryText(palette()));
+    ChipPainter::paintTag(painter, QPointF(0, 0), m_tag, m_detail, m_compact, bool(m_onRemove),
+                          Palette::accent(), Look::secondaryText(palette()),
+                          palette().color(QPalette::Window));
 }
 
 void TagChip::mouseReleaseEvent(QMouseEvent* event)

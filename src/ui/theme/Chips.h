@@ -14,15 +14,32 @@ class QPainter;
 // The capsule labels of a category and of a tag, drawn by widgets and by the card painter alike.
 namespace ChipPainter {
 
+// A chip given less width than it asks for shows its text cut, with "…", but never fewer than
+// leastCharacters of it (spaces aside): where a chip cannot have its least width it gives way.
+inline constexpr int leastCharacters = 4;
+
 QSize categorySize(const QString& name, bool compact);
+qreal categoryLeastWidth(const QString& name, bool compact);
+// The name as a chip `width` wide shows it.
+QString categoryShown(const QString& name, bool compact, qreal width);
 // The chip in `rect` (its height is the chip's; a narrower width than categorySize elides the name),
 // its text coloured to read on `surface`, the colour the chip sits on.
 void paintCategory(QPainter& painter, const QRectF& rect, const QString& name, const QString& symbol,
                    const QColor& color, bool compact, const QColor& surface);
 
 QSize tagSize(const QString& tag, const std::optional<QString>& detail, bool compact, bool removable);
-void paintTag(QPainter& painter, const QPointF& topLeft, const QString& tag, const std::optional<QString>& detail,
-              bool compact, bool removable, const QColor& accent, const QColor& secondary);
+// Of a chip without detail or remove mark.
+qreal tagLeastWidth(const QString& tag, bool compact);
+// "#tag" as a chip without detail or remove mark `width` wide shows it.
+QString tagShown(const QString& tag, bool compact, qreal width);
+// A tag chip on `surface`: a faint capsule of the accent colour, its text the accent colour as far
+// as it reads there.
+QColor tagBackground(const QColor& accent, const QColor& surface);
+QColor tagInk(const QColor& accent, const QColor& surface);
+// `width`: a chip without detail or remove mark narrower than tagSize, its text cut to fit.
+void paintTag(QPainter& painter, const QPointF& topLeft, const QString& tag,
+              const std::optional<QString>& detail, bool compact, bool removable, const QColor& accent,
+              const QColor& secondary, const QColor& surface, std::optional<qreal> width = std::nullopt);
 
 } // namespace ChipPainter
 
@@ -32,6 +49,11 @@ public:
     CategoryChip(QString name, QString symbol, QColor color, bool compact, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     const QString& symbol() const { return m_symbol; }
+    // What the chip sits on: the window colour unless told otherwise (a highlighted row).
+    void setSurface(std::optional<QColor> surface);
+    QColor surface() const;
+    // Its text colour, readable on its tint over that surface.
+    QColor ink() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,6 +63,7 @@ private:
     QString m_symbol;
     QColor m_color;
     bool m_compact;
+    std::optional<QColor> m_surface;
 };
 
 // "#tag" on a faint accent capsule, with an optional second text and an optional remove button.

@@ -8,6 +8,7 @@
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
+#include <QHostAddress>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -90,8 +91,10 @@ QCoro::Task<> IconMemo::load(QPointer<IconMemo> memo, Fetch fetch, QString host)
 
 namespace FaviconPainter {
 
-QString monogramLetter(const QString& host)
+std::optional<QString> monogramLetter(const QString& host)
 {
+    if (QHostAddress(host).protocol() != QAbstractSocket::UnknownNetworkLayerProtocol)
+        return std::nullopt;
     const QStringList labels = host.split(QLatin1Char('.'), Qt::SkipEmptyParts);
     if (labels.isEmpty())
         return QStringLiteral("?");
@@ -117,9 +120,13 @@ void paint(QPainter& painter, const QRectF& rect, const QString& host, const std
         gradient.setColorAt(0, c);
         gradient.setColorAt(1, Palette::mixedWithBlack(c, 0.25));
         painter.fillRect(rect, gradient);
-        painter.setFont(Look::roundedBold(0.48 * size));
-        painter.setPen(Qt::white);
-        painter.drawText(rect, Qt::AlignCenter, monogramLetter(host));
+        if (const std::optional<QString> letter = monogramLetter(host)) {
+            painter.setFont(Look::roundedBold(0.48 * size));
+            painter.setPen(Qt::white);
+            painter.drawText(rect, Qt::AlignCenter, *letter);
+        } else {
+            SymbolFont::draw(painter, rect, QStringLiteral("globe"), Qt::white, 0.6 * size);
+        }
     } else if (image->width() >= 96) {
         const QSizeF scaled = QSizeF(image->size()).scaled(rect.size(), Qt::KeepAspectRatioByExpanding);
         painter.drawImage(QRectF(rect.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled), *image);

@@ -53,8 +53,10 @@ private:
 };
 
 namespace FaviconPainter {
-// The monogram's letter: the first character, upper-cased, of the second-to-last dot label.
-QString monogramLetter(const QString& host);
+// The monogram's letter: the first character, upper-cased, of the second-to-last dot label. None
+// for an address written as numbers (127.0.0.1, ::1): it has no name to take a letter from, and its
+// tile shows a globe.
+std::optional<QString> monogramLetter(const QString& host);
 // Draws the icon of `host` (its image when given, else the monogram) in `rect`.
 void paint(QPainter& painter, const QRectF& rect, const QString& host, const std::optional<QImage>& image);
 } // namespace FaviconPainter

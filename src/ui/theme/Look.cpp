@@ -1,5 +1,7 @@
 #include "ui/theme/Look.h"
 
+#include "ui/theme/Palette.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMargins>
@@ -7,6 +9,8 @@
 #include <QPainterPath>
 #include <QWidget>
 #include <QtMath>
+
+#include <array>
 
 namespace Look {
 
@@ -28,18 +32,54 @@ bool isDark(const QPalette& palette)
     return palette.color(QPalette::Window).lightness() < 128;
 }
 
+namespace {
+
+// The window's text colour at `opacity`, or as much more as it takes to reach `contrast` on the
+// window colour (the faintest surface text sits on: the base colour sets it off further).
+QColor faded(const QPalette& palette, float opacity, double contrast)
+{
+    const QColor text = palette.color(QPalette::WindowText);
+    const QColor window = palette.color(QPalette::Window);
+    // Painting asks for these colours all the time, and the palette seldom changes.
+    struct Known {
+        QRgb text, window;
+        float opacity;
+        QColor result;
+    };
+    static thread_local std::array<Known, 4> known{};
+    static thread_local std::size_t next = 0;
+    for (const Known& entry : known)
+        if (entry.text == text.rgba() && entry.window == window.rgba() && entry.opacity == opacity &&
+            entry.result.isValid())
+            return entry.result;
+    QColor result = Palette::withAlpha(text, opacity);
+    for (int step = 1;
+         step <= 100 && Palette::contrastRatio(Palette::over(result, window), window) < contrast; ++step)
+        result = Palette::withAlpha(text, std::min(1.0, opacity + step * 0.01));
+    known[next] = {text.rgba(), window.rgba(), opacity, result};
+    next = (next + 1) % known.size();
+    return result;
+}
+
+// Small text reads at WCAG AA (4.5:1), with a little to spare for rounding; a control's edge at 3:1.
+constexpr double textContrast = 4.6;
+constexpr double edgeContrast = 3.1;
+
+} // namespace
+
 QColor secondaryText(const QPalette& palette)
 {
-    QColor color = palette.color(QPalette::WindowText);
-    color.setAlphaF(0.6f);
-    return color;
+    return faded(palette, 0.6f, textContrast);
 }
 
 QColor tertiaryText(const QPalette& palette)
 {
-    QColor color = palette.color(QPalette::WindowText);
-    color.setAlphaF(0.35f);
-    return color;
+    return faded(palette, 0.35f, textContrast);
+}
+
+QColor fieldEdge(const QPalette& palette)
+{
+    return faded(palette, 0.15f, edgeContrast);
 }
 
 void fillGlass(QPainter& painter, const QPainterPath& shape, const QPalette& palette)
@@ -63,6 +103,8 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, 
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+    // Its own role: inside a button a label would take the button's text colour.
+    label->setForegroundRole(QPalette::WindowText);
     return label;
 }
 

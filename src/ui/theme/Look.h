@@ -23,8 +23,12 @@ inline constexpr qreal largeTitle = 26, title3 = 15, headline = 13, body = 13, c
 
 // Whether a palette is a dark one (its window colour is dark).
 bool isDark(const QPalette& palette);
+// The window's text colour faded, never below the contrast small text needs on the window colour
+// (WCAG AA, 4.5:1).
 QColor secondaryText(const QPalette& palette);
 QColor tertiaryText(const QPalette& palette);
+// The edge of a text field or box: as faint as still tells where the control is (3:1).
+QColor fieldEdge(const QPalette& palette);
 
 // The glass material: a translucent fill of the window colour with a hairline light border.
 void fillGlass(QPainter& painter, const QPainterPath& shape, const QPalette& palette);

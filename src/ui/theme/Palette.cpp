@@ -159,14 +159,18 @@ QColor chipBackground(const QColor& color, const QColor& surface)
 
 QColor chipText(const QColor& color, const QColor& surface)
 {
-    // The colour itself where it reads well enough; otherwise darkened (on a light surface) or
+    return readableOn(color, chipBackground(color, surface));
+}
+
+QColor readableOn(const QColor& color, const QColor& background, double contrast)
+{
+    // The colour itself where it reads well enough; otherwise darkened (on a light background) or
     // lightened (on a dark one) step by step until it does.
-    const QColor background = chipBackground(color, surface);
-    const bool darkSurface = surface.lightnessF() < 0.5;
+    const bool darkBackground = background.lightnessF() < 0.5;
     QColor text = color;
-    for (int step = 1; step <= 20 && contrastRatio(text, background) < chipTextContrast; ++step) {
+    for (int step = 1; step <= 20 && contrastRatio(text, background) < contrast; ++step) {
         const double amount = step * 0.05;
-        text = darkSurface ? over(withAlpha(Qt::white, amount), color) : mixedWithBlack(color, amount);
+        text = darkBackground ? over(withAlpha(Qt::white, amount), color) : mixedWithBlack(color, amount);
     }
     return text;
 }

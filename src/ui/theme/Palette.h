@@ -48,5 +48,8 @@ inline constexpr double chipTintOpacity = 0.14;
 inline constexpr double chipTextContrast = 4.6; // AA for small text is 4.5
 QColor chipBackground(const QColor& color, const QColor& surface);
 QColor chipText(const QColor& color, const QColor& surface);
+// `color`, darkened (on a light background) or lightened (on a dark one) as little as it takes to
+// read on the opaque `background` at `contrast`.
+QColor readableOn(const QColor& color, const QColor& background, double contrast = chipTextContrast);
 
 } // namespace Palette

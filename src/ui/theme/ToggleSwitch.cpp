@@ -17,7 +17,7 @@ ToggleSwitch::ToggleSwitch(QWidget* parent, Size size) : QAbstractButton(parent)
 
 QSize ToggleSwitch::sizeHint() const
 {
-    return trackSize() + QSize(6, 6); // room for the focus ring
+    return trackSize() + QSize(2 * ringRoom, 2 * ringRoom);
 }
 
 QSize ToggleSwitch::trackSize() const

@@ -9,6 +9,8 @@ class ToggleSwitch : public QAbstractButton {
     Q_OBJECT
 public:
     enum class Size { small, regular, large };
+    // Room kept around the track on every side for the focus ring.
+    static constexpr int ringRoom = 3;
 
     explicit ToggleSwitch(QWidget* parent = nullptr, Size size = Size::regular);
 

@@ -66,7 +66,8 @@ public:
             break;
         }
         case BookmarkTableModel::category:
-            if (!text.isEmpty()) {
+            // A column too narrow for a few characters of the name shows no chip.
+            if (!text.isEmpty() && cell.width() >= ChipPainter::categoryLeastWidth(text, true)) {
                 const QSize size = ChipPainter::categorySize(text, true);
                 ChipPainter::paintCategory(
                     *painter,
@@ -78,8 +79,9 @@ public:
             }
             break;
         default: {
-            const QColor color = index.column() == BookmarkTableModel::tags ? (selected ? ink : Palette::accent())
-                                                                            : secondary;
+            const QColor tags = Palette::readableOn(Palette::accent(), option.palette.color(QPalette::Base));
+            const QColor color =
+                index.column() == BookmarkTableModel::tags ? (selected ? ink : tags) : secondary;
             painter->setPen(color);
             painter->drawText(cell, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                               BoundedText::elided(text, metrics, cell.width()));

@@ -34,19 +34,51 @@ QString moreText(qsizetype more)
     return QStringLiteral("+") + QString::number(more);
 }
 
-QSizeF tagRowSize(const CollectionPresenter::CardLook& look)
+constexpr qreal tagSpacing = 4;
+
+// The tag row in `room` pixels: the chips of the first tags that fit whole, then "+N" for the rest.
+// The last chip gives way to the count first; a first chip that is too long even alone is cut, down to
+// its least width, before it gives way too.
+struct TagRow {
+    QList<qreal> chips; // widths
+    qsizetype more = 0;
+    qreal moreWidth = 0;
+    qreal height = 0;
+    qreal width() const
+    {
+        qreal total = moreWidth;
+        for (const qreal chip : chips)
+            total += chip + tagSpacing;
+        return more > 0 ? total : total - tagSpacing;
+    }
+};
+
+TagRow tagRow(const CollectionPresenter::CardLook& look, qreal room)
 {
-    if (look.chipTags.isEmpty())
-        return {};
-    qreal width = 0, height = 0;
+    const QFontMetricsF moreMetrics(moreTagsFont());
+    TagRow row;
+    QList<qreal> whole;
     for (const QString& tag : look.chipTags) {
         const QSize size = ChipPainter::tagSize(tag, std::nullopt, true, false);
-        width += size.width() + 4;
-        height = std::max<qreal>(height, size.height());
+        whole.append(size.width());
+        row.height = std::max<qreal>(row.height, size.height());
     }
-    if (look.moreTags > 0)
-        width += QFontMetricsF(moreTagsFont()).horizontalAdvance(moreText(look.moreTags)) + 4;
-    return {width - 4, height};
+    for (qsizetype shown = whole.size(); shown >= 0; --shown) {
+        row.chips = whole.mid(0, shown);
+        row.more = look.moreTags + whole.size() - shown;
+        row.moreWidth = row.more > 0 ? moreMetrics.horizontalAdvance(moreText(row.more)) : 0;
+        if (row.width() <= room)
+            return row;
+        if (shown == 1) {
+            const qreal left = room - (row.width() - row.chips.first());
+            if (left >= ChipPainter::tagLeastWidth(look.chipTags.first(), true)) {
+                row.chips.first() = std::floor(left);
+                return row;
+            }
+        }
+    }
+    // Not even the count fits.
+    return {};
 }
 
 // Up to two lines, the second elided.
@@ -81,10 +113,20 @@ Geometry geometry(const QRectF& card, const Bookmark& bookmark, const Collection
         g.star = QRectF(right - starSide, inner.top(), starSide, starSide);
         right = g.star.left() - 8;
     }
-    const QSizeF tags = tagRowSize(look);
-    if (!tags.isEmpty()) {
-        const qreal left = std::max(g.favicon.right() + 8, right - tags.width());
-        g.tags = QRectF(left, inner.top() + (starSide - tags.height()) / 2, right - left, tags.height());
+    if (!look.chipTags.isEmpty()) {
+        const qreal left = g.favicon.right() + 8;
+        const TagRow row = tagRow(look, std::max<qreal>(0, right - left));
+        const qreal width = row.width();
+        const qreal top = inner.top() + (starSide - row.height) / 2;
+        g.tags = QRectF(right - std::max<qreal>(0, width), top, std::max<qreal>(0, width), row.height);
+        qreal x = g.tags.left();
+        for (const qreal chip : row.chips) {
+            g.tagChips.append(QRectF(x, top, chip, row.height));
+            x += chip + tagSpacing;
+        }
+        g.moreCount = row.more;
+        if (row.more > 0)
+            g.more = QRectF(x, top, row.moreWidth, row.height);
     }
     const QFontMetricsF titleMetrics(titleFont());
     g.title = QRectF(inner.left(), g.favicon.bottom() + 10, inner.width(), 2 * titleMetrics.lineSpacing());
@@ -97,21 +139,27 @@ Geometry geometry(const QRectF& card, const Bookmark& bookmark, const Collection
         x = g.badge.right() + 6;
     }
     // The site text never takes more than the card's width.
-    const qreal siteWidth = caption.horizontalAdvance(
-                                BoundedText::cut(look.siteText, BoundedText::charactersFor(inner.width()))) +
-                            1;
+    const QString siteShown = BoundedText::cut(look.siteText, BoundedText::charactersFor(inner.width()));
+    const qreal siteWidth = caption.horizontalAdvance(siteShown) + 1;
     qreal siteRight = inner.right();
     if (look.chip) {
-        // The chip yields space first: the site text takes what it needs, leaving the chip at least its
-        // symbol and an ellipsis; the chip takes the rest, up to its whole name.
+        // The chip yields space first: the site text takes what it needs, leaving the chip at least
+        // its least width (a few characters of its name); the chip takes the rest, up to its whole
+        // name. Where the site text would keep less than a few characters itself, the chip gives way.
         constexpr qreal gap = 4;
-        const QSize chip = ChipPainter::categorySize(look.chip->name, true);
-        const qreal chipMinimum = std::min<qreal>(chip.width(), ChipPainter::categorySize(QStringLiteral("…"), true).width());
+        const qreal chip = ChipPainter::categorySize(look.chip->name, true).width();
+        const qreal chipLeast = ChipPainter::categoryLeastWidth(look.chip->name, true);
+        const qreal siteLeast =
+            std::min(siteWidth, caption.horizontalAdvance(BoundedText::cut(look.siteText, 4)) + 1);
         const qreal room = std::max<qreal>(0, inner.right() - x - gap);
-        const qreal site = std::min(siteWidth, std::max<qreal>(0, room - chipMinimum));
-        const qreal chipWidth = std::min<qreal>(chip.width(), room - site);
-        g.chip = QRectF(inner.right() - chipWidth, rowTop + (rowHeight - chip.height()) / 2, chipWidth, chip.height());
-        siteRight = g.chip.left() - gap;
+        if (room - chipLeast >= siteLeast) {
+            const qreal site = std::min(siteWidth, room - chipLeast);
+            const qreal chipWidth = std::min(chip, room - site);
+            const qreal chipHeight = ChipPainter::categorySize(look.chip->name, true).height();
+            g.chip = QRectF(inner.right() - chipWidth, rowTop + (rowHeight - chipHeight) / 2, chipWidth,
+                            chipHeight);
+            siteRight = g.chip.left() - gap;
+        }
     }
     g.site = QRectF(x, rowTop, std::max<qreal>(0, std::min(siteRight - x, siteWidth)), rowHeight);
     return g;
@@ -137,23 +185,15 @@ void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark, cons
 
     FaviconPainter::paint(painter, g.favicon, look.siteHelp, icon);
 
-    if (!g.tags.isEmpty()) {
-        painter.save();
-        painter.setClipRect(g.tags);
-        qreal x = g.tags.left();
-        for (const QString& tag : look.chipTags) {
-            const QSize size = ChipPainter::tagSize(tag, std::nullopt, true, false);
-            ChipPainter::paintTag(painter, QPointF(x, g.tags.center().y() - size.height() / 2.0), tag, std::nullopt,
-                                  true, false, accent, Look::secondaryText(palette));
-            x += size.width() + 4;
-        }
-        if (look.moreTags > 0) {
-            painter.setFont(moreTagsFont());
-            painter.setPen(Look::secondaryText(palette));
-            painter.drawText(QRectF(x, g.tags.top(), g.tags.right() - x, g.tags.height()),
-                             Qt::AlignLeft | Qt::AlignVCenter, moreText(look.moreTags));
-        }
-        painter.restore();
+    // What the chips sit on: the card's tint over its glass.
+    const QColor surface = Palette::over(look.tint, palette.color(QPalette::Window));
+    for (qsizetype i = 0; i < g.tagChips.size(); ++i)
+        ChipPainter::paintTag(painter, g.tagChips[i].topLeft(), look.chipTags[i], std::nullopt, true, false,
+                              accent, Look::secondaryText(palette), surface, g.tagChips[i].width());
+    if (g.moreCount > 0) {
+        painter.setFont(moreTagsFont());
+        painter.setPen(Look::secondaryText(palette));
+        painter.drawText(g.more, Qt::AlignLeft | Qt::AlignVCenter, moreText(g.moreCount));
     }
     if (!g.star.isEmpty()) {
         SymbolFont::draw(painter, g.star, look.starFilled ? QStringLiteral("star.fill") : QStringLiteral("star"),
@@ -170,10 +210,9 @@ void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark, cons
     painter.setPen(look.siteInRed ? Palette::red() : Look::secondaryText(palette));
     painter.drawText(g.site, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      BoundedText::elided(look.siteText, QFontMetricsF(caption), g.site.width()));
-    if (look.chip && g.chip.width() > 0)
+    if (look.chip && !g.chip.isEmpty())
         ChipPainter::paintCategory(painter, g.chip, look.chip->name, look.chip->symbol,
-                                   Palette::color(look.chip->colorIndex), true,
-                                   palette.color(QPalette::Window));
+                                   Palette::color(look.chip->colorIndex), true, surface);
 
     if (look.overlay != Overlay::none) {
         const QColor ring = look.overlay == Overlay::selected ? accent : Palette::withAlpha(accent, 0.75);

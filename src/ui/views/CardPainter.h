@@ -3,6 +3,7 @@
 #include "ui/views/CollectionPresenter.h"
 
 #include <QImage>
+#include <QList>
 #include <QPalette>
 #include <QRectF>
 
@@ -23,7 +24,10 @@ struct Geometry {
     QRectF card;
     QRectF favicon;
     QRectF star;   // empty when the star is not shown
-    QRectF tags;   // empty without tags
+    QRectF tags;   // the tag row; empty without tags
+    QList<QRectF> tagChips; // the chips of the first tags, as wide as each is shown
+    QRectF more;            // "+N"; empty when every tag has its chip
+    qsizetype moreCount = 0;
     QRectF title;
     QRectF badge;  // empty without the broken badge
     QRectF site;

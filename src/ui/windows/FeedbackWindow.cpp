@@ -8,6 +8,7 @@
 #include "ui/windows/WindowKeys.h"
 #include "ui/windows/WindowText.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -25,23 +26,41 @@ using WindowText::Tone;
 
 namespace {
 
-// The editor's box: the window's colour in a rounded rectangle with a hairline separator border.
-class MessageBox : public QWidget {
+// The box of a text field: the window's colour in a rounded rectangle with an edge that reads
+// (3:1), in the accent colour while the field it holds has the focus.
+class FieldBox : public QWidget {
 public:
-    using QWidget::QWidget;
+    FieldBox(qreal radius, QWidget* parent) : QWidget(parent), m_radius(radius) {}
+    void hold(QWidget* field, const QMargins& padding)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(padding);
+        layout->addWidget(field);
+        field->installEventFilter(this);
+    }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            update();
+        return QWidget::eventFilter(watched, event);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath shape = Look::roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8);
+        const QPainterPath shape = Look::roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius);
         painter.fillPath(shape, palette().color(QPalette::Window));
-        QColor separator = palette().color(QPalette::WindowText);
-        separator.setAlphaF(Look::isDark(palette()) ? 0.2f : 0.15f);
-        painter.setPen(QPen(separator, 1));
+        const QWidget* focused = QApplication::focusWidget();
+        const bool focus = focused && isAncestorOf(focused);
+        painter.setPen(
+            QPen(focus ? Palette::withAlpha(Palette::accent(), 0.7) : Look::fieldEdge(palette()), 1));
         painter.drawPath(shape);
     }
+
+private:
+    qreal m_radius;
 };
 
 // The segmented picker: a rounded track, the chosen segment raised on it.
@@ -168,10 +187,8 @@ QWidget* FeedbackWindow::buildForm()
             [this, kinds](int id) { m_presenter.setKind(kinds.value(id, Feedback::Kind::general)); });
     column->addWidget(track);
 
-    auto* box = new MessageBox(form);
+    auto* box = new FieldBox(8, form);
     box->setFixedHeight(150);
-    auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->setContentsMargins(6, 6, 6, 6);
     m_message = new FeedbackMessageEditor(box);
     m_message->setFrameShape(QFrame::NoFrame);
     m_message->setFont(Look::font(Look::body));
@@ -181,7 +198,7 @@ QWidget* FeedbackWindow::buildForm()
     QPalette transparent = m_message->palette();
     transparent.setColor(QPalette::Base, Qt::transparent);
     m_message->setPalette(transparent);
-    boxLayout->addWidget(m_message);
+    box->hold(m_message, QMargins(6, 6, 6, 6));
     column->addWidget(box);
     connect(m_message, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = m_message->toPlainText();
@@ -195,14 +212,22 @@ QWidget* FeedbackWindow::buildForm()
 
     auto* emailBlock = new QVBoxLayout;
     emailBlock->setSpacing(4);
-    m_email = new QLineEdit(form);
+    // The rounded-border field: our box around a field without a frame of its own (the style's frame
+    // all but vanishes on a dark window).
+    auto* emailBox = new FieldBox(6, form);
+    m_email = new QLineEdit(emailBox);
+    m_email->setFrame(false);
     m_email->setPlaceholderText(QStringLiteral("Your email, if you'd like a reply"));
     m_email->setAccessibleName(QStringLiteral("Your email"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_email->setFont(Look::font(Look::body));
+    QPalette clear = m_email->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_email->setPalette(clear);
+    emailBox->hold(m_email, QMargins(4, 3, 4, 3));
     connect(m_email, &QLineEdit::textEdited, &m_presenter, &FeedbackPresenter::setEmail);
     connect(m_email, &QLineEdit::returnPressed, this, &FeedbackWindow::primaryAction);
-    emailBlock->addWidget(m_email);
+    emailBlock->addWidget(emailBox);
     m_warning = WindowText::label(FeedbackPresenter::addressWarning, Look::caption, QFont::Normal, Tone::red);
     emailBlock->addWidget(m_warning);
     column->addLayout(emailBlock);

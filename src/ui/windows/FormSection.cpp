@@ -1,6 +1,7 @@
 #include "ui/windows/FormSection.h"
 
 #include "ui/theme/Look.h"
+#include "ui/theme/ToggleSwitch.h"
 #include "ui/windows/WindowText.h"
 
 #include <QHBoxLayout>
@@ -67,7 +68,14 @@ QWidget* FormSection::addRow(const QString& label, QWidget* control, bool fills)
     name->setBuddy(control);
     if (control->accessibleName().isEmpty())
         control->setAccessibleName(label);
-    return addRow(content);
+    QWidget* row = addRow(content);
+    // A switch keeps room for its focus ring beyond its track: the track ends where the other controls do.
+    if (qobject_cast<ToggleSwitch*>(control)) {
+        QMargins margins = row->layout()->contentsMargins();
+        margins.setRight(margins.right() - ToggleSwitch::ringRoom);
+        row->layout()->setContentsMargins(margins);
+    }
+    return row;
 }
 
 QWidget* FormSection::addRow(QWidget* content)

@@ -2,6 +2,7 @@
 
 #include "platform/core/PlatformWording.h"
 #include "platform/gui/SymbolFont.h"
+#include "ui/theme/GlassButton.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/ToggleSwitch.h"
@@ -44,6 +45,21 @@ void setOn(ToggleSwitch* toggle, bool on)
 {
     const QSignalBlocker blocker(toggle);
     toggle->setChecked(on);
+}
+
+QPushButton* button(const QString& title, QWidget* parent)
+{
+    return new GlassButton(title, GlassButton::Kind::glass, GlassButton::Size::regular, parent);
+}
+
+// Pickers of one form as wide as the widest, so they line up at both edges.
+void sameWidth(const QList<QComboBox*>& pickers)
+{
+    int width = 0;
+    for (const QComboBox* picker : pickers)
+        width = std::max(width, picker->sizeHint().width());
+    for (QComboBox* picker : pickers)
+        picker->setFixedWidth(width);
 }
 
 ToggleSwitch* toggle(QWidget* parent, const std::function<void(bool)>& changed)
@@ -143,6 +159,7 @@ QWidget* SettingsWindow::generalTab()
     connect(m_granularity, &QComboBox::activated, this,
             [this] { m_presenter.setGranularity(Granularity(m_granularity->currentData().toInt())); });
     organizing->addRow(QStringLiteral("Categories"), m_granularity);
+    sameWidth({m_appearance, m_engine, m_granularity});
     organizing->addNote(QStringLiteral("Bookmarks you move by hand stay where you put them when you re-organize."));
     m_autoSync = toggle(organizing, [this](bool on) { m_presenter.setAutoSync(on); });
     organizing->addRow(QStringLiteral("Keep in sync with my browsers"), m_autoSync);
@@ -188,7 +205,7 @@ QWidget* SettingsWindow::privacyTab()
         "Icons come straight from each website, never through a third-party service. Organizing always happens on "
         "this Mac; the app only contacts websites for icons and when you ask (checking links, adding a link).")));
     // No system-wide search index here: the Spotlight switch and its note are left out.
-    m_clearIcons = new QPushButton(QStringLiteral("Clear Icon Cache"), section);
+    m_clearIcons = button(QStringLiteral("Clear Icon Cache"), section);
     connect(m_clearIcons, &QPushButton::clicked, &m_presenter, &SettingsPresenter::clearIconCache);
     auto* buttonRow = new QWidget;
     auto* buttonLine = new QHBoxLayout(buttonRow);
@@ -210,7 +227,7 @@ QWidget* SettingsWindow::libraryTab()
     m_duplicates = WindowText::label(QString(), Look::body, QFont::Normal, Tone::secondary);
     section->addRow(QStringLiteral("Saved in more than one browser"), m_duplicates)
         ->setToolTip(QStringLiteral("Pages saved in several browsers appear once here, marked with each browser."));
-    m_bringBack = new QPushButton(section);
+    m_bringBack = button(QString(), section);
     connect(m_bringBack, &QPushButton::clicked, &m_presenter, &SettingsPresenter::bringBack);
     m_deletedRow = section->addRow(QStringLiteral("Deleted here"), m_bringBack);
     m_deletedRow->setToolTip(QStringLiteral(
@@ -218,9 +235,9 @@ QWidget* SettingsWindow::libraryTab()
     auto* actions = new QWidget;
     auto* line = new QHBoxLayout(actions);
     line->setContentsMargins(0, 0, 0, 0);
-    m_showFolder = new QPushButton(PlatformWording::text(QStringLiteral("Show Library in Finder")), actions);
+    m_showFolder = button(PlatformWording::text(QStringLiteral("Show Library in Finder")), actions);
     connect(m_showFolder, &QPushButton::clicked, &m_presenter, &SettingsPresenter::showLibraryFolder);
-    m_erase = new QPushButton(QStringLiteral("Erase Library…"), actions);
+    m_erase = button(QStringLiteral("Erase Library…"), actions);
     connect(m_erase, &QPushButton::clicked, &m_presenter, &SettingsPresenter::eraseLibrary);
     line->addWidget(m_showFolder);
     line->addStretch(1);
