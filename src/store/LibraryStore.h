@@ -330,6 +330,8 @@ public:
     // --- Organizing (the runs themselves come from OrganizeRuns) ---
     void organize();
     void sortUnsorted();
+    // Whether a run started now would be the language model's (else the rule sorter's).
+    bool organizesWithLanguageModel() const;
     void cancelOrganize();
     void restorePreviousArrangement();
     Arrangement currentArrangement() const;
