@@ -18,6 +18,7 @@ TEST(PlatformWording, NamesNoFacilityThisSystemLacks)
         {"Turn on Apple Intelligence in System Settings for smarter, personal categories.",
          "No on-device language model is available here, so Tidewell uses its built-in sorter."},
         {"Apple Intelligence", "On-device model"},
+        {"SF Symbol name", "Symbol name"},
         {"Apple Intelligence designs categories for your bookmarks and files them, on this Mac. Move a bookmark by "
          "hand and it stays put; Tidewell also learns the site for next time.",
          "Tidewell designs categories for your bookmarks and files them, on this computer. Move a bookmark by hand "

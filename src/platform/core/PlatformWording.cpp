@@ -15,9 +15,9 @@ const QString& unavailableModel()
 }
 
 // Written text → the text read here.
-const std::array<std::pair<QString, QString>, 21>& table()
+const std::array<std::pair<QString, QString>, 22>& table()
 {
-    static const std::array<std::pair<QString, QString>, 21> entries{{
+    static const std::array<std::pair<QString, QString>, 22> entries{{
         {QStringLiteral("Found on this Mac"), QStringLiteral("Found on this computer")},
         {QStringLiteral("Every bookmark from every browser, sorted beautifully.\nPrivately, right here on your Mac."),
          QStringLiteral("Every bookmark from every browser, sorted beautifully.\nPrivately, right here on your computer.")},
@@ -54,6 +54,7 @@ const std::array<std::pair<QString, QString>, 21>& table()
                         "(checking links, adding a link).")},
         {QStringLiteral("Spotlight's index stays on this Mac. Turning this off removes your bookmarks from it."),
          QStringLiteral("Spotlight's index stays on this computer. Turning this off removes your bookmarks from it.")},
+        {QStringLiteral("SF Symbol name"), QStringLiteral("Symbol name")},
         {QStringLiteral("Menu Bar & Shortcuts"), QStringLiteral("System Tray & Shortcuts")},
         {QStringLiteral("Show Tidewell in the menu bar"), QStringLiteral("Show Tidewell in the system tray")},
         {QStringLiteral("Search and open any bookmark from the menu bar, whatever app you're in."),

@@ -214,4 +214,14 @@ BookmarkCategory editedCategory(const BookmarkCategory& original, const QString&
     return result;
 }
 
+std::optional<QString> unknownSymbolNote(const QString& symbol, const std::function<bool(const QString&)>& validSymbol)
+{
+    if (validSymbol(symbol))
+        return std::nullopt;
+    if (symbol.isEmpty())
+        return QStringLiteral("Without a symbol name, Save keeps the current symbol.");
+    return QStringLiteral("No symbol is named \u201C") + BoundedText::cut(symbol)
+        + QStringLiteral("\u201D. Save keeps the current symbol.");
+}
+
 } // namespace SidebarPresenter

@@ -105,5 +105,9 @@ bool canConfirm(const QString& name);
 // The category the edit sheet saves: the old symbol stays when the typed one is not valid.
 BookmarkCategory editedCategory(const BookmarkCategory& original, const QString& name, const QString& symbol,
                                 const QString& summary, const std::function<bool(const QString&)>& validSymbol);
+// What the edit sheet says under a symbol name that Save would not take (so the old symbol stays
+// in sight); none for a valid name.
+std::optional<QString> unknownSymbolNote(const QString& symbol,
+                                         const std::function<bool(const QString&)>& validSymbol);
 
 } // namespace SidebarPresenter
