@@ -12,8 +12,8 @@ QString summary(const LibraryInsights& insights, const QLocale& locale)
                       + QStringLiteral(" sites")};
     if (insights.firstYear)
         parts.append(QStringLiteral("saved since ") + QString::number(*insights.firstYear));
-    if (insights.sources > 1)
-        parts.append(QStringLiteral("gathered from ") + QString::number(insights.sources) + QStringLiteral(" browsers"));
+    if (insights.browsers > 1)
+        parts.append(QStringLiteral("gathered from ") + QString::number(insights.browsers) + QStringLiteral(" browsers"));
     return parts.join(QStringLiteral(", ")) + u'.';
 }
 
