@@ -336,9 +336,10 @@ TEST(StoreEditing, ResetEmptiesTheLibraryAndTheUndoHistory)
     EXPECT_FALSE(f.manager.canUndo());
     EXPECT_FALSE(f.manager.canRedo());
     EXPECT_GT(f.scheduledSaves, savesBefore);
-    // Interface state is left as it was.
-    EXPECT_EQ(f.store->selectedBookmarks(), QSet<QUuid>{f.a.id});
-    EXPECT_EQ(f.store->searchText(), "news");
+    // Nothing of the old library stays in the interface: a search or a selection would hide what
+    // comes in next.
+    EXPECT_TRUE(f.store->selectedBookmarks().isEmpty());
+    EXPECT_EQ(f.store->searchText(), QString());
 
     ASSERT_TRUE(f.runSave());
     const std::optional<LibrarySnapshot> saved = f.readLibrary();
