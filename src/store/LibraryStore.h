@@ -563,6 +563,7 @@ private:
         QString name;
         LibraryState before;
         QList<AddedKey> addedKeys; // in library order; spares closing the step making them again
+        std::optional<QUuid> toast; // the toast the step raised (its Undo), which undoing it takes away
     };
 
     // Assigns and announces when the value differs.
@@ -597,7 +598,9 @@ private:
     void setTipsRequests(qint64 requests);
 
     // Undo.
-    void registerUndo(const UndoPatch& patch, const QString& name);
+    // `toast`: the toast that told of the change; performing the step takes it away if it still shows.
+    void registerUndo(const UndoPatch& patch, const QString& name, std::optional<QUuid> toast = std::nullopt);
+    void dismissToast(const QUuid& id);
     void apply(const UndoPatch& patch, const QString& name);
 
     // Organizing.
