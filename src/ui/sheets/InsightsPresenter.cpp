@@ -65,4 +65,18 @@ qreal barWidth(qsizetype count, qsizetype largest, qreal available)
     return std::max<qreal>(4, share);
 }
 
+Drawn drawn(const LibraryInsights& insights, const QList<Bookmark>& rows, const QLocale& locale)
+{
+    Drawn result{summary(insights, locale),
+                 insights.perYear,
+                 insights.topSites,
+                 categoryBars(insights.categories),
+                 {}};
+    for (const Bookmark& bookmark : rows)
+        result.rediscover.append(Drawn::Row{bookmark.id, bookmark.displayTitle(), bookmark.host(),
+                                            bookmark.url.absoluteString(),
+                                            dateText(bookmark, insights.oldest, locale)});
+    return result;
+}
+
 } // namespace InsightsPresenter

@@ -24,6 +24,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -186,6 +187,21 @@ QChartView* yearsChart(const QList<LibraryInsights::YearCount>& perYear, qsizety
     return view;
 }
 
+// The library's statistics now, and the bookmarks of the rediscover card.
+struct Figures {
+    LibraryInsights insights;
+    QList<Bookmark> rows;
+};
+
+Figures figuresOf(const LibraryStore& store)
+{
+    LibraryInsights insights(store.bookmarks(), store.categories(), LibraryInsights::sheetTopSiteCount);
+    const QList<Bookmark> picks = LibraryInsights::rediscover(store.bookmarks(), LibraryInsights::sheetRediscoverYears,
+                                                              LibraryInsights::sheetRediscoverCount, store.clock().now());
+    QList<Bookmark> rows = InsightsPresenter::rediscoverRows(picks, insights.oldest);
+    return {std::move(insights), std::move(rows)};
+}
+
 } // namespace
 
 InsightsSheet::InsightsSheet(LibraryStore& store, QWidget* parent) : QDialog(parent), m_store(store)
@@ -210,9 +226,16 @@ InsightsSheet::InsightsSheet(LibraryStore& store, QWidget* parent) : QDialog(par
     footer->addWidget(m_done);
     column->addLayout(footer);
 
-    connect(&store, &LibraryStore::bookmarksChanged, this, &InsightsSheet::rebuild);
-    connect(&store, &LibraryStore::categoriesChanged, this, &InsightsSheet::rebuild);
+    connect(&store, &LibraryStore::bookmarksChanged, this, &InsightsSheet::libraryChanged);
+    connect(&store, &LibraryStore::categoriesChanged, this, &InsightsSheet::libraryChanged);
     rebuild();
+}
+
+void InsightsSheet::libraryChanged()
+{
+    const Figures figures = figuresOf(m_store);
+    if (InsightsPresenter::drawn(figures.insights, figures.rows, QLocale()) != m_drawn)
+        rebuild();
 }
 
 void InsightsSheet::rebuild()
@@ -220,9 +243,8 @@ void InsightsSheet::rebuild()
     const QLocale locale;
     const QColor ink = palette().color(QPalette::WindowText);
     const QColor secondary = Look::secondaryText(palette());
-    const LibraryInsights insights(m_store.bookmarks(), m_store.categories(), LibraryInsights::sheetTopSiteCount);
-    const QList<Bookmark> picks = LibraryInsights::rediscover(m_store.bookmarks(), LibraryInsights::sheetRediscoverYears,
-                                                              LibraryInsights::sheetRediscoverCount, m_store.clock().now());
+    const auto [insights, rows] = figuresOf(m_store);
+    m_drawn = InsightsPresenter::drawn(insights, rows, locale);
 
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
@@ -301,7 +323,6 @@ void InsightsSheet::rebuild()
     stack->addLayout(pair);
 
     m_rediscover.clear();
-    const QList<Bookmark> rows = InsightsPresenter::rediscoverRows(picks, insights.oldest);
     if (!rows.isEmpty()) {
         auto* card = new Card(content);
         card->column()->setSpacing(10);
@@ -318,10 +339,14 @@ void InsightsSheet::rebuild()
     }
     stack->addStretch(1);
     // The old content goes once the event that led here is done (a click on one of its rows).
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int scrolled = bar->value();
     if (QWidget* old = m_scroll->takeWidget())
         old->deleteLater();
     m_scroll->setWidget(content);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // The reader stays where they were (as far as the new content reaches).
+    bar->setValue(scrolled);
 }
 
 void InsightsSheet::done(int result)
