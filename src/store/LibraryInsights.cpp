@@ -102,7 +102,8 @@ LibraryInsights::LibraryInsights(const QList<Bookmark>& bookmarks, const QList<B
 
     if (oldestAt >= 0)
         oldest = bookmarks[oldestAt];
-    sources = kinds.size();
+    kinds.remove(BrowserKind::file); // pasted links and bookmark files: sources, but no browser
+    browsers = kinds.size();
 }
 
 qint64 LibraryInsights::dayInEra(const QDate& date)

@@ -39,7 +39,7 @@ struct LibraryInsights {
     QList<SiteCount> topSites;           // most bookmarks first, then host in code-point order
     QList<CategoryCount> categories;     // non-empty categories, largest first, ties in given order
     std::optional<Bookmark> oldest;      // earliest date added, the first of equals
-    qsizetype sources = 0;               // distinct browser kinds
+    qsizetype browsers = 0;              // distinct browsers among the sources (a bookmark file is none)
 
     static constexpr int sheetTopSiteCount = 8;
     static constexpr int sheetRediscoverYears = 3;

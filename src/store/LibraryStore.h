@@ -330,6 +330,8 @@ public:
     // --- Organizing (the runs themselves come from OrganizeRuns) ---
     void organize();
     void sortUnsorted();
+    // Whether a run started now would be the language model's (else the rule sorter's).
+    bool organizesWithLanguageModel() const;
     void cancelOrganize();
     void restorePreviousArrangement();
     Arrangement currentArrangement() const;
@@ -561,6 +563,7 @@ private:
         QString name;
         LibraryState before;
         QList<AddedKey> addedKeys; // in library order; spares closing the step making them again
+        std::optional<QUuid> toast; // the toast the step raised (its Undo), which undoing it takes away
     };
 
     // Assigns and announces when the value differs.
@@ -595,7 +598,9 @@ private:
     void setTipsRequests(qint64 requests);
 
     // Undo.
-    void registerUndo(const UndoPatch& patch, const QString& name);
+    // `toast`: the toast that told of the change; performing the step takes it away if it still shows.
+    void registerUndo(const UndoPatch& patch, const QString& name, std::optional<QUuid> toast = std::nullopt);
+    void dismissToast(const QUuid& id);
     void apply(const UndoPatch& patch, const QString& name);
 
     // Organizing.

@@ -180,7 +180,13 @@ void LibraryStore::resetLibrary()
     setCategories({});
     setLastOrganized(std::nullopt);
     setOrganizedBy(std::nullopt);
+    // Nothing of the old library stays in the interface either: what comes in next shows in full.
     setSelection(SidebarItem::all());
+    setSearchText({});
+    setSelectedBookmarks({});
+    setKeyboardFocus(std::nullopt);
+    setSelectionAnchor(std::nullopt);
+    setTagEditorTargets({});
     setDeletedKeys({});
     setSyncedSources({});
     setSyncBlockedKeys({});

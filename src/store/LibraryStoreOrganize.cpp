@@ -26,6 +26,11 @@ void LibraryStore::sortUnsorted()
     m_organizeRuns->sortUnsorted(*this);
 }
 
+bool LibraryStore::organizesWithLanguageModel() const
+{
+    return m_organizeRuns->usesLanguageModel(*this);
+}
+
 void LibraryStore::cancelOrganize()
 {
     if (m_organizeTask)

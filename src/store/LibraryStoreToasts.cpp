@@ -25,6 +25,8 @@ void LibraryStore::showToast(const QString& symbol, const QString& message, cons
     toast.symbol = symbol;
     toast.message = message;
     toast.actionTitle = action;
+    if (m_pendingUndo)
+        m_pendingUndo->toast = toast.id; // raised by the change of an undo step: undoing it dismisses it
     setToast(toast);
     m_toastTimerWaiting = isToastHeld();
     if (m_toastTimerWaiting)
@@ -65,6 +67,14 @@ void LibraryStore::updateToastHold()
         m_toastTimerWaiting = false;
         startToastTimer();
     }
+}
+
+void LibraryStore::dismissToast(const QUuid& id)
+{
+    if (!m_toast || m_toast->id != id)
+        return; // a later toast stays
+    setToastAction({});
+    setToast(std::nullopt);
 }
 
 void LibraryStore::runToastAction()

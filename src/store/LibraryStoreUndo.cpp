@@ -14,7 +14,7 @@ void LibraryStore::beginUndo(const QString& name)
     if (!m_undoManager)
         return;
     finishPendingUndo();
-    m_pendingUndo = PendingUndo{name, currentState(), {}};
+    m_pendingUndo = PendingUndo{name, currentState(), {}, std::nullopt};
 }
 
 void LibraryStore::finishPendingUndo()
@@ -46,7 +46,7 @@ void LibraryStore::finishPendingUndo()
         }
     }
     if (!undo.isEmpty())
-        registerUndo(undo, step.name);
+        registerUndo(undo, step.name, step.toast);
 }
 
 void LibraryStore::performUndoable(const QString& name, const std::function<void()>& change)
@@ -57,13 +57,17 @@ void LibraryStore::performUndoable(const QString& name, const std::function<void
     finishPendingUndo();
 }
 
-void LibraryStore::registerUndo(const UndoPatch& patch, const QString& name)
+void LibraryStore::registerUndo(const UndoPatch& patch, const QString& name, std::optional<QUuid> toast)
 {
     if (!m_undoManager)
         return; // the window is gone: the step is dropped
-    m_undoManager->registerUndo([store = QPointer<LibraryStore>(this), patch, name] {
-        if (store)
-            store->apply(patch, name);
+    m_undoManager->registerUndo([store = QPointer<LibraryStore>(this), patch, name, toast] {
+        if (!store)
+            return;
+        store->apply(patch, name);
+        // The toast told of the change just undone, and its Undo is done.
+        if (toast)
+            store->dismissToast(*toast);
     });
     if (m_undoManager)
         m_undoManager->setActionName(name);

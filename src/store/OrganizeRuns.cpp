@@ -13,15 +13,15 @@ public:
     void organize(LibraryStore& store) override { store.startOrganizeRun(usesLanguageModel(store), m_model); }
     void sortUnsorted(LibraryStore& store) override { store.startSortingRun(usesLanguageModel(store), m_model); }
 
-private:
     // Read afresh for every run: the model may become ready or be turned off at any time.
-    bool usesLanguageModel(const LibraryStore& store) const
+    bool usesLanguageModel(const LibraryStore& store) const override
     {
         if (store.enginePreference() == EnginePreference::builtIn)
             return false;
         return !FoundationModelOrganizer::unavailableReason(*m_model);
     }
 
+private:
     std::shared_ptr<LanguageModel> m_model;
 };
 

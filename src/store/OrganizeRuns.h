@@ -16,6 +16,8 @@ public:
     virtual void organize(LibraryStore& store) = 0;
     // Files the bookmarks without a category into the existing categories.
     virtual void sortUnsorted(LibraryStore& store) = 0;
+    // Whether a run started now would go to the language model (else the rule sorter runs).
+    virtual bool usesLanguageModel(const LibraryStore& store) const = 0;
 
     // Runs over the platform's language model (none given: LanguageModel::platform()).
     static std::shared_ptr<OrganizeRuns> standard(std::shared_ptr<LanguageModel> model = {});

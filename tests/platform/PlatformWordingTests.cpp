@@ -17,6 +17,12 @@ TEST(PlatformWording, NamesNoFacilityThisSystemLacks)
          "Sends only what you write here, plus the app and system versions and an anonymous installation ID."},
         {"Turn on Apple Intelligence in System Settings for smarter, personal categories.",
          "No on-device language model is available here, so Tidewell uses its built-in sorter."},
+        {"Apple Intelligence", "On-device model"},
+        {"SF Symbol name", "Symbol name"},
+        {"Apple Intelligence designs categories for your bookmarks and files them, on this Mac. Move a bookmark by "
+         "hand and it stays put; Tidewell also learns the site for next time.",
+         "Tidewell designs categories for your bookmarks and files them, on this computer. Move a bookmark by hand "
+         "and it stays put; Tidewell also learns the site for next time."},
         {"Import & Organize", "Import & Organize"}, // not in the table: unchanged
     };
     for (const auto& c : cases)
@@ -26,4 +32,8 @@ TEST(PlatformWording, NamesNoFacilityThisSystemLacks)
     EXPECT_EQ(PlatformWording::permissionDenied(""), "Browser bookmarks can't be read: permission denied.");
     EXPECT_EQ(PlatformWording::systemRefused("Read-only file system"),
               "The system didn't allow it: Read-only file system");
+
+    // Symbols: the Command key is no key here; the keyboard stands for the shortcuts.
+    EXPECT_EQ(PlatformWording::symbol("command"), "keyboard");
+    EXPECT_EQ(PlatformWording::symbol("star.fill"), "star.fill");
 }

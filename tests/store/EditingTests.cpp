@@ -37,6 +37,42 @@ TEST(StoreEditing, TheDeleteToastPutsBookmarksBackAtTheirPlaces)
     EXPECT_EQ(f.manager.undoCount(), 1);
 }
 
+TEST(StoreEditing, UndoingWhatAToastOffersTakesTheToastAway)
+{
+    const struct {
+        const char* name;
+        std::function<void(SixFixture&)> act;
+    } cases[] = {
+        {"delete", [](SixFixture& f) { f.store->deleteBookmarks({f.six[2].id}); }},
+        {"merge", [](SixFixture& f) { f.store->mergeCategory(f.cooking.id, f.reading.id); }},
+        {"favourite", [](SixFixture& f) { f.store->setFavorite({f.six[0].id}, true); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SixFixture f;
+        ASSERT_STORE(f);
+        f.store->setCategories({f.reading, f.cooking});
+        c.act(f);
+        ASSERT_TRUE(f.store->toast());
+        f.manager.undo(); // Ctrl+Z did what the toast offers
+        EXPECT_FALSE(f.store->toast());
+        EXPECT_FALSE(f.store->hasToastAction());
+        f.store->runToastAction(); // nothing left to run
+        f.manager.redo();
+        EXPECT_FALSE(f.store->toast()); // redoing brings no toast back
+    }
+
+    // A toast about something else stays while an older step is undone.
+    SixFixture f;
+    ASSERT_STORE(f);
+    f.store->deleteBookmarks({f.six[2].id});
+    f.store->showToast(QStringLiteral("square.and.arrow.up"), QStringLiteral("Exported to Tidewell.html"));
+    f.manager.undo();
+    ASSERT_TRUE(f.store->toast());
+    EXPECT_EQ(f.store->toast()->message, QStringLiteral("Exported to Tidewell.html"));
+    EXPECT_EQ(f.store->bookmarks(), f.six);
+}
+
 TEST(StoreEditing, TheDeleteToastAppendsPastTheEndAndNeverDuplicates)
 {
     {
@@ -336,9 +372,10 @@ TEST(StoreEditing, ResetEmptiesTheLibraryAndTheUndoHistory)
     EXPECT_FALSE(f.manager.canUndo());
     EXPECT_FALSE(f.manager.canRedo());
     EXPECT_GT(f.scheduledSaves, savesBefore);
-    // Interface state is left as it was.
-    EXPECT_EQ(f.store->selectedBookmarks(), QSet<QUuid>{f.a.id});
-    EXPECT_EQ(f.store->searchText(), "news");
+    // Nothing of the old library stays in the interface: a search or a selection would hide what
+    // comes in next.
+    EXPECT_TRUE(f.store->selectedBookmarks().isEmpty());
+    EXPECT_EQ(f.store->searchText(), QString());
 
     ASSERT_TRUE(f.runSave());
     const std::optional<LibrarySnapshot> saved = f.readLibrary();

@@ -32,7 +32,7 @@ TEST(LibraryInsights, AnEmptyLibrary)
     EXPECT_TRUE(insights.topSites.isEmpty());
     EXPECT_TRUE(insights.categories.isEmpty());
     EXPECT_FALSE(insights.oldest);
-    EXPECT_EQ(insights.sources, 0);
+    EXPECT_EQ(insights.browsers, 0);
     EXPECT_TRUE(LibraryInsights::rediscover({}, 3, 3, utc(2025, 1, 1)).isEmpty());
 }
 
@@ -70,12 +70,34 @@ TEST(LibraryInsights, YearsSitesCategoriesAndTheOldest)
               (QList<LibraryInsights::CategoryCount>{{big, 2}, {first, 1}, {second, 1}}));
     ASSERT_TRUE(insights.oldest);
     EXPECT_EQ(insights.oldest->id, library[1].id);
-    EXPECT_EQ(insights.sources, 1);
+    EXPECT_EQ(insights.browsers, 1);
 
     const LibraryInsights inUtc(library, {}, 8, QTimeZone::utc());
     EXPECT_EQ(inUtc.perYear, (QList<LibraryInsights::YearCount>{{2019, 2}, {2020, 1}, {2021, 0}, {2022, 1}}));
     EXPECT_EQ(inUtc.topSites.size(), 3);
     EXPECT_TRUE(inUtc.categories.isEmpty());
+}
+
+TEST(LibraryInsights, OnlyBrowsersCountAsBrowsers)
+{
+    // A pasted link or an imported bookmarks file is a source, but no browser.
+    const struct {
+        QList<BrowserKindSet> sources;
+        qsizetype browsers;
+    } cases[] = {
+        {{{BrowserKind::chrome}, {BrowserKind::firefox}, {BrowserKind::file}}, 2},
+        {{{BrowserKind::chrome, BrowserKind::file}, {BrowserKind::chrome}}, 1},
+        {{{BrowserKind::file}, {BrowserKind::file}}, 0},
+        {{{BrowserKind::safari, BrowserKind::brave}, {BrowserKind::otherChromium}, {}}, 3},
+    };
+    for (const auto& c : cases) {
+        QList<Bookmark> library;
+        for (const BrowserKindSet& sources : c.sources) {
+            library.append(at(QStringLiteral("https://example.org/%1").arg(library.size())));
+            library.last().sources = sources;
+        }
+        EXPECT_EQ(LibraryInsights(library, {}, 8, QTimeZone::utc()).browsers, c.browsers);
+    }
 }
 
 TEST(LibraryInsights, RediscoverPicksOldWorkingLinksForTheWholeDay)

@@ -8,4 +8,5 @@ struct CountingOrganizeRuns final : OrganizeRuns {
     int sorted = 0;
     void organize(LibraryStore&) override { ++organized; }
     void sortUnsorted(LibraryStore&) override { ++sorted; }
+    bool usesLanguageModel(const LibraryStore&) const override { return false; }
 };

@@ -10,6 +10,9 @@
 
 #include "platform/core/UndoManager.h"
 
+#include "support/FakeHome.h"
+#include "ui/library/LibraryView.h"
+
 #include "ViewFixture.h"
 
 #include <QAction>
@@ -17,6 +20,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -555,17 +559,19 @@ TEST(ContentViewTest, FeedbackExplanationWrapsInsteadOfBeingCut)
     EXPECT_GT((*explanation)->heightForWidth((*explanation)->width()), QFontMetrics((*explanation)->font()).height());
 }
 
+// Counts the discoveries asked for; finds nothing.
+struct CountingSources : BrowserSources {
+    int discoveries = 0;
+    QCoro::Task<> discover(LibraryStore&) override
+    {
+        ++discoveries;
+        co_return;
+    }
+    void startAutoSync(LibraryStore&) override {}
+};
+
 TEST(ContentViewTest, ActivationLooksForLockedStoresAgain)
 {
-    struct CountingSources : BrowserSources {
-        int discoveries = 0;
-        QCoro::Task<> discover(LibraryStore&) override
-        {
-            ++discoveries;
-            co_return;
-        }
-        void startAutoSync(LibraryStore&) override {}
-    };
     auto sources = std::make_shared<CountingSources>();
     Root root([&sources](ViewFixture& f) { f.browserSources = sources; });
     const int atLoad = sources->discoveries;
@@ -623,3 +629,43 @@ TEST(ContentViewTest, TipsRequestsAndTheHotKey)
 }
 
 } // namespace
+
+TEST(ContentViewTest, AnErasedLibraryKeepsNoSearchAndItsWelcomeScreenLooksForTheBrowsersAgain)
+{
+    auto sources = std::make_shared<CountingSources>();
+    Root root([&sources](ViewFixture& f) { f.browserSources = sources; });
+    EXPECT_EQ(sources->discoveries, 1); // the load's; the first welcome screen asks for no second one
+    root.fillLibrary();
+    root.store->setSelection(SidebarItem::category(root.store->categories().at(0).id));
+    root.window->libraryView()->searchField()->setText(QStringLiteral("site:wikipedia tide"));
+    root.store->setSelectedBookmarks({root.at(0).id, root.at(1).id});
+    root.store->setKeyboardFocus(root.at(1).id);
+    root.store->setSelectionAnchor(root.at(0).id);
+    ASSERT_EQ(root.store->searchText(), QStringLiteral("site:wikipedia tide"));
+
+    root.store->resetLibrary();
+    QApplication::processEvents();
+    EXPECT_EQ(root.content().currentContent(), static_cast<QWidget*>(root.content().welcome()));
+    EXPECT_EQ(sources->discoveries, 2); // the counts the welcome screen shows are read afresh
+    EXPECT_EQ(root.store->searchText(), QString());
+    EXPECT_EQ(root.window->libraryView()->searchField()->text(), QString());
+    EXPECT_EQ(root.store->selection(), SidebarItem::all());
+    EXPECT_TRUE(root.store->selectedBookmarks().isEmpty());
+    EXPECT_EQ(root.store->keyboardFocus(), std::nullopt);
+    EXPECT_EQ(root.store->selectionAnchor(), std::nullopt);
+
+    // "Import a File…" next shows everything it brought.
+    root.folder.write(
+        QStringLiteral("in.html"),
+        FakeHome::bookmarkHTML({{QStringLiteral("Rust"), QStringLiteral("https://www.rust-lang.org/")},
+                                {QStringLiteral("Go"), QStringLiteral("https://go.dev/")}}));
+    bool imported = false;
+    [](LibraryStore* store, QString path, bool* done) -> QCoro::Task<> {
+        QCoro::Task<qsizetype> importing = store->importHTML(path);
+        co_await importing;
+        *done = true;
+    }(root.store.get(), root.folder.file(QStringLiteral("in.html")), &imported);
+    ASSERT_TRUE(runUntil([&imported] { return imported; }));
+    EXPECT_EQ(root.store->bookmarks().size(), 2);
+    EXPECT_EQ(root.store->visibleBookmarks().size(), 2);
+}

@@ -303,3 +303,31 @@ TEST(FeedbackWindow, AHugePasteIsCutAndEscapeCancels)
     EXPECT_EQ(f.presenter.report().message.size(), Feedback::messageLimit); // kept for the next time
     EXPECT_TRUE(f.service.sent.isEmpty());
 }
+
+TEST(FeedbackWindow, ThePlaceholderIsRepaintedWhenTheKindChanges)
+{
+    // Qt's plain-text editor repaints its placeholder only when it appears or goes.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    };
+    FeedbackFixture f;
+    FeedbackWindow window(f.presenter);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    PaintCounter counter;
+    window.messageEditor()->viewport()->installEventFilter(&counter);
+    for (int kind : {0, 2, 1}) {
+        counter.paints = 0;
+        QTest::mouseClick(window.kindButton(kind), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(window.messageEditor()->placeholderText(),
+                  FeedbackPresenter::placeholder(Feedback::allKinds()[kind]));
+        EXPECT_GT(counter.paints, 0) << kind;
+    }
+}

@@ -56,6 +56,7 @@ class RecordingRuns final : public OrganizeRuns {
 public:
     void organize(LibraryStore&) override { calls.append(QStringLiteral("organize")); }
     void sortUnsorted(LibraryStore&) override { calls.append(QStringLiteral("sort")); }
+    bool usesLanguageModel(const LibraryStore&) const override { return false; }
     QStringList calls;
 };
 

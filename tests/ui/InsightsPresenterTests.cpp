@@ -6,13 +6,13 @@
 
 namespace {
 
-LibraryInsights insightsOf(qsizetype total, qsizetype sites, std::optional<int> firstYear, qsizetype sources)
+LibraryInsights insightsOf(qsizetype total, qsizetype sites, std::optional<int> firstYear, qsizetype browsers)
 {
     LibraryInsights insights;
     insights.total = total;
     insights.sites = sites;
     insights.firstYear = firstYear;
-    insights.sources = sources;
+    insights.browsers = browsers;
     return insights;
 }
 

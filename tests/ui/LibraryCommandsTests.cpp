@@ -1,13 +1,15 @@
 #include "platform/core/Settings.h"
+#include "platform/testing/FakeLanguageModel.h"
 #include "platform/testing/ScriptedPrompter.h"
 #include "store/LibraryFile.h"
 #include "store/Persistence.h"
 #include "support/FakeHome.h"
 #include "ui/LibraryWindow.h"
 #include "ui/app/AboutDialog.h"
+#include "ui/app/FileActions.h"
 #include "ui/app/LibraryCommands.h"
-#include "ui/library/LibraryView.h"
 #include "ui/library/CategorySheets.h"
+#include "ui/library/LibraryView.h"
 #include "ui/search/QuickOpenPalette.h"
 #include "ui/sheets/ImportSheet.h"
 #include "ui/sheets/InsightsSheet.h"
@@ -335,3 +337,25 @@ TEST(LibraryCommands, ClosingTheWindowQuitsUnlessTheTrayKeepsTheApplication)
 }
 
 } // namespace
+
+TEST(LibraryCommands, TheReorganizeQuestionTimesTheEngineThatWillRun)
+{
+    auto model = std::make_shared<FakeLanguageModel>();
+    ViewFixture f(false,
+                  [&model](ViewFixture& fixture) { fixture.organizeRuns = OrganizeRuns::standard(model); });
+    f.fillLibrary(); // categories: the question comes first
+    ScriptedPrompter prompter;
+    prompter.answer = false;
+    const auto asked = [&] {
+        FileActions::organize(*f.store, prompter);
+        return prompter.asked.isEmpty() ? QString() : prompter.asked.takeLast().message;
+    };
+
+    model->current = {LanguageModel::UnavailableReason::other}; // the rules sort
+    EXPECT_FALSE(asked().contains("minute"));
+    model->current = {}; // the model sorts, at its own pace
+    EXPECT_TRUE(asked().contains("which takes about 1 minute."));
+    f.settings->setString(LibraryStore::engineKey, "builtIn"); // the rules sort, whatever the model
+    EXPECT_FALSE(asked().contains("minute"));
+    EXPECT_FALSE(f.store->isOrganizing());
+}

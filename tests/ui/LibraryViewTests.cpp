@@ -1,3 +1,4 @@
+#include "store/SymbolPicker.h"
 #include "ui/LibraryWindow.h"
 #include "ui/library/CategorySheets.h"
 #include "ui/library/LibraryView.h"
@@ -8,7 +9,9 @@
 
 #include "ViewFixture.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -214,6 +217,54 @@ TEST_F(LibraryViewTest, EditSheetSavesTrimmedTextsAndKeepsAnUnknownSymbol)
     EXPECT_EQ(category(0).name, QStringLiteral("Code"));
     EXPECT_EQ(category(0).symbol, QStringLiteral("doc.text"));
     EXPECT_EQ(category(0).summary, QStringLiteral("Tools"));
+}
+
+TEST_F(LibraryViewTest, EditSheetOffersTheKnownSymbolsAndSaysWhenANameIsUnknown)
+{
+    RenameCategorySheet sheet(*store, category(0));
+    QLineEdit* symbol = sheet.symbolField();
+    EXPECT_EQ(symbol->placeholderText(), QStringLiteral("Symbol name"));
+    EXPECT_FALSE(sheet.symbolNote()->isVisibleTo(&sheet)); // the category's own symbol
+
+    // Typing part of a name offers every known name that holds it, and only those.
+    QCompleter* completer = symbol->completer();
+    ASSERT_NE(completer, nullptr);
+    completer->setCompletionPrefix(QStringLiteral("book"));
+    QStringList offered;
+    for (int row = 0; completer->setCurrentRow(row); ++row)
+        offered.append(completer->currentCompletion());
+    EXPECT_TRUE(offered.contains(QStringLiteral("book.pages")));
+    EXPECT_TRUE(offered.contains(QStringLiteral("books.vertical")));
+    EXPECT_TRUE(offered.contains(QStringLiteral("bookmark.fill")));
+    for (const QString& name : offered)
+        EXPECT_TRUE(name.contains(QStringLiteral("book")) && SymbolPicker::isValid(name))
+            << name.toStdString();
+
+    const struct {
+        QString typed;
+        bool noted;
+    } cases[] = {{QStringLiteral("book"), true},
+                 {QStringLiteral("Book.Pages"), true}, // names are exact
+                 {QString(), true},
+                 {QStringLiteral("book.pages"), false}};
+    for (const auto& c : cases) {
+        symbol->setText(c.typed);
+        EXPECT_EQ(sheet.symbolNote()->isVisibleTo(&sheet), c.noted) << c.typed.toStdString();
+        if (c.noted) {
+            EXPECT_EQ(sheet.previewSymbol(), QStringLiteral("questionmark"));
+            EXPECT_TRUE(sheet.symbolNote()->text().contains(QStringLiteral("keeps")))
+                << c.typed.toStdString();
+            if (!c.typed.isEmpty()) {
+                EXPECT_TRUE(sheet.symbolNote()->text().contains(c.typed))
+                    << sheet.symbolNote()->text().toStdString();
+            }
+        }
+    }
+
+    // Saved with an unknown name, the category keeps its symbol as the note said.
+    symbol->setText(QStringLiteral("book"));
+    sheet.saveButton()->click();
+    EXPECT_EQ(category(0).symbol, QStringLiteral("doc.text"));
 }
 
 TEST_F(LibraryViewTest, ANewCategorySelectsItself)

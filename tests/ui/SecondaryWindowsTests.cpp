@@ -9,8 +9,10 @@
 #include "ui/windows/SettingsWindow.h"
 #include "ui/windows/TipsWindow.h"
 
+#include "ShownTexts.h"
 #include "ViewFixture.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -141,4 +143,24 @@ TEST(SecondaryWindows, TheRootsRequestsOpenTipsAndFeedback)
     ASSERT_NE(settings, nullptr);
     QTest::mouseClick(settings->trayIconSwitch(), Qt::LeftButton);
     EXPECT_EQ(keys, QList<QString>{"showMenuBarExtra"});
+}
+
+TEST(SecondaryWindows, NoWindowNamesWhatThisSystemLacks)
+{
+    WindowsFixture f;
+    f.fillLibrary();
+    LibraryWindow main(*f.store, std::shared_ptr<FilePanels>(&f.panels, [](FilePanels*) {}));
+    f.windows.attach(main);
+    main.show();
+    QStringList texts = shownTexts(&main);
+    for (const QString& id : {SecondaryWindows::tips, SecondaryWindows::feedback, SecondaryWindows::settings})
+        texts += shownTexts(f.windows.show(id));
+    for (const Tip& tip : TipsContent::defaultTips())
+        texts += tip.text;
+    EXPECT_EQ(namingAnotherSystem(texts), QStringList());
+
+    // The welcome screen of an emptied library.
+    f.store->resetLibrary();
+    QApplication::processEvents();
+    EXPECT_EQ(namingAnotherSystem(shownTexts(&main)), QStringList());
 }

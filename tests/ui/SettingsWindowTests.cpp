@@ -1,5 +1,6 @@
 #include "platform/core/LoginItem.h"
 #include "platform/core/PlatformWording.h"
+#include "platform/gui/SymbolFont.h"
 #include "platform/testing/FakeLanguageModel.h"
 #include "platform/testing/ScriptedPrompter.h"
 #include "services/FaviconLoader.h"
@@ -9,6 +10,7 @@
 #include "ui/windows/SettingsPresenter.h"
 #include "ui/windows/SettingsWindow.h"
 
+#include "ShownTexts.h"
 #include "ViewFixture.h"
 
 #include <QComboBox>
@@ -279,4 +281,50 @@ TEST(SettingsWindow, ARefusedLoginSwitchSnapsBackWithAnOrangeNote)
     QTest::mouseClick(window.loginSwitch(), Qt::LeftButton);
     EXPECT_FALSE(window.loginSwitch()->isChecked());
     EXPECT_TRUE(window.loginNote()->text().startsWith("The system didn't allow it: "));
+}
+
+TEST(SettingsPresenter, TheModelIsAnOnDeviceModelThatSaysWhenItIsMissing)
+{
+    SettingsFixture f;
+    using Choices = QList<std::pair<EnginePreference, QString>>;
+    f.model->current = {Reason::deviceNotEligible};
+    EXPECT_EQ(f.presenter->engineChoices(),
+              (Choices{{EnginePreference::automatic, "Automatic"},
+                       {EnginePreference::appleIntelligence, "On-device model (unavailable)"},
+                       {EnginePreference::builtIn, "Built-in rules"}}));
+    EXPECT_EQ(f.presenter->modelRowLabel(), "On-device model");
+    f.model->current = {}; // a model that answers
+    EXPECT_EQ(f.presenter->engineChoices().at(1).second, "On-device model");
+    EXPECT_EQ(f.presenter->modelRowLabel(), "On-device model");
+}
+
+TEST(SettingsWindow, NamesNothingThisSystemLacks)
+{
+    SettingsFixture f;
+    f.fillLibrary();
+    f.store->setDeletedKeys({"https://a.org"});
+    f.model->current = {Reason::other};
+    SettingsWindow window(*f.presenter);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(namingAnotherSystem(shownTexts(&window)), QStringList());
+    EXPECT_EQ(window.enginePicker()->itemText(1), "On-device model (unavailable)");
+    EXPECT_EQ(window.modelStatusTitle()->text(), "On-device model");
+
+    // The model comes: the picker says so when the window shows again.
+    f.model->current = {};
+    window.hide();
+    window.show();
+    EXPECT_EQ(window.enginePicker()->itemText(1), "On-device model");
+    EXPECT_EQ(window.modelStatusLabel()->text(), "Ready");
+}
+
+TEST(SettingsWindow, TheShortcutsTabShowsAKeyboard)
+{
+    SettingsFixture f;
+    SettingsWindow window(*f.presenter);
+    const QColor ink = window.palette().color(QPalette::WindowText);
+    const auto drawn = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+    EXPECT_EQ(drawn(window.tabs()->tabIcon(1)), drawn(SymbolFont::icon("keyboard", ink, 16)));
+    EXPECT_NE(drawn(window.tabs()->tabIcon(1)), drawn(SymbolFont::icon("command", ink, 16)));
 }

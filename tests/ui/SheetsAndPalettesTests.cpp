@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 #include <QToolBar>
@@ -616,4 +618,37 @@ TEST(SheetsAndPalettesTest, ChipsHintsAndFieldEdgesReadInBothPalettes)
         EXPECT_GE(edge, 3.0) << "the e-mail field's edge";
     }
     Appearance::apply(AppearanceChoice::light);
+}
+
+TEST(SheetsAndPalettesTest, InsightsStayWhereTheyWereWhenARediscoveredBookmarkOpens)
+{
+    ViewFixture f;
+    addHistory(f);
+    InsightsSheet sheet(*f.store);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QScrollBar* bar = sheet.scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0); // the rediscover card is below the fold
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+    ASSERT_FALSE(sheet.rediscoverRows().isEmpty());
+    QAbstractButton* row = sheet.rediscoverRows().last();
+    const QWidget* content = sheet.scrollArea()->widget();
+
+    // Opening counts a visit, which the sheet does not show: nothing is built again.
+    row->click();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(f.workspace->openings.size(), 1);
+    EXPECT_EQ(sheet.scrollArea()->widget(), content);
+    EXPECT_EQ(sheet.rediscoverRows().last(), row);
+    EXPECT_EQ(bar->value(), scrolled);
+
+    // A change the sheet shows is drawn where the reader is.
+    const QString before = sheet.summaryLabel()->text();
+    f.store->deleteBookmarks({f.store->bookmarks().at(7).id}); // of this year: no rediscover row
+    QApplication::processEvents();
+    EXPECT_NE(sheet.summaryLabel()->text(), before);
+    EXPECT_EQ(bar->value(), std::min(scrolled, bar->maximum()));
+    EXPECT_GT(bar->value(), 0);
 }

@@ -192,9 +192,25 @@ TEST(SidebarPresenterTest, ReorganizeQuestionEstimatesMinutes)
         QList<Bookmark> list(count);
         list.append(Bookmark());
         list.last().isManuallyPlaced = true; // placed by hand: not refiled, not counted
-        const ReorganizeQuestion question = reorganizeQuestion(list, english);
+        const ReorganizeQuestion question = reorganizeQuestion(list, true, english);
         EXPECT_EQ(question.message, QStringLiteral("Re-organize all %1 bookmarks?").arg(count));
         EXPECT_TRUE(question.details.contains(text)) << question.details.toStdString();
     }
-    EXPECT_EQ(reorganizeQuestion(QList<Bookmark>(1500), english).message, QStringLiteral("Re-organize all 1,500 bookmarks?"));
+    EXPECT_EQ(reorganizeQuestion(QList<Bookmark>(1500), true, english).message,
+              QStringLiteral("Re-organize all 1,500 bookmarks?"));
+}
+
+TEST(SidebarPresenterTest, TheRuleSorterIsAskedAboutWithoutADuration)
+{
+    // The rules file 60,000 bookmarks in well under a second; the model's pace would say 667 minutes.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const ReorganizeQuestion question = reorganizeQuestion(QList<Bookmark>(60000), false, english);
+    EXPECT_EQ(question.message, QStringLiteral("Re-organize all 60,000 bookmarks?"));
+    EXPECT_EQ(question.details,
+              QStringLiteral(
+                  "Tidewell designs new categories from scratch and files everything again. Bookmarks you "
+                  "placed by hand stay where they are, and you can restore the current arrangement "
+                  "afterwards from the Library menu."));
+    EXPECT_TRUE(
+        reorganizeQuestion(QList<Bookmark>(60000), true, english).details.contains("about 667 minutes."));
 }

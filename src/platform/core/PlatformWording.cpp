@@ -15,9 +15,9 @@ const QString& unavailableModel()
 }
 
 // Written text → the text read here.
-const std::array<std::pair<QString, QString>, 19>& table()
+const std::array<std::pair<QString, QString>, 22>& table()
 {
-    static const std::array<std::pair<QString, QString>, 19> entries{{
+    static const std::array<std::pair<QString, QString>, 22> entries{{
         {QStringLiteral("Found on this Mac"), QStringLiteral("Found on this computer")},
         {QStringLiteral("Every bookmark from every browser, sorted beautifully.\nPrivately, right here on your Mac."),
          QStringLiteral("Every bookmark from every browser, sorted beautifully.\nPrivately, right here on your computer.")},
@@ -36,6 +36,12 @@ const std::array<std::pair<QString, QString>, 19>& table()
         {QStringLiteral("Apple Intelligence is still downloading. Tidewell will use it once it's ready."),
          unavailableModel()},
         {QStringLiteral("Apple Intelligence isn't available right now."), unavailableModel()},
+        {QStringLiteral("Apple Intelligence"), QStringLiteral("On-device model")},
+        // The built-in sorter files the library here: the tip names Tidewell itself.
+        {QStringLiteral("Apple Intelligence designs categories for your bookmarks and files them, on this Mac. Move "
+                        "a bookmark by hand and it stays put; Tidewell also learns the site for next time."),
+         QStringLiteral("Tidewell designs categories for your bookmarks and files them, on this computer. Move a "
+                        "bookmark by hand and it stays put; Tidewell also learns the site for next time.")},
         {QStringLiteral("Sends only what you write here, plus the app and macOS versions."),
          // The report also carries a per-installation id (Feedback::deviceID), and the line says so.
          QStringLiteral("Sends only what you write here, plus the app and system versions and an anonymous "
@@ -48,6 +54,7 @@ const std::array<std::pair<QString, QString>, 19>& table()
                         "(checking links, adding a link).")},
         {QStringLiteral("Spotlight's index stays on this Mac. Turning this off removes your bookmarks from it."),
          QStringLiteral("Spotlight's index stays on this computer. Turning this off removes your bookmarks from it.")},
+        {QStringLiteral("SF Symbol name"), QStringLiteral("Symbol name")},
         {QStringLiteral("Menu Bar & Shortcuts"), QStringLiteral("System Tray & Shortcuts")},
         {QStringLiteral("Show Tidewell in the menu bar"), QStringLiteral("Show Tidewell in the system tray")},
         {QStringLiteral("Search and open any bookmark from the menu bar, whatever app you're in."),
@@ -66,6 +73,11 @@ QString text(const QString& text)
         if (written == text)
             return here;
     return text;
+}
+
+QString symbol(const QString& symbol)
+{
+    return symbol == QStringLiteral("command") ? QStringLiteral("keyboard") : symbol;
 }
 
 QString notAllowedToRead(const QString& browserName)

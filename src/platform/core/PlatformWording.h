@@ -10,6 +10,10 @@ namespace PlatformWording {
 // The text a person here reads for `text`: the one entry of the table that holds it, or `text` itself.
 QString text(const QString& text);
 
+// The symbol drawn here for `symbol`: a symbol that stands for a key of another system's keyboard
+// (its Command key) becomes one for the keyboard itself; any other symbol stays.
+QString symbol(const QString& symbol);
+
 // "Tidewell isn't allowed to read " + name + " bookmarks"
 QString notAllowedToRead(const QString& browserName);
 // name + " bookmarks can't be read: permission denied."; with no name, "Browser bookmarks …"

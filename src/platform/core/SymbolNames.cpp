@@ -6,7 +6,7 @@
 namespace {
 
 // Symbol name as the library and the windows use it, and the Material Icons ligature that draws it.
-constexpr std::array<std::pair<const char16_t*, const char16_t*>, 112> table{{
+constexpr std::array<std::pair<const char16_t*, const char16_t*>, 113> table{{
         {u"swift", u"code"},
         {u"iphone", u"smartphone"},
         {u"apple.logo", u"laptop_mac"},
@@ -120,6 +120,7 @@ constexpr std::array<std::pair<const char16_t*, const char16_t*>, 112> table{{
         {u"safari", u"explore"},
         {u"flame", u"local_fire_department"},
         {u"rainbow", u"looks"},
+        {u"keyboard", u"keyboard"},
 }};
 
 } // namespace

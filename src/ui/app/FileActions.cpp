@@ -68,7 +68,8 @@ QCoro::Task<> importFile(LibraryStore& store, FilePanels& panels)
 void organize(LibraryStore& store, Prompter& prompter)
 {
     if (!store.categories().isEmpty()) {
-        const SidebarPresenter::ReorganizeQuestion question = SidebarPresenter::reorganizeQuestion(store.bookmarks());
+        const SidebarPresenter::ReorganizeQuestion question =
+            SidebarPresenter::reorganizeQuestion(store.bookmarks(), store.organizesWithLanguageModel());
         Prompter::Confirmation confirmation;
         confirmation.title = question.message;
         confirmation.message = question.details;

@@ -1,5 +1,7 @@
 #include "ui/library/CategorySheets.h"
 
+#include "platform/core/PlatformWording.h"
+#include "platform/core/SymbolNames.h"
 #include "platform/gui/SymbolFont.h"
 #include "store/LibraryStore.h"
 #include "store/SymbolPicker.h"
@@ -8,7 +10,9 @@
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
+#include <QCompleter>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +48,17 @@ QPlainTextEdit* summaryEdit(QDialog* sheet, const QString& placeholder)
     return edit;
 }
 
+// Every symbol name the application draws, offered as the person types any part of it.
+QCompleter* symbolCompleter(QObject* parent)
+{
+    QStringList names = SymbolNames::all().keys();
+    names.sort();
+    auto* completer = new QCompleter(names, parent);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    return completer;
+}
+
 QPushButton* buttonRow(QDialog* sheet, QVBoxLayout* layout, const QString& confirm)
 {
     auto* row = new QHBoxLayout;
@@ -75,11 +90,17 @@ RenameCategorySheet::RenameCategorySheet(LibraryStore& store, const BookmarkCate
     m_name = new QLineEdit(category.name, this);
     m_name->setPlaceholderText(QStringLiteral("Name"));
     m_symbol = new QLineEdit(category.symbol, this);
-    m_symbol->setPlaceholderText(QStringLiteral("SF Symbol name"));
+    m_symbol->setPlaceholderText(PlatformWording::text(QStringLiteral("SF Symbol name")));
+    m_symbol->setCompleter(symbolCompleter(m_symbol));
     fields->addWidget(m_name);
     fields->addWidget(m_symbol);
     row->addLayout(fields, 1);
     layout->addLayout(row);
+    m_symbolNote = new QLabel(this);
+    m_symbolNote->setTextFormat(Qt::PlainText);
+    m_symbolNote->setWordWrap(true);
+    m_symbolNote->setFont(Look::font(Look::caption));
+    layout->addWidget(m_symbolNote);
     m_summary = summaryEdit(this, QStringLiteral("What belongs here (helps sorting)"));
     m_summary->setPlainText(category.summary);
     layout->addWidget(m_summary);
@@ -99,6 +120,20 @@ void RenameCategorySheet::refresh()
 {
     m_save->setEnabled(SidebarPresenter::canConfirm(m_name->text()));
     m_preview->setPixmap(SymbolFont::icon(previewSymbol(), Palette::color(m_category.colorIndex), 28).pixmap(28, 28));
+    const std::optional<QString> note =
+        SidebarPresenter::unknownSymbolNote(m_symbol->text(), &SymbolPicker::isValid);
+    m_symbolNote->setText(note.value_or(QString()));
+    m_symbolNote->setVisible(note.has_value());
+    QPalette tone = m_symbolNote->palette();
+    tone.setColor(QPalette::WindowText, Palette::orange());
+    m_symbolNote->setPalette(tone);
+}
+
+void RenameCategorySheet::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_save)
+        refresh();
 }
 
 void RenameCategorySheet::save()

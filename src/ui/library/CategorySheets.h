@@ -19,9 +19,14 @@ public:
     QLineEdit* symbolField() const { return m_symbol; }
     QPlainTextEdit* summaryField() const { return m_summary; }
     QPushButton* saveButton() const { return m_save; }
+    // Says, while the symbol name is unknown, that Save keeps the current symbol.
+    QLabel* symbolNote() const { return m_symbolNote; }
     // The symbol the preview shows.
     QString previewSymbol() const;
     void save();
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void refresh();
@@ -31,8 +36,9 @@ private:
     QLabel* m_preview;
     QLineEdit* m_name;
     QLineEdit* m_symbol;
+    QLabel* m_symbolNote;
     QPlainTextEdit* m_summary;
-    QPushButton* m_save;
+    QPushButton* m_save = nullptr; // made last
 };
 
 // "Rename #tag": the new name of a tag, the whole tag to start with.

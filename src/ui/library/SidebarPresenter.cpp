@@ -130,20 +130,27 @@ StatusCard statusCard(EnginePreference preference, bool modelAvailable, const st
     return card;
 }
 
-ReorganizeQuestion reorganizeQuestion(const QList<Bookmark>& bookmarks, const QLocale& locale)
+ReorganizeQuestion reorganizeQuestion(const QList<Bookmark>& bookmarks, bool byLanguageModel,
+                                      const QLocale& locale)
 {
     qint64 count = 0;
     for (const Bookmark& bookmark : bookmarks)
         count += bookmark.isManuallyPlaced ? 0 : 1;
-    // About 1.5 bookmarks a second; halves round away from zero.
-    const qint64 minutes = std::llround(double(count) / 1.5 / 60.0);
-    const qint64 shown = minutes < 2 ? 1 : minutes;
+    QString duration;
+    if (byLanguageModel) {
+        // About 1.5 bookmarks a second; halves round away from zero.
+        const qint64 minutes = std::llround(double(count) / 1.5 / 60.0);
+        const qint64 shown = minutes < 2 ? 1 : minutes;
+        duration = QStringLiteral(", which takes about %1 minute%2")
+                       .arg(shown)
+                       .arg(minutes >= 2 ? QStringLiteral("s") : QString());
+    }
     return {QStringLiteral("Re-organize all %1 bookmarks?").arg(locale.toString(count)),
-            QStringLiteral("Tidewell designs new categories from scratch and files everything again, which takes about %1 minute%2. "
-                           "Bookmarks you placed by hand stay where they are, and you can restore the current arrangement "
-                           "afterwards from the Library menu.")
-                .arg(shown)
-                .arg(minutes >= 2 ? QStringLiteral("s") : QString())};
+            QStringLiteral("Tidewell designs new categories from scratch and files everything again") +
+                duration +
+                QStringLiteral(
+                    ". Bookmarks you placed by hand stay where they are, and you can restore the current "
+                    "arrangement afterwards from the Library menu.")};
 }
 
 QString linkCheckProgressText(qint64 done, qint64 total, const QLocale& locale)
@@ -205,6 +212,16 @@ BookmarkCategory editedCategory(const BookmarkCategory& original, const QString&
         result.symbol = symbol;
     result.summary = summary.trimmed();
     return result;
+}
+
+std::optional<QString> unknownSymbolNote(const QString& symbol, const std::function<bool(const QString&)>& validSymbol)
+{
+    if (validSymbol(symbol))
+        return std::nullopt;
+    if (symbol.isEmpty())
+        return QStringLiteral("Without a symbol name, Save keeps the current symbol.");
+    return QStringLiteral("No symbol is named \u201C") + BoundedText::cut(symbol)
+        + QStringLiteral("\u201D. Save keeps the current symbol.");
 }
 
 } // namespace SidebarPresenter

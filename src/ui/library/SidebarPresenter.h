@@ -85,12 +85,14 @@ struct StatusCard {
 StatusCard statusCard(EnginePreference preference, bool modelAvailable, const std::optional<QDateTime>& lastOrganized,
                       const QDateTime& now, qsizetype unsortedCount, bool hasCategories, bool isOrganizing,
                       const QLocale& locale = QLocale());
-// The question asked before re-organizing a library that has categories.
+// The question asked before re-organizing a library that has categories. How long it takes is said
+// only of the language model (about 1.5 bookmarks a second); the rule sorter needs no warning.
 struct ReorganizeQuestion {
     QString message;
     QString details;
 };
-ReorganizeQuestion reorganizeQuestion(const QList<Bookmark>& bookmarks, const QLocale& locale = QLocale());
+ReorganizeQuestion reorganizeQuestion(const QList<Bookmark>& bookmarks, bool byLanguageModel,
+                                      const QLocale& locale = QLocale());
 QString linkCheckProgressText(qint64 done, qint64 total, const QLocale& locale = QLocale());
 
 // A date relative to now in words: "today", "yesterday", "3 days ago", "in 2 hours", …
@@ -103,5 +105,9 @@ bool canConfirm(const QString& name);
 // The category the edit sheet saves: the old symbol stays when the typed one is not valid.
 BookmarkCategory editedCategory(const BookmarkCategory& original, const QString& name, const QString& symbol,
                                 const QString& summary, const std::function<bool(const QString&)>& validSymbol);
+// What the edit sheet says under a symbol name that Save would not take (so the old symbol stays
+// in sight); none for a valid name.
+std::optional<QString> unknownSymbolNote(const QString& symbol,
+                                         const std::function<bool(const QString&)>& validSymbol);
 
 } // namespace SidebarPresenter

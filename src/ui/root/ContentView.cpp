@@ -139,13 +139,18 @@ void ContentView::updateContent()
     if (content == RootPresenter::Content::welcome && !m_welcome) {
         m_welcome = new WelcomeView(m_store, m_panels, this);
         m_welcome->lower();
+        // The load found the browsers' stores for the first welcome screen; a library emptied since
+        // (erased, or its last bookmark deleted) shows what the browsers hold now.
+        if (m_showsLibrary)
+            m_store.discover();
     } else if (content != RootPresenter::Content::welcome && m_welcome) {
         // A new welcome screen (and its switches) each time the library becomes empty.
         m_welcome->deleteLater();
         m_welcome = nullptr;
     }
+    m_showsLibrary = content == RootPresenter::Content::library;
     m_backdrop->setVisible(content == RootPresenter::Content::backdrop);
-    m_library->setVisible(content == RootPresenter::Content::library);
+    m_library->setVisible(m_showsLibrary);
     if (m_welcome)
         m_welcome->setVisible(true);
     place();

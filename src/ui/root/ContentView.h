@@ -84,6 +84,7 @@ private:
     AmbientBackground* m_backdrop;
     QWidget* m_library;
     QPointer<WelcomeView> m_welcome;
+    bool m_showsLibrary = false; // the library was the content at the last update
     QPointer<OrganizingOverlay> m_overlay;
     QPointer<SortingPill> m_pill;
     QPointer<ToastView> m_toast;

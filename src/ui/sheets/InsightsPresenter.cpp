@@ -12,8 +12,8 @@ QString summary(const LibraryInsights& insights, const QLocale& locale)
                       + QStringLiteral(" sites")};
     if (insights.firstYear)
         parts.append(QStringLiteral("saved since ") + QString::number(*insights.firstYear));
-    if (insights.sources > 1)
-        parts.append(QStringLiteral("gathered from ") + QString::number(insights.sources) + QStringLiteral(" browsers"));
+    if (insights.browsers > 1)
+        parts.append(QStringLiteral("gathered from ") + QString::number(insights.browsers) + QStringLiteral(" browsers"));
     return parts.join(QStringLiteral(", ")) + u'.';
 }
 
@@ -77,6 +77,20 @@ int yearLabelStep(qsizetype years, qreal axisWidth, qreal labelWidth)
         step = lead == 2 ? step / 2 * 5 : step * 2;
     }
     return step;
+}
+
+Drawn drawn(const LibraryInsights& insights, const QList<Bookmark>& rows, const QLocale& locale)
+{
+    Drawn result{summary(insights, locale),
+                 insights.perYear,
+                 insights.topSites,
+                 categoryBars(insights.categories),
+                 {}};
+    for (const Bookmark& bookmark : rows)
+        result.rediscover.append(Drawn::Row{bookmark.id, bookmark.displayTitle(), bookmark.host(),
+                                            bookmark.url.absoluteString(),
+                                            dateText(bookmark, insights.oldest, locale)});
+    return result;
 }
 
 } // namespace InsightsPresenter

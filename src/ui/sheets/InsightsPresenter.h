@@ -33,4 +33,25 @@ QList<LibraryInsights::CategoryCount> categoryBars(const QList<LibraryInsights::
 // A category bar's width: its share of the biggest category's, at least 4 points.
 qreal barWidth(qsizetype count, qsizetype largest, qreal available);
 
+// What the sheet draws, section by section. Two are equal when they draw the same: opening a
+// bookmark counts a visit, which the sheet does not show, so the sheet stays as it is.
+struct Drawn {
+    struct Row {
+        QUuid id;
+        QString title;
+        QString host;
+        QString address;
+        QString date;
+        friend bool operator==(const Row&, const Row&) = default;
+    };
+    QString summary;
+    QList<LibraryInsights::YearCount> perYear;
+    QList<LibraryInsights::SiteCount> topSites;
+    QList<LibraryInsights::CategoryCount> categories; // those with bars
+    QList<Row> rediscover;
+    friend bool operator==(const Drawn&, const Drawn&) = default;
+};
+// `rows`: the rediscover rows (rediscoverRows()).
+Drawn drawn(const LibraryInsights& insights, const QList<Bookmark>& rows, const QLocale& locale);
+
 } // namespace InsightsPresenter

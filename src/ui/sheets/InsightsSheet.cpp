@@ -23,6 +23,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <cmath>
@@ -216,6 +217,21 @@ QChartView* yearsChart(const QList<LibraryInsights::YearCount>& perYear, qsizety
     return view;
 }
 
+// The library's statistics now, and the bookmarks of the rediscover card.
+struct Figures {
+    LibraryInsights insights;
+    QList<Bookmark> rows;
+};
+
+Figures figuresOf(const LibraryStore& store)
+{
+    LibraryInsights insights(store.bookmarks(), store.categories(), LibraryInsights::sheetTopSiteCount);
+    const QList<Bookmark> picks = LibraryInsights::rediscover(store.bookmarks(), LibraryInsights::sheetRediscoverYears,
+                                                              LibraryInsights::sheetRediscoverCount, store.clock().now());
+    QList<Bookmark> rows = InsightsPresenter::rediscoverRows(picks, insights.oldest);
+    return {std::move(insights), std::move(rows)};
+}
+
 } // namespace
 
 InsightsSheet::InsightsSheet(LibraryStore& store, QWidget* parent) : QDialog(parent), m_store(store)
@@ -240,9 +256,16 @@ InsightsSheet::InsightsSheet(LibraryStore& store, QWidget* parent) : QDialog(par
     footer->addWidget(m_done);
     column->addLayout(footer);
 
-    connect(&store, &LibraryStore::bookmarksChanged, this, &InsightsSheet::rebuild);
-    connect(&store, &LibraryStore::categoriesChanged, this, &InsightsSheet::rebuild);
+    connect(&store, &LibraryStore::bookmarksChanged, this, &InsightsSheet::libraryChanged);
+    connect(&store, &LibraryStore::categoriesChanged, this, &InsightsSheet::libraryChanged);
     rebuild();
+}
+
+void InsightsSheet::libraryChanged()
+{
+    const Figures figures = figuresOf(m_store);
+    if (InsightsPresenter::drawn(figures.insights, figures.rows, QLocale()) != m_drawn)
+        rebuild();
 }
 
 void InsightsSheet::rebuild()
@@ -250,9 +273,8 @@ void InsightsSheet::rebuild()
     const QLocale locale;
     const QColor ink = palette().color(QPalette::WindowText);
     const QColor secondary = Look::secondaryText(palette());
-    const LibraryInsights insights(m_store.bookmarks(), m_store.categories(), LibraryInsights::sheetTopSiteCount);
-    const QList<Bookmark> picks = LibraryInsights::rediscover(m_store.bookmarks(), LibraryInsights::sheetRediscoverYears,
-                                                              LibraryInsights::sheetRediscoverCount, m_store.clock().now());
+    const auto [insights, rows] = figuresOf(m_store);
+    m_drawn = InsightsPresenter::drawn(insights, rows, locale);
 
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
@@ -331,7 +353,6 @@ void InsightsSheet::rebuild()
     stack->addLayout(pair);
 
     m_rediscover.clear();
-    const QList<Bookmark> rows = InsightsPresenter::rediscoverRows(picks, insights.oldest);
     if (!rows.isEmpty()) {
         auto* card = new Card(content);
         card->column()->setSpacing(10);
@@ -348,10 +369,14 @@ void InsightsSheet::rebuild()
     }
     stack->addStretch(1);
     // The old content goes once the event that led here is done (a click on one of its rows).
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int scrolled = bar->value();
     if (QWidget* old = m_scroll->takeWidget())
         old->deleteLater();
     m_scroll->setWidget(content);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // The reader stays where they were (as far as the new content reaches).
+    bar->setValue(scrolled);
 }
 
 void InsightsSheet::done(int result)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ui/sheets/InsightsPresenter.h"
+
 #include <QDialog>
+
+#include <optional>
 
 class LibraryStore;
 class QLabel;
@@ -21,14 +25,19 @@ public:
     QChartView* chart() const { return m_chart; } // none without two years to compare
     const QList<QAbstractButton*>& rediscoverRows() const { return m_rediscover; }
     QPushButton* doneButton() const { return m_done; }
-    // Builds the sections again from the store (its changes call this).
+    QScrollArea* scrollArea() const { return m_scroll; }
+    // Builds the sections again from the store, keeping the place scrolled to.
     void rebuild();
 
 protected:
     void done(int result) override;
 
 private:
+    // A change of the library: the sheet is built again only when what it draws changed.
+    void libraryChanged();
+
     LibraryStore& m_store;
+    std::optional<InsightsPresenter::Drawn> m_drawn;
     QScrollArea* m_scroll;
     QLabel* m_summary = nullptr;
     QChartView* m_chart = nullptr;

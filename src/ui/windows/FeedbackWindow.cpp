@@ -309,7 +309,11 @@ void FeedbackWindow::update()
     const int kindIndex = int(Feedback::allKinds().indexOf(report.kind));
     if (m_kinds->checkedId() != kindIndex)
         m_kinds->button(kindIndex)->setChecked(true);
-    m_message->setPlaceholderText(m_presenter.placeholder());
+    if (m_message->placeholderText() != m_presenter.placeholder()) {
+        m_message->setPlaceholderText(m_presenter.placeholder());
+        // Qt 6.4 repaints the placeholder only when it appears or goes, not when its text changes.
+        m_message->viewport()->update();
+    }
     if (m_message->toPlainText() != report.message) {
         const QSignalBlocker blocker(m_message);
         m_message->setPlainText(report.message);

@@ -37,10 +37,14 @@ QList<std::pair<AppearanceChoice, QString>> SettingsPresenter::appearanceChoices
             {AppearanceChoice::dark, QStringLiteral("Dark")}};
 }
 
-QList<std::pair<EnginePreference, QString>> SettingsPresenter::engineChoices()
+QList<std::pair<EnginePreference, QString>> SettingsPresenter::engineChoices() const
 {
+    // The case stays while no model is there (choosing it shows why the built-in sorter runs).
+    QString model = modelRowLabel();
+    if (!m_dependencies.model->availability().isAvailable())
+        model += QStringLiteral(" (unavailable)");
     return {{EnginePreference::automatic, QStringLiteral("Automatic")},
-            {EnginePreference::appleIntelligence, QStringLiteral("Apple Intelligence")},
+            {EnginePreference::appleIntelligence, model},
             {EnginePreference::builtIn, QStringLiteral("Built-in rules")}};
 }
 
@@ -77,6 +81,11 @@ std::optional<SettingsPresenter::ModelStatus> SettingsPresenter::modelStatus(
 std::optional<SettingsPresenter::ModelStatus> SettingsPresenter::modelStatus() const
 {
     return modelStatus(engine(), m_dependencies.model->availability());
+}
+
+QString SettingsPresenter::modelRowLabel()
+{
+    return PlatformWording::text(QStringLiteral("Apple Intelligence"));
 }
 
 void SettingsPresenter::setAppearance(AppearanceChoice choice)

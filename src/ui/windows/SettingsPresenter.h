@@ -42,9 +42,10 @@ public:
     // The confirmation usually belongs to the window, which is made after the presenter.
     void setPrompter(Prompter* prompter) { m_dependencies.prompter = prompter; }
 
-    // The pickers' cases, in order, with their labels.
+    // The pickers' cases, in order, with their labels. The language model's case says when the model
+    // is missing ("On-device model (unavailable)"), read afresh every time.
     static QList<std::pair<AppearanceChoice, QString>> appearanceChoices();
-    static QList<std::pair<EnginePreference, QString>> engineChoices();
+    QList<std::pair<EnginePreference, QString>> engineChoices() const;
     static QList<std::pair<Granularity, QString>> granularityChoices();
     // "Balanced (8-12)"
     static QString granularityLabel(Granularity granularity);
@@ -58,6 +59,8 @@ public:
     };
     static std::optional<ModelStatus> modelStatus(EnginePreference engine, const LanguageModel::Availability& availability);
     std::optional<ModelStatus> modelStatus() const; // read afresh every time
+    // The title of the model's row: "On-device model".
+    static QString modelRowLabel();
 
     // --- General ---
     AppearanceChoice appearance() const { return m_appearance; }

@@ -139,7 +139,7 @@ QWidget* SettingsWindow::generalTab()
     column->addWidget(appearance);
 
     auto* organizing = new FormSection(QStringLiteral("Organizing"), content);
-    m_engine = picker(SettingsPresenter::engineChoices(), organizing);
+    m_engine = picker(m_presenter.engineChoices(), organizing);
     connect(m_engine, &QComboBox::activated, this,
             [this] { m_presenter.setEngine(EnginePreference(m_engine->currentData().toInt())); });
     organizing->addRow(QStringLiteral("Sort with"), m_engine);
@@ -154,7 +154,10 @@ QWidget* SettingsWindow::generalTab()
     m_modelText = WindowText::label(QString(), Look::body, QFont::Normal, Tone::secondary, true, status);
     m_modelText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     statusLine->addWidget(m_modelText, 1);
-    m_modelRow = organizing->addRow(QStringLiteral("Apple Intelligence"), status, true);
+    m_modelRow = organizing->addRow(SettingsPresenter::modelRowLabel(), status, true);
+    for (QLabel* label : m_modelRow->findChildren<QLabel*>())
+        if (label->buddy() == status)
+            m_modelTitle = label;
     m_granularity = picker(SettingsPresenter::granularityChoices(), organizing);
     connect(m_granularity, &QComboBox::activated, this,
             [this] { m_presenter.setGranularity(Granularity(m_granularity->currentData().toInt())); });
@@ -250,6 +253,9 @@ QWidget* SettingsWindow::libraryTab()
 void SettingsWindow::update()
 {
     select(m_appearance, m_presenter.appearance());
+    const QList<std::pair<EnginePreference, QString>> engines = m_presenter.engineChoices();
+    for (int i = 0; i < engines.size(); ++i)
+        m_engine->setItemText(i, engines[i].second);
     select(m_engine, m_presenter.engine());
     const std::optional<SettingsPresenter::ModelStatus> status = m_presenter.modelStatus();
     m_modelRow->setVisible(status.has_value());
@@ -285,7 +291,7 @@ void SettingsWindow::applyLook()
     const QStringList symbols = {QStringLiteral("gearshape"), QStringLiteral("command"), QStringLiteral("hand.raised"),
                                  QStringLiteral("books.vertical")};
     for (int i = 0; i < symbols.size(); ++i)
-        m_tabs->setTabIcon(i, SymbolFont::icon(symbols[i], icon, 16));
+        m_tabs->setTabIcon(i, SymbolFont::icon(PlatformWording::symbol(symbols[i]), icon, 16));
     // The destructive button reads red.
     QPalette destructive = m_erase->palette();
     destructive.setColor(QPalette::ButtonText, Palette::red());

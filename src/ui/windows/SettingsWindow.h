@@ -24,6 +24,7 @@ public:
     QComboBox* appearancePicker() const { return m_appearance; }
     QComboBox* enginePicker() const { return m_engine; }
     QWidget* modelStatusRow() const { return m_modelRow; }
+    QLabel* modelStatusTitle() const { return m_modelTitle; }
     QLabel* modelStatusLabel() const { return m_modelText; }
     QComboBox* granularityPicker() const { return m_granularity; }
     ToggleSwitch* autoSyncSwitch() const { return m_autoSync; }
@@ -59,6 +60,7 @@ private:
     QComboBox* m_appearance = nullptr;
     QComboBox* m_engine = nullptr;
     QWidget* m_modelRow = nullptr;
+    QLabel* m_modelTitle = nullptr;
     QLabel* m_modelIcon = nullptr;
     QLabel* m_modelText = nullptr;
     QComboBox* m_granularity = nullptr;

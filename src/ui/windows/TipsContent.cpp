@@ -1,5 +1,6 @@
 #include "ui/windows/TipsContent.h"
 
+#include "platform/core/PlatformWording.h"
 #include "ui/app/CommandKeys.h"
 
 namespace TipsContent {
@@ -9,8 +10,9 @@ QList<Tip> defaultTips()
     using CommandKeys::text;
     return {
         {QStringLiteral("sparkles"), QStringLiteral("Organize"),
-         QStringLiteral("Tidewell designs categories for your bookmarks and files them, on this computer. Move a "
-                        "bookmark by hand and it stays put; Tidewell also learns the site for next time.")},
+         PlatformWording::text(QStringLiteral(
+             "Apple Intelligence designs categories for your bookmarks and files them, on this Mac. Move a bookmark "
+             "by hand and it stays put; Tidewell also learns the site for next time."))},
         {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Stays in sync"),
          QStringLiteral("New bookmarks in your browsers are picked up and filed automatically. Ones you delete here "
                         "stay deleted.")},
