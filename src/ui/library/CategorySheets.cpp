@@ -145,9 +145,7 @@ NewCategorySheet::NewCategorySheet(LibraryStore& store, QWidget* parent) : QDial
     auto* hint = new QLabel(QStringLiteral("Drag bookmarks onto it in the sidebar. Hand-placed bookmarks stay put when you re-organize."), this);
     hint->setWordWrap(true);
     hint->setFont(Look::font(10));
-    QPalette secondary = hint->palette();
-    secondary.setColor(QPalette::WindowText, Look::secondaryText(palette()));
-    hint->setPalette(secondary);
+    Inks::setColor(hint, Ink::secondary());
     layout->addWidget(hint);
     m_create = buttonRow(this, layout, QStringLiteral("Create"));
     m_create->setEnabled(false);

@@ -33,20 +33,7 @@
 
 namespace {
 
-QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
-
-void setTextColor(QWidget* widget, const QColor& color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
+using Look::plainLabel;
 
 // The application's mark: a rounded square in the first palette colours holding a bookmark.
 class Logo : public QWidget {
@@ -90,14 +77,14 @@ public:
         auto* column = new QVBoxLayout;
         column->setSpacing(1);
         column->addWidget(plainLabel(source.title(), Look::font(Look::body, QFont::Medium), this));
-        auto* detail = plainLabel(SourcePickerPresenter::rowDetail(source, QLocale()), Look::font(Look::caption), this);
-        setTextColor(detail, source.needsPermission ? QColor(255, 149, 0) : Look::secondaryText(palette()));
+        auto* detail =
+            plainLabel(SourcePickerPresenter::rowDetail(source, QLocale()), Look::font(Look::caption),
+                       source.needsPermission ? Ink(QColor(255, 149, 0)) : Ink::secondary(), this);
         column->addWidget(detail);
         if (const std::optional<QString> hint =
                 SourcePickerPresenter::permissionHint(source, QDir::homePath())) {
-            auto* change = plainLabel(*hint, Look::font(Look::caption), this);
+            auto* change = plainLabel(*hint, Look::font(Look::caption), Ink::secondary(), this);
             change->setWordWrap(true);
-            setTextColor(change, Look::secondaryText(palette()));
             column->addWidget(change);
         }
         row->addLayout(column, 1);
@@ -114,8 +101,8 @@ public:
             break;
         }
         case SourcePickerPresenter::Trailing::empty: {
-            auto* empty = plainLabel(QStringLiteral("Empty"), Look::font(Look::caption), this);
-            setTextColor(empty, Look::tertiaryText(palette()));
+            auto* empty =
+                plainLabel(QStringLiteral("Empty"), Look::font(Look::caption), Ink::tertiary(), this);
             row->addWidget(empty);
             auto* dim = new QGraphicsOpacityEffect(this);
             dim->setOpacity(0.6);
@@ -156,7 +143,7 @@ SourcePicker::SourcePicker(LibraryStore& store, FilePanels& panels, QString prim
     m_discovering = plainLabel(QStringLiteral("…"), Look::font(Look::callout), this);
     m_refresh = new QPushButton(this);
     m_refresh->setFlat(true);
-    m_refresh->setIcon(SymbolFont::icon(QStringLiteral("arrow.clockwise"), palette().color(QPalette::ButtonText), 16));
+    m_refresh->setIcon(Inks::icon(QStringLiteral("arrow.clockwise"), QPalette::ButtonText, 16));
     m_refresh->setToolTip(QStringLiteral("Look again"));
     m_refresh->setAccessibleName(QStringLiteral("Look again")); // it shows only a symbol
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_store.discover(); });
@@ -222,11 +209,11 @@ void SourcePicker::rebuild()
     }
     const QList<DetectedSource>& sources = m_store.detectedSources();
     if (sources.isEmpty() && !m_store.isDiscovering()) {
-        auto* none = plainLabel(QStringLiteral("No browser bookmarks found. Import a bookmarks file instead."),
-                                Look::font(Look::callout), m_rows);
+        auto* none =
+            plainLabel(QStringLiteral("No browser bookmarks found. Import a bookmarks file instead."),
+                       Look::font(Look::callout), Ink::secondary(), m_rows);
         none->setAlignment(Qt::AlignCenter);
         none->setContentsMargins(20, 20, 20, 20);
-        setTextColor(none, Look::secondaryText(palette()));
         m_rowLayout->addWidget(none);
     }
     for (const DetectedSource& source : sources) {
@@ -279,11 +266,11 @@ WelcomeView::WelcomeView(LibraryStore& store, FilePanels& panels, QWidget* paren
     hero->setSpacing(12);
     hero->addWidget(new Logo(front), 0, Qt::AlignHCenter);
     hero->addWidget(plainLabel(QStringLiteral("Tidewell"), Look::roundedBold(40), front), 0, Qt::AlignHCenter);
-    auto* tagline = plainLabel(PlatformWording::text(QStringLiteral("Every bookmark from every browser, sorted "
-                                                                    "beautifully.\nPrivately, right here on your Mac.")),
-                               Look::font(Look::title3), front);
+    auto* tagline =
+        plainLabel(PlatformWording::text(QStringLiteral("Every bookmark from every browser, sorted "
+                                                        "beautifully.\nPrivately, right here on your Mac.")),
+                   Look::font(Look::title3), Ink::secondary(), front);
     tagline->setAlignment(Qt::AlignCenter);
-    setTextColor(tagline, Look::secondaryText(palette()));
     hero->addWidget(tagline, 0, Qt::AlignHCenter);
     column->addLayout(hero);
 
@@ -309,17 +296,15 @@ WelcomeView::WelcomeView(LibraryStore& store, FilePanels& panels, QWidget* paren
     auto* line = new QHBoxLayout;
     line->setSpacing(4);
     auto* lock = new QLabel(front);
-    lock->setPixmap(SymbolFont::icon(QStringLiteral("lock.shield"), Look::secondaryText(palette()), 12).pixmap(12, 12));
-    m_footnote = plainLabel(QString(), Look::font(Look::caption), front);
-    setTextColor(m_footnote, Look::secondaryText(palette()));
+    Inks::setSymbol(lock, QStringLiteral("lock.shield"), Ink::secondary(), 12);
+    m_footnote = plainLabel(QString(), Look::font(Look::caption), Ink::secondary(), front);
     line->addStretch();
     line->addWidget(lock);
     line->addWidget(m_footnote);
     line->addStretch();
     footnote->addLayout(line);
-    m_reason = plainLabel(QString(), Look::font(Look::caption), front);
+    m_reason = plainLabel(QString(), Look::font(Look::caption), Ink::tertiary(), front);
     m_reason->setAlignment(Qt::AlignCenter);
-    setTextColor(m_reason, Look::tertiaryText(palette()));
     footnote->addWidget(m_reason, 0, Qt::AlignHCenter);
     column->addLayout(footnote);
     refreshFootnote();

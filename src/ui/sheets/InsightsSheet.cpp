@@ -92,16 +92,16 @@ public:
         row->addWidget(new FaviconView(bookmark.host(), 22, this));
         auto* column = new QVBoxLayout;
         column->setSpacing(1);
-        auto* title = plainLabel(QString(), Look::font(Look::body), palette().color(QPalette::WindowText), this);
+        auto* title = plainLabel(QString(), Look::font(Look::body), Ink::primary(), this);
         title->setText(BoundedText::elided(bookmark.displayTitle(), title->fontMetrics(), 460));
         column->addWidget(title);
-        auto* host = plainLabel(QString(), Look::font(Look::caption), Look::secondaryText(palette()), this);
+        auto* host = plainLabel(QString(), Look::font(Look::caption), Ink::secondary(), this);
         host->setText(BoundedText::elided(bookmark.host(), host->fontMetrics(), 460));
         column->addWidget(host);
         row->addLayout(column);
         row->addStretch(1);
         if (!date.isEmpty())
-            row->addWidget(plainLabel(date, Look::font(Look::caption), Look::secondaryText(palette()), this));
+            row->addWidget(plainLabel(date, Look::font(Look::caption), Ink::secondary(), this));
         auto* symbol = new QLabel(this);
         symbol->setPixmap(SymbolFont::icon(QStringLiteral("arrow.up.right.square"), Palette::accent(), 16).pixmap(16, 16));
         row->addWidget(symbol);
@@ -123,7 +123,19 @@ protected:
     }
 };
 
-QChartView* yearsChart(const QList<LibraryInsights::YearCount>& perYear, qsizetype busiest, const QPalette& palette)
+// The axes' labels and lines in the secondary text colour of `palette`.
+void colourAxes(QChart* chart, const QPalette& palette)
+{
+    const QColor ink = Look::secondaryText(palette);
+    const QColor grid = Palette::withAlpha(ink, 0.2);
+    for (QAbstractAxis* axis : chart->axes()) {
+        axis->setLabelsColor(ink);
+        axis->setLinePenColor(grid);
+        axis->setGridLineColor(grid);
+    }
+}
+
+QChartView* yearsChart(const QList<LibraryInsights::YearCount>& perYear, qsizetype busiest)
 {
     auto* set = new QBarSet(QStringLiteral("Bookmarks"));
     QStringList years;
@@ -145,16 +157,11 @@ QChartView* yearsChart(const QList<LibraryInsights::YearCount>& perYear, qsizety
     chart->setBackgroundVisible(false);
     chart->setMargins(QMargins(0, 0, 0, 0));
     chart->setAnimationOptions(Look::reduceMotion() ? QChart::NoAnimation : QChart::SeriesAnimations);
-    const QColor ink = Look::secondaryText(palette);
-    QColor grid = ink;
-    grid.setAlphaF(0.2f);
     auto* xAxis = new QBarCategoryAxis;
     xAxis->append(years);
     xAxis->setTitleText(QString());
-    xAxis->setLabelsColor(ink);
     xAxis->setLabelsFont(Look::font(Look::caption));
     xAxis->setGridLineVisible(false);
-    xAxis->setLinePenColor(grid);
     chart->addAxis(xAxis, Qt::AlignBottom);
     series->attachAxis(xAxis);
     auto* yAxis = new QValueAxis;
@@ -170,9 +177,7 @@ QChartView* yearsChart(const QList<LibraryInsights::YearCount>& perYear, qsizety
     yAxis->setTickAnchor(0);
     yAxis->setTickInterval(step);
     yAxis->setLabelFormat(QStringLiteral("%.0f"));
-    yAxis->setLabelsColor(ink);
     yAxis->setLabelsFont(Look::font(Look::caption));
-    yAxis->setGridLineColor(grid);
     yAxis->setLineVisible(false);
     chart->addAxis(yAxis, Qt::AlignLeft);
     series->attachAxis(yAxis);
@@ -210,6 +215,11 @@ InsightsSheet::InsightsSheet(LibraryStore& store, QWidget* parent) : QDialog(par
     footer->addWidget(m_done);
     column->addLayout(footer);
 
+    // The chart draws its axes in colours of its own: they follow the sheet's palette.
+    Inks::follow(this, QStringLiteral("chart"), [this] {
+        if (m_chart)
+            colourAxes(m_chart->chart(), palette());
+    });
     connect(&store, &LibraryStore::bookmarksChanged, this, &InsightsSheet::rebuild);
     connect(&store, &LibraryStore::categoriesChanged, this, &InsightsSheet::rebuild);
     rebuild();
@@ -218,8 +228,8 @@ InsightsSheet::InsightsSheet(LibraryStore& store, QWidget* parent) : QDialog(par
 void InsightsSheet::rebuild()
 {
     const QLocale locale;
-    const QColor ink = palette().color(QPalette::WindowText);
-    const QColor secondary = Look::secondaryText(palette());
+    const Ink ink = Ink::primary();
+    const Ink secondary = Ink::secondary();
     const LibraryInsights insights(m_store.bookmarks(), m_store.categories(), LibraryInsights::sheetTopSiteCount);
     const QList<Bookmark> picks = LibraryInsights::rediscover(m_store.bookmarks(), LibraryInsights::sheetRediscoverYears,
                                                               LibraryInsights::sheetRediscoverCount, m_store.clock().now());
@@ -247,7 +257,8 @@ void InsightsSheet::rebuild()
         if (busiest)
             card->column()->addWidget(plainLabel(InsightsPresenter::busiestSentence(insights.perYear[*busiest], locale),
                                                  Look::font(Look::callout), secondary, card));
-        m_chart = yearsChart(insights.perYear, busiest.value_or(-1), palette());
+        m_chart = yearsChart(insights.perYear, busiest.value_or(-1));
+        colourAxes(m_chart->chart(), palette());
         m_chart->setParent(card);
         card->column()->addWidget(m_chart);
         stack->addWidget(card);

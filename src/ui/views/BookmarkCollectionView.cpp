@@ -6,6 +6,7 @@
 #include "ui/app/FileActions.h"
 #include "ui/theme/AmbientBackground.h"
 #include "ui/theme/Focus.h"
+#include "ui/theme/Ink.h"
 #include "ui/views/BookmarkGridModel.h"
 #include "ui/views/BookmarkGridView.h"
 #include "ui/views/CollectionHeader.h"
@@ -173,10 +174,10 @@ void BookmarkCollectionView::showEvent(QShowEvent* event)
 
 void BookmarkCollectionView::addToolbarItems(QToolBar* toolbar)
 {
-    const QColor ink = toolbar->palette().color(QPalette::WindowText);
+    const Ink ink = Ink::primary();
     const auto symbolButton = [&](const QString& symbol, const QString& label, const QString& help) {
         auto* button = new QToolButton(toolbar);
-        button->setIcon(SymbolFont::icon(symbol, ink, 18));
+        button->setIcon(Inks::icon(symbol, ink, 18));
         button->setText(label);
         button->setToolTip(help);
         button->setAccessibleName(label);
@@ -235,9 +236,10 @@ void BookmarkCollectionView::addToolbarItems(QToolBar* toolbar)
     QToolButton* import = symbolButton(QStringLiteral("square.and.arrow.down"), QStringLiteral("Import"),
                                        QStringLiteral("Import more bookmarks"));
     auto* importMenu = new QMenu(import);
-    importMenu->addAction(SymbolFont::icon(QStringLiteral("globe"), ink), QStringLiteral("From Browsers…"), this,
-                          [this] { m_store->setPresentedSheet(LibraryStore::PresentedSheet::importSources); });
-    importMenu->addAction(SymbolFont::icon(QStringLiteral("doc"), ink), QStringLiteral("From a File…"), this,
+    importMenu->addAction(
+        Inks::icon(QStringLiteral("globe"), ink), QStringLiteral("From Browsers…"), this,
+        [this] { m_store->setPresentedSheet(LibraryStore::PresentedSheet::importSources); });
+    importMenu->addAction(Inks::icon(QStringLiteral("doc"), ink), QStringLiteral("From a File…"), this,
                           [this] { FileActions::importFile(*m_store, *m_panels); });
     import->setMenu(importMenu);
     import->setPopupMode(QToolButton::InstantPopup);

@@ -248,21 +248,22 @@ QMenu* BookmarkTableView::menuFor(const QList<QUuid>& ids, QWidget* parent)
     auto* menu = new QMenu(parent);
     const qsizetype n = ids.size();
     QMenu* move = menu->addMenu(QStringLiteral("Move %1 to").arg(n));
-    const QColor ink = palette().color(QPalette::WindowText);
+    const Ink ink = Ink::primary();
     QPointer<LibraryStore> store = m_store;
     for (const BookmarkCategory& category : m_store->categories()) {
         const QUuid id = category.id;
-        connect(move->addAction(SymbolFont::icon(category.symbol, ink), BoundedText::menuText(category.name)),
+        connect(move->addAction(Inks::icon(category.symbol, ink), BoundedText::menuText(category.name)),
                 &QAction::triggered, this, [store, ids, id] {
                     if (store)
                         store->move(ids, id);
                 });
     }
-    connect(menu->addAction(SymbolFont::icon(QStringLiteral("tag"), ink), QStringLiteral("Tag %1 Bookmarks…").arg(n)),
-            &QAction::triggered, this, [store, ids] {
-                if (store)
-                    store->editTags(QSet<QUuid>(ids.cbegin(), ids.cend()));
-            });
+    connect(
+        menu->addAction(Inks::icon(QStringLiteral("tag"), ink), QStringLiteral("Tag %1 Bookmarks…").arg(n)),
+        &QAction::triggered, this, [store, ids] {
+            if (store)
+                store->editTags(QSet<QUuid>(ids.cbegin(), ids.cend()));
+        });
     connect(menu->addAction(QStringLiteral("Delete %1 Bookmarks").arg(n)), &QAction::triggered, this, [store, ids] {
         if (store)
             store->deleteBookmarks(QSet<QUuid>(ids.cbegin(), ids.cend()));

@@ -44,7 +44,7 @@ QToolButton* GlassBar::addButton(const QString& title, const QString& symbol, bo
     auto* button = new QToolButton(this);
     button->setText(title);
     button->setAccessibleName(title);
-    button->setIcon(SymbolFont::icon(symbol, palette().color(QPalette::ButtonText), 16));
+    button->setIcon(Inks::icon(symbol, QPalette::ButtonText, 16));
     button->setToolButtonStyle(symbolOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
     button->setToolTip(help);
@@ -59,9 +59,7 @@ QWidget* GlassBar::addDivider()
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Plain);
     line->setFixedHeight(18);
-    QPalette p = line->palette();
-    p.setColor(QPalette::WindowText, Look::tertiaryText(palette()));
-    line->setPalette(p);
+    Inks::setColor(line, Ink::tertiary());
     m_row->addWidget(line);
     return line;
 }
