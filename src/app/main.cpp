@@ -1,5 +1,6 @@
 #include "app/StartupProbe.h"
 #include "platform/core/AppVersion.h"
+#include "platform/core/DesktopScheme.h"
 #include "platform/core/LoginItem.h"
 #include "platform/core/PrivateFolder.h"
 #include "platform/core/ProcessEnd.h"
@@ -121,6 +122,12 @@ int run(TerminationSignals& termination)
     dependencies.workspace = std::make_shared<DesktopWorkspace>();
     dependencies.pasteboard = std::make_shared<ClipboardPasteboard>();
     const std::shared_ptr<Settings> settings = dependencies.settings;
+    // "Match System" shows the desktop's light or dark setting, and follows it while running.
+    DesktopScheme::Watcher desktopScheme(QProcessEnvironment::systemEnvironment(),
+                                         DesktopScheme::Watcher::gsettingsProgram());
+    Appearance::setSystemScheme(desktopScheme.scheme());
+    QObject::connect(&desktopScheme, &DesktopScheme::Watcher::changed,
+                     [&desktopScheme] { Appearance::setSystemScheme(desktopScheme.scheme()); });
     Appearance::apply(Appearance::current(*settings));
 
     FaviconLoader::Dependencies faviconDependencies;

@@ -1,4 +1,5 @@
 #include "import/DetectedSource.h"
+#include "platform/core/DesktopScheme.h"
 #include "platform/core/LoginItem.h"
 #include "platform/testing/ScriptedPrompter.h"
 #include "ui/LibraryWindow.h"
@@ -340,4 +341,43 @@ TEST(AppearanceFollowTest, OrganizingToastsBannersAndCategorySheets)
         add(new RenameCategorySheet(*f.store, f.store->categories().first()));
         return made;
     });
+}
+
+// "Match System" shows what the desktop asks for, light or dark, and follows it while running;
+// a choice of Light or Dark stays whatever the desktop says.
+TEST(AppearanceFollowTest, MatchSystemFollowsTheDesktop)
+{
+    ViewFixture f;
+    const auto windowColour = [] { return QApplication::palette().color(QPalette::Window); };
+    const QColor light = Appearance::lightPalette().color(QPalette::Window);
+    const QColor dark = Appearance::darkPalette().color(QPalette::Window);
+
+    Appearance::setSystemScheme(DesktopScheme::Scheme::dark);
+    Appearance::store(*f.settings, AppearanceChoice::system);
+    EXPECT_EQ(windowColour(), dark);
+    LibraryWindow* window = libraryWindow(f); // applies the stored choice when shown
+    QApplication::processEvents();
+    EXPECT_EQ(window->palette().color(QPalette::Window), dark);
+
+    Appearance::setSystemScheme(DesktopScheme::Scheme::light);
+    QApplication::processEvents();
+    EXPECT_EQ(windowColour(), light);
+    EXPECT_EQ(window->palette().color(QPalette::Window), light);
+
+    Appearance::store(*f.settings, AppearanceChoice::dark);
+    Appearance::setSystemScheme(DesktopScheme::Scheme::light);
+    EXPECT_EQ(windowColour(), dark) << "a chosen appearance stays";
+    Appearance::setSystemScheme(DesktopScheme::Scheme::dark);
+    Appearance::store(*f.settings, AppearanceChoice::light);
+    EXPECT_EQ(windowColour(), light);
+
+    // Back to Match System: the desktop's answer at once.
+    Appearance::store(*f.settings, AppearanceChoice::system);
+    EXPECT_EQ(windowColour(), dark);
+    // A desktop that says nothing: the palette the platform started with (light here).
+    Appearance::setSystemScheme(std::nullopt);
+    EXPECT_EQ(windowColour(), light);
+
+    delete window;
+    Appearance::apply(AppearanceChoice::light);
 }
