@@ -124,27 +124,33 @@ void BookmarkCollectionView::setBars(QWidget* selectionBar, QWidget* brokenLinks
 
 void BookmarkCollectionView::placeBars()
 {
-    // A bar floats 12 points below the pane's top edge; the content moves down below it, so the bar
-    // never covers the header's title or the table's first rows.
+    // A bar floats 12 points below the pane's top edge, over the content. The content keeps the
+    // room of the taller bar at its top at all times (the grid above its header, the table above
+    // its column titles), so a bar coming or going moves nothing and covers neither.
     constexpr int barTop = 12;
     constexpr int gapBelowBar = 8;
-    int contentTop = 0;
-    const auto place = [this, &contentTop](QWidget* bar, bool shown) {
+    int room = 0;
+    const auto place = [this, &room](QWidget* bar, bool shown) {
         if (!bar)
-            return;
-        bar->setVisible(shown);
-        if (!shown)
             return;
         const auto* glass = qobject_cast<GlassBar*>(bar);
         const QMargins shadow = glass ? glass->shadowMargins() : QMargins();
         const QSize size = bar->sizeHint();
+        room = std::max(room, barTop + size.height() - shadow.top() - shadow.bottom() + gapBelowBar);
+        bar->setVisible(shown);
+        if (!shown)
+            return;
         bar->setGeometry((width() - size.width()) / 2, barTop - shadow.top(), size.width(), size.height());
         bar->raise();
-        contentTop = barTop + size.height() - shadow.top() - shadow.bottom() + gapBelowBar;
     };
     place(m_selectionBar, m_overlay == Overlay::selectionBar);
     place(m_brokenBar, m_overlay == Overlay::brokenLinksBar);
-    m_stack->setGeometry(rect().adjusted(0, contentTop, 0, 0));
+    m_stack->setGeometry(rect());
+    if (room != m_barRoom) {
+        m_barRoom = room;
+        m_grid->setTopRoom(room);
+        emit barRoomChanged(room);
+    }
 }
 
 void BookmarkCollectionView::setViewMode(ViewMode mode)

@@ -174,6 +174,30 @@ BookmarkTableView::BookmarkTableView(LibraryStore& store, Prompter& prompter, QW
     reload(false);
 }
 
+void BookmarkTableView::setTopRoom(int room)
+{
+    if (room == m_topRoom)
+        return;
+    m_topRoom = room;
+    updateGeometries();
+}
+
+void BookmarkTableView::updateGeometries()
+{
+    if (m_placing)
+        return;
+    m_placing = true;
+    QTableView::updateGeometries(); // the column titles right above the rows
+    if (m_topRoom > 0) {
+        // The same, lower by the room: the backdrop shows above the column titles.
+        const int titles = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height();
+        setViewportMargins(0, titles + m_topRoom, 0, 0);
+        const QRect rows = viewport()->geometry();
+        horizontalHeader()->setGeometry(rows.left(), rows.top() - titles, rows.width(), titles);
+    }
+    m_placing = false;
+}
+
 void BookmarkTableView::reload(bool keepSelection)
 {
     if (!m_store)

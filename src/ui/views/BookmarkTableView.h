@@ -23,6 +23,9 @@ public:
     // Reads the store's visible list again; `keepSelection` keeps the selected rows still shown.
     void reload(bool keepSelection = true);
 
+    // Room kept above the column titles for a bar floating over the table.
+    void setTopRoom(int room);
+
     // Opens the bookmarks in library order, asking first when there are many.
     void openIds(const QList<QUuid>& ids);
     void deleteSelected();
@@ -32,6 +35,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void updateGeometries() override;
 
 private:
     QPointer<LibraryStore> m_store;
@@ -39,4 +43,6 @@ private:
     BookmarkTableModel* m_model;
     bool m_stale = false;      // the store changed while the table was hidden
     bool m_keepOnShow = true;  // and no change of sidebar item came in between
+    int m_topRoom = 0;
+    bool m_placing = false;
 };
