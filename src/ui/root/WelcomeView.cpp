@@ -8,6 +8,7 @@
 #include "ui/app/FileActions.h"
 #include "ui/root/SourcePickerPresenter.h"
 #include "ui/theme/AmbientBackground.h"
+#include "ui/theme/BusyIndicator.h"
 #include "ui/theme/FaviconView.h"
 #include "ui/theme/GlassButton.h"
 #include "ui/theme/Look.h"
@@ -140,7 +141,8 @@ SourcePicker::SourcePicker(LibraryStore& store, FilePanels& panels, QString prim
     header->setContentsMargins(18, 16, 18, 10);
     header->addWidget(plainLabel(PlatformWording::text(QStringLiteral("Found on this Mac")), Look::font(Look::headline, QFont::DemiBold), this));
     header->addStretch();
-    m_discovering = plainLabel(QStringLiteral("…"), Look::font(Look::callout), this);
+    m_discovering = new BusyIndicator(store.scheduler(), QPalette::ButtonText, 16, this);
+    m_discovering->setAccessibleName(QStringLiteral("Looking for bookmarks"));
     m_refresh = new QPushButton(this);
     m_refresh->setFlat(true);
     m_refresh->setIcon(Inks::icon(QStringLiteral("arrow.clockwise"), QPalette::ButtonText, 16));
@@ -149,6 +151,9 @@ SourcePicker::SourcePicker(LibraryStore& store, FilePanels& panels, QString prim
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_store.discover(); });
     header->addWidget(m_discovering);
     header->addWidget(m_refresh);
+    // The indicator takes the button's place once a look lasts a moment.
+    connect(m_discovering, &BusyIndicator::shownChanged, m_refresh,
+            [this](bool shown) { m_refresh->setVisible(!shown); });
     column->addLayout(header);
 
     m_scroll = new QScrollArea(this);
@@ -175,6 +180,9 @@ SourcePicker::SourcePicker(LibraryStore& store, FilePanels& panels, QString prim
     connect(m_importFile, &QPushButton::clicked, this, [this] { FileActions::importFile(m_store, m_panels); });
     m_primary = new GlassButton(QString(), GlassButton::Kind::prominent, GlassButton::Size::large, this);
     m_primary->setIcon(SymbolFont::icon(QStringLiteral("sparkles"), Qt::white, 16));
+    m_importing = new BusyIndicator(store.scheduler(), Qt::white, 14);
+    m_importing->setAccessibleName(QStringLiteral("Importing"));
+    m_primary->setLeading(m_importing);
     connect(m_primary, &QPushButton::clicked, this, [this] {
         if (!SourcePickerPresenter::chosen(m_store.detectedSources(), m_excluded).isEmpty() && !m_store.isImporting())
             emit importRequested();
@@ -228,8 +236,9 @@ void SourcePicker::rebuild()
             row->show(); // a layout counts shown rows only, and would show these only later
     constexpr int maxListHeight = 260;
     m_scroll->setFixedHeight(std::min(maxListHeight, m_rows->sizeHint().height()));
-    m_discovering->setVisible(m_store.isDiscovering());
-    m_refresh->setVisible(!m_store.isDiscovering());
+    // Pressed again only once the look has ended.
+    m_refresh->setEnabled(!m_store.isDiscovering());
+    m_discovering->setBusy(m_store.isDiscovering());
     updateButton();
 }
 
@@ -240,6 +249,7 @@ void SourcePicker::updateButton()
     // "&" in a button title would mark a shortcut letter.
     m_primary->setText(SourcePickerPresenter::primaryTitle(m_primaryTitle, count, QLocale()).replace(u'&', QStringLiteral("&&")));
     m_primary->setEnabled(!chosen.isEmpty() && !m_store.isImporting());
+    m_importing->setBusy(m_store.isImporting());
 }
 
 void SourcePicker::paintEvent(QPaintEvent*)
