@@ -20,6 +20,7 @@
 #include "ui/LibraryWindow.h"
 #include "ui/app/AppIcon.h"
 #include "ui/app/DisplayPreferences.h"
+#include "ui/app/WindowPlaces.h"
 #include "ui/root/ContentView.h"
 #include "ui/search/TraySearch.h"
 #include "ui/theme/AppStyle.h"
@@ -141,6 +142,9 @@ int run(TerminationSignals& termination)
 
     auto panels = std::make_shared<DialogFilePanels>();
     LibraryWindow window(store, panels);
+    // Where the person left it (maximised too), on a screen there is now and no larger than it.
+    WindowPlaces::restore(window, *settings, QStringLiteral("mainWindowPlace"), window.size());
+    WindowPlaces::remember(window, *settings, QStringLiteral("mainWindowPlace"));
 
     const auto bringForward = [&window] {
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);

@@ -3,6 +3,7 @@
 #include "platform/gui/SymbolFont.h"
 #include "store/LibraryStore.h"
 #include "store/SymbolPicker.h"
+#include "ui/app/WindowFrames.h"
 #include "ui/library/SidebarPresenter.h"
 #include "ui/theme/BoundedText.h"
 #include "ui/theme/Look.h"
@@ -21,6 +22,7 @@ namespace {
 
 QVBoxLayout* sheetLayout(QDialog* sheet, const QString& title)
 {
+    WindowFrames::sheet(*sheet);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setFixedWidth(380);
     sheet->setWindowTitle(title);

@@ -319,9 +319,12 @@ WelcomeView::WelcomeView(LibraryStore& store, FilePanels& panels, QWidget* paren
     column->addLayout(footnote);
     refreshFootnote();
 
-    stack->addWidget(front);
+    // In a window lower than the screen's content (the smallest window at a large scale), the
+    // content scrolls over the backdrop instead of being squeezed.
+    QScrollArea* scroll = Look::transparentScroll(front, this);
+    stack->addWidget(scroll);
     stack->addWidget(backdrop);
-    front->raise();
+    scroll->raise();
 
     // Return and Enter press the primary button wherever focus is on the screen (it has no text field).
     for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {

@@ -5,6 +5,7 @@
 #include <QMargins>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QWidget>
 #include <QtMath>
 
@@ -68,6 +69,18 @@ QLabel* plainLabel(const QString& text, const QFont& font, const Ink& ink, QWidg
     QLabel* label = plainLabel(text, font, parent);
     Inks::setColor(label, ink);
     return label;
+}
+
+QScrollArea* transparentScroll(QWidget* content, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false); // setWidget() turns it on
+    return scroll;
 }
 
 QWidget* divider(QWidget* parent)

@@ -9,6 +9,7 @@
 class QMargins;
 class QPainter;
 class QPainterPath;
+class QScrollArea;
 class QRectF;
 class QLabel;
 class QString;
@@ -34,6 +35,9 @@ void fillGlass(QPainter& painter, const QPainterPath& shape, const QPalette& pal
 // A label of plain text (never read as rich text) in a font and an ink (the palette's text unless told).
 QLabel* plainLabel(const QString& text, const QFont& font, const Ink& ink, QWidget* parent);
 QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent);
+
+// A vertical scroll area over `content` that paints nothing itself: what is behind shows through.
+QScrollArea* transparentScroll(QWidget* content, QWidget* parent);
 
 // A one-pixel horizontal line in the separator colour (the frame's black line is too strong).
 QWidget* divider(QWidget* parent);

@@ -133,8 +133,10 @@ void BookmarkCollectionView::placeBars()
     const auto place = [this, &room](QWidget* bar, bool shown) {
         if (!bar)
             return;
-        const auto* glass = qobject_cast<GlassBar*>(bar);
+        auto* glass = qobject_cast<GlassBar*>(bar);
         const QMargins shadow = glass ? glass->shadowMargins() : QMargins();
+        if (glass)
+            glass->fitWidth(width() - 16);
         const QSize size = bar->sizeHint();
         room = std::max(room, barTop + size.height() - shadow.top() - shadow.bottom() + gapBelowBar);
         bar->setVisible(shown);

@@ -120,9 +120,8 @@ BookmarkTableView::BookmarkTableView(LibraryStore& store, Prompter& prompter, QW
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setMinimumSectionSize(70);
-    const int ideal[] = {380, 180, 160, 140, 110};
     for (int column = 0; column < BookmarkTableModel::columnCount_; ++column)
-        horizontalHeader()->resizeSection(column, ideal[column]);
+        horizontalHeader()->resizeSection(column, idealWidths[column]);
     // The title takes the width the other columns leave, so the table fits beside the sidebar
     // without a horizontal scroll bar.
     horizontalHeader()->setSectionResizeMode(BookmarkTableModel::title, QHeaderView::Stretch);
@@ -172,6 +171,23 @@ BookmarkTableView::BookmarkTableView(LibraryStore& store, Prompter& prompter, QW
     // Another sidebar item: the rows selected before are gone from view, so nothing stays selected.
     connect(&store, &LibraryStore::selectionChanged, this, [this] { reload(false); });
     reload(false);
+}
+
+void BookmarkTableView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    // In a narrow pane the other columns give up width (down to their least), so the title keeps
+    // some; back at their widths once there is room again.
+    int others = 0;
+    for (int column = 1; column < BookmarkTableModel::columnCount_; ++column)
+        others += idealWidths[column];
+    const double scale = std::clamp(double(viewport()->width() - titleLeast) / others, 0.0, 1.0);
+    if (scale >= 1 && !m_columnsNarrowed)
+        return;
+    m_columnsNarrowed = scale < 1;
+    for (int column = 1; column < BookmarkTableModel::columnCount_; ++column)
+        horizontalHeader()->resizeSection(
+            column, std::max(horizontalHeader()->minimumSectionSize(), int(idealWidths[column] * scale)));
 }
 
 void BookmarkTableView::setTopRoom(int room)

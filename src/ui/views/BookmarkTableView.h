@@ -36,6 +36,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void updateGeometries() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QPointer<LibraryStore> m_store;
@@ -44,5 +45,8 @@ private:
     bool m_stale = false;      // the store changed while the table was hidden
     bool m_keepOnShow = true;  // and no change of sidebar item came in between
     int m_topRoom = 0;
+    bool m_columnsNarrowed = false;
+    static constexpr int idealWidths[] = {380, 180, 160, 140, 110};
+    static constexpr int titleLeast = 180;
     bool m_placing = false;
 };

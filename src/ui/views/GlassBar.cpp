@@ -30,6 +30,42 @@ QMargins GlassBar::shadowMargins() const
     return contentsMargins();
 }
 
+void GlassBar::fitWidth(int width)
+{
+    if (m_compact) {
+        // Would the titles fit again?
+        setCompact(false);
+        if (sizeHint().width() > width)
+            setCompact(true);
+    } else if (sizeHint().width() > width) {
+        setCompact(true);
+    }
+}
+
+void GlassBar::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    m_row->setSpacing(compact ? 4 : 10);
+    for (QToolButton* button : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        // Buttons with a symbol and a title lose the title; the title stays their accessible name.
+        if (button->icon().isNull())
+            continue;
+        const QVariant titled = button->property("tidewellTitled");
+        if (compact && button->toolButtonStyle() == Qt::ToolButtonTextBesideIcon) {
+            button->setProperty("tidewellTitled", true);
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            if (button->toolTip().isEmpty())
+                button->setToolTip(button->text());
+        } else if (!compact && titled.toBool()) {
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        }
+    }
+    m_row->invalidate();
+    adjustSize();
+}
+
 void GlassBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -75,18 +75,11 @@ SettingsWindow::SettingsWindow(SettingsPresenter& presenter, QWidget* parent) : 
 
 QWidget* SettingsWindow::page(QWidget* content)
 {
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     auto* column = qobject_cast<QVBoxLayout*>(content->layout());
     column->setContentsMargins(20, 10, 20, 10);
     column->setSpacing(10);
     column->addStretch(1);
-    scroll->setWidget(content);
-    return scroll;
+    return Look::transparentScroll(content, this);
 }
 
 QWidget* SettingsWindow::generalTab()
