@@ -1,5 +1,6 @@
 #include "app/StartupProbe.h"
 #include "platform/core/AppVersion.h"
+#include "platform/core/DesktopScheme.h"
 #include "platform/core/LoginItem.h"
 #include "platform/core/PrivateFolder.h"
 #include "platform/core/ProcessEnd.h"
@@ -19,6 +20,7 @@
 #include "ui/LibraryWindow.h"
 #include "ui/app/AppIcon.h"
 #include "ui/app/DisplayPreferences.h"
+#include "ui/app/WindowPlaces.h"
 #include "ui/root/ContentView.h"
 #include "ui/search/TraySearch.h"
 #include "ui/theme/AppStyle.h"
@@ -121,6 +123,12 @@ int run(TerminationSignals& termination)
     dependencies.workspace = std::make_shared<DesktopWorkspace>();
     dependencies.pasteboard = std::make_shared<ClipboardPasteboard>();
     const std::shared_ptr<Settings> settings = dependencies.settings;
+    // "Match System" shows the desktop's light or dark setting, and follows it while running.
+    DesktopScheme::Watcher desktopScheme(QProcessEnvironment::systemEnvironment(),
+                                         DesktopScheme::Watcher::gsettingsProgram());
+    Appearance::setSystemScheme(desktopScheme.scheme());
+    QObject::connect(&desktopScheme, &DesktopScheme::Watcher::changed,
+                     [&desktopScheme] { Appearance::setSystemScheme(desktopScheme.scheme()); });
     Appearance::apply(Appearance::current(*settings));
 
     FaviconLoader::Dependencies faviconDependencies;
@@ -134,6 +142,9 @@ int run(TerminationSignals& termination)
 
     auto panels = std::make_shared<DialogFilePanels>();
     LibraryWindow window(store, panels);
+    // Where the person left it (maximised too), on a screen there is now and no larger than it.
+    WindowPlaces::restore(window, *settings, QStringLiteral("mainWindowPlace"), window.size());
+    WindowPlaces::remember(window, *settings, QStringLiteral("mainWindowPlace"));
 
     const auto bringForward = [&window] {
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);

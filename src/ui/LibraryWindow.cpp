@@ -32,7 +32,9 @@ LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> pa
                              QWidget* parent)
     : QMainWindow(parent), m_store(store), m_panels(std::move(panels)), m_prompter(std::move(prompter))
 {
-    setMinimumSize(860, 560);
+    // Smaller than the design's 860 × 560, so the window fits a 1920 × 1080 screen at 200 %
+    // (960 × 540 points) with its frame and a panel; the views still lay out at this size.
+    setMinimumSize(720, 480);
     resize(1180, 760);
     m_pane = new BookmarkCollectionView(store, *m_panels, this);
     m_library = new LibraryView(store, m_pane, this);

@@ -1,17 +1,20 @@
+#include "ViewFixture.h"
 #include "platform/core/UndoManager.h"
 #include "platform/testing/ScriptedPrompter.h"
 #include "ui/LibraryWindow.h"
 #include "ui/views/BookmarkCollectionView.h"
+#include "ui/views/BookmarkGridModel.h"
 #include "ui/views/BookmarkGridView.h"
-#include "ui/views/CollectionHeader.h"
 #include "ui/views/BookmarkTableView.h"
 #include "ui/views/BrokenLinksBar.h"
+#include "ui/views/CollectionHeader.h"
 #include "ui/views/SelectionBar.h"
-#include "ViewFixture.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -178,4 +181,67 @@ TEST(SelectionBarTest, CoversNeitherTheHeaderNorTheFirstRows)
     // Without a selection the content takes the whole pane again.
     f.store->setSelectedBookmarks({});
     EXPECT_EQ(window.pane()->currentContent()->parentWidget()->geometry().top(), 0);
+}
+
+// The bar's room is kept whether or not a bar shows: the first selection moves nothing under the
+// pointer, in the grid, at its bottom, in the Broken Links section (where one bar takes the other's
+// place), and the table's rows stay where they are when the bar comes.
+TEST(SelectionBarTest, TheFirstSelectionMovesNothingUnderThePointer)
+{
+    BarsFixture f;
+    LibraryWindow window(*f.store, std::shared_ptr<FilePanels>(&f.panels, [](FilePanels*) {}));
+    window.resize(1180, 560);
+    window.show();
+    QApplication::processEvents();
+    BookmarkCollectionView& pane = *window.pane();
+    BookmarkGridView& grid = *pane.grid();
+    const auto cardInPane = [&](int row) {
+        return QRect(grid.viewport()->mapTo(&pane, grid.cardRect(row).topLeft()), grid.cardRect(row).size());
+    };
+    const auto ctrlClickCard = [&](int row) {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ControlModifier, grid.cardRect(row).center());
+        QApplication::processEvents();
+    };
+
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        int row;
+    };
+    const std::vector<Case> cases = {
+        {"grid at its top", [] {}, 1},
+        {"grid scrolled to its end",
+         [&] { grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum()); }, 7},
+        {"Broken Links, its bar showing", [&] { f.store->setSelection(SidebarItem::broken()); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.store->setSelectedBookmarks({});
+        c.prepare();
+        QApplication::processEvents();
+        ASSERT_LT(c.row, grid.gridModel().rowCount());
+        const QRect before = cardInPane(c.row);
+        ctrlClickCard(c.row);
+        ASSERT_EQ(f.store->selectedBookmarks().size(), 1);
+        EXPECT_EQ(cardInPane(c.row), before);
+        // The card is not under the bar either.
+        auto* bar = pane.findChild<SelectionBar*>();
+        ASSERT_TRUE(bar && bar->isVisible());
+        EXPECT_FALSE(bar->geometry().marginsRemoved(bar->shadowMargins()).intersects(cardInPane(c.row)));
+        f.store->setSelection(SidebarItem::all());
+    }
+
+    pane.setViewMode(ViewMode::list);
+    f.store->setSelectedBookmarks({});
+    QApplication::processEvents();
+    auto* table = pane.findChild<BookmarkTableView*>();
+    ASSERT_NE(table, nullptr);
+    const QRect cell = table->visualRect(table->model()->index(2, 0));
+    const QPoint before = table->viewport()->mapTo(&pane, cell.topLeft());
+    // The table's rows select in the table alone; the bar comes with cards selected in the grid.
+    f.store->setSelectedBookmarks(f.ids({2}));
+    QApplication::processEvents();
+    ASSERT_TRUE(pane.findChild<SelectionBar*>()->isVisible());
+    EXPECT_EQ(table->viewport()->mapTo(&pane, table->visualRect(table->model()->index(2, 0)).topLeft()),
+              before);
 }

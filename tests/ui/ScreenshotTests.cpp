@@ -127,3 +127,20 @@ TEST(ScreenshotTest, AboutBoxAndLibraryMenu)
     s.save(*library, QStringLiteral("menu-library"));
     library->hide();
 }
+
+// The smallest main window (what fits a 1920 × 1080 screen at 200 %): the grid with the selection
+// bar, the table, and the welcome screen still lay out.
+TEST(ScreenshotTest, SmallestWindow)
+{
+    Shots s;
+    auto w = s.window(AppearanceChoice::light);
+    w->resize(w->minimumSize());
+    s.store->setSelectedBookmarks({s.at(0).id});
+    s.save(*w, QStringLiteral("smallest-grid"));
+    s.store->setSelectedBookmarks({});
+    w->pane()->setViewMode(ViewMode::list);
+    s.save(*w, QStringLiteral("smallest-list"));
+    w->pane()->setViewMode(ViewMode::grid);
+    s.store->setBookmarks({});
+    s.save(*w, QStringLiteral("smallest-welcome"));
+}

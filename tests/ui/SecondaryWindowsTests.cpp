@@ -14,12 +14,16 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -163,4 +167,41 @@ TEST(SecondaryWindows, NoWindowNamesWhatThisSystemLacks)
     f.store->resetLibrary();
     QApplication::processEvents();
     EXPECT_EQ(namingAnotherSystem(shownTexts(&main)), QStringList());
+}
+
+// Settings, Tips and Feedback reopen where they were left, also after a restart (a new set of
+// windows over the same settings); being of fixed size, they offer no maximising.
+TEST(SecondaryWindows, ReopenWhereTheyWereLeft)
+{
+    WindowsFixture f;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    std::map<QString, QPoint> left;
+    int step = 0;
+    for (const QString& id :
+         {SecondaryWindows::tips, SecondaryWindows::feedback, SecondaryWindows::settings}) {
+        SCOPED_TRACE(id.toStdString());
+        QWidget* window = f.windows.show(id);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->minimumSize(), window->maximumSize());
+        EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
+        // Somewhere the window fits with its frame, not where it first opened (a window wider
+        // than the test's small screen goes to its left edge).
+        const QPoint somewhere =
+            area.topLeft() +
+            QPoint(std::clamp(5 + 7 * step, 0, std::max(0, area.width() - 4 - window->width())),
+                   40 + 7 * step);
+        ++step;
+        window->move(somewhere);
+        const QPoint inside = window->geometry().topLeft();
+        window->close();
+        EXPECT_EQ(f.windows.show(id)->geometry().topLeft(), inside);
+        window->close();
+        left[id] = inside;
+    }
+    SecondaryWindows again(*f.store, f.dependencies());
+    for (const auto& [id, inside] : left) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_EQ(again.show(id)->geometry().topLeft(), inside);
+    }
 }

@@ -3,6 +3,7 @@
 #include "ui/search/TraySearch.h"
 #include "ui/sheets/ImportSheet.h"
 #include "ui/sheets/InsightsSheet.h"
+#include "ui/theme/BusyIndicator.h"
 
 #include "ScreenshotFixture.h"
 
@@ -60,6 +61,13 @@ TEST(ScreenshotTest, SheetsAndPalettes)
         auto* import = w->findChild<ImportSheet*>();
         ASSERT_NE(import, nullptr);
         s.save(*import, QStringLiteral("import-sheet") + tail);
+        // A look and an import that last: their busy indicators.
+        s.store->setDiscovering(true);
+        s.store->setImporting(true);
+        s.scheduler->advance(BusyIndicator::moment);
+        s.save(*import, QStringLiteral("import-sheet-busy") + tail);
+        s.store->setDiscovering(false);
+        s.store->setImporting(false);
         s.store->setPresentedSheet(std::nullopt);
 
         s.store->setPresentedSheet(LibraryStore::PresentedSheet::insights);

@@ -1,5 +1,6 @@
 #include "ui/LibraryWindow.h"
 #include "ui/app/DisplayPreferences.h"
+#include "ui/library/CategorySheets.h"
 #include "ui/search/QuickOpenPalette.h"
 #include "ui/search/QuickSearchView.h"
 #include "ui/search/TraySearch.h"
@@ -651,4 +652,33 @@ TEST(SheetsAndPalettesTest, InsightsStayWhereTheyWereWhenARediscoveredBookmarkOp
     EXPECT_NE(sheet.summaryLabel()->text(), before);
     EXPECT_EQ(bar->value(), std::min(scrolled, bar->maximum()));
     EXPECT_GT(bar->value(), 0);
+}
+
+// Sheets and palettes are dialogs of the main window drawn without the window manager's frame, so
+// they show their own title and close button once and offer no minimising or maximising.
+TEST(SheetsAndPalettesTest, SheetsAndPalettesAreFramelessDialogs)
+{
+    ViewFixture f;
+    f.fillLibrary();
+    auto window = shownWindow(f);
+    const auto expectSheet = [&window](QDialog* dialog) {
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->windowType(), Qt::Dialog);
+        EXPECT_EQ(dialog->parentWidget(), window.get());
+        EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_FALSE(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        // Its edge is drawn: the outermost pixels differ from the middle of its background.
+        const QImage picture = dialog->grab().toImage();
+        EXPECT_NE(picture.pixelColor(picture.width() / 2, 0), picture.pixelColor(picture.width() / 2, 6));
+    };
+    f.store->setPresentedSheet(LibraryStore::PresentedSheet::importSources);
+    expectSheet(window->findChild<ImportSheet*>());
+    f.store->setPresentedSheet(LibraryStore::PresentedSheet::insights);
+    expectSheet(window->findChild<InsightsSheet*>());
+    f.store->setPresentedSheet(LibraryStore::PresentedSheet::newCategory);
+    expectSheet(window->findChild<NewCategorySheet*>());
+    f.store->setPresentedSheet(std::nullopt);
+    f.store->setQuickOpenPresented(true);
+    expectSheet(window->findChild<QuickOpenPalette*>());
 }

@@ -1,5 +1,6 @@
 #include "ui/root/SourcePickerPresenter.h"
 #include "ui/root/WelcomeView.h"
+#include "ui/theme/BusyIndicator.h"
 
 #include "ViewFixture.h"
 #include "import/ImportError.h"
@@ -96,4 +97,74 @@ TEST(SourcePickerTest, AllowOpensTheNearestFolderThePersonCanOpen)
     allow->click();
     EXPECT_EQ(view.workspace->openedFolders, QStringList{home.file(".config")});
     EXPECT_TRUE(view.workspace->openings.isEmpty());
+}
+
+// Looking for stores and importing them show a busy indicator once they take longer than a
+// moment (in the store's time): the refresh button gives way to it, and the primary button shows
+// one before its title. A quick step shows none. The button is disabled from the start.
+TEST(SourcePickerTest, ABusyIndicatorShowsWhenAStepTakesMoreThanAMoment)
+{
+    using namespace std::chrono_literals;
+    ViewFixture f;
+    f.store->setDetectedSources({[] {
+        DetectedSource source = unreadChromium(std::nullopt);
+        source.count = 3;
+        return source;
+    }()});
+    SourcePicker picker(*f.store, f.panels, QStringLiteral("Import"));
+    picker.show();
+    QApplication::processEvents();
+    QPushButton* refresh = nullptr;
+    for (QPushButton* button : picker.findChildren<QPushButton*>())
+        if (button->toolTip() == QStringLiteral("Look again"))
+            refresh = button;
+    ASSERT_NE(refresh, nullptr);
+    BusyIndicator* looking = picker.discoveryIndicator();
+    BusyIndicator* importing = picker.importIndicator();
+    ASSERT_TRUE(looking && importing);
+    EXPECT_TRUE(importing->parentWidget() == picker.primaryButton());
+
+    struct Step {
+        const char* name;
+        std::function<void(bool)> set;
+        BusyIndicator* indicator;
+        QWidget* givesWay; // hidden while the indicator shows
+    };
+    const std::vector<Step> steps = {
+        {"discovery", [&](bool on) { f.store->setDiscovering(on); }, looking, refresh},
+        {"import", [&](bool on) { f.store->setImporting(on); }, importing, nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int buttonWidth = picker.primaryButton()->sizeHint().width();
+        step.set(true);
+        QApplication::processEvents();
+        EXPECT_FALSE(step.indicator->isVisible());
+        EXPECT_FALSE((step.givesWay ? step.givesWay : picker.primaryButton())->isEnabled())
+            << "pressed again while it runs";
+        f.scheduler->advance(299ms);
+        EXPECT_FALSE(step.indicator->isVisible());
+        f.scheduler->advance(1ms);
+        QApplication::processEvents();
+        EXPECT_TRUE(step.indicator->isVisible());
+        if (step.givesWay) {
+            EXPECT_FALSE(step.givesWay->isVisible());
+        } else {
+            EXPECT_GT(picker.primaryButton()->sizeHint().width(), buttonWidth) << "room for the indicator";
+        }
+        step.set(false);
+        QApplication::processEvents();
+        EXPECT_FALSE(step.indicator->isVisible());
+        if (step.givesWay) {
+            EXPECT_TRUE(step.givesWay->isVisible() && step.givesWay->isEnabled());
+        }
+
+        // A quick step: nothing shows, then or later.
+        step.set(true);
+        f.scheduler->advance(100ms);
+        step.set(false);
+        f.scheduler->advance(1s);
+        QApplication::processEvents();
+        EXPECT_FALSE(step.indicator->isVisible());
+    }
 }

@@ -1,9 +1,9 @@
 #include "ui/app/DisplayPreferences.h"
 
 #include "platform/core/Settings.h"
+#include "ui/theme/Look.h"
 
 #include <QApplication>
-#include <QStyle>
 
 namespace ViewModes {
 
@@ -154,21 +154,41 @@ QPalette darkPalette()
     return paletteOf(c);
 }
 
+namespace {
+
+struct Applied {
+    AppearanceChoice choice = AppearanceChoice::system;
+    std::optional<DesktopScheme::Scheme> systemScheme;
+};
+
+Applied& applied()
+{
+    static Applied state;
+    return state;
+}
+
+} // namespace
+
 void apply(AppearanceChoice choice)
 {
     if (!qApp)
         return;
-    switch (choice) {
-    case AppearanceChoice::light:
-        QApplication::setPalette(lightPalette());
-        break;
-    case AppearanceChoice::dark:
-        QApplication::setPalette(darkPalette());
-        break;
-    case AppearanceChoice::system:
-        QApplication::setPalette(QApplication::style()->standardPalette());
-        break;
+    // Read before the first palette of ours replaces it.
+    static const bool platformDark = Look::isDark(QGuiApplication::palette());
+    applied().choice = choice;
+    bool dark = choice == AppearanceChoice::dark;
+    if (choice == AppearanceChoice::system) {
+        const std::optional<DesktopScheme::Scheme> scheme = applied().systemScheme;
+        dark = scheme ? *scheme == DesktopScheme::Scheme::dark : platformDark;
     }
+    QApplication::setPalette(dark ? darkPalette() : lightPalette());
+}
+
+void setSystemScheme(std::optional<DesktopScheme::Scheme> scheme)
+{
+    applied().systemScheme = scheme;
+    if (applied().choice == AppearanceChoice::system)
+        apply(AppearanceChoice::system);
 }
 
 } // namespace Appearance

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/DesktopScheme.h"
+
 #include <QPalette>
 #include <QString>
 
@@ -27,8 +29,12 @@ QString rawValue(AppearanceChoice choice);
 AppearanceChoice fromRawValue(const std::optional<QString>& text);
 AppearanceChoice current(const Settings& settings);
 void store(Settings& settings, AppearanceChoice choice); // and applies it
-// Fusion with our palettes; system keeps the platform's palette.
+// Fusion with our light or dark palette; system takes the one the desktop asks for.
 void apply(AppearanceChoice choice);
+// What the desktop asks for (DesktopScheme::Watcher in the application), applied at once while the
+// choice is system. None, the start: the palette the platform gave the application decides, dark
+// when a platform theme made it dark, else light.
+void setSystemScheme(std::optional<DesktopScheme::Scheme> scheme);
 QPalette lightPalette();
 QPalette darkPalette();
 } // namespace Appearance

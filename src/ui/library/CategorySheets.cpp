@@ -5,6 +5,7 @@
 #include "platform/gui/SymbolFont.h"
 #include "store/LibraryStore.h"
 #include "store/SymbolPicker.h"
+#include "ui/app/WindowFrames.h"
 #include "ui/library/SidebarPresenter.h"
 #include "ui/theme/BoundedText.h"
 #include "ui/theme/Look.h"
@@ -25,6 +26,7 @@ namespace {
 
 QVBoxLayout* sheetLayout(QDialog* sheet, const QString& title)
 {
+    WindowFrames::sheet(*sheet);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setFixedWidth(380);
     sheet->setWindowTitle(title);
@@ -180,9 +182,7 @@ NewCategorySheet::NewCategorySheet(LibraryStore& store, QWidget* parent) : QDial
     auto* hint = new QLabel(QStringLiteral("Drag bookmarks onto it in the sidebar. Hand-placed bookmarks stay put when you re-organize."), this);
     hint->setWordWrap(true);
     hint->setFont(Look::font(10));
-    QPalette secondary = hint->palette();
-    secondary.setColor(QPalette::WindowText, Look::secondaryText(palette()));
-    hint->setPalette(secondary);
+    Inks::setColor(hint, Ink::secondary());
     layout->addWidget(hint);
     m_create = buttonRow(this, layout, QStringLiteral("Create"));
     m_create->setEnabled(false);

@@ -21,11 +21,13 @@ namespace {
 void styleButton(QPushButton* button, bool prominent)
 {
     const QColor accent = Palette::accent();
-    button->setStyleSheet(prominent
-        ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;padding:5px 10px;font-weight:600}"
-                         "QPushButton:disabled{background:%2}")
-              .arg(accent.name(), Palette::withAlpha(accent, 0.4).name(QColor::HexArgb))
-        : QStringLiteral("QPushButton{background:rgba(127,127,127,40);border:1px solid rgba(127,127,127,60);border-radius:8px;padding:5px 10px}"));
+    Inks::setStyleSheet(
+        button, prominent ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:"
+                                           "8px;padding:5px 10px;font-weight:600}"
+                                           "QPushButton:disabled{background:%2}")
+                                .arg(accent.name(), Palette::withAlpha(accent, 0.4).name(QColor::HexArgb))
+                          : QStringLiteral("QPushButton{background:rgba(127,127,127,40);border:1px solid "
+                                           "rgba(127,127,127,60);border-radius:8px;padding:5px 10px}"));
     button->setIconSize(QSize(14, 14));
 }
 
@@ -72,9 +74,7 @@ OrganizeStatusCard::OrganizeStatusCard(LibraryStore& store, std::function<void()
     layout->addLayout(badge);
     m_lastRun = new QLabel(this);
     m_lastRun->setFont(Look::font(10));
-    QPalette secondary = m_lastRun->palette();
-    secondary.setColor(QPalette::WindowText, Look::secondaryText(palette()));
-    m_lastRun->setPalette(secondary);
+    Inks::setColor(m_lastRun, Ink::secondary());
     layout->addWidget(m_lastRun);
     m_sort = new QPushButton(this);
     m_sort->setIcon(SymbolFont::icon(QStringLiteral("tray.and.arrow.down"), Qt::white, 14));
@@ -137,7 +137,7 @@ LinkCheckRow::LinkCheckRow(LibraryStore& store, QWidget* parent) : QWidget(paren
     layout->addWidget(m_progress);
     auto* stopButton = new QToolButton(this);
     stopButton->setAutoRaise(true);
-    stopButton->setIcon(SymbolFont::icon(QStringLiteral("xmark.circle.fill"), Look::secondaryText(palette()), 14));
+    stopButton->setIcon(Inks::icon(QStringLiteral("xmark.circle.fill"), Ink::secondary(), 14));
     stopButton->setAccessibleName(QStringLiteral("Stop checking links"));
     stopButton->setToolTip(QStringLiteral("Stop checking"));
     layout->addWidget(stopButton);

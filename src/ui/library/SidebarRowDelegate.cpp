@@ -46,19 +46,23 @@ QSize SidebarRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInde
     return QSize(200, Kind(index.data(SidebarModel::KindRole).toInt()) == Kind::header ? 28 : 28);
 }
 
-QPixmap SidebarRowDelegate::browserIcon(const QString& id) const
+QPixmap SidebarRowDelegate::browserIcon(const QString& id, const QPalette& palette) const
 {
-    auto found = m_browserIcons.find(id);
+    // A browser without an icon of its own shows a symbol in the palette's colours: one picture per
+    // appearance.
+    const QString key = id + QLatin1Char(' ') + Look::secondaryText(palette).name(QColor::HexArgb);
+    auto found = m_browserIcons.find(key);
     if (found != m_browserIcons.end())
         return *found;
     QPixmap pixmap;
     if (const auto kind = BrowserKind::fromRawValue(id)) {
         BrowserIcon icon(*kind, 16, m_workspace);
+        icon.setPalette(palette);
         icon.resize(16, 16);
         icon.setAttribute(Qt::WA_TranslucentBackground);
         pixmap = icon.grab();
     }
-    m_browserIcons.insert(id, pixmap);
+    m_browserIcons.insert(key, pixmap);
     return pixmap;
 }
 
@@ -100,7 +104,7 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     QRect content = row.adjusted(8, 0, -8, 0);
     const QRect symbolFrame(content.left(), content.top(), 20, content.height());
     if (kind == Kind::browser) {
-        const QPixmap icon = browserIcon(index.data(SidebarModel::HeaderKeyRole).toString());
+        const QPixmap icon = browserIcon(index.data(SidebarModel::HeaderKeyRole).toString(), option.palette);
         painter->drawPixmap(QRect(symbolFrame.center().x() - 8, symbolFrame.center().y() - 7, 16, 16), icon);
     } else {
         // The filled symbol painted through a gradient of the row colour.

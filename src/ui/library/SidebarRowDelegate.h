@@ -19,7 +19,7 @@ public:
     static QRect plusRect(const QRect& row);
 
 private:
-    QPixmap browserIcon(const QString& id) const;
+    QPixmap browserIcon(const QString& id, const QPalette& palette) const;
     const Workspace* m_workspace;
     mutable QHash<QString, QPixmap> m_browserIcons;
 };

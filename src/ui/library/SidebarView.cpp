@@ -131,7 +131,7 @@ SidebarView::SidebarView(LibraryStore& store, QWidget* parent) : QWidget(parent)
     m_newCategory->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
     m_newCategory->setAccessibleName(QStringLiteral("New Category"));
     m_newCategory->setToolTip(QStringLiteral("New category"));
-    paintNewCategoryButton();
+    m_newCategory->setIcon(Inks::icon(QStringLiteral("plus"), Ink::secondary(), 16));
     connect(m_newCategory, &QToolButton::clicked, this,
             [this] { m_store.setPresentedSheet(LibraryStore::PresentedSheet::newCategory); });
     tree->rowsMoved = [this] { placeNewCategoryButton(); };
@@ -207,18 +207,6 @@ void SidebarView::placeNewCategoryButton()
     m_newCategory->raise();
 }
 
-void SidebarView::paintNewCategoryButton()
-{
-    m_newCategory->setIcon(SymbolFont::icon(QStringLiteral("plus"), Look::secondaryText(palette()), 16));
-}
-
-void SidebarView::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::PaletteChange)
-        paintNewCategoryButton();
-    QWidget::changeEvent(event);
-}
-
 void SidebarView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -273,16 +261,16 @@ void SidebarView::fillCategoryMenu(QMenu& menu, const BookmarkCategory& category
     const QUuid id = category.id;
     const QString name = category.name;
     const qsizetype count = model.openCount;
-    QAction* openAll = menu.addAction(SymbolFont::icon(QStringLiteral("arrow.up.right.square"), palette().color(QPalette::Text)),
+    QAction* openAll = menu.addAction(Inks::icon(QStringLiteral("arrow.up.right.square"), QPalette::Text),
                                       model.openAllLabel, this, [this, id, name, count] {
                                           if (opensAllWithConfirmation(count) && !confirmOpenAll(count, name))
                                               return;
                                           m_store.openAll(id);
                                       });
     openAll->setEnabled(model.openAllEnabled);
-    QAction* copy = menu.addAction(SymbolFont::icon(QStringLiteral("doc.on.doc"), palette().color(QPalette::Text)),
-                                   QStringLiteral("Copy as Markdown List"), this,
-                                   [this, id, name] { m_store.copyAsMarkdown(bookmarksIn(m_store.bookmarks(), id), name); });
+    QAction* copy = menu.addAction(
+        Inks::icon(QStringLiteral("doc.on.doc"), QPalette::Text), QStringLiteral("Copy as Markdown List"),
+        this, [this, id, name] { m_store.copyAsMarkdown(bookmarksIn(m_store.bookmarks(), id), name); });
     copy->setEnabled(model.copyEnabled);
     QMenu* merge = menu.addMenu(QStringLiteral("Merge Into"));
     for (const BookmarkCategory& target : model.mergeTargets) {
@@ -298,9 +286,10 @@ void SidebarView::fillCategoryMenu(QMenu& menu, const BookmarkCategory& category
 void SidebarView::fillTagMenu(QMenu& menu, const QString& tag)
 {
     menu.addAction(QStringLiteral("Rename Tag…"), this, [this, tag] { renameTag(tag); });
-    menu.addAction(SymbolFont::icon(QStringLiteral("doc.on.doc"), palette().color(QPalette::Text)),
-                   QStringLiteral("Copy as Markdown List"), this,
-                   [this, tag] { m_store.copyAsMarkdown(bookmarksTagged(m_store.bookmarks(), tag), tagTitle(tag)); });
+    menu.addAction(Inks::icon(QStringLiteral("doc.on.doc"), QPalette::Text),
+                   QStringLiteral("Copy as Markdown List"), this, [this, tag] {
+                       m_store.copyAsMarkdown(bookmarksTagged(m_store.bookmarks(), tag), tagTitle(tag));
+                   });
     menu.addSeparator();
     menu.addAction(QStringLiteral("Remove Tag from All Bookmarks"), this, [this, tag] { m_store.deleteTag(tag); });
 }

@@ -45,13 +45,11 @@ public:
     void rebuild();
 
 protected:
-    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void syncSelectionFromStore();
     void placeNewCategoryButton();
-    void paintNewCategoryButton();
     void fillCategoryMenu(QMenu& menu, const BookmarkCategory& category);
     void fillTagMenu(QMenu& menu, const QString& tag);
     void renameTag(const QString& tag);

@@ -32,7 +32,7 @@ FeedbackPromptCard::FeedbackPromptCard(QWidget* parent) : GlassPanel(18, 0.15, 1
 
     m_close = new QToolButton(this);
     m_close->setAutoRaise(true);
-    m_close->setIcon(SymbolFont::icon(QStringLiteral("xmark"), Look::secondaryText(palette()), 10));
+    m_close->setIcon(Inks::icon(QStringLiteral("xmark"), Ink::secondary(), 10));
     m_close->setIconSize(QSize(10, 10));
     m_close->setFixedSize(closeSide, closeSide);
     m_close->setAccessibleName(QStringLiteral("Close"));

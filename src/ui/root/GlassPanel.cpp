@@ -63,9 +63,7 @@ GlassPanel::MessageLayout GlassPanel::layOutMessage(const QPixmap& symbol, const
     layout.explanation->setTextFormat(Qt::PlainText);
     layout.explanation->setWordWrap(true); // never cut off: as many lines as it needs
     layout.explanation->setFont(Look::font(Look::callout));
-    QPalette secondary = layout.explanation->palette();
-    secondary.setColor(QPalette::WindowText, Look::secondaryText(palette()));
-    layout.explanation->setPalette(secondary);
+    Inks::setColor(layout.explanation, Ink::secondary());
     layout.explanation->setFixedWidth(width - padding * 2 - symbolSide - spacing
                                       - (trailingWidth > 0 ? trailingWidth + spacing : 0));
     layout.column->addWidget(layout.explanation);

@@ -24,19 +24,9 @@ constexpr int barScale = 1000;
 // No on-device language model on this platform: the built-in engine's symbol.
 const QString engineSymbol = QStringLiteral("wand.and.stars");
 
-QLabel* plainLabel(QWidget* parent, const QFont& font)
+QLabel* plainLabel(QWidget* parent, const QFont& font, const Ink& ink = Ink::primary())
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
-
-void setTextColor(QLabel* label, const QColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    return Look::plainLabel(QString(), font, ink, parent);
 }
 
 QProgressBar* makeBar(QWidget* parent, int width)
@@ -87,9 +77,8 @@ OrganizingOverlay::OrganizingOverlay(LibraryStore& store, QWidget* parent) : QWi
     titles->setSpacing(6);
     m_title = plainLabel(card, Look::roundedBold(22));
     m_title->setAlignment(Qt::AlignCenter);
-    m_subtitle = plainLabel(card, digitsFont(Look::callout));
+    m_subtitle = plainLabel(card, digitsFont(Look::callout), Ink::secondary());
     m_subtitle->setAlignment(Qt::AlignCenter);
-    setTextColor(m_subtitle, Look::secondaryText(palette()));
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
     column->addLayout(titles);
@@ -153,11 +142,11 @@ void OrganizingOverlay::refresh()
         auto* title = plainLabel(m_recent, Look::font(Look::caption));
         title->setText(BoundedText::elided(placement.title, title->fontMetrics(), 220));
         auto* arrow = new QLabel(m_recent);
-        arrow->setPixmap(SymbolFont::icon(QStringLiteral("arrow.right"), Look::tertiaryText(palette()), 10).pixmap(10, 10));
-        auto* category = plainLabel(m_recent, Look::font(Look::caption, QFont::Medium));
-        category->setText(BoundedText::elided(placement.category, category->fontMetrics(), 220));
+        Inks::setSymbol(arrow, QStringLiteral("arrow.right"), Ink::tertiary(), 10);
         const auto index = OrganizingPresenter::categoryIndex(progress, placement.category);
-        setTextColor(category, index ? Palette::color(*index) : Look::secondaryText(palette()));
+        auto* category = plainLabel(m_recent, Look::font(Look::caption, QFont::Medium),
+                                    index ? Ink(Palette::color(*index)) : Ink::secondary());
+        category->setText(BoundedText::elided(placement.category, category->fontMetrics(), 220));
         row->addWidget(title);
         row->addStretch();
         row->addWidget(arrow);
@@ -203,11 +192,9 @@ SortingPill::SortingPill(LibraryStore& store, QWidget* parent)
     auto* line = new QHBoxLayout;
     line->setSpacing(6);
     m_status = plainLabel(glass, digitsFont(Look::callout, QFont::DemiBold));
-    m_timeLeft = plainLabel(glass, Look::font(Look::caption));
-    m_latest = plainLabel(glass, Look::font(Look::caption));
+    m_timeLeft = plainLabel(glass, Look::font(Look::caption), Ink::secondary());
+    m_latest = plainLabel(glass, Look::font(Look::caption), Ink::secondary());
     m_latest->setMaximumWidth(220);
-    setTextColor(m_timeLeft, Look::secondaryText(palette()));
-    setTextColor(m_latest, Look::secondaryText(palette()));
     line->addWidget(m_status);
     line->addWidget(m_timeLeft);
     line->addWidget(m_latest);
@@ -218,11 +205,12 @@ SortingPill::SortingPill(LibraryStore& store, QWidget* parent)
     row->addLayout(column);
 
     m_stop = new QPushButton(glass);
-    m_stop->setIcon(SymbolFont::icon(QStringLiteral("xmark"), palette().color(QPalette::ButtonText), 14));
+    m_stop->setIcon(Inks::icon(QStringLiteral("xmark"), QPalette::ButtonText, 14));
     m_stop->setFixedSize(28, 28);
     m_stop->setToolTip(QStringLiteral("Stop sorting"));
     m_stop->setAccessibleName(QStringLiteral("Stop organizing"));
-    m_stop->setStyleSheet(QStringLiteral("QPushButton { border-radius: 14px; border: 1px solid palette(mid); }"));
+    Inks::setStyleSheet(
+        m_stop, QStringLiteral("QPushButton { border-radius: 14px; border: 1px solid palette(mid); }"));
     connect(m_stop, &QPushButton::clicked, &store, [&store] { store.cancelOrganize(); });
     row->addWidget(m_stop);
 

@@ -23,7 +23,7 @@ ToastView::ToastView(LibraryStore& store, const LibraryStore::Toast& toast, QWid
     row->setSpacing(12);
     const QFont font = Look::font(Look::callout, QFont::Medium);
     auto* icon = new QLabel(this);
-    icon->setPixmap(SymbolFont::icon(toast.symbol, palette().color(QPalette::WindowText), 16).pixmap(16, 16));
+    Inks::setSymbol(icon, toast.symbol, Ink::primary(), 16);
     row->addWidget(icon);
     m_message = new QLabel(this);
     m_message->setTextFormat(Qt::PlainText);

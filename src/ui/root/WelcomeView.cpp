@@ -8,6 +8,7 @@
 #include "ui/app/FileActions.h"
 #include "ui/root/SourcePickerPresenter.h"
 #include "ui/theme/AmbientBackground.h"
+#include "ui/theme/BusyIndicator.h"
 #include "ui/theme/FaviconView.h"
 #include "ui/theme/GlassButton.h"
 #include "ui/theme/Look.h"
@@ -33,20 +34,7 @@
 
 namespace {
 
-QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
-
-void setTextColor(QWidget* widget, const QColor& color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
+using Look::plainLabel;
 
 // The application's mark: a rounded square in the first palette colours holding a bookmark.
 class Logo : public QWidget {
@@ -90,14 +78,14 @@ public:
         auto* column = new QVBoxLayout;
         column->setSpacing(1);
         column->addWidget(plainLabel(source.title(), Look::font(Look::body, QFont::Medium), this));
-        auto* detail = plainLabel(SourcePickerPresenter::rowDetail(source, QLocale()), Look::font(Look::caption), this);
-        setTextColor(detail, source.needsPermission ? QColor(255, 149, 0) : Look::secondaryText(palette()));
+        auto* detail =
+            plainLabel(SourcePickerPresenter::rowDetail(source, QLocale()), Look::font(Look::caption),
+                       source.needsPermission ? Ink(QColor(255, 149, 0)) : Ink::secondary(), this);
         column->addWidget(detail);
         if (const std::optional<QString> hint =
                 SourcePickerPresenter::permissionHint(source, QDir::homePath())) {
-            auto* change = plainLabel(*hint, Look::font(Look::caption), this);
+            auto* change = plainLabel(*hint, Look::font(Look::caption), Ink::secondary(), this);
             change->setWordWrap(true);
-            setTextColor(change, Look::secondaryText(palette()));
             column->addWidget(change);
         }
         row->addLayout(column, 1);
@@ -114,8 +102,8 @@ public:
             break;
         }
         case SourcePickerPresenter::Trailing::empty: {
-            auto* empty = plainLabel(QStringLiteral("Empty"), Look::font(Look::caption), this);
-            setTextColor(empty, Look::tertiaryText(palette()));
+            auto* empty =
+                plainLabel(QStringLiteral("Empty"), Look::font(Look::caption), Ink::tertiary(), this);
             row->addWidget(empty);
             auto* dim = new QGraphicsOpacityEffect(this);
             dim->setOpacity(0.6);
@@ -153,15 +141,19 @@ SourcePicker::SourcePicker(LibraryStore& store, FilePanels& panels, QString prim
     header->setContentsMargins(18, 16, 18, 10);
     header->addWidget(plainLabel(PlatformWording::text(QStringLiteral("Found on this Mac")), Look::font(Look::headline, QFont::DemiBold), this));
     header->addStretch();
-    m_discovering = plainLabel(QStringLiteral("…"), Look::font(Look::callout), this);
+    m_discovering = new BusyIndicator(store.scheduler(), QPalette::ButtonText, 16, this);
+    m_discovering->setAccessibleName(QStringLiteral("Looking for bookmarks"));
     m_refresh = new QPushButton(this);
     m_refresh->setFlat(true);
-    m_refresh->setIcon(SymbolFont::icon(QStringLiteral("arrow.clockwise"), palette().color(QPalette::ButtonText), 16));
+    m_refresh->setIcon(Inks::icon(QStringLiteral("arrow.clockwise"), QPalette::ButtonText, 16));
     m_refresh->setToolTip(QStringLiteral("Look again"));
     m_refresh->setAccessibleName(QStringLiteral("Look again")); // it shows only a symbol
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_store.discover(); });
     header->addWidget(m_discovering);
     header->addWidget(m_refresh);
+    // The indicator takes the button's place once a look lasts a moment.
+    connect(m_discovering, &BusyIndicator::shownChanged, m_refresh,
+            [this](bool shown) { m_refresh->setVisible(!shown); });
     column->addLayout(header);
 
     m_scroll = new QScrollArea(this);
@@ -188,6 +180,9 @@ SourcePicker::SourcePicker(LibraryStore& store, FilePanels& panels, QString prim
     connect(m_importFile, &QPushButton::clicked, this, [this] { FileActions::importFile(m_store, m_panels); });
     m_primary = new GlassButton(QString(), GlassButton::Kind::prominent, GlassButton::Size::large, this);
     m_primary->setIcon(SymbolFont::icon(QStringLiteral("sparkles"), Qt::white, 16));
+    m_importing = new BusyIndicator(store.scheduler(), Qt::white, 14);
+    m_importing->setAccessibleName(QStringLiteral("Importing"));
+    m_primary->setLeading(m_importing);
     connect(m_primary, &QPushButton::clicked, this, [this] {
         if (!SourcePickerPresenter::chosen(m_store.detectedSources(), m_excluded).isEmpty() && !m_store.isImporting())
             emit importRequested();
@@ -234,11 +229,11 @@ void SourcePicker::rebuild()
     }
     const QList<DetectedSource>& sources = m_store.detectedSources();
     if (sources.isEmpty() && !m_store.isDiscovering()) {
-        auto* none = plainLabel(QStringLiteral("No browser bookmarks found. Import a bookmarks file instead."),
-                                Look::font(Look::callout), m_rows);
+        auto* none =
+            plainLabel(QStringLiteral("No browser bookmarks found. Import a bookmarks file instead."),
+                       Look::font(Look::callout), Ink::secondary(), m_rows);
         none->setAlignment(Qt::AlignCenter);
         none->setContentsMargins(20, 20, 20, 20);
-        setTextColor(none, Look::secondaryText(palette()));
         m_rowLayout->addWidget(none);
     }
     for (const DetectedSource& source : sources) {
@@ -253,8 +248,9 @@ void SourcePicker::rebuild()
             row->show(); // a layout counts shown rows only, and would show these only later
     constexpr int maxListHeight = 260;
     m_scroll->setFixedHeight(std::min(maxListHeight, m_rows->sizeHint().height()));
-    m_discovering->setVisible(m_store.isDiscovering());
-    m_refresh->setVisible(!m_store.isDiscovering());
+    // Pressed again only once the look has ended.
+    m_refresh->setEnabled(!m_store.isDiscovering());
+    m_discovering->setBusy(m_store.isDiscovering());
     updateButton();
 }
 
@@ -265,6 +261,7 @@ void SourcePicker::updateButton()
     // "&" in a button title would mark a shortcut letter.
     m_primary->setText(SourcePickerPresenter::primaryTitle(m_primaryTitle, count, QLocale()).replace(u'&', QStringLiteral("&&")));
     m_primary->setEnabled(!chosen.isEmpty() && !m_store.isImporting());
+    m_importing->setBusy(m_store.isImporting());
 }
 
 void SourcePicker::paintEvent(QPaintEvent*)
@@ -291,11 +288,11 @@ WelcomeView::WelcomeView(LibraryStore& store, FilePanels& panels, QWidget* paren
     hero->setSpacing(12);
     hero->addWidget(new Logo(front), 0, Qt::AlignHCenter);
     hero->addWidget(plainLabel(QStringLiteral("Tidewell"), Look::roundedBold(40), front), 0, Qt::AlignHCenter);
-    auto* tagline = plainLabel(PlatformWording::text(QStringLiteral("Every bookmark from every browser, sorted "
-                                                                    "beautifully.\nPrivately, right here on your Mac.")),
-                               Look::font(Look::title3), front);
+    auto* tagline =
+        plainLabel(PlatformWording::text(QStringLiteral("Every bookmark from every browser, sorted "
+                                                        "beautifully.\nPrivately, right here on your Mac.")),
+                   Look::font(Look::title3), Ink::secondary(), front);
     tagline->setAlignment(Qt::AlignCenter);
-    setTextColor(tagline, Look::secondaryText(palette()));
     hero->addWidget(tagline, 0, Qt::AlignHCenter);
     column->addLayout(hero);
 
@@ -321,24 +318,25 @@ WelcomeView::WelcomeView(LibraryStore& store, FilePanels& panels, QWidget* paren
     auto* line = new QHBoxLayout;
     line->setSpacing(4);
     auto* lock = new QLabel(front);
-    lock->setPixmap(SymbolFont::icon(QStringLiteral("lock.shield"), Look::secondaryText(palette()), 12).pixmap(12, 12));
-    m_footnote = plainLabel(QString(), Look::font(Look::caption), front);
-    setTextColor(m_footnote, Look::secondaryText(palette()));
+    Inks::setSymbol(lock, QStringLiteral("lock.shield"), Ink::secondary(), 12);
+    m_footnote = plainLabel(QString(), Look::font(Look::caption), Ink::secondary(), front);
     line->addStretch();
     line->addWidget(lock);
     line->addWidget(m_footnote);
     line->addStretch();
     footnote->addLayout(line);
-    m_reason = plainLabel(QString(), Look::font(Look::caption), front);
+    m_reason = plainLabel(QString(), Look::font(Look::caption), Ink::tertiary(), front);
     m_reason->setAlignment(Qt::AlignCenter);
-    setTextColor(m_reason, Look::tertiaryText(palette()));
     footnote->addWidget(m_reason, 0, Qt::AlignHCenter);
     column->addLayout(footnote);
     refreshFootnote();
 
-    stack->addWidget(front);
+    // In a window lower than the screen's content (the smallest window at a large scale), the
+    // content scrolls over the backdrop instead of being squeezed.
+    QScrollArea* scroll = Look::transparentScroll(front, this);
+    stack->addWidget(scroll);
     stack->addWidget(backdrop);
-    front->raise();
+    scroll->raise();
 
     // Return and Enter press the primary button wherever focus is on the screen (it has no text field).
     m_picker->pressPrimaryOnReturnIn(this);

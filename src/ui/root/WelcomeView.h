@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ui/theme/GlassButton.h"
+
 #include <QSet>
 #include <QWidget>
 
+class BusyIndicator;
 class FilePanels;
 class LibraryStore;
 class QLabel;
@@ -18,6 +21,10 @@ public:
     SourcePicker(LibraryStore& store, FilePanels& panels, QString primaryTitle, QWidget* parent = nullptr);
     QPushButton* primaryButton() const { return m_primary; }
     QPushButton* importFileButton() const { return m_importFile; }
+    // Shown in place of "Look again" while a look takes more than a moment.
+    BusyIndicator* discoveryIndicator() const { return m_discovering; }
+    // Shown in the primary button while an import takes more than a moment.
+    BusyIndicator* importIndicator() const { return m_importing; }
     QSet<QString>& excluded() { return m_excluded; }
     void setExcluded(const QString& path, bool excluded);
     void rebuild();
@@ -43,9 +50,10 @@ private:
     QWidget* m_rows;
     QVBoxLayout* m_rowLayout;
     QPushButton* m_refresh;
-    QLabel* m_discovering;
+    BusyIndicator* m_discovering;
+    BusyIndicator* m_importing;
     QPushButton* m_importFile;
-    QPushButton* m_primary;
+    GlassButton* m_primary;
 };
 
 // The main window's content while the loaded library is empty: logo, name, tagline, the source

@@ -71,9 +71,9 @@ public:
             !category ? 0 : (quickOpen ? ChipPainter::categorySize(category->name, true).width() : 14) + 16;
         const int textWidth = m_metrics.width - 2 * m_metrics.listPadding - 2 * m_metrics.rowSide - m_metrics.iconSize
                               - 10 - categoryWidth - (quickOpen ? 22 : 0);
-        auto* title = plainLabel(QString(), Look::font(Look::body), palette().color(QPalette::WindowText), this);
+        auto* title = plainLabel(QString(), Look::font(Look::body), Ink::primary(), this);
         title->setText(BoundedText::elided(bookmark.displayTitle(), title->fontMetrics(), textWidth));
-        auto* host = plainLabel(QString(), Look::font(Look::caption), Look::secondaryText(palette()), this);
+        auto* host = plainLabel(QString(), Look::font(Look::caption), Ink::secondary(), this);
         host->setText(BoundedText::elided(bookmark.host(), host->fontMetrics(), textWidth));
         column->addWidget(title);
         column->addWidget(host);
@@ -95,7 +95,6 @@ public:
         }
         if (quickOpen) {
             m_marker = new QLabel(this);
-            m_marker->setPixmap(SymbolFont::icon(QStringLiteral("return"), Look::secondaryText(palette()), 12).pixmap(12, 12));
             m_marker->setFixedWidth(12);
             row->addWidget(m_marker);
         }
@@ -110,8 +109,8 @@ public:
                 highlighted ? std::optional(Palette::over(highlight(), palette().color(QPalette::Window)))
                             : std::nullopt);
         if (m_marker) // keeps its room, so the row does not shift
-            m_marker->setPixmap(highlighted ? SymbolFont::icon(QStringLiteral("return"), Look::secondaryText(palette()), 12).pixmap(12, 12)
-                                            : QPixmap());
+            Inks::setSymbol(m_marker, highlighted ? QStringLiteral("return") : QString(), Ink::secondary(),
+                            12);
         update();
     }
 
@@ -167,8 +166,7 @@ QuickSearchView::QuickSearchView(LibraryStore& store, QuickSearchModel::Flavor f
     search->setSpacing(m.searchSpacing);
     auto* glass = new QLabel(this);
     const int glassSize = quickOpen ? 17 : 14;
-    glass->setPixmap(SymbolFont::icon(QStringLiteral("magnifyingglass"), Look::secondaryText(palette()), glassSize)
-                         .pixmap(glassSize, glassSize));
+    Inks::setSymbol(glass, QStringLiteral("magnifyingglass"), Ink::secondary(), glassSize);
     search->addWidget(glass);
     m_field = new QLineEdit(this);
     m_field->setFrame(false);
@@ -188,10 +186,11 @@ QuickSearchView::QuickSearchView(LibraryStore& store, QuickSearchModel::Flavor f
     m_listLayout->setContentsMargins(m.listPadding, m.listPadding, m.listPadding, m.listPadding);
     m_listLayout->setSpacing(2);
     if (!quickOpen) {
-        m_heading = plainLabel(QString(), Look::font(Look::caption, QFont::DemiBold), Look::secondaryText(palette()), m_list);
+        m_heading =
+            plainLabel(QString(), Look::font(Look::caption, QFont::DemiBold), Ink::secondary(), m_list);
         m_heading->setContentsMargins(10, 4, 10, 0);
     }
-    m_empty = plainLabel(QString(), Look::font(Look::body), Look::secondaryText(palette()), this);
+    m_empty = plainLabel(QString(), Look::font(Look::body), Ink::secondary(), this);
     m_empty->setAlignment(Qt::AlignCenter);
     // The label's own margin: Qt sets a label's contents margins anew when the label is first shown.
     m_empty->setMargin(20);
@@ -203,8 +202,9 @@ QuickSearchView::QuickSearchView(LibraryStore& store, QuickSearchModel::Flavor f
         auto* emptyColumn = new QVBoxLayout(m_emptyLibrary);
         emptyColumn->setContentsMargins(20, 20, 20, 20);
         emptyColumn->setSpacing(8);
-        emptyColumn->addWidget(plainLabel(QStringLiteral("No bookmarks yet"), Look::font(Look::headline, QFont::DemiBold),
-                                          palette().color(QPalette::WindowText), m_emptyLibrary),
+        emptyColumn->addWidget(plainLabel(QStringLiteral("No bookmarks yet"),
+                                          Look::font(Look::headline, QFont::DemiBold), Ink::primary(),
+                                          m_emptyLibrary),
                                0, Qt::AlignHCenter);
         m_import = new GlassButton(QStringLiteral("Open Tidewell to Import"), GlassButton::Kind::prominent,
                                    GlassButton::Size::regular, m_emptyLibrary);
@@ -221,8 +221,8 @@ QuickSearchView::QuickSearchView(LibraryStore& store, QuickSearchModel::Flavor f
         connect(m_openApp, &QPushButton::clicked, this, &QuickSearchView::mainWindowRequested);
         footer->addWidget(m_openApp);
         footer->addStretch();
-        footer->addWidget(plainLabel(QStringLiteral("↩ open  ↑↓ move"), Look::font(Look::caption2),
-                                     Look::tertiaryText(palette()), this));
+        footer->addWidget(
+            plainLabel(QStringLiteral("↩ open  ↑↓ move"), Look::font(Look::caption2), Ink::tertiary(), this));
         column->addLayout(footer);
     }
 

@@ -45,20 +45,19 @@ ImportSheet::ImportSheet(LibraryStore& store, FilePanels& panels, QWidget* paren
     title->setFont(Look::font(17, QFont::Bold));
     auto* subtitle = new QLabel(QStringLiteral("Duplicates are merged automatically."), this);
     subtitle->setFont(Look::font(Look::body));
-    QPalette secondary = subtitle->palette();
-    secondary.setColor(QPalette::WindowText, Look::secondaryText(secondary));
-    subtitle->setPalette(secondary);
+    Inks::setColor(subtitle, Ink::secondary());
     titles->addWidget(title);
     titles->addWidget(subtitle);
     header->addLayout(titles);
     header->addStretch();
     m_close = new QToolButton(this);
-    m_close->setIcon(SymbolFont::icon(QStringLiteral("xmark"), palette().color(QPalette::ButtonText), 12));
+    m_close->setIcon(Inks::icon(QStringLiteral("xmark"), QPalette::ButtonText, 12));
     m_close->setFixedSize(28, 28);
     m_close->setAutoRaise(true);
     m_close->setAccessibleName(QStringLiteral("Close"));
     m_close->setToolTip(QStringLiteral("Close"));
-    m_close->setStyleSheet(QStringLiteral("QToolButton { border-radius: 14px; background: palette(button); }"));
+    Inks::setStyleSheet(m_close,
+                        QStringLiteral("QToolButton { border-radius: 14px; background: palette(button); }"));
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject); // Escape rejects as well
     header->addWidget(m_close);
     column->addLayout(header);

@@ -94,16 +94,16 @@ public:
         row->addWidget(new FaviconView(bookmark.host(), 22, this));
         auto* column = new QVBoxLayout;
         column->setSpacing(1);
-        auto* title = plainLabel(QString(), Look::font(Look::body), palette().color(QPalette::WindowText), this);
+        auto* title = plainLabel(QString(), Look::font(Look::body), Ink::primary(), this);
         title->setText(BoundedText::elided(bookmark.displayTitle(), title->fontMetrics(), 460));
         column->addWidget(title);
-        auto* host = plainLabel(QString(), Look::font(Look::caption), Look::secondaryText(palette()), this);
+        auto* host = plainLabel(QString(), Look::font(Look::caption), Ink::secondary(), this);
         host->setText(BoundedText::elided(bookmark.host(), host->fontMetrics(), 460));
         column->addWidget(host);
         row->addLayout(column);
         row->addStretch(1);
         if (!date.isEmpty())
-            row->addWidget(plainLabel(date, Look::font(Look::caption), Look::secondaryText(palette()), this));
+            row->addWidget(plainLabel(date, Look::font(Look::caption), Ink::secondary(), this));
         auto* symbol = new QLabel(this);
         symbol->setPixmap(SymbolFont::icon(QStringLiteral("arrow.up.right.square"), Palette::accent(), 16).pixmap(16, 16));
         row->addWidget(symbol);
@@ -140,7 +140,20 @@ void nameYears(QCategoryAxis* axis, const QList<LibraryInsights::YearCount>& per
             axis->append(QString::number(perYear[i].year), qreal(i));
 }
 
-QChartView* yearsChart(const QList<LibraryInsights::YearCount>& perYear, qsizetype busiest, const QPalette& palette)
+
+// The axes' labels and lines in the secondary text colour of `palette`.
+void colourAxes(QChart* chart, const QPalette& palette)
+{
+    const QColor ink = Look::secondaryText(palette);
+    const QColor grid = Palette::withAlpha(ink, 0.2);
+    for (QAbstractAxis* axis : chart->axes()) {
+        axis->setLabelsColor(ink);
+        axis->setLinePenColor(grid);
+        axis->setGridLineColor(grid);
+    }
+}
+
+QChartView* yearsChart(const QList<LibraryInsights::YearCount>& perYear, qsizetype busiest)
 {
     auto* set = new QBarSet(QStringLiteral("Bookmarks"));
     for (const LibraryInsights::YearCount& year : perYear)
@@ -162,18 +175,13 @@ QChartView* yearsChart(const QList<LibraryInsights::YearCount>& perYear, qsizety
     // Counts read as everywhere else in the sheet: "1,500".
     chart->setLocalizeNumbers(true);
     chart->setLocale(QLocale());
-    const QColor ink = Look::secondaryText(palette);
-    QColor grid = ink;
-    grid.setAlphaF(0.2f);
     // Bar i stands at i on a value axis; the years named sit under their bars.
     auto* xAxis = new QCategoryAxis;
     xAxis->setRange(-0.5, qreal(perYear.size()) - 0.5);
     xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     xAxis->setTitleText(QString());
-    xAxis->setLabelsColor(ink);
     xAxis->setLabelsFont(Look::font(Look::caption));
     xAxis->setGridLineVisible(false);
-    xAxis->setLinePenColor(grid);
     chart->addAxis(xAxis, Qt::AlignBottom);
     series->attachAxis(xAxis);
     const qreal labelWidth =
@@ -201,9 +209,7 @@ QChartView* yearsChart(const QList<LibraryInsights::YearCount>& perYear, qsizety
     yAxis->setTickAnchor(0);
     yAxis->setTickInterval(step);
     yAxis->setLabelFormat(QStringLiteral("%.0f"));
-    yAxis->setLabelsColor(ink);
     yAxis->setLabelsFont(Look::font(Look::caption));
-    yAxis->setGridLineColor(grid);
     yAxis->setLineVisible(false);
     chart->addAxis(yAxis, Qt::AlignLeft);
     series->attachAxis(yAxis);
@@ -256,6 +262,11 @@ InsightsSheet::InsightsSheet(LibraryStore& store, QWidget* parent) : QDialog(par
     footer->addWidget(m_done);
     column->addLayout(footer);
 
+    // The chart draws its axes in colours of its own: they follow the sheet's palette.
+    Inks::follow(this, QStringLiteral("chart"), [this] {
+        if (m_chart)
+            colourAxes(m_chart->chart(), palette());
+    });
     connect(&store, &LibraryStore::bookmarksChanged, this, &InsightsSheet::libraryChanged);
     connect(&store, &LibraryStore::categoriesChanged, this, &InsightsSheet::libraryChanged);
     rebuild();
@@ -271,8 +282,8 @@ void InsightsSheet::libraryChanged()
 void InsightsSheet::rebuild()
 {
     const QLocale locale;
-    const QColor ink = palette().color(QPalette::WindowText);
-    const QColor secondary = Look::secondaryText(palette());
+    const Ink ink = Ink::primary();
+    const Ink secondary = Ink::secondary();
     const auto [insights, rows] = figuresOf(m_store);
     m_drawn = InsightsPresenter::drawn(insights, rows, locale);
 
@@ -299,7 +310,8 @@ void InsightsSheet::rebuild()
         if (busiest)
             card->column()->addWidget(plainLabel(InsightsPresenter::busiestSentence(insights.perYear[*busiest], locale),
                                                  Look::font(Look::callout), secondary, card));
-        m_chart = yearsChart(insights.perYear, busiest.value_or(-1), palette());
+        m_chart = yearsChart(insights.perYear, busiest.value_or(-1));
+        colourAxes(m_chart->chart(), palette());
         m_chart->setParent(card);
         card->column()->addWidget(m_chart);
         stack->addWidget(card);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/app/WindowFrames.h"
+
 #include <QDialog>
 #include <QObject>
 #include <QPointer>
@@ -25,6 +27,7 @@ void presentWhile(Sender* sender, Signal changed, QWidget& window, std::function
         const bool want = wanted();
         if (want && !*sheet) {
             QDialog* dialog = make();
+            WindowFrames::sheet(*dialog);
             dialog->setAttribute(Qt::WA_DeleteOnClose);
             dialog->setWindowModality(Qt::WindowModal);
             *sheet = dialog;

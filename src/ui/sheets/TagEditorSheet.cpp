@@ -17,15 +17,9 @@
 
 namespace {
 
-QLabel* label(const QFont& font, const QColor& color, QWidget* parent)
+QLabel* label(const QFont& font, const Ink& ink, QWidget* parent)
 {
-    auto* result = new QLabel(parent);
-    result->setTextFormat(Qt::PlainText);
-    result->setFont(font);
-    QPalette p = result->palette();
-    p.setColor(QPalette::WindowText, color);
-    result->setPalette(p);
-    return result;
+    return Look::plainLabel(QString(), font, ink, parent);
 }
 
 void clearLayout(QLayout* layout)
@@ -60,7 +54,7 @@ TagEditorSheet::TagEditorSheet(LibraryStore& store, QWidget* parent) : QDialog(p
 {
     setWindowTitle(QStringLiteral("Tags"));
     setFixedWidth(420);
-    const QColor secondary = Look::secondaryText(palette());
+    const Ink secondary = Ink::secondary();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(16);
@@ -68,7 +62,7 @@ TagEditorSheet::TagEditorSheet(LibraryStore& store, QWidget* parent) : QDialog(p
 
     auto* header = new QVBoxLayout;
     header->setSpacing(4);
-    m_title = label(Look::font(Look::title3, QFont::Bold), palette().color(QPalette::WindowText), this);
+    m_title = label(Look::font(Look::title3, QFont::Bold), Ink::primary(), this);
     m_subtitle = label(Look::font(Look::callout), secondary, this);
     m_subtitle->setWordWrap(true);
     m_subtitle->setFixedWidth(420 - 44);
@@ -81,7 +75,7 @@ TagEditorSheet::TagEditorSheet(LibraryStore& store, QWidget* parent) : QDialog(p
     new FlowLayout(m_chipArea, 6);
     m_chipArea->layout()->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_chipArea);
-    m_noTags = label(Look::font(Look::callout), Look::tertiaryText(palette()), this);
+    m_noTags = label(Look::font(Look::callout), Ink::tertiary(), this);
     m_noTags->setText(QStringLiteral("No tags yet."));
     column->addWidget(m_noTags);
 

@@ -3,6 +3,7 @@
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionButton>
@@ -31,10 +32,34 @@ int GlassButton::padding() const
     return m_size == Size::large ? 18 : 12;
 }
 
+void GlassButton::setLeading(QWidget* widget)
+{
+    m_leading = widget;
+    widget->setParent(this);
+    widget->installEventFilter(this);
+    updateGeometry();
+}
+
+int GlassButton::leadingWidth() const
+{
+    return m_leading && !m_leading->isHidden() ? m_leading->width() + iconSpacing : 0;
+}
+
+bool GlassButton::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_leading &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+        updateGeometry();
+        update();
+    }
+    return QPushButton::eventFilter(watched, event);
+}
+
 QSize GlassButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    int width = metrics.horizontalAdvance(text().replace(QStringLiteral("&&"), QStringLiteral("&")));
+    int width =
+        leadingWidth() + metrics.horizontalAdvance(text().replace(QStringLiteral("&&"), QStringLiteral("&")));
     if (!icon().isNull())
         width += iconSize().width() + iconSpacing;
     return {width + 2 * padding(), height()};
@@ -86,7 +111,12 @@ void GlassButton::paintEvent(QPaintEvent*)
     const QString label = text().replace(QStringLiteral("&&"), QStringLiteral("&"));
     const int textWidth = metrics.horizontalAdvance(label);
     const int iconWidth = icon().isNull() ? 0 : iconSize().width() + iconSpacing;
-    const int left = (width() - textWidth - iconWidth) / 2;
+    int left = (width() - leadingWidth() - textWidth - iconWidth) / 2;
+    if (leadingWidth() > 0) {
+        // The leading widget, then the title.
+        m_leading->move(left, (QWidget::height() - m_leading->height()) / 2);
+        left += leadingWidth();
+    }
     painter.setFont(font());
     painter.setPen(ink);
     // The symbol follows the title, as the design's labels put it.

@@ -12,6 +12,9 @@ public:
     enum class Size { regular, large };
     GlassButton(const QString& text, Kind kind, Size size, QWidget* parent = nullptr);
     Kind kind() const { return m_kind; }
+    // A small widget shown before the title while it is visible (a busy indicator); the button
+    // takes it as a child and makes room for it.
+    void setLeading(QWidget* widget);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -20,6 +23,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int height() const;
@@ -28,4 +32,6 @@ private:
     Kind m_kind;
     Size m_size;
     bool m_hovering = false;
+    QWidget* m_leading = nullptr;
+    int leadingWidth() const;
 };

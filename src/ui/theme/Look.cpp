@@ -7,6 +7,7 @@
 #include <QMargins>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QWidget>
 #include <QtMath>
 
@@ -95,17 +96,33 @@ void fillGlass(QPainter& painter, const QPainterPath& shape, const QPalette& pal
     painter.restore();
 }
 
-QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
     // Its own role: inside a button a label would take the button's text colour.
     label->setForegroundRole(QPalette::WindowText);
     return label;
+}
+
+QLabel* plainLabel(const QString& text, const QFont& font, const Ink& ink, QWidget* parent)
+{
+    QLabel* label = plainLabel(text, font, parent);
+    Inks::setColor(label, ink);
+    return label;
+}
+
+QScrollArea* transparentScroll(QWidget* content, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false); // setWidget() turns it on
+    return scroll;
 }
 
 QWidget* divider(QWidget* parent)
@@ -113,11 +130,7 @@ QWidget* divider(QWidget* parent)
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
-    QPalette hairline = line->palette();
-    QColor separator = secondaryText(hairline);
-    separator.setAlphaF(0.25f);
-    hairline.setColor(QPalette::Window, separator);
-    line->setPalette(hairline);
+    Inks::setColor(line, Ink(QPalette::WindowText, 0.25), QPalette::Window);
     return line;
 }
 

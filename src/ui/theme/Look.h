@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/Ink.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPalette>
@@ -7,6 +9,7 @@
 class QMargins;
 class QPainter;
 class QPainterPath;
+class QScrollArea;
 class QRectF;
 class QLabel;
 class QString;
@@ -33,8 +36,12 @@ QColor fieldEdge(const QPalette& palette);
 // The glass material: a translucent fill of the window colour with a hairline light border.
 void fillGlass(QPainter& painter, const QPainterPath& shape, const QPalette& palette);
 
-// A label of plain text (never read as rich text) in a font and a colour.
-QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
+// A label of plain text (never read as rich text) in a font and an ink (the palette's text unless told).
+QLabel* plainLabel(const QString& text, const QFont& font, const Ink& ink, QWidget* parent);
+QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent);
+
+// A vertical scroll area over `content` that paints nothing itself: what is behind shows through.
+QScrollArea* transparentScroll(QWidget* content, QWidget* parent);
 
 // A one-pixel horizontal line in the separator colour (the frame's black line is too strong).
 QWidget* divider(QWidget* parent);

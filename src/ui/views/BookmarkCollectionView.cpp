@@ -6,6 +6,7 @@
 #include "ui/app/FileActions.h"
 #include "ui/theme/AmbientBackground.h"
 #include "ui/theme/Focus.h"
+#include "ui/theme/Ink.h"
 #include "ui/views/BookmarkGridModel.h"
 #include "ui/views/BookmarkGridView.h"
 #include "ui/views/CollectionHeader.h"
@@ -130,27 +131,35 @@ void BookmarkCollectionView::setBars(QWidget* selectionBar, QWidget* brokenLinks
 
 void BookmarkCollectionView::placeBars()
 {
-    // A bar floats 12 points below the pane's top edge; the content moves down below it, so the bar
-    // never covers the header's title or the table's first rows.
+    // A bar floats 12 points below the pane's top edge, over the content. The content keeps the
+    // room of the taller bar at its top at all times (the grid above its header, the table above
+    // its column titles), so a bar coming or going moves nothing and covers neither.
     constexpr int barTop = 12;
     constexpr int gapBelowBar = 8;
-    int contentTop = 0;
-    const auto place = [this, &contentTop](QWidget* bar, bool shown) {
+    int room = 0;
+    const auto place = [this, &room](QWidget* bar, bool shown) {
         if (!bar)
             return;
+        auto* glass = qobject_cast<GlassBar*>(bar);
+        const QMargins shadow = glass ? glass->shadowMargins() : QMargins();
+        if (glass)
+            glass->fitWidth(width() - 16);
+        const QSize size = bar->sizeHint();
+        room = std::max(room, barTop + size.height() - shadow.top() - shadow.bottom() + gapBelowBar);
         bar->setVisible(shown);
         if (!shown)
             return;
-        const auto* glass = qobject_cast<GlassBar*>(bar);
-        const QMargins shadow = glass ? glass->shadowMargins() : QMargins();
-        const QSize size = bar->sizeHint();
         bar->setGeometry((width() - size.width()) / 2, barTop - shadow.top(), size.width(), size.height());
         bar->raise();
-        contentTop = barTop + size.height() - shadow.top() - shadow.bottom() + gapBelowBar;
     };
     place(m_selectionBar, m_overlay == Overlay::selectionBar);
     place(m_brokenBar, m_overlay == Overlay::brokenLinksBar);
-    m_stack->setGeometry(rect().adjusted(0, contentTop, 0, 0));
+    m_stack->setGeometry(rect());
+    if (room != m_barRoom) {
+        m_barRoom = room;
+        m_grid->setTopRoom(room);
+        emit barRoomChanged(room);
+    }
 }
 
 void BookmarkCollectionView::setViewMode(ViewMode mode)
@@ -180,10 +189,10 @@ void BookmarkCollectionView::showEvent(QShowEvent* event)
 
 void BookmarkCollectionView::addToolbarItems(QToolBar* toolbar)
 {
-    const QColor ink = toolbar->palette().color(QPalette::WindowText);
+    const Ink ink = Ink::primary();
     const auto symbolButton = [&](const QString& symbol, const QString& label, const QString& help) {
         auto* button = new QToolButton(toolbar);
-        button->setIcon(SymbolFont::icon(symbol, ink, 18));
+        button->setIcon(Inks::icon(symbol, ink, 18));
         button->setText(label);
         button->setToolTip(help);
         button->setAccessibleName(label);
@@ -242,9 +251,10 @@ void BookmarkCollectionView::addToolbarItems(QToolBar* toolbar)
     QToolButton* import = symbolButton(QStringLiteral("square.and.arrow.down"), QStringLiteral("Import"),
                                        QStringLiteral("Import more bookmarks"));
     auto* importMenu = new QMenu(import);
-    importMenu->addAction(SymbolFont::icon(QStringLiteral("globe"), ink), QStringLiteral("From Browsers…"), this,
-                          [this] { m_store->setPresentedSheet(LibraryStore::PresentedSheet::importSources); });
-    importMenu->addAction(SymbolFont::icon(QStringLiteral("doc"), ink), QStringLiteral("From a File…"), this,
+    importMenu->addAction(
+        Inks::icon(QStringLiteral("globe"), ink), QStringLiteral("From Browsers…"), this,
+        [this] { m_store->setPresentedSheet(LibraryStore::PresentedSheet::importSources); });
+    importMenu->addAction(Inks::icon(QStringLiteral("doc"), ink), QStringLiteral("From a File…"), this,
                           [this] { FileActions::importFile(*m_store, *m_panels); });
     import->setMenu(importMenu);
     import->setPopupMode(QToolButton::InstantPopup);

@@ -29,6 +29,9 @@ public:
     void setTable(QWidget* table);
     // The bars floating over the top edge: the selection bar and the broken-links bar.
     void setBars(QWidget* selectionBar, QWidget* brokenLinksBar);
+    // The room at the top of the content kept for a bar whether one shows or not (0 without bars):
+    // a bar coming or going never moves what is under the pointer, and covers no header or first row.
+    int barRoom() const { return m_barRoom; }
 
     ViewMode viewMode() const { return m_viewMode; }
     void setViewMode(ViewMode mode);
@@ -48,6 +51,7 @@ public:
 signals:
     void windowTitleChanged(const QString& title);
     void viewModeChanged(ViewMode mode);
+    void barRoomChanged(int room);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -71,4 +75,5 @@ private:
     CollectionPresenter::Header m_headerRecord;
     CollectionPresenter::Overlay m_overlay = CollectionPresenter::Overlay::none;
     QString m_windowTitle;
+    int m_barRoom = 0;
 };

@@ -90,7 +90,7 @@ void BookmarkGridView::relayout()
     const int gridWidth = layout.columns * layout.columnWidth + (layout.columns - 1) * spacing;
     layout.gridLeft = sideMargin + std::max(0, (layout.innerWidth - gridWidth) / 2);
     layout.headerHeight = m_header->heightForWidth(layout.innerWidth);
-    layout.gridTop = topMargin + layout.headerHeight + headerSpacing;
+    layout.gridTop = headerTop() + layout.headerHeight + headerSpacing;
     const int count = m_model->rowCount();
     layout.rows = (count + layout.columns - 1) / layout.columns;
     layout.contentHeight = layout.gridTop + layout.rows * CardPainter::height +
@@ -98,12 +98,20 @@ void BookmarkGridView::relayout()
     m_layout = layout;
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setRange(0, std::max(0, layout.contentHeight - viewport()->height()));
-    m_header->setGeometry(sideMargin, topMargin - verticalOffset(), layout.innerWidth, layout.headerHeight);
+    m_header->setGeometry(sideMargin, headerTop() - verticalOffset(), layout.innerWidth, layout.headerHeight);
     if (m_columns != layout.columns) {
         m_columns = layout.columns;
         emit columnsChanged(m_columns);
     }
     viewport()->update();
+}
+
+void BookmarkGridView::setTopRoom(int room)
+{
+    if (room == m_topRoom)
+        return;
+    m_topRoom = room;
+    relayout();
 }
 
 void BookmarkGridView::updateGeometries()
@@ -120,7 +128,7 @@ void BookmarkGridView::resizeEvent(QResizeEvent* event)
 
 void BookmarkGridView::scrollContentsBy(int, int)
 {
-    m_header->move(sideMargin, topMargin - verticalOffset());
+    m_header->move(sideMargin, headerTop() - verticalOffset());
     viewport()->update();
 }
 

@@ -28,6 +28,9 @@ public:
 
     CollectionHeader* header() const { return m_header; }
     BookmarkGridModel& gridModel() const { return *m_model; }
+    // Room kept above the header for a bar floating over the grid; the header starts below it
+    // (or at topMargin, whichever is lower).
+    void setTopRoom(int room);
     // Columns laid out now (1 before the first layout).
     int columns() const { return m_columns; }
     // The card of a row, in viewport coordinates.
@@ -88,6 +91,7 @@ private:
         int contentHeight = 0;
     };
     void relayout();
+    int headerTop() const { return std::max(topMargin, m_topRoom); }
     std::optional<BookmarkCategory> shownCategory(const Bookmark& bookmark) const;
     void setHovered(int row);
     void startDrag(int row);
@@ -98,6 +102,7 @@ private:
     CollectionHeader* m_header;
     Layout m_layout;
     int m_columns = 1;
+    int m_topRoom = 0;
     int m_hovered = -1;
     int m_pressedRow = -1;
     QPoint m_pressPoint;

@@ -5,6 +5,7 @@
 #include "platform/gui/SymbolFont.h"
 #include "store/LibraryStore.h"
 #include "ui/theme/BoundedText.h"
+#include "ui/theme/Ink.h"
 #include "ui/views/BookmarkMenuModel.h"
 
 #include <QMenu>
@@ -55,7 +56,7 @@ void perform(LibraryStore& store, const Bookmark& bookmark, const MenuEntry& ent
 
 void fill(QMenu* menu, LibraryStore& store, const Bookmark& bookmark, const QList<MenuEntry>& entries)
 {
-    const QColor iconColor = menu->palette().color(QPalette::WindowText);
+    const Ink iconColor = Ink::primary();
     QPointer<LibraryStore> guard(&store);
     for (const MenuEntry& entry : entries) {
         switch (entry.kind) {
@@ -68,14 +69,15 @@ void fill(QMenu* menu, LibraryStore& store, const Bookmark& bookmark, const QLis
         case MenuEntry::Kind::submenu: {
             QMenu* sub = menu->addMenu(BoundedText::menuText(entry.title));
             if (!entry.symbol.isEmpty())
-                sub->setIcon(SymbolFont::icon(entry.symbol, iconColor));
+                sub->setIcon(Inks::icon(entry.symbol, iconColor));
             fill(sub, store, bookmark, entry.children);
             break;
         }
         case MenuEntry::Kind::action: {
             QAction* action = menu->addAction(BoundedText::menuText(entry.title));
             if (!entry.symbol.isEmpty())
-                action->setIcon(SymbolFont::icon(entry.symbol, entry.destructive ? QColor(255, 59, 48) : iconColor));
+                action->setIcon(
+                    Inks::icon(entry.symbol, entry.destructive ? Ink(QColor(255, 59, 48)) : iconColor));
             action->setEnabled(entry.enabled);
             QObject::connect(action, &QAction::triggered, menu, [guard, bookmark, entry] {
                 if (guard)

@@ -122,9 +122,8 @@ BookmarkTableView::BookmarkTableView(LibraryStore& store, Prompter& prompter, QW
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setMinimumSectionSize(70);
-    const int ideal[] = {380, 180, 160, 140, 110};
     for (int column = 0; column < BookmarkTableModel::columnCount_; ++column)
-        horizontalHeader()->resizeSection(column, ideal[column]);
+        horizontalHeader()->resizeSection(column, idealWidths[column]);
     // The title takes the width the other columns leave, so the table fits beside the sidebar
     // without a horizontal scroll bar.
     horizontalHeader()->setSectionResizeMode(BookmarkTableModel::title, QHeaderView::Stretch);
@@ -174,6 +173,47 @@ BookmarkTableView::BookmarkTableView(LibraryStore& store, Prompter& prompter, QW
     // Another sidebar item: the rows selected before are gone from view, so nothing stays selected.
     connect(&store, &LibraryStore::selectionChanged, this, [this] { reload(false); });
     reload(false);
+}
+
+void BookmarkTableView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    // In a narrow pane the other columns give up width (down to their least), so the title keeps
+    // some; back at their widths once there is room again.
+    int others = 0;
+    for (int column = 1; column < BookmarkTableModel::columnCount_; ++column)
+        others += idealWidths[column];
+    const double scale = std::clamp(double(viewport()->width() - titleLeast) / others, 0.0, 1.0);
+    if (scale >= 1 && !m_columnsNarrowed)
+        return;
+    m_columnsNarrowed = scale < 1;
+    for (int column = 1; column < BookmarkTableModel::columnCount_; ++column)
+        horizontalHeader()->resizeSection(
+            column, std::max(horizontalHeader()->minimumSectionSize(), int(idealWidths[column] * scale)));
+}
+
+void BookmarkTableView::setTopRoom(int room)
+{
+    if (room == m_topRoom)
+        return;
+    m_topRoom = room;
+    updateGeometries();
+}
+
+void BookmarkTableView::updateGeometries()
+{
+    if (m_placing)
+        return;
+    m_placing = true;
+    QTableView::updateGeometries(); // the column titles right above the rows
+    if (m_topRoom > 0) {
+        // The same, lower by the room: the backdrop shows above the column titles.
+        const int titles = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height();
+        setViewportMargins(0, titles + m_topRoom, 0, 0);
+        const QRect rows = viewport()->geometry();
+        horizontalHeader()->setGeometry(rows.left(), rows.top() - titles, rows.width(), titles);
+    }
+    m_placing = false;
 }
 
 void BookmarkTableView::reload(bool keepSelection)
@@ -250,21 +290,22 @@ QMenu* BookmarkTableView::menuFor(const QList<QUuid>& ids, QWidget* parent)
     auto* menu = new QMenu(parent);
     const qsizetype n = ids.size();
     QMenu* move = menu->addMenu(QStringLiteral("Move %1 to").arg(n));
-    const QColor ink = palette().color(QPalette::WindowText);
+    const Ink ink = Ink::primary();
     QPointer<LibraryStore> store = m_store;
     for (const BookmarkCategory& category : m_store->categories()) {
         const QUuid id = category.id;
-        connect(move->addAction(SymbolFont::icon(category.symbol, ink), BoundedText::menuText(category.name)),
+        connect(move->addAction(Inks::icon(category.symbol, ink), BoundedText::menuText(category.name)),
                 &QAction::triggered, this, [store, ids, id] {
                     if (store)
                         store->move(ids, id);
                 });
     }
-    connect(menu->addAction(SymbolFont::icon(QStringLiteral("tag"), ink), QStringLiteral("Tag %1 Bookmarks…").arg(n)),
-            &QAction::triggered, this, [store, ids] {
-                if (store)
-                    store->editTags(QSet<QUuid>(ids.cbegin(), ids.cend()));
-            });
+    connect(
+        menu->addAction(Inks::icon(QStringLiteral("tag"), ink), QStringLiteral("Tag %1 Bookmarks…").arg(n)),
+        &QAction::triggered, this, [store, ids] {
+            if (store)
+                store->editTags(QSet<QUuid>(ids.cbegin(), ids.cend()));
+        });
     connect(menu->addAction(QStringLiteral("Delete %1 Bookmarks").arg(n)), &QAction::triggered, this, [store, ids] {
         if (store)
             store->deleteBookmarks(QSet<QUuid>(ids.cbegin(), ids.cend()));
@@ -290,7 +331,9 @@ void BookmarkTableView::paintEvent(QPaintEvent* event)
     const QRect row(0, rowViewportPosition(current.row()), viewport()->width(), rowHeight(current.row()));
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Palette::accent(), 2));
+    // On a selected row (drawn in the accent) the ring takes the selection's text colour.
+    const bool selected = selectionModel() && selectionModel()->isRowSelected(current.row(), current.parent());
+    painter.setPen(QPen(selected ? palette().color(QPalette::HighlightedText) : Palette::accent(), 2));
     painter.drawRoundedRect(QRectF(row).adjusted(1, 1, -1, -1), 4, 4);
 }
 

@@ -23,6 +23,9 @@ public:
     // Reads the store's visible list again; `keepSelection` keeps the selected rows still shown.
     void reload(bool keepSelection = true);
 
+    // Room kept above the column titles for a bar floating over the table.
+    void setTopRoom(int room);
+
     // Opens the bookmarks in library order, asking first when there are many.
     void openIds(const QList<QUuid>& ids);
     void deleteSelected();
@@ -36,6 +39,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void showEvent(QShowEvent* event) override;
+    void updateGeometries() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QPointer<LibraryStore> m_store;
@@ -43,4 +48,9 @@ private:
     BookmarkTableModel* m_model;
     bool m_stale = false;      // the store changed while the table was hidden
     bool m_keepOnShow = true;  // and no change of sidebar item came in between
+    int m_topRoom = 0;
+    bool m_columnsNarrowed = false;
+    static constexpr int idealWidths[] = {380, 180, 160, 140, 110};
+    static constexpr int titleLeast = 180;
+    bool m_placing = false;
 };

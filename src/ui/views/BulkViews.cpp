@@ -12,8 +12,11 @@ namespace BulkViews {
 
 void install(BookmarkCollectionView& pane, LibraryStore& store, Prompter& prompter, QWidget& window)
 {
-    pane.setTable(new BookmarkTableView(store, prompter));
+    auto* table = new BookmarkTableView(store, prompter);
+    pane.setTable(table);
+    QObject::connect(&pane, &BookmarkCollectionView::barRoomChanged, table, &BookmarkTableView::setTopRoom);
     pane.setBars(new SelectionBar(store), new BrokenLinksBar(store, prompter));
+    table->setTopRoom(pane.barRoom());
 
     SheetPresentation::presentWhile(&store, &LibraryStore::presentedSheetChanged, window,
                                     [&store] { return store.presentedSheet() == LibraryStore::PresentedSheet::tags; },

@@ -30,6 +30,42 @@ QMargins GlassBar::shadowMargins() const
     return contentsMargins();
 }
 
+void GlassBar::fitWidth(int width)
+{
+    if (m_compact) {
+        // Would the titles fit again?
+        setCompact(false);
+        if (sizeHint().width() > width)
+            setCompact(true);
+    } else if (sizeHint().width() > width) {
+        setCompact(true);
+    }
+}
+
+void GlassBar::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    m_row->setSpacing(compact ? 4 : 10);
+    for (QToolButton* button : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        // Buttons with a symbol and a title lose the title; the title stays their accessible name.
+        if (button->icon().isNull())
+            continue;
+        const QVariant titled = button->property("tidewellTitled");
+        if (compact && button->toolButtonStyle() == Qt::ToolButtonTextBesideIcon) {
+            button->setProperty("tidewellTitled", true);
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            if (button->toolTip().isEmpty())
+                button->setToolTip(button->text());
+        } else if (!compact && titled.toBool()) {
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        }
+    }
+    m_row->invalidate();
+    adjustSize();
+}
+
 void GlassBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -44,7 +80,7 @@ QToolButton* GlassBar::addButton(const QString& title, const QString& symbol, bo
     auto* button = new QToolButton(this);
     button->setText(title);
     button->setAccessibleName(title);
-    button->setIcon(SymbolFont::icon(symbol, palette().color(QPalette::ButtonText), 16));
+    button->setIcon(Inks::icon(symbol, QPalette::ButtonText, 16));
     button->setToolButtonStyle(symbolOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
     button->setToolTip(help);
@@ -59,9 +95,7 @@ QWidget* GlassBar::addDivider()
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Plain);
     line->setFixedHeight(18);
-    QPalette p = line->palette();
-    p.setColor(QPalette::WindowText, Look::tertiaryText(palette()));
-    line->setPalette(p);
+    Inks::setColor(line, Ink::tertiary());
     m_row->addWidget(line);
     return line;
 }

@@ -12,6 +12,9 @@ public:
     explicit GlassBar(QWidget* parent = nullptr);
     // The room kept around the capsule for its shadow.
     QMargins shadowMargins() const;
+    // Narrows the bar to `width` where it is wider (a small window): buttons show only their
+    // symbols and stand closer; wide enough again, they show their titles.
+    void fitWidth(int width);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -23,5 +26,8 @@ protected:
     QWidget* addDivider();
 
 private:
+    void setCompact(bool compact);
+
     QHBoxLayout* m_row;
+    bool m_compact = false;
 };

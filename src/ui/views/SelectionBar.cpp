@@ -93,10 +93,9 @@ void SelectionBar::fillMoveMenu()
     menu->clear();
     if (!m_store)
         return;
-    const QColor ink = palette().color(QPalette::WindowText);
     for (const BookmarkCategory& category : m_store->categories()) {
-        QAction* action =
-            menu->addAction(SymbolFont::icon(category.symbol, ink), BoundedText::menuText(category.name));
+        QAction* action = menu->addAction(Inks::icon(category.symbol, Ink::primary()),
+                                          BoundedText::menuText(category.name));
         const QUuid id = category.id;
         connect(action, &QAction::triggered, this, [this, id] { moveTo(id); });
     }

@@ -9,14 +9,13 @@
 #include "store/LibraryStore.h"
 #include "ui/LibraryWindow.h"
 #include "ui/app/CommandKeys.h"
+#include "ui/app/WindowFrames.h"
+#include "ui/app/WindowPlaces.h"
 #include "ui/theme/FaviconView.h"
 #include "ui/windows/FeedbackWindow.h"
 #include "ui/windows/SettingsPresenter.h"
 #include "ui/windows/SettingsWindow.h"
 #include "ui/windows/TipsWindow.h"
-
-#include <QGuiApplication>
-#include <QScreen>
 
 SecondaryWindows::SecondaryWindows(LibraryStore& store, Dependencies dependencies, QObject* parent)
     : QObject(parent), m_store(store), m_dependencies(std::move(dependencies))
@@ -52,6 +51,11 @@ SecondaryWindows::~SecondaryWindows()
         delete window.data();
 }
 
+QString SecondaryWindows::placeKey(const QString& identifier)
+{
+    return identifier + QStringLiteral("WindowPlace");
+}
+
 QWidget* SecondaryWindows::window(const QString& identifier) const
 {
     return m_windows.value(identifier).data();
@@ -66,9 +70,8 @@ QWidget* SecondaryWindows::show(const QString& identifier)
     if (!shown)
         return nullptr;
     if (first || !shown->isVisible()) {
-        // Centred on the screen, like every first showing.
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            shown->move(screen->availableGeometry().center() - shown->rect().center());
+        // Where the person left it, else centred on the screen.
+        WindowPlaces::restore(*shown, m_store.settings(), placeKey(identifier), shown->size());
     }
     shown->show();
     shown->raise();
@@ -106,7 +109,11 @@ QWidget* SecondaryWindows::make(const QString& identifier)
         m_settings->setPrompter(m_prompter.get());
         made = window;
     }
-    if (made)
+    if (made) {
+        // Each is as large as its content: nothing to maximise.
+        WindowFrames::fixedSize(*made);
+        WindowPlaces::remember(*made, m_store.settings(), placeKey(identifier));
         m_windows.insert(identifier, made);
+    }
     return made;
 }

@@ -62,6 +62,8 @@ signals:
 
 private:
     QWidget* make(const QString& identifier);
+    // The settings key of a window's place: "tipsWindowPlace", "feedbackWindowPlace", "settingsWindowPlace".
+    static QString placeKey(const QString& identifier);
 
     LibraryStore& m_store;
     Dependencies m_dependencies;

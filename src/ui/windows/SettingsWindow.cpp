@@ -111,18 +111,12 @@ SettingsWindow::SettingsWindow(SettingsPresenter& presenter, QWidget* parent) : 
 
 QWidget* SettingsWindow::page(QWidget* content)
 {
-    auto* scroll = new QScrollArea(this);
-    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from control to control, never to the page
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     auto* column = qobject_cast<QVBoxLayout*>(content->layout());
     column->setContentsMargins(20, 10, 20, 10);
     column->setSpacing(10);
     column->addStretch(1);
-    scroll->setWidget(content);
+    QScrollArea* scroll = Look::transparentScroll(content, this);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from control to control, never to the page
     return scroll;
 }
 
