@@ -157,7 +157,9 @@ void OrganizingOverlay::refresh()
         auto* category = plainLabel(m_recent, Look::font(Look::caption, QFont::Medium));
         category->setText(BoundedText::elided(placement.category, category->fontMetrics(), 220));
         const auto index = OrganizingPresenter::categoryIndex(progress, placement.category);
-        setTextColor(category, index ? Palette::color(*index) : Look::secondaryText(palette()));
+        setTextColor(category,
+                     index ? Palette::readableOn(Palette::color(*index), palette().color(QPalette::Window))
+                           : Look::secondaryText(palette()));
         row->addWidget(title);
         row->addStretch();
         row->addWidget(arrow);

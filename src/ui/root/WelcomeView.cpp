@@ -91,7 +91,9 @@ public:
         column->setSpacing(1);
         column->addWidget(plainLabel(source.title(), Look::font(Look::body, QFont::Medium), this));
         auto* detail = plainLabel(SourcePickerPresenter::rowDetail(source, QLocale()), Look::font(Look::caption), this);
-        setTextColor(detail, source.needsPermission ? QColor(255, 149, 0) : Look::secondaryText(palette()));
+        setTextColor(detail, source.needsPermission
+                                 ? Palette::readableOn(Palette::orange(), palette().color(QPalette::Window))
+                                 : Look::secondaryText(palette()));
         column->addWidget(detail);
         if (const std::optional<QString> hint =
                 SourcePickerPresenter::permissionHint(source, QDir::homePath())) {

@@ -12,6 +12,9 @@ public:
     enum class Size { regular, large };
     GlassButton(const QString& text, Kind kind, Size size, QWidget* parent = nullptr);
     Kind kind() const { return m_kind; }
+    // The darkest (light palette) or lightest (dark palette) a glass button gets, pressed: what its
+    // title must read on.
+    static QColor surface(const QPalette& palette);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
