@@ -9,6 +9,8 @@
 #include "ui/root/SourcePickerPresenter.h"
 #include "ui/root/WelcomeView.h"
 #include "ui/search/QuickSearchView.h"
+#include "ui/sheets/InsightsSheet.h"
+#include "ui/sheets/TagEditorSheet.h"
 #include "ui/theme/GlassButton.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
@@ -115,6 +117,44 @@ TEST(DrawnButtonsTest, SettingsButtonsAreGlassWithRoomBesideTheirTitles)
     // The destructive one reads red (a red dark or light enough to read: see TextColoursTest).
     const QColor ink = s.window->eraseButton()->palette().color(QPalette::ButtonText);
     EXPECT_GT(ink.red(), 2 * std::max(ink.green(), ink.blue()));
+}
+
+// The feedback window's Send and Done and the sheets' Done answer Return, so they are the prominent
+// buttons; the others beside them are glass.
+TEST(DrawnButtonsTest, FeedbackAndSheetButtonsAreProminentWhereTheyAnswerReturn)
+{
+    ViewFixture f;
+    FeedbackPresenter presenter({[](Feedback::Report) -> QCoro::Task<Feedback::Outcome> { co_return {}; },
+                                 f.workspace.get(), QString(), QStringLiteral("help@example.org")});
+    FeedbackWindow feedback(presenter);
+    feedback.show();
+    TagEditorSheet tags(*f.store);
+    InsightsSheet insights(*f.store);
+    QApplication::processEvents();
+    const struct {
+        const char* name;
+        const QPushButton* button;
+        GlassButton::Kind kind;
+    } places[] = {
+        {"Email Instead", feedback.emailInsteadButton(), GlassButton::Kind::glass},
+        {"Cancel", feedback.cancelButton(), GlassButton::Kind::glass},
+        {"Send", feedback.sendButton(), GlassButton::Kind::prominent},
+        {"the thanks' Done", feedback.doneButton(), GlassButton::Kind::prominent},
+        {"the tag editor's Done", tags.doneButton(), GlassButton::Kind::prominent},
+        {"the insights' Done", insights.doneButton(), GlassButton::Kind::prominent},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.name);
+        EXPECT_TRUE(drawnAs(place.button, place.kind));
+        if (place.button->isVisible())
+            EXPECT_GE(sidePadding(place.button), 12);
+        else // "Email Instead" shows only after a failure
+            EXPECT_GE(place.button->sizeHint().width() -
+                          place.button->fontMetrics().horizontalAdvance(place.button->text()),
+                      24);
+    }
+    EXPECT_TRUE(feedback.sendButton()->isDefault());
+    EXPECT_GE(feedback.sendButton()->minimumWidth(), 40);
 }
 
 TEST(DrawnButtonsTest, SettingsControlsEndAtOneTrailingEdge)
