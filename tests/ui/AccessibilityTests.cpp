@@ -114,7 +114,8 @@ TEST(AccessibilityTest, CardsAreButtonsNamedByTitleHostAndTags)
         ASSERT_NE(card, nullptr) << c.name;
         EXPECT_EQ(card->role(), QAccessible::Button) << c.name;
         EXPECT_EQ(name(card), c.name);
-        EXPECT_EQ(description(card), "Opens in your browser. Ctrl-click to select.");
+        // The click is written as every other key text of the application ("Ctrl+click").
+        EXPECT_EQ(description(card), "Opens in your browser. Ctrl+click to select.");
         EXPECT_EQ(card->text(QAccessible::Help), p.at(c.bookmark).url.absoluteString()) << c.name;
         EXPECT_EQ(card->parent(), grid);
         EXPECT_EQ(grid->indexOfChild(card), BookmarkGridAccessible::childIndex(p.rowOf(c.bookmark)));

@@ -1,19 +1,34 @@
 #include "platform/core/LoginItem.h"
+#include "platform/gui/DialogPrompter.h"
 #include "platform/testing/FakeLanguageModel.h"
 #include "platform/testing/ScriptedPrompter.h"
+#include "ui/app/DisplayPreferences.h"
+#include "ui/library/CategorySheets.h"
 #include "ui/root/FeedbackPromptCard.h"
+#include "ui/root/OrganizingViews.h"
+#include "ui/root/SourcePickerPresenter.h"
+#include "ui/root/WelcomeView.h"
 #include "ui/search/QuickSearchView.h"
+#include "ui/sheets/InsightsSheet.h"
+#include "ui/sheets/TagEditorSheet.h"
 #include "ui/theme/GlassButton.h"
+#include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/ToggleSwitch.h"
+#include "ui/views/CardPainter.h"
+#include "ui/windows/FeedbackPresenter.h"
+#include "ui/windows/FeedbackWindow.h"
 #include "ui/windows/SettingsPresenter.h"
 #include "ui/windows/SettingsWindow.h"
+#include "ui/windows/WindowText.h"
 
 #include "ViewFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -99,8 +114,47 @@ TEST(DrawnButtonsTest, SettingsButtonsAreGlassWithRoomBesideTheirTitles)
         EXPECT_TRUE(drawnAs(button, GlassButton::Kind::glass));
         EXPECT_GE(sidePadding(button), 12);
     }
-    // The destructive one reads red.
-    EXPECT_EQ(s.window->eraseButton()->palette().color(QPalette::ButtonText), Palette::red());
+    // The destructive one reads red (a red dark or light enough to read: see TextColoursTest).
+    const QColor ink = s.window->eraseButton()->palette().color(QPalette::ButtonText);
+    EXPECT_GT(ink.red(), 2 * std::max(ink.green(), ink.blue()));
+}
+
+// The feedback window's Send and Done and the sheets' Done answer Return, so they are the prominent
+// buttons; the others beside them are glass.
+TEST(DrawnButtonsTest, FeedbackAndSheetButtonsAreProminentWhereTheyAnswerReturn)
+{
+    ViewFixture f;
+    FeedbackPresenter presenter({[](Feedback::Report) -> QCoro::Task<Feedback::Outcome> { co_return {}; },
+                                 f.workspace.get(), QString(), QStringLiteral("help@example.org")});
+    FeedbackWindow feedback(presenter);
+    feedback.show();
+    TagEditorSheet tags(*f.store);
+    InsightsSheet insights(*f.store);
+    QApplication::processEvents();
+    const struct {
+        const char* name;
+        const QPushButton* button;
+        GlassButton::Kind kind;
+    } places[] = {
+        {"Email Instead", feedback.emailInsteadButton(), GlassButton::Kind::glass},
+        {"Cancel", feedback.cancelButton(), GlassButton::Kind::glass},
+        {"Send", feedback.sendButton(), GlassButton::Kind::prominent},
+        {"the thanks' Done", feedback.doneButton(), GlassButton::Kind::prominent},
+        {"the tag editor's Done", tags.doneButton(), GlassButton::Kind::prominent},
+        {"the insights' Done", insights.doneButton(), GlassButton::Kind::prominent},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.name);
+        EXPECT_TRUE(drawnAs(place.button, place.kind));
+        if (place.button->isVisible())
+            EXPECT_GE(sidePadding(place.button), 12);
+        else // "Email Instead" shows only after a failure
+            EXPECT_GE(place.button->sizeHint().width() -
+                          place.button->fontMetrics().horizontalAdvance(place.button->text()),
+                      24);
+    }
+    EXPECT_TRUE(feedback.sendButton()->isDefault());
+    EXPECT_GE(feedback.sendButton()->minimumWidth(), 40);
 }
 
 TEST(DrawnButtonsTest, SettingsControlsEndAtOneTrailingEdge)
@@ -126,4 +180,113 @@ TEST(DrawnButtonsTest, SettingsControlsEndAtOneTrailingEdge)
     EXPECT_NEAR(trailingEdge(s.window->bringBackButton()), edge, 1);
     EXPECT_NEAR(trailingEdge(s.window->eraseButton()), edge, 1);
     EXPECT_NEAR(trailingEdge(s.window->bookmarkCountLabel()), trailingEdge(pickers.first()), 1);
+}
+
+// Coloured words read at WCAG AA (4.5:1) on what they sit on, in both palettes: red and the other
+// signal colours as text, the accent as a link, the destructive buttons of the settings window and of
+// confirmations, and a broken link's reason on its card. The fills and symbols keep their colours.
+TEST(TextColoursTest, RedAndAccentTextsReadInBothPalettes)
+{
+    for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
+        SCOPED_TRACE(appearance == AppearanceChoice::dark ? "dark" : "light");
+        Appearance::apply(appearance);
+        const QPalette palette = QApplication::palette();
+        const QColor window = palette.color(QPalette::Window);
+        struct Place {
+            std::string name;
+            QColor ink, under;
+        };
+        std::vector<Place> places;
+
+        QWidget host;
+        for (const auto& [name, tone] : {std::pair("accent words", WindowText::Tone::accent),
+                                         std::pair("orange words", WindowText::Tone::orange),
+                                         std::pair("red words", WindowText::Tone::red),
+                                         std::pair("green words", WindowText::Tone::green)}) {
+            const QLabel* label =
+                WindowText::label(QStringLiteral("Words"), Look::caption, QFont::Normal, tone, false, &host);
+            places.push_back({name, label->palette().color(QPalette::WindowText), window});
+        }
+        for (const QPalette::ColorRole surface : {QPalette::Window, QPalette::Base})
+            places.push_back({"a link", palette.color(QPalette::Link), palette.color(surface)});
+
+        SettingsShown s;
+        FeedbackPresenter presenter({[](Feedback::Report) -> QCoro::Task<Feedback::Outcome> { co_return {}; },
+                                     s.workspace.get(), QString(), QStringLiteral("help@example.org")});
+        FeedbackWindow feedback(presenter);
+        for (const QLabel* label : feedback.findChildren<QLabel*>())
+            if (label->text() == FeedbackPresenter::addressWarning)
+                places.push_back(
+                    {"the address warning", label->palette().color(QPalette::WindowText), window});
+
+        places.push_back({"Erase Library…", s.window->eraseButton()->palette().color(QPalette::ButtonText),
+                          GlassButton::surface(palette)});
+
+        const std::unique_ptr<QDialog> confirmation = DialogPrompter::dialogFor(
+            DialogPrompter::question(
+                Prompter::Confirmation{QStringLiteral("Delete?"), QString(), QStringLiteral("Delete"), true}),
+            nullptr);
+        for (const QPushButton* button : confirmation->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Delete"))
+                places.push_back({"a confirmation's destructive button",
+                                  button->palette().color(QPalette::ButtonText),
+                                  button->palette().color(QPalette::Button)});
+
+        RenameCategorySheet rename(
+            *s.store, ViewFixture::category(QStringLiteral("Reading"), QStringLiteral("folder"), 0));
+        rename.symbolField()->setText(QStringLiteral("no.such.symbol.anywhere"));
+        places.push_back(
+            {"the unknown symbol note", rename.symbolNote()->palette().color(QPalette::WindowText), window});
+
+        Bookmark gone =
+            ViewFixture::bookmark(QStringLiteral("https://gone.example/"), QStringLiteral("Gone"));
+        gone.linkCheck = LinkCheck{};
+        gone.linkCheck->broken = true;
+        gone.linkCheck->reason = QStringLiteral("Not found (404)");
+        for (const bool selected : {false, true}) {
+            for (const bool hovering : {false, true}) {
+                const CollectionPresenter::CardLook look = CollectionPresenter::cardLook(
+                    gone, std::nullopt, selected, false, hovering, true, Palette::accent());
+                ASSERT_TRUE(look.siteInRed);
+                places.push_back({std::string("a broken link's reason") + (selected ? ", selected" : "") +
+                                      (hovering ? ", hovered" : ""),
+                                  CardPainter::siteInk(look, palette), Palette::over(look.tint, window)});
+            }
+        }
+
+        // A source the person must allow first, and where the organizer put recent pages: each
+        // category's name in its colour.
+        DetectedSource locked;
+        locked.kind = BrowserKind::chrome;
+        locked.browserName = QStringLiteral("Chrome");
+        locked.fileURL = s.folder.file(QStringLiteral("Bookmarks"));
+        locked.needsPermission = true;
+        s.store->setDetectedSources({locked});
+        SourcePicker picker(*s.store, s.panels, QStringLiteral("Import"));
+        for (const QLabel* label : picker.findChildren<QLabel*>())
+            if (label->text() == SourcePickerPresenter::rowDetail(locked, QLocale()))
+                places.push_back(
+                    {"a source that needs permission", label->palette().color(QPalette::WindowText), window});
+        OrganizeProgress progress;
+        progress.phase = OrganizeProgress::Phase::designing;
+        progress.total = Palette::count;
+        for (int index = 0; index < Palette::count; ++index) {
+            progress.categories.append(QStringLiteral("Category %1").arg(index));
+            progress.recent.append({QUuid::createUuid(), QStringLiteral("Page"), progress.categories.last()});
+        }
+        s.store->setProgress(progress);
+        OrganizingOverlay overlay(*s.store);
+        overlay.refresh();
+        for (const QLabel* label : overlay.findChildren<QLabel*>())
+            if (progress.categories.contains(label->text()))
+                places.push_back({label->text().toStdString() + " placed",
+                                  label->palette().color(QPalette::WindowText), window});
+
+        ASSERT_EQ(places.size(), 15u + Palette::count) << "every place was found";
+        for (const Place& place : places)
+            EXPECT_GE(Palette::contrastRatio(Palette::over(place.ink, place.under), place.under), 4.5)
+                << place.name << ": " << place.ink.name().toStdString() << " on "
+                << place.under.name().toStdString();
+    }
+    Appearance::apply(AppearanceChoice::light);
 }

@@ -12,8 +12,12 @@ namespace {
 // The width the texts wrap at, and the dialog's margin around them: about 420 wide in all.
 constexpr int textWidth = 380;
 constexpr int margin = 20;
-// The system red of the application's palette.
-const QColor destructiveRed(255, 59, 48);
+// The system red as words: darker on a light button, lighter on a dark one, so that it reads at
+// the 4.5:1 small text needs on either.
+QColor destructiveRed(const QColor& button)
+{
+    return button.lightnessF() < 0.5 ? QColor(255, 125, 117) : QColor(200, 16, 28);
+}
 
 // Ends with the position of the option chosen; Escape and the window's close button choose the
 // cancelling one.
@@ -94,7 +98,8 @@ std::unique_ptr<QDialog> DialogPrompter::dialogFor(const Question& question, QWi
             // "Erase Library…" reads.
             QPalette destructive = button->palette();
             for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-                destructive.setColor(group, QPalette::ButtonText, destructiveRed);
+                destructive.setColor(group, QPalette::ButtonText,
+                                     destructiveRed(destructive.color(group, QPalette::Button)));
             button->setPalette(destructive);
         }
         if (i == question.defaultOption)

@@ -127,7 +127,8 @@ void RenameCategorySheet::refresh()
     m_symbolNote->setText(note.value_or(QString()));
     m_symbolNote->setVisible(note.has_value());
     QPalette tone = m_symbolNote->palette();
-    tone.setColor(QPalette::WindowText, Palette::orange());
+    tone.setColor(QPalette::WindowText,
+                  Palette::readableOn(Palette::orange(), palette().color(QPalette::Window)));
     m_symbolNote->setPalette(tone);
 }
 

@@ -145,7 +145,7 @@ void OrganizingOverlay::refresh()
         Inks::setSymbol(arrow, QStringLiteral("arrow.right"), Ink::tertiary(), 10);
         const auto index = OrganizingPresenter::categoryIndex(progress, placement.category);
         auto* category = plainLabel(m_recent, Look::font(Look::caption, QFont::Medium),
-                                    index ? Ink(Palette::color(*index)) : Ink::secondary());
+                                    index ? Ink::readable(Palette::color(*index)) : Ink::secondary());
         category->setText(BoundedText::elided(placement.category, category->fontMetrics(), 220));
         row->addWidget(title);
         row->addStretch();

@@ -80,7 +80,7 @@ public:
         column->addWidget(plainLabel(source.title(), Look::font(Look::body, QFont::Medium), this));
         auto* detail =
             plainLabel(SourcePickerPresenter::rowDetail(source, QLocale()), Look::font(Look::caption),
-                       source.needsPermission ? Ink(QColor(255, 149, 0)) : Ink::secondary(), this);
+                       source.needsPermission ? Ink::readable(Palette::orange()) : Ink::secondary(), this);
         column->addWidget(detail);
         if (const std::optional<QString> hint =
                 SourcePickerPresenter::permissionHint(source, QDir::homePath())) {

@@ -7,6 +7,7 @@
 #include "ui/sheets/InsightsPresenter.h"
 #include "ui/theme/BoundedText.h"
 #include "ui/theme/FaviconView.h"
+#include "ui/theme/GlassButton.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
@@ -256,7 +257,8 @@ InsightsSheet::InsightsSheet(LibraryStore& store, QWidget* parent) : QDialog(par
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(14, 14, 14, 14);
     footer->addStretch();
-    m_done = new QPushButton(QStringLiteral("Done"), this);
+    m_done = new GlassButton(QStringLiteral("Done"), GlassButton::Kind::prominent, GlassButton::Size::regular,
+                             this);
     m_done->setDefault(true);
     connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
     footer->addWidget(m_done);

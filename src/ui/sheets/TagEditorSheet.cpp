@@ -5,6 +5,7 @@
 #include "ui/theme/BoundedText.h"
 #include "ui/theme/Chips.h"
 #include "ui/theme/FlowLayout.h"
+#include "ui/theme/GlassButton.h"
 #include "ui/theme/Look.h"
 
 #include <QHBoxLayout>
@@ -103,7 +104,8 @@ TagEditorSheet::TagEditorSheet(LibraryStore& store, QWidget* parent) : QDialog(p
     hint->setText(QStringLiteral("Search with #tag, or pick a tag in the sidebar."));
     footer->addWidget(hint);
     footer->addStretch();
-    m_done = new QPushButton(QStringLiteral("Done"), this);
+    m_done = new GlassButton(QStringLiteral("Done"), GlassButton::Kind::prominent, GlassButton::Size::regular,
+                             this);
     // Return in the field commits through the field; the button takes Return elsewhere.
     m_done->setAutoDefault(false);
     m_done->setDefault(true);

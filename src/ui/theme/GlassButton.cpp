@@ -79,6 +79,23 @@ void GlassButton::leaveEvent(QEvent* event)
     QPushButton::leaveEvent(event);
 }
 
+namespace {
+
+// The wash over the glass, black in the light palette and white in the dark one.
+QColor wash(const QPalette& palette, double opacity)
+{
+    return Palette::withAlpha(Look::isDark(palette) ? QColor(255, 255, 255) : QColor(0, 0, 0), opacity);
+}
+
+constexpr double pressedWash = 0.12;
+
+} // namespace
+
+QColor GlassButton::surface(const QPalette& palette)
+{
+    return Palette::over(wash(palette, pressedWash), palette.color(QPalette::Window));
+}
+
 void GlassButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -98,8 +115,8 @@ void GlassButton::paintEvent(QPaintEvent*)
         ink = enabled ? QColor(Qt::white) : Palette::withAlpha(Qt::white, 0.75);
     } else {
         Look::fillGlass(painter, shape, palette());
-        const QColor wash = Look::isDark(palette()) ? QColor(255, 255, 255) : QColor(0, 0, 0);
-        painter.fillPath(shape, Palette::withAlpha(wash, pressed ? 0.12 : (m_hovering && enabled ? 0.07 : 0.03)));
+        painter.fillPath(shape,
+                         wash(palette(), pressed ? pressedWash : (m_hovering && enabled ? 0.07 : 0.03)));
         ink = palette().color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
     }
     if (hasFocus()) {

@@ -15,6 +15,9 @@ public:
     // A small widget shown before the title while it is visible (a busy indicator); the button
     // takes it as a child and makes room for it.
     void setLeading(QWidget* widget);
+    // The darkest (light palette) or lightest (dark palette) a glass button gets, pressed: what its
+    // title must read on.
+    static QColor surface(const QPalette& palette);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

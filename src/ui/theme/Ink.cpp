@@ -27,8 +27,17 @@ Ink Ink::tertiary()
     return ink;
 }
 
+Ink Ink::readable(const QColor& color)
+{
+    Ink ink(color);
+    ink.m_readableOnWindow = true;
+    return ink;
+}
+
 QColor Ink::in(const QPalette& palette, QPalette::ColorGroup group) const
 {
+    if (m_fixed && m_readableOnWindow && group != QPalette::Disabled)
+        return Palette::readableOn(*m_fixed, palette.color(group, QPalette::Window));
     if (m_fixed)
         return group == QPalette::Disabled ? Palette::withAlpha(*m_fixed, m_fixed->alphaF() * 0.5) : *m_fixed;
     if (m_readable) {

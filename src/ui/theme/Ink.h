@@ -26,6 +26,9 @@ public:
     // read on the window (Look::secondaryText, Look::tertiaryText).
     static Ink secondary();
     static Ink tertiary();
+    // Words in a signal colour: `color` as dark (or light) as reads on the window; symbols drawn in
+    // this ink keep it as it is.
+    static Ink readable(const QColor& color);
 
     QColor in(const QPalette& palette, QPalette::ColorGroup group = QPalette::Active) const;
     bool operator==(const Ink& other) const = default;
@@ -35,6 +38,7 @@ private:
     QPalette::ColorRole m_role = QPalette::WindowText;
     qreal m_alpha = 1.0;
     QColor (*m_readable)(const QPalette&) = nullptr; // a faded text that keeps its contrast
+    bool m_readableOnWindow = false;                 // a fixed colour made to read on the window
 };
 
 namespace Inks {

@@ -165,6 +165,13 @@ Geometry geometry(const QRectF& card, const Bookmark& bookmark, const Collection
     return g;
 }
 
+QColor siteInk(const CollectionPresenter::CardLook& look, const QPalette& palette)
+{
+    if (!look.siteInRed)
+        return Look::secondaryText(palette);
+    return Palette::readableOn(Palette::red(), Palette::over(look.tint, palette.color(QPalette::Window)));
+}
+
 void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark, const CollectionPresenter::CardLook& look,
            bool hovering, const std::optional<QImage>& icon, const QPalette& palette, const QColor& accent)
 {
@@ -207,7 +214,7 @@ void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark, cons
         SymbolFont::draw(painter, g.badge, QStringLiteral("exclamationmark.triangle.fill"), Palette::red(), 11);
     const QFont caption = Look::font(Look::caption);
     painter.setFont(caption);
-    painter.setPen(look.siteInRed ? Palette::red() : Look::secondaryText(palette));
+    painter.setPen(siteInk(look, palette));
     painter.drawText(g.site, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      BoundedText::elided(look.siteText, QFontMetricsF(caption), g.site.width()));
     if (look.chip && !g.chip.isEmpty())

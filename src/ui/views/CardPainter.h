@@ -39,6 +39,10 @@ Geometry geometry(const QRectF& card, const Bookmark& bookmark, const Collection
 void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark, const CollectionPresenter::CardLook& look,
            bool hovering, const std::optional<QImage>& icon, const QPalette& palette, const QColor& accent);
 
+// The colour of the site line: secondary text, or red (as dark or light as reads on the card) where
+// it gives a broken link's reason.
+QColor siteInk(const CollectionPresenter::CardLook& look, const QPalette& palette);
+
 enum class Part { none, card, star, tags, badge, site };
 Part hit(const Geometry& geometry, const QPointF& point);
 

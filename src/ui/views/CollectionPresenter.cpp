@@ -1,5 +1,6 @@
 #include "ui/views/CollectionPresenter.h"
 
+#include "ui/app/CommandKeys.h"
 #include "ui/theme/BoundedText.h"
 #include "ui/theme/Palette.h"
 
@@ -182,11 +183,9 @@ QString cardAccessibleLabel(const Bookmark& bookmark)
 
 QString cardAccessibleHint()
 {
-#ifdef Q_OS_MACOS
-    return QStringLiteral("Opens in your browser. Command-click to select.");
-#else
-    return QStringLiteral("Opens in your browser. Ctrl-click to select.");
-#endif
+    // Ctrl is Command on macOS: "Ctrl+click" here, "⌘-click" there.
+    return QStringLiteral("Opens in your browser. ") + CommandKeys::click(Qt::ControlModifier) +
+           QStringLiteral(" to select.");
 }
 
 } // namespace CollectionPresenter

@@ -2,6 +2,7 @@
 
 #include "models/Text.h"
 #include "platform/core/PlatformWording.h"
+#include "ui/theme/GlassButton.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 #include "ui/windows/FeedbackPresenter.h"
@@ -248,13 +249,16 @@ QWidget* FeedbackWindow::buildForm()
                                          QFont::Normal, Tone::secondary, true),
                        1);
     buttons->addSpacing(12);
-    m_emailInstead = new QPushButton(QStringLiteral("Email Instead"), form);
+    m_emailInstead = new GlassButton(QStringLiteral("Email Instead"), GlassButton::Kind::glass,
+                                     GlassButton::Size::regular, form);
     connect(m_emailInstead, &QPushButton::clicked, &m_presenter, &FeedbackPresenter::emailInstead);
     buttons->addWidget(m_emailInstead);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), form);
+    m_cancel =
+        new GlassButton(QStringLiteral("Cancel"), GlassButton::Kind::glass, GlassButton::Size::regular, form);
     connect(m_cancel, &QPushButton::clicked, &m_presenter, &FeedbackPresenter::cancel);
     buttons->addWidget(m_cancel);
-    m_send = new QPushButton(QStringLiteral("Send"), form);
+    m_send = new GlassButton(QStringLiteral("Send"), GlassButton::Kind::prominent, GlassButton::Size::regular,
+                             form);
     m_send->setMinimumWidth(40);
     m_send->setDefault(true);
     connect(m_send, &QPushButton::clicked, this, [this] { m_presenter.send(); });
@@ -284,7 +288,8 @@ QWidget* FeedbackWindow::buildThanks()
     m_thanksText->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_thanksText);
     column->addSpacing(4);
-    m_done = new QPushButton(QStringLiteral("Done"), thanks);
+    m_done = new GlassButton(QStringLiteral("Done"), GlassButton::Kind::prominent, GlassButton::Size::regular,
+                             thanks);
     m_done->setDefault(true);
     connect(m_done, &QPushButton::clicked, &m_presenter, &FeedbackPresenter::done);
     column->addWidget(m_done, 0, Qt::AlignHCenter);

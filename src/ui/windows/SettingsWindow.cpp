@@ -286,9 +286,10 @@ void SettingsWindow::applyLook()
                                  QStringLiteral("books.vertical")};
     for (int i = 0; i < symbols.size(); ++i)
         m_tabs->setTabIcon(i, SymbolFont::icon(PlatformWording::symbol(symbols[i]), icon, 16));
-    // The destructive button reads red.
+    // The destructive button reads red, as dark (or light) as reads on the button even when pressed.
     QPalette destructive = m_erase->palette();
-    destructive.setColor(QPalette::ButtonText, Palette::red());
+    destructive.setColor(QPalette::ButtonText,
+                         Palette::readableOn(Palette::red(), GlassButton::surface(palette())));
     m_erase->setPalette(destructive);
 }
 

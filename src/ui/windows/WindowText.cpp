@@ -40,8 +40,9 @@ void paint(QLabel* label, const QPalette& palette)
         label->setPixmap(SymbolFont::icon(symbol, color, side).pixmap(side, side));
         return;
     }
+    // Words in a signal colour take it as dark (or light) as reads on the window; symbols keep it.
     QPalette own = label->palette();
-    own.setColor(QPalette::WindowText, color);
+    own.setColor(QPalette::WindowText, Palette::readableOn(color, palette.color(QPalette::Window)));
     label->setPalette(own);
 }
 
