@@ -2,7 +2,7 @@
 #include "ui/root/WelcomeView.h"
 
 #include "ViewFixture.h"
-#include "import/ImportError.h"
+#include "platform/core/ImportError.h"
 #include "platform/testing/FaultyFileTree.h"
 #include "support/FakeHome.h"
 
