@@ -1,8 +1,8 @@
 // Chromium "Bookmarks" files of any shape: the reader throws ImportError or yields admitted
 // bookmarks with storable dates; it never crashes.
 #include "import/ChromiumImporter.h"
-#include "import/ImportError.h"
 #include "models/Dates.h"
+#include "platform/core/ImportError.h"
 
 #include <QByteArray>
 

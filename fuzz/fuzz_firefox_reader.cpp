@@ -2,8 +2,8 @@
 // throws ImportError or yields admitted bookmarks with storable dates; it never crashes, and it
 // leaves no working copy behind.
 #include "import/FirefoxImporter.h"
-#include "import/ImportError.h"
 #include "models/Dates.h"
+#include "platform/core/ImportError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Property lists of any shape, binary or XML: the Safari reader throws ImportError or yields
 // admitted bookmarks; it never crashes, however deep or self-referencing the file.
-#include "import/ImportError.h"
 #include "import/SafariImporter.h"
 #include "models/Dates.h"
+#include "platform/core/ImportError.h"
 
 #include <QByteArray>
 

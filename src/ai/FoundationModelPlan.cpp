@@ -3,9 +3,9 @@
 
 #include "ai/FoundationModelOrganizer.h"
 #include "ai/PlatformHosts.h"
-#include "import/ImportError.h"
 #include "models/SeededGenerator.h"
 #include "models/Text.h"
+#include "platform/core/ImportError.h"
 #include "platform/core/PlatformWording.h"
 
 #include <QCoroFuture>

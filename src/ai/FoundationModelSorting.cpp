@@ -3,7 +3,7 @@
 
 #include "ai/CategoryMatcher.h"
 #include "ai/FoundationModelOrganizer.h"
-#include "import/ImportError.h"
+#include "platform/core/ImportError.h"
 
 #include <map>
 

@@ -3,9 +3,9 @@
 #include "import/BookmarkFilter.h"
 #include "import/ChromiumImporter.h"
 #include "import/FirefoxImporter.h"
-#include "import/ImportError.h"
 #include "import/SafariImporter.h"
 #include "platform/core/FileTree.h"
+#include "platform/core/ImportError.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "import/ChromiumImporter.h"
 
 #include "import/BookmarkFilter.h"
-#include "import/ImportError.h"
 #include "import/NumberText.h"
 #include "models/Dates.h"
+#include "platform/core/ImportError.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

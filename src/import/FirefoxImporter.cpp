@@ -1,9 +1,9 @@
 #include "import/FirefoxImporter.h"
 
 #include "import/BookmarkFilter.h"
-#include "import/ImportError.h"
 #include "models/Dates.h"
 #include "models/Tag.h"
+#include "platform/core/ImportError.h"
 #include "platform/core/PrivateFolder.h"
 
 #include <QDir>

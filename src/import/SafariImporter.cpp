@@ -1,8 +1,8 @@
 #include "import/SafariImporter.h"
 
 #include "import/BookmarkFilter.h"
-#include "import/ImportError.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/ImportError.h"
 
 #include <QDir>
 

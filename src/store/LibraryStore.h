@@ -1,16 +1,16 @@
 #pragma once
 
+#include "ai/OrganizeProgress.h"
 #include "ai/OrganizerTypes.h"
 #include "import/DetectedSource.h"
-#include "import/ImportError.h"
 #include "import/RawBookmark.h"
 #include "models/Arrangement.h"
 #include "models/Bookmark.h"
 #include "models/BookmarkCategory.h"
 #include "models/LibrarySnapshot.h"
+#include "platform/core/ImportError.h"
 #include "platform/core/TaskHandle.h"
 #include "platform/core/UndoManager.h"
-#include "store/OrganizeProgress.h"
 #include "store/SearchRanker.h"
 #include "store/SidebarItem.h"
 #include "store/SortOrder.h"

@@ -1,7 +1,7 @@
 #include "ModelTestSupport.h"
 
-#include "import/ImportError.h"
 #include "models/SeededGenerator.h"
+#include "platform/core/ImportError.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "ModelTestSupport.h"
 
-#include "import/ImportError.h"
+#include "platform/core/ImportError.h"
 #include "platform/testing/TableSentenceEmbedding.h"
 #include "support/AsyncTestSupport.h"
 

@@ -1,5 +1,5 @@
 #include "import/ChromiumImporter.h"
-#include "import/ImportError.h"
+#include "platform/core/ImportError.h"
 #include "RawBookmarkTestSupport.h"
 
 #include "models/LibrarySnapshot.h"

@@ -1,5 +1,5 @@
 #include "import/FirefoxImporter.h"
-#include "import/ImportError.h"
+#include "platform/core/ImportError.h"
 #include "support/PlacesDatabase.h"
 #include "support/TempFolder.h"
 

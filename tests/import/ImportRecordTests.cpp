@@ -1,5 +1,4 @@
 #include "import/BookmarkFilter.h"
-#include "import/ImportError.h"
 #include "import/RawBookmark.h"
 #include "models/LibrarySnapshot.h"
 
@@ -119,19 +118,6 @@ TEST(BookmarkFilter, ImportableAsTheSchemeAndHostSay)
     }
     EXPECT_GT(admitted, 20);
     EXPECT_FALSE(BookmarkFilter::isImportable(URL()));
-}
-
-TEST(ImportError, UserTexts)
-{
-    EXPECT_EQ(ImportError::permissionDenied(BrowserKind::firefox).errorDescription(),
-              QStringLiteral("Firefox bookmarks can't be read: permission denied."));
-    EXPECT_EQ(ImportError::permissionDenied(BrowserKind::otherChromium).errorDescription(),
-              QStringLiteral("Browser bookmarks can't be read: permission denied."));
-    EXPECT_EQ(ImportError::notFound(QStringLiteral("Safari bookmarks")).errorDescription(),
-              QStringLiteral("Couldn't find Safari bookmarks."));
-    EXPECT_EQ(ImportError::unreadable(QStringLiteral("category plan")).errorDescription(),
-              QStringLiteral("Couldn't read category plan."));
-    EXPECT_STREQ(ImportError::unreadable(QStringLiteral("x")).what(), "Couldn't read x.");
 }
 
 TEST(RawBookmark, DiffersByTags)

@@ -1,5 +1,5 @@
-#include "import/ImportError.h"
 #include "import/SafariImporter.h"
+#include "platform/core/ImportError.h"
 #include "RawBookmarkTestSupport.h"
 
 #include <gtest/gtest.h>

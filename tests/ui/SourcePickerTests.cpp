@@ -3,7 +3,7 @@
 #include "ui/theme/BusyIndicator.h"
 
 #include "ViewFixture.h"
-#include "import/ImportError.h"
+#include "platform/core/ImportError.h"
 #include "platform/testing/FaultyFileTree.h"
 #include "support/FakeHome.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/GlobalHotKey.h"
+#include "platform/core/GlobalHotKey.h"
 
 #include <functional>
 #include <memory>

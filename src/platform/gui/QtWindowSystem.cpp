@@ -1,6 +1,6 @@
 #include "platform/gui/QtWindowSystem.h"
 
-#include "services/GlobalHotKey.h"
+#include "platform/core/GlobalHotKey.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/OrganizeProgress.h"
+#include "ai/OrganizeProgress.h"
 #include "store/SymbolPicker.h"
 
 #include <QLocale>

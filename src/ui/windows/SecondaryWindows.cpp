@@ -1,11 +1,11 @@
 #include "ui/windows/SecondaryWindows.h"
 
 #include "platform/core/AppVersion.h"
+#include "platform/core/GlobalHotKey.h"
 #include "platform/core/LoginItem.h"
 #include "platform/gui/DialogPrompter.h"
 #include "services/FaviconLoader.h"
 #include "services/FeedbackConfig.h"
-#include "services/GlobalHotKey.h"
 #include "store/LibraryStore.h"
 #include "ui/LibraryWindow.h"
 #include "ui/app/CommandKeys.h"

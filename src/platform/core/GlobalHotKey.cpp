@@ -1,4 +1,4 @@
-#include "services/GlobalHotKey.h"
+#include "platform/core/GlobalHotKey.h"
 
 #include "platform/core/Scheduler.h"
 #include "platform/core/Settings.h"

@@ -1,4 +1,4 @@
-#include "store/OrganizeProgress.h"
+#include "ai/OrganizeProgress.h"
 
 #include <algorithm>
 #include <cmath>

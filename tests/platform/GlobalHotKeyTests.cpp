@@ -1,7 +1,7 @@
+#include "platform/core/GlobalHotKey.h"
 #include "platform/core/Settings.h"
 #include "platform/testing/FakeHotKeyBackend.h"
 #include "platform/testing/ManualScheduler.h"
-#include "services/GlobalHotKey.h"
 #include "support/AsyncTestSupport.h"
 
 #include <gtest/gtest.h>
