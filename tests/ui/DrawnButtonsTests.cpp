@@ -290,3 +290,22 @@ TEST(TextColoursTest, RedAndAccentTextsReadInBothPalettes)
     }
     Appearance::apply(AppearanceChoice::light);
 }
+
+// The title of a prominent button reads on its fill at 4.5:1, at rest, under the pointer and pressed.
+TEST(DrawnButtonsTest, AProminentButtonsTitleReadsOnItsFill)
+{
+    for (const AppearanceChoice choice : {AppearanceChoice::light, AppearanceChoice::dark}) {
+        SCOPED_TRACE(choice == AppearanceChoice::light ? "light" : "dark");
+        Appearance::apply(choice);
+        GlassButton button(QStringLiteral("Import"), GlassButton::Kind::prominent, GlassButton::Size::regular);
+        button.resize(160, 32);
+        for (const bool pressed : {false, true}) {
+            button.setDown(pressed);
+            const QImage picture = button.grab().toImage();
+            // Left of the title, inside the capsule: the fill alone.
+            const QColor fill = picture.pixelColor(24, picture.height() / 2);
+            EXPECT_GE(Palette::contrastRatio(Qt::white, fill), 4.5) << (pressed ? "pressed" : "at rest");
+        }
+    }
+    Appearance::apply(AppearanceChoice::light);
+}

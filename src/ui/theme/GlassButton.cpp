@@ -106,11 +106,12 @@ void GlassButton::paintEvent(QPaintEvent*)
     const bool pressed = isDown();
     QColor ink;
     if (m_kind == Kind::prominent) {
-        QColor fill = Palette::accent();
+        // The accent, as dark as white words need to read on it; under the pointer a shade darker.
+        QColor fill = Palette::readableOn(Palette::accent(), Qt::white);
         if (pressed)
             fill = Palette::mixedWithBlack(fill, 0.15);
         else if (m_hovering && enabled)
-            fill = fill.lighter(108);
+            fill = Palette::mixedWithBlack(fill, 0.07);
         painter.fillPath(shape, enabled ? fill : Palette::withAlpha(fill, 0.35));
         ink = enabled ? QColor(Qt::white) : Palette::withAlpha(Qt::white, 0.75);
     } else {
