@@ -182,6 +182,8 @@ void AmbientBackground::setTint(const QColor& tint)
 
 void AmbientBackground::setIntensity(double intensity)
 {
+    if (intensity == m_intensity)
+        return;
     m_intensity = intensity;
     update();
 }

@@ -61,7 +61,8 @@ BookmarkGridView::BookmarkGridView(LibraryStore& store, BookmarkGridModel& model
     connect(&model, &QAbstractItemModel::modelReset, this, [this] {
         m_hovered = -1;
         m_pressedRow = -1;
-        relayout();
+        // Laid out now, not after the next paint: a layout left for later paints the cards twice.
+        executeDelayedItemsLayout();
     });
 }
 
