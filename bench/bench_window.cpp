@@ -258,6 +258,7 @@ void idleWindow(benchmark::State& state)
     for (auto _ : state) {
         w.window->activateWindow();
         (void)QTest::qWaitForWindowActive(w.window.get());
+        app().runFor(std::chrono::milliseconds(500)); // drawn whole once activated
         app().resetCounts();
         const Reference::Figure figure = Reference::measure([&] { app().runFor(rest); });
         state.SetIterationTime(figure.wall);

@@ -8,6 +8,7 @@
 #include "ui/views/BookmarkGridView.h"
 
 #include "ViewFixture.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -79,20 +80,47 @@ void settle()
 }
 
 struct ShownWindow {
+    // Before it shows, its backdrop takes its steps from `steps` and its time from `clock`.
+    explicit ShownWindow(std::shared_ptr<Scheduler> steps = std::make_shared<ManualScheduler>(),
+                         std::shared_ptr<Clock> clock = std::make_shared<FakeClock>())
+    {
+        window.pane()->backdrop()->setTimeSource(std::move(steps), std::move(clock));
+        show();
+    }
+
     ViewFixture fixture;
     LibraryWindow window{*fixture.store, std::shared_ptr<FilePanels>(&fixture.panels, [](FilePanels*) {})};
 
-    ShownWindow()
+    void show()
     {
         fixture.fillLibrary();
         window.resize(1180, 760);
         window.show();
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        activate(window);
+    }
+    static void activate(QWidget& widget)
+    {
+        widget.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&widget));
         settle();
     }
     QLineEdit* search() const { return window.libraryView()->searchField(); }
     QWidget* cards() const { return window.pane()->grid()->viewport(); }
+};
+
+// A shown window whose backdrop takes its steps and time from virtual ones, motion reduced or not.
+struct DriftingWindow {
+    explicit DriftingWindow(bool reduceMotion)
+    {
+        environment.set("TIDEWELL_REDUCE_MOTION", QByteArray(reduceMotion ? "1" : "0"));
+        shown = std::make_unique<ShownWindow>(steps, clock);
+    }
+    AmbientBackground& backdrop() const { return *shown->window.pane()->backdrop(); }
+
+    ScopedEnvironment environment;
+    std::shared_ptr<ManualScheduler> steps = std::make_shared<ManualScheduler>();
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    std::unique_ptr<ShownWindow> shown;
 };
 
 } // namespace
@@ -132,4 +160,73 @@ TEST(WindowPaintingTest, AnUnchangedBackdropIsNotPaintedAgain)
     backdrop.setIntensity(0.3);
     settle();
     EXPECT_EQ(paints.of(&backdrop), 1);
+}
+
+// The backdrop drifts only while a person can see it move: in the active window, shown and not
+// minimised. Each step repaints what the cards leave of it and paints no card's content.
+TEST(WindowPaintingTest, TheBackdropDriftsOnlyWhileItsWindowIsActiveAndShown)
+{
+    DriftingWindow drifting(false);
+    ShownWindow& shown = *drifting.shown;
+    AmbientBackground& backdrop = drifting.backdrop();
+    ManualScheduler& steps = *drifting.steps;
+    const auto interval = backdrop.stepInterval();
+    EXPECT_GE(interval, std::chrono::milliseconds(150));
+
+    PaintCounter paints;
+    const auto stepOnce = [&] {
+        paints.clear();
+        drifting.clock->advance(interval.count());
+        steps.advance(interval);
+        settle();
+    };
+    ASSERT_TRUE(backdrop.isDrifting());
+    for (int i = 0; i < 3; ++i) {
+        stepOnce();
+        EXPECT_EQ(paints.of(&backdrop), 1);
+        EXPECT_EQ(shown.window.pane()->grid()->lastPaintedRows(), 0); // surfaces only
+        const QWidget* cards = shown.cards();
+        const QRegion covered = shown.window.pane()->grid()->coveredRegion().translated(
+            cards->mapTo(shown.window.pane(), QPoint()) - backdrop.pos());
+        EXPECT_FALSE(covered.isEmpty());
+        EXPECT_FALSE(paints.regionOf(&backdrop).intersects(covered));
+    }
+
+    // Another window active: it stands still, and nothing waits to draw it.
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    ShownWindow::activate(other);
+    EXPECT_FALSE(backdrop.isDrifting());
+    EXPECT_EQ(steps.pendingCount(), 0);
+    stepOnce();
+    EXPECT_EQ(paints.of(&backdrop), 0);
+
+    ShownWindow::activate(shown.window);
+    EXPECT_TRUE(backdrop.isDrifting());
+    stepOnce();
+    EXPECT_EQ(paints.of(&backdrop), 1);
+
+    shown.window.showMinimized();
+    settle();
+    EXPECT_FALSE(backdrop.isDrifting());
+    EXPECT_EQ(steps.pendingCount(), 0);
+    shown.window.showNormal();
+    ShownWindow::activate(shown.window);
+    EXPECT_TRUE(backdrop.isDrifting());
+
+    shown.window.hide();
+    settle();
+    EXPECT_FALSE(backdrop.isDrifting());
+    EXPECT_EQ(steps.pendingCount(), 0);
+    stepOnce();
+    EXPECT_EQ(paints.of(&backdrop), 0);
+}
+
+// With motion reduced the backdrop never drifts.
+TEST(WindowPaintingTest, TheBackdropStandsStillWithMotionReduced)
+{
+    const DriftingWindow still(true);
+    EXPECT_FALSE(still.backdrop().isDrifting());
+    EXPECT_EQ(still.steps->pendingCount(), 0);
 }
