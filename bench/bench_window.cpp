@@ -63,6 +63,8 @@ class TimingApplication : public QApplication {
             m_requestPainted = false;
         if (type == QEvent::Paint) {
             ++paints;
+            if (receiver == watched)
+                ++watchedPaints;
             if (!m_requestPainted) {
                 m_requestPainted = true;
                 ++passes;
@@ -106,12 +108,15 @@ class TimingApplication : public QApplication {
     {
         passes = 0;
         paints = 0;
+        watchedPaints = 0;
         longest = {};
     }
 
     qint64 events = 0;
-    qint64 passes = 0; // window paints
-    qint64 paints = 0; // paint events of widgets
+    qint64 passes = 0;                // window paints
+    qint64 paints = 0;                // paint events of widgets
+    const QObject* watched = nullptr; // and of this one
+    qint64 watchedPaints = 0;
     Clock::duration longest{};
 
   private:
@@ -205,7 +210,8 @@ void keystroke(benchmark::State& state)
                                  QStringLiteral("travel guide")};
     const Reference::Figure reference = Reference::median(15, [&] { w.window->repaint(); });
 
-    std::vector<double> times, cpu, passes, handling;
+    std::vector<double> times, cpu, passes, cardPaints, handling;
+    app().watched = w.window->pane()->grid()->viewport();
     double longest = 0;
     for (auto _ : state) {
         for (const QString& query : queries) {
@@ -229,6 +235,7 @@ void keystroke(benchmark::State& state)
                 times.push_back(figure.wall);
                 cpu.push_back(figure.cpu);
                 passes.push_back(static_cast<double>(app().passes));
+                cardPaints.push_back(static_cast<double>(app().watchedPaints));
                 longest = std::max(longest, figure.wall);
             }
         }
@@ -239,8 +246,13 @@ void keystroke(benchmark::State& state)
     state.counters["keystrokes"] = static_cast<double>(times.size());
     state.counters["key_ms"] = median(handling) * 1e3;
     state.counters["max_ms"] = longest * 1e3;
+    // Window paints (a small one of the search field alone among them), and of those the paints of
+    // the cards: each keystroke that changes the answer paints them once.
     state.counters["paints"] = median(passes);
     state.counters["max_paints"] = *std::max_element(passes.begin(), passes.end());
+    state.counters["card_paints"] = median(cardPaints);
+    state.counters["max_card_paints"] = *std::max_element(cardPaints.begin(), cardPaints.end());
+    app().watched = nullptr;
     Reference::report(state, {median(times), median(cpu)}, reference);
 }
 BENCHMARK(keystroke)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
