@@ -162,6 +162,19 @@ TEST(WindowPaintingTest, AnUnchangedBackdropIsNotPaintedAgain)
     EXPECT_EQ(paints.of(&backdrop), 1);
 }
 
+// The backdrop paints every pixel of itself: nothing beneath it is painted first.
+TEST(WindowPaintingTest, NothingBeneathTheBackdropIsPaintedForIt)
+{
+    ShownWindow shown;
+    AmbientBackground& backdrop = *shown.window.pane()->backdrop();
+    PaintCounter paints;
+    backdrop.setIntensity(0.3);
+    settle();
+    EXPECT_EQ(paints.of(&backdrop), 1);
+    EXPECT_EQ(paints.of(shown.window.pane()), 0);
+    EXPECT_EQ(paints.of(&shown.window), 0);
+}
+
 // The backdrop drifts only while a person can see it move: in the active window, shown and not
 // minimised. Each step repaints what the cards leave of it and paints no card's content.
 TEST(WindowPaintingTest, TheBackdropDriftsOnlyWhileItsWindowIsActiveAndShown)

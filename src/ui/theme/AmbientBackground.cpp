@@ -165,6 +165,9 @@ AmbientBackground::AmbientBackground(QWidget* parent)
     : QWidget(parent), m_tint(Palette::accent()), m_scheduler(Scheduler::timers()), m_clock(Clock::system())
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Every pixel is drawn from the finished frame (laid over the window colour): nothing beneath
+    // it is painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_time = Look::reduceMotion() ? 0 : now();
 }
 
