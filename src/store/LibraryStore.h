@@ -353,9 +353,21 @@ public:
     Granularity granularity() const;           // a missing or unknown value reads as balanced
     // Sites whose hand-placed bookmarks all went to one existing category.
     QHash<QString, QUuid> learnedHosts() const;
+    static QHash<QString, QUuid> learnedHosts(const QList<Bookmark>& bookmarks,
+                                              const QList<BookmarkCategory>& categories);
     qsizetype applyLearnedHosts(const QHash<QString, QUuid>& hosts);
     void applyPartial(const PartialUpdate& update, const QList<Bookmark>& keeping);
     void apply(const OrganizerResult& result, const QList<Bookmark>& keeping);
+    // A run's result applied to a copy of `bookmarks`: each bookmark not placed by hand goes to the
+    // category of `categories` its name was assigned; one in a category that is not there becomes
+    // unsorted; then those of a learned host go to its category. The counts per category are taken
+    // before the learned hosts (they order the categories).
+    struct Filing {
+        QList<Bookmark> bookmarks;
+        QHash<QUuid, qsizetype> counts;
+    };
+    static Filing filed(QList<Bookmark> bookmarks, const QList<BookmarkCategory>& categories,
+                        const QHash<QUuid, QString>& assignments, const QHash<QString, QUuid>& learned);
     QList<BookmarkCategory> makeCategories(const QList<ProposedCategory>& proposals,
                                            const QList<Bookmark>& keeping) const;
 
@@ -605,14 +617,23 @@ private:
 
     // Organizing.
     void applyArrangement(const Arrangement& arrangement);
-    static QCoro::Task<> runOrganize(QPointer<LibraryStore> store, qint64 run, QList<Bookmark> kept,
-                                     QList<OrganizerItem> items, Granularity granularity,
-                                     QHash<QString, QUuid> learned, TaskHandle task,
+    // `library` and `categories`: as they were when the run started.
+    static QCoro::Task<> runOrganize(QPointer<LibraryStore> store, qint64 run, QList<Bookmark> library,
+                                     QList<BookmarkCategory> categories, Granularity granularity,
+                                     TaskHandle task,
                                      std::shared_ptr<LanguageModel> model); // none: the rule sorter
+    // Files the result into the library off the main thread, then applies it (if the run is still
+    // the store's); a library changed meanwhile is filed on the main thread.
+    static QCoro::Task<> fileResult(QPointer<LibraryStore> store, qint64 run, OrganizerResult result,
+                                    QList<Bookmark> kept, QHash<QString, QUuid> learned);
     static QCoro::Task<> runSorting(QPointer<LibraryStore> store, qint64 run, QList<ProposedCategory> proposals,
                                     QList<OrganizerItem> items, TaskHandle task, std::shared_ptr<LanguageModel> model);
     void finishOrganizeRun(const OrganizerResult& result, const QList<Bookmark>& kept,
                            const QHash<QString, QUuid>& learned);
+    void finishOrganizeRun(const QList<BookmarkCategory>& categories, Filing filing,
+                           const QString& engineName);
+    // The end of apply(): the filing and its categories, in order of size, in place.
+    void applyFiling(QList<BookmarkCategory> categories, Filing filing, const QString& engineName);
     void finishSortingRun(const QHash<QUuid, QString>& assignments, qsizetype itemCount);
 
     // Link checks.

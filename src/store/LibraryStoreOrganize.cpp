@@ -73,6 +73,8 @@ Arrangement LibraryStore::currentArrangement() const
     Arrangement arrangement;
     arrangement.categories = m_categories;
     QSet<QUuid> members;
+    members.reserve(m_bookmarks.size());
+    arrangement.placements.reserve(m_bookmarks.size());
     for (const Bookmark& bookmark : std::as_const(m_bookmarks)) {
         if (bookmark.categoryID)
             arrangement.placements.insert(bookmark.id, *bookmark.categoryID);

@@ -13,6 +13,7 @@
 #include "platform/core/SentenceEmbedding.h"
 #include "platform/core/Settings.h"
 #include "store/LibraryStore.h"
+#include "store/ProgressMailbox.h"
 #include "store/SymbolPicker.h"
 
 #include <QCoreApplication>
@@ -22,18 +23,14 @@
 
 namespace {
 
-// The engines may report from any thread; each report becomes one main-thread task.
-ProgressCallback postedProgress(QPointer<LibraryStore> store)
+// The engines may report from any thread; the store takes the latest report once a frame.
+std::shared_ptr<ProgressMailbox> progressMailbox(QPointer<LibraryStore> store,
+                                                 std::shared_ptr<Scheduler> scheduler)
 {
-    return [store](const OrganizeProgress& progress) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [store, progress] {
-                if (store)
-                    store->setProgress(progress);
-            },
-            Qt::QueuedConnection);
-    };
+    return ProgressMailbox::make(std::move(scheduler), [store](const OrganizeProgress& progress) {
+        if (store)
+            store->setProgress(progress);
+    });
 }
 
 // A plan or a batch of placements becomes one main-thread task, applied only while the run that
@@ -111,6 +108,29 @@ QHash<QString, QUuid> lookupByName(const QList<BookmarkCategory>& categories)
     return lookup;
 }
 
+// What an organize run works from, read off the main thread from the library as it was at the
+// start: the bookmarks placed by hand (kept where they are), the sites learned from them, and an
+// item for every other bookmark whose site is not learned, in library order.
+struct Prepared {
+    QList<Bookmark> kept;
+    QHash<QString, QUuid> learned;
+    QList<OrganizerItem> items;
+};
+
+Prepared prepare(const QList<Bookmark>& library, const QList<BookmarkCategory>& categories)
+{
+    Prepared prepared;
+    prepared.learned = LibraryStore::learnedHosts(library, categories);
+    prepared.items.reserve(library.size());
+    for (const Bookmark& bookmark : library) {
+        if (bookmark.isManuallyPlaced)
+            prepared.kept.append(bookmark);
+        else if (!prepared.learned.contains(bookmark.host()))
+            prepared.items.append(LibraryStore::organizerItem(bookmark));
+    }
+    return prepared;
+}
+
 } // namespace
 
 // --- Run state ---
@@ -171,34 +191,46 @@ void LibraryStore::startOrganizeRun(bool useLanguageModel, std::shared_ptr<Langu
     setOrganizing(true);
     setProgress(OrganizeProgress{OrganizeProgress::Phase::preparing, 0, m_bookmarks.size(), {}, {}});
 
-    QList<Bookmark> kept;
-    for (const Bookmark& bookmark : std::as_const(m_bookmarks))
-        if (bookmark.isManuallyPlaced)
-            kept.append(bookmark);
-    const QHash<QString, QUuid> learned = learnedHosts();
-    QList<OrganizerItem> items;
-    items.reserve(m_bookmarks.size());
-    for (const Bookmark& bookmark : std::as_const(m_bookmarks))
-        if (!bookmark.isManuallyPlaced && !learned.contains(bookmark.host()))
-            items.append(organizerItem(bookmark));
-
     if (useLanguageModel && !model)
         model = LanguageModel::platform();
     const TaskHandle task = TaskHandle::create();
     setOrganizeTask(task);
+    // The lists are shared, not copied: the run reads them as they are now on another thread.
     startRunTask(QPointer<LibraryStore>(this), task,
-                 [store = QPointer<LibraryStore>(this), run, kept = std::move(kept), items = std::move(items),
-                  granularity = granularity(), learned, task, model = useLanguageModel ? std::move(model) : nullptr] {
-                     runOrganize(store, run, kept, items, granularity, learned, task, model);
+                 [store = QPointer<LibraryStore>(this), run, library = m_bookmarks, categories = m_categories,
+                  granularity = granularity(), task, model = useLanguageModel ? std::move(model) : nullptr] {
+                     runOrganize(store, run, library, categories, granularity, task, model);
                  });
 }
 
-QCoro::Task<> LibraryStore::runOrganize(QPointer<LibraryStore> store, qint64 run, QList<Bookmark> kept,
-                                        QList<OrganizerItem> items, Granularity granularity,
-                                        QHash<QString, QUuid> learned, TaskHandle task,
-                                        std::shared_ptr<LanguageModel> model)
+QCoro::Task<> LibraryStore::runOrganize(QPointer<LibraryStore> store, qint64 run, QList<Bookmark> library,
+                                        QList<BookmarkCategory> categories, Granularity granularity,
+                                        TaskHandle task, std::shared_ptr<LanguageModel> model)
 {
-    const ProgressCallback progress = postedProgress(store);
+    // The run's items and results are as large as the library: freeing them is left to a pool
+    // thread when the run ends, however it ends.
+    struct Held {
+        QFuture<Prepared> preparing;
+        Prepared prepared;
+        QFuture<std::optional<OrganizerResult>> work;
+        std::optional<OrganizerResult> result;
+        ~Held()
+        {
+            BackgroundPool::release(std::move(preparing), std::move(prepared), std::move(work),
+                                    std::move(result));
+        }
+    } held;
+    held.preparing =
+        QtConcurrent::run(BackgroundPool::instance(), prepare, std::move(library), std::move(categories));
+    held.prepared = co_await held.preparing;
+    if (!store || task.isCancelled()) {
+        task.markFinished();
+        co_return;
+    }
+    const QList<Bookmark>& kept = held.prepared.kept;
+    const QHash<QString, QUuid>& learned = held.prepared.learned;
+    const std::shared_ptr<ProgressMailbox> mailbox = progressMailbox(store, store->m_scheduler);
+    const ProgressCallback progress = mailbox->callback();
     // Cancelling only drops the result; the flag lets the workers stop early as well.
     const CancelFlag cancelled = std::make_shared<std::atomic<bool>>(false);
     task.onCancel([cancelled] { cancelled->store(true); });
@@ -206,58 +238,103 @@ QCoro::Task<> LibraryStore::runOrganize(QPointer<LibraryStore> store, qint64 run
         std::exception_ptr failure;
         try {
             const FoundationModelOrganizer engine(enginePlatform(std::move(model)), modelBatchSize, modelConcurrency);
-            QCoro::Task<OrganizerResult> running =
-                engine.organize(items, granularity, progress, postedPartial(store, run, kept), cancelled);
-            const OrganizerResult result = co_await running;
+            QCoro::Task<OrganizerResult> running = engine.organize(
+                held.prepared.items, granularity, progress, postedPartial(store, run, kept), cancelled);
+            held.result = co_await running;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (held.result) {
             task.markFinished();
+            mailbox->flush();
             if (!store || task.isCancelled()) {
                 if (store && store->m_organizeRun == run)
                     store->setOrganizing(false);
                 co_return;
             }
-            if (store->m_organizeRun == run)
-                store->finishOrganizeRun(result, kept, learned);
+            if (store->m_organizeRun == run) {
+                QCoro::Task<> filing = fileResult(store, run, *held.result, kept, learned);
+                co_await filing;
+            }
             co_return;
-        } catch (...) {
-            failure = std::current_exception();
         }
         // Cancelled: no fallback. Any other failure of the model is dropped without a word and
         // the rule sorter files the library instead.
         if (isCancellation(failure)) {
             task.markFinished();
+            mailbox->flush();
             if (store && store->m_organizeRun == run)
                 store->setOrganizing(false);
             co_return;
         }
     }
-    QFuture<std::optional<OrganizerResult>> work =
-        QtConcurrent::run(BackgroundPool::instance(), [items = std::move(items), granularity, progress, cancelled]() -> std::optional<OrganizerResult> {
+    held.work = QtConcurrent::run(
+        BackgroundPool::instance(),
+        [items = std::move(held.prepared.items), granularity, progress,
+         cancelled]() -> std::optional<OrganizerResult> {
             try {
                 return HeuristicOrganizer().organize(items, granularity, progress, cancelled);
             } catch (...) {
                 return std::nullopt; // stopped, or out of memory: the run ends without a result
             }
         });
-    const std::optional<OrganizerResult> result = co_await work;
+    held.result = co_await held.work;
     task.markFinished();
+    mailbox->flush();
     if (!store)
         co_return;
-    if (!result || task.isCancelled()) {
+    if (!held.result || task.isCancelled()) {
         if (store->m_organizeRun == run)
             store->setOrganizing(false);
         co_return;
     }
     if (store->m_organizeRun != run)
         co_return;
-    store->finishOrganizeRun(*result, kept, learned);
+    QCoro::Task<> filing = fileResult(store, run, *held.result, kept, learned);
+    co_await filing;
+}
+
+QCoro::Task<> LibraryStore::fileResult(QPointer<LibraryStore> store, qint64 run, OrganizerResult result,
+                                       QList<Bookmark> kept, QHash<QString, QUuid> learned)
+{
+    // The library version this replaces, the result and the filing are freed on a pool thread.
+    struct Held {
+        OrganizerResult result;
+        QList<Bookmark> library;
+        QFuture<Filing> filing;
+        ~Held() { BackgroundPool::release(std::move(result), std::move(library), std::move(filing)); }
+    } held{std::move(result), store->m_bookmarks, {}};
+    // The categories are made here (the symbols are picked here); the bookmarks are filed into
+    // them on another thread, from the library as it is now.
+    const QList<BookmarkCategory> categories = store->makeCategories(held.result.categories, kept);
+    const QList<BookmarkCategory> categoriesBefore = store->m_categories;
+    held.filing = QtConcurrent::run(BackgroundPool::instance(), &LibraryStore::filed, held.library,
+                                    categories, held.result.assignments, learned);
+    Filing filedLibrary = co_await held.filing;
+    if (!store || store->m_organizeRun != run)
+        co_return;
+    // Changed while it was filed (an edit, a sync): filed again here, from the library as it is.
+    if (!store->m_bookmarks.isSharedWith(held.library) ||
+        !store->m_categories.isSharedWith(categoriesBefore)) {
+        store->finishOrganizeRun(held.result, kept, learned);
+        co_return;
+    }
+    store->finishOrganizeRun(categories, std::move(filedLibrary), held.result.engineName);
 }
 
 void LibraryStore::finishOrganizeRun(const OrganizerResult& result, const QList<Bookmark>& kept,
                                      const QHash<QString, QUuid>& learned)
 {
+    const QList<BookmarkCategory> categories = makeCategories(result.categories, kept);
+    finishOrganizeRun(categories, filed(m_bookmarks, categories, result.assignments, learned),
+                      result.engineName);
+}
+
+void LibraryStore::finishOrganizeRun(const QList<BookmarkCategory>& categories, Filing filing,
+                                     const QString& engineName)
+{
     setReorganizing(false);
-    apply(result, kept);
-    applyLearnedHosts(learned);
+    applyFiling(categories, std::move(filing), engineName);
     setOrganizing(false);
     const QString message = QStringLiteral("Sorted ") + QLocale().toString(qint64(m_bookmarks.size()))
         + QStringLiteral(" bookmarks into ") + QString::number(m_categories.size()) + QStringLiteral(" categories");
@@ -318,8 +395,9 @@ QCoro::Task<> LibraryStore::runSorting(QPointer<LibraryStore> store, qint64 run,
 {
     const qsizetype itemCount = items.size();
     QHash<QUuid, QString> assignments;
+    const std::shared_ptr<ProgressMailbox> mailbox = progressMailbox(store, store->m_scheduler);
     if (model) {
-        const ProgressCallback progress = postedProgress(store);
+        const ProgressCallback progress = mailbox->callback();
         const CancelFlag cancelled = std::make_shared<std::atomic<bool>>(false);
         task.onCancel([cancelled] { cancelled->store(true); });
         QList<ProposedCategory> categories = proposals;
@@ -342,6 +420,7 @@ QCoro::Task<> LibraryStore::runSorting(QPointer<LibraryStore> store, qint64 run,
         }
         if (task.isCancelled()) {
             task.markFinished();
+            mailbox->flush();
             co_return;
         }
     }
@@ -360,6 +439,7 @@ QCoro::Task<> LibraryStore::runSorting(QPointer<LibraryStore> store, qint64 run,
                 assignments.insert(it.key(), it.value());
     }
     task.markFinished();
+    mailbox->flush();
     if (!store || task.isCancelled() || store->m_organizeRun != run)
         co_return;
     store->finishSortingRun(assignments, itemCount);
@@ -403,8 +483,14 @@ void LibraryStore::finishSortingRun(const QHash<QUuid, QString>& assignments, qs
 
 QHash<QString, QUuid> LibraryStore::learnedHosts() const
 {
+    return learnedHosts(m_bookmarks, m_categories);
+}
+
+QHash<QString, QUuid> LibraryStore::learnedHosts(const QList<Bookmark>& bookmarks,
+                                                 const QList<BookmarkCategory>& categories)
+{
     QHash<QString, std::optional<QUuid>> votes; // none: a conflict
-    for (const Bookmark& bookmark : std::as_const(m_bookmarks)) {
+    for (const Bookmark& bookmark : bookmarks) {
         if (!bookmark.isManuallyPlaced || !bookmark.categoryID)
             continue;
         const QString host = bookmark.host();
@@ -417,7 +503,7 @@ QHash<QString, QUuid> LibraryStore::learnedHosts() const
             votes[host] = std::nullopt;
     }
     QSet<QUuid> existing;
-    for (const BookmarkCategory& category : m_categories)
+    for (const BookmarkCategory& category : categories)
         existing.insert(category.id);
     QHash<QString, QUuid> learned;
     for (auto it = votes.cbegin(); it != votes.cend(); ++it)
@@ -539,21 +625,35 @@ void LibraryStore::applyPartial(const PartialUpdate& update, const QList<Bookmar
 
 void LibraryStore::apply(const OrganizerResult& result, const QList<Bookmark>& keeping)
 {
-    QList<BookmarkCategory> categories = makeCategories(result.categories, keeping);
+    const QList<BookmarkCategory> categories = makeCategories(result.categories, keeping);
+    applyFiling(categories, filed(m_bookmarks, categories, result.assignments, {}), result.engineName);
+}
+
+LibraryStore::Filing LibraryStore::filed(QList<Bookmark> bookmarks, const QList<BookmarkCategory>& categories,
+                                         const QHash<QUuid, QString>& assignments,
+                                         const QHash<QString, QUuid>& learned)
+{
     const QHash<QString, QUuid> lookup = lookupByName(categories);
     QSet<QUuid> ids;
     for (const BookmarkCategory& category : categories)
         ids.insert(category.id);
+    // A result names a few categories many times over: each name is looked up once.
+    QHash<QString, std::optional<QUuid>> named;
+    const auto categoryNamed = [&lookup, &named](const QString& name) {
+        auto known = named.constFind(name);
+        if (known == named.cend()) {
+            const auto id = lookup.constFind(name.toLower());
+            known = named.insert(name, id == lookup.cend() ? std::nullopt : std::optional<QUuid>(*id));
+        }
+        return *known;
+    };
 
-    QList<Bookmark> bookmarks = m_bookmarks;
-    QHash<QUuid, qsizetype> counts;
+    Filing filing;
     for (Bookmark& bookmark : bookmarks) {
         if (!bookmark.isManuallyPlaced) {
-            const auto assigned = result.assignments.constFind(bookmark.id);
-            if (assigned != result.assignments.cend()) {
-                const auto id = lookup.constFind(assigned->toLower());
-                bookmark.categoryID = id == lookup.cend() ? std::nullopt : std::optional<QUuid>(*id);
-            }
+            const auto assigned = assignments.constFind(bookmark.id);
+            if (assigned != assignments.cend())
+                bookmark.categoryID = categoryNamed(*assigned);
         }
         // No bookmark may point at a category the result dropped (one filed by hand during the
         // run, say): it becomes unsorted, as when its category is deleted.
@@ -562,10 +662,25 @@ void LibraryStore::apply(const OrganizerResult& result, const QList<Bookmark>& k
             bookmark.isManuallyPlaced = false;
         }
         if (bookmark.categoryID)
-            ++counts[*bookmark.categoryID];
+            ++filing.counts[*bookmark.categoryID];
+        if (!learned.isEmpty() && !bookmark.isManuallyPlaced) {
+            const auto site = learned.constFind(bookmark.host());
+            if (site != learned.cend())
+                bookmark.categoryID = *site;
+        }
     }
-    setBookmarks(bookmarks);
+    filing.bookmarks = std::move(bookmarks);
+    return filing;
+}
 
+void LibraryStore::applyFiling(QList<BookmarkCategory> categories, Filing filing, const QString& engineName)
+{
+    QSet<QUuid> ids;
+    for (const BookmarkCategory& category : categories)
+        ids.insert(category.id);
+    setBookmarks(std::move(filing.bookmarks));
+
+    const QHash<QUuid, qsizetype>& counts = filing.counts;
     std::stable_sort(categories.begin(), categories.end(), [&counts](const BookmarkCategory& a, const BookmarkCategory& b) {
         const bool aLast = a.name == CatchAll::name;
         const bool bLast = b.name == CatchAll::name;
@@ -575,7 +690,7 @@ void LibraryStore::apply(const OrganizerResult& result, const QList<Bookmark>& k
     });
     setCategories(categories);
     setLastOrganized(m_clockSource->now());
-    setOrganizedBy(result.engineName);
+    setOrganizedBy(engineName);
     if (m_selection && m_selection->kind() == SidebarItem::Kind::category && !ids.contains(m_selection->categoryID()))
         setSelection(SidebarItem::all());
     scheduleSave();

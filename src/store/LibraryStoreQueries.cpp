@@ -297,6 +297,9 @@ VisibleList LibraryStore::computeVisible()
     // listed. Sort order plays no part in a search, so it is left out of the key.
     const QString query = Text::trimmedSpacesAndTabs(m_searchText);
     VisibleKey searchKey{m_libraryVersion, m_selection, query, SortOrder::imported, m_categories};
+    // A key that leaves the trimmed query as it was (a space, a tab) has its answer already.
+    if (!query.isEmpty() && lastSearch && lastSearch->first == searchKey)
+        return VisibleList(m_bookmarks, lastSearch->second.ranked);
     if (!query.isEmpty() && lastSearch && lastSearch->second.narrowable &&
         lastSearch->first.version == searchKey.version &&
         lastSearch->first.selection == searchKey.selection &&

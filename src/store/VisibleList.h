@@ -67,6 +67,13 @@ public:
 
     // The same bookmarks in the same order.
     friend bool operator==(const VisibleList& a, const VisibleList& b);
+    // Picked from the very same list (shared, not merely equal) at the same positions: equal
+    // without comparing a bookmark.
+    bool isSamePick(const VisibleList& other) const
+    {
+        return m_library.isSharedWith(other.m_library) && m_all == other.m_all &&
+               m_positions == other.m_positions;
+    }
 
 private:
     QList<Bookmark> m_library;

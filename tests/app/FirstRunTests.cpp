@@ -325,6 +325,8 @@ TEST(FirstRun, ImportsOrganizesSavesAndFindsTheSameLibraryAfterARestart)
     // Export writes every bookmark into the file chosen.
     app.panels->saveLocation = app.home.path() + QStringLiteral("/export.html");
     app.menuCommand(Command::exportOrganizedBookmarks)->trigger();
+    // Written off the main thread, and in place at once when it is there.
+    ASSERT_TRUE(runUntil([&app] { return QFile::exists(*app.panels->saveLocation); }));
     QFile exportFile(*app.panels->saveLocation);
     ASSERT_TRUE(exportFile.open(QIODevice::ReadOnly));
     const QString exportedText = QString::fromUtf8(exportFile.readAll());

@@ -73,6 +73,12 @@ struct GeneratedLibrary {
             bookmarks.append(bookmark);
         }
     }
+
+    void fill(LibraryStore& store) const
+    {
+        store.setCategories(categories);
+        store.setBookmarks(bookmarks);
+    }
 };
 
 QList<QUuid> idsOf(const VisibleList& list)
@@ -98,8 +104,7 @@ TEST(FastPaths, EachKeystrokeFindsWhatAFreshSearchFinds)
     const GeneratedLibrary library(1500);
     StoreFixture fixture;
     auto store = fixture.makeStore(true);
-    store->setCategories(library.categories);
-    store->setBookmarks(library.bookmarks);
+    library.fill(*store);
     const SearchRanker::Records fresh(library.bookmarks);
 
     // Typed one character at a time, then corrected; words that extend across multi-code-point
@@ -142,6 +147,30 @@ TEST(FastPaths, EachKeystrokeFindsWhatAFreshSearchFinds)
             }
             store->setSearchText(QString());
         }
+    }
+}
+
+// A key that leaves the trimmed query as it was (a space, a tab, a space taken back) searches
+// nothing: the answer is the last search's, as it was found; the filters' reading too.
+TEST(FastPaths, AnUnchangedTrimmedQuerySearchesNothing)
+{
+    const GeneratedLibrary library(1500);
+    StoreFixture fixture;
+    auto store = fixture.makeStore(true);
+    library.fill(*store);
+    for (const QString& query : {QStringLiteral("python tu"), QStringLiteral("kubrenetes"),
+                                 QStringLiteral("#tag-1 no"), QStringLiteral("site:3.ex")}) {
+        store->setSearchText(query);
+        const VisibleList first = store->visibleBookmarks();
+        ASSERT_TRUE(store->lastSearch);
+        const QList<qsizetype> found = store->lastSearch->second.ranked;
+        for (const QString& same :
+             {query + u' ', u' ' + query, query + u'\t', QStringLiteral("  ") + query + u' ', query}) {
+            store->setSearchText(same);
+            EXPECT_TRUE(store->visibleBookmarks().isSamePick(first)) << same.toStdString();
+            EXPECT_TRUE(store->lastSearch->second.ranked.isSharedWith(found)) << same.toStdString();
+        }
+        store->setSearchText(QString());
     }
 }
 

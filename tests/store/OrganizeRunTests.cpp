@@ -98,6 +98,26 @@ TEST(OrganizeRun, AFirstRunFilesTheLibraryAndAsksForTheTip)
     EXPECT_TRUE(f.store->saveWork());
 }
 
+// The sorter reports every 25 bookmarks; the store takes the latest report once a frame, and the
+// last one before the result: with the frames' time standing still, the start's and that one.
+TEST(OrganizeRun, ProgressArrivesAtMostOnceAFrame)
+{
+    OrganizeFixture f;
+    ASSERT_TRUE(f.store);
+    QList<Bookmark> many;
+    for (int i = 0; i < 2000; ++i)
+        many.append(makeBookmark(QStringLiteral("https://s%1.example/page").arg(i),
+                                 QStringLiteral("Page %1").arg(i)));
+    f.store->setBookmarks(many);
+    int reports = 0;
+    QObject::connect(f.store.get(), &LibraryStore::progressChanged, [&reports] { ++reports; });
+    f.store->organize();
+    ASSERT_TRUE(f.finish());
+    EXPECT_EQ(reports, 2);
+    EXPECT_EQ(f.store->progress().completed, 2000);
+    EXPECT_EQ(f.store->progress().total, 2000);
+}
+
 TEST(OrganizeRun, AReorganizeOffersUndoWhichRestoresTheFilingBefore)
 {
     OrganizeFixture f;

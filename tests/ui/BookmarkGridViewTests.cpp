@@ -1,6 +1,6 @@
-#include "ui/views/BookmarkCollectionView.h"
+#include "export/HTMLExporter.h"
 #include "ui/app/FileActions.h"
-#include "ui/views/CollectionHeader.h"
+#include "ui/views/BookmarkCollectionView.h"
 #include "ui/views/BookmarkGridModel.h"
 #include "ui/views/BookmarkGridView.h"
 #include "ui/views/CardPainter.h"
@@ -153,7 +153,8 @@ TEST(FileActionsTest, ExportWritesTheFileAndReportsFailure)
     f.fillLibrary();
     BookmarkCollectionView pane(*f.store, f.panels);
     f.panels.saveLocation = f.folder.file(QStringLiteral("out.html"));
-    FileActions::exportLibrary(*f.store, f.panels, QDateTime(QDate(2026, 3, 7), QTime(23, 30), Qt::UTC));
+    QCoro::waitFor(
+        FileActions::exportLibrary(*f.store, f.panels, QDateTime(QDate(2026, 3, 7), QTime(23, 30), Qt::UTC)));
     EXPECT_EQ(f.panels.suggestedNames.last(), "Tidewell 2026-03-07.html");
     EXPECT_TRUE(f.folder.read(QStringLiteral("out.html")).contains("https://github.com/"));
     ASSERT_TRUE(f.store->toast());
@@ -162,17 +163,35 @@ TEST(FileActionsTest, ExportWritesTheFileAndReportsFailure)
 
     // A failure says why, as the system words it.
     f.panels.saveLocation = f.folder.file(QStringLiteral("missing/folder/out.html"));
-    FileActions::exportLibrary(*f.store, f.panels);
+    QCoro::waitFor(FileActions::exportLibrary(*f.store, f.panels));
     EXPECT_EQ(f.store->toast()->message, "Couldn't save the file: No such file or directory");
     EXPECT_EQ(f.store->toast()->symbol, "exclamationmark.triangle");
     EXPECT_EQ(f.workspace->revealed.size(), 1);
     f.panels.saveLocation = f.folder.file(QStringLiteral("out.html/inside.html")); // below a file
-    FileActions::exportLibrary(*f.store, f.panels);
+    QCoro::waitFor(FileActions::exportLibrary(*f.store, f.panels));
     EXPECT_EQ(f.store->toast()->message, "Couldn't save the file: Not a directory");
 
     f.panels.saveLocation.reset(); // cancelled: nothing is written or revealed
-    FileActions::exportLibrary(*f.store, f.panels);
+    QCoro::waitFor(FileActions::exportLibrary(*f.store, f.panels));
     EXPECT_EQ(f.workspace->revealed.size(), 1);
+}
+
+// The document is made and written off the main thread, which goes on answering meanwhile: the
+// call returns before the file is there, and the file holds what the exporter makes of the library.
+TEST(FileActionsTest, ExportIsWrittenWhileTheWindowGoesOnWithTheExportersBytes)
+{
+    ViewFixture f;
+    f.fillLibrary();
+    f.panels.saveLocation = f.folder.file(QStringLiteral("out.html"));
+    [[maybe_unused]] auto exporting = FileActions::exportLibrary(*f.store, f.panels);
+    EXPECT_FALSE(QFile::exists(*f.panels.saveLocation));
+    EXPECT_FALSE(f.store->toast().has_value());
+    ASSERT_TRUE(runUntil([&f] { return f.store->toast().has_value(); }));
+    EXPECT_EQ(f.store->toast()->message, "Exported to out.html");
+    EXPECT_EQ(f.folder.read(QStringLiteral("out.html")),
+              HTMLExporter::exportLibrary(f.store->bookmarks(), f.store->categories(),
+                                          QStringLiteral("Tidewell"), f.store->clock())
+                  .toUtf8());
 }
 
 // An imported file's bookmarks go into the categories there are; only a library without any is

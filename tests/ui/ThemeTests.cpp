@@ -285,6 +285,28 @@ TEST(AmbientMeshTest, PointsAndColours)
     EXPECT_EQ(gaps, 0);
 }
 
+// Each control point of the drifting mesh shows its own colour, wherever the drift has moved it.
+TEST(AmbientMeshTest, ControlPointsShowTheirColours)
+{
+    const QSize size(160, 106);
+    for (const double t : {0.0, 7.3, 123.4}) {
+        for (const bool dark : {false, true}) {
+            const AmbientMesh mesh = AmbientMesh::at(t, Palette::colors()[3], dark);
+            const QImage picture = mesh.render(size).convertToFormat(QImage::Format_RGBA64_Premultiplied);
+            for (size_t i = 0; i < mesh.points.size(); ++i) {
+                const QPoint pixel(qRound(mesh.points[i].x() * (size.width() - 1)),
+                                   qRound(mesh.points[i].y() * (size.height() - 1)));
+                const QRgba64 shown =
+                    reinterpret_cast<const QRgba64*>(picture.constScanLine(pixel.y()))[pixel.x()];
+                const QColor& wanted = mesh.colors[i];
+                EXPECT_NEAR(shown.alpha() / 65535.0, wanted.alphaF(), 0.01) << t << " " << i;
+                EXPECT_NEAR(shown.red() / 65535.0, wanted.redF() * wanted.alphaF(), 0.01) << t << " " << i;
+                EXPECT_NEAR(shown.blue() / 65535.0, wanted.blueF() * wanted.alphaF(), 0.01) << t << " " << i;
+            }
+        }
+    }
+}
+
 // Every symbol the table maps must be a glyph of the font: a ligature shapes into one glyph.
 TEST(SymbolFontTest, EveryMappedNameIsAGlyph)
 {

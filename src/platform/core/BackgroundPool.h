@@ -1,6 +1,10 @@
 #pragma once
 
-class QThreadPool;
+#include <QThreadPool>
+
+#include <memory>
+#include <tuple>
+#include <utility>
 
 // The application's own threads for background work: search records, collation keys, reading
 // imported files, organizing. Qt's global pool is not used for these because Qt itself draws with
@@ -14,5 +18,14 @@ QThreadPool* instance();
 
 // Whether parallel work can run on more than one thread.
 bool isParallel();
+
+// Lets go of `values` on a pool thread. The last owner of a library's worth of data (the items of a
+// run, its results, a library version replaced) takes about as long to free it as it took to make,
+// and the main thread need not wait for that. Only plain data goes there, never a QObject.
+template <typename... Values> void release(Values&&... values)
+{
+    auto held = std::make_shared<std::tuple<std::decay_t<Values>...>>(std::forward<Values>(values)...);
+    instance()->start([held = std::move(held)]() mutable { held.reset(); });
+}
 
 } // namespace BackgroundPool

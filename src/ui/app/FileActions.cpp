@@ -1,6 +1,8 @@
 #include "ui/app/FileActions.h"
 
 #include "export/HTMLExporter.h"
+#include "platform/core/BackgroundPool.h"
+#include "platform/core/Clock.h"
 #include "platform/core/FilePanels.h"
 #include "platform/core/Prompter.h"
 #include "platform/core/Workspace.h"
@@ -8,39 +10,76 @@
 #include "ui/library/SidebarPresenter.h"
 #include "ui/root/RootPresenter.h"
 
+#include <QCoroFuture>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace FileActions {
+
+namespace {
+
+// The store's time at the moment the export began, for the document made on another thread.
+class StoppedClock final : public Clock {
+  public:
+    explicit StoppedClock(QDateTime at) : m_at(std::move(at)) {}
+    QDateTime now() const override { return m_at; }
+
+  private:
+    QDateTime m_at;
+};
+
+struct Written {
+    bool done = false;
+    QString reason; // the system's, when not done
+};
+
+Written writeDocument(const QString& path, const QList<Bookmark>& bookmarks,
+                      const QList<BookmarkCategory>& categories, const QDateTime& now)
+{
+    const QByteArray bytes =
+        HTMLExporter::exportLibrary(bookmarks, categories, QStringLiteral("Tidewell"), StoppedClock(now))
+            .toUtf8();
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return {true, {}};
+    // The system's reason, read before cancelling clears it.
+    Written failed{false, file.errorString()};
+    file.cancelWriting();
+    return failed;
+}
+
+} // namespace
 
 QString exportFileName(const QDateTime& now)
 {
     return QStringLiteral("Tidewell ") + now.toUTC().date().toString(Qt::ISODate) + QStringLiteral(".html");
 }
 
-bool exportLibrary(LibraryStore& store, FilePanels& panels, const QDateTime& now)
+QCoro::Task<bool> exportLibrary(LibraryStore& store, FilePanels& panels, QDateTime now)
 {
     const auto location = panels.saveHTMLFile(exportFileName(now),
                                               QStringLiteral("Import this file into any browser to get your organized bookmarks."));
     if (!location)
-        return false;
-    const QString document = HTMLExporter::exportLibrary(store.bookmarks(), store.categories(), QStringLiteral("Tidewell"), store.clock());
-    QSaveFile file(*location);
-    const QByteArray bytes = document.toUtf8();
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written) {
-        // The system's reason, read before cancelling clears it.
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        store.showToast(QStringLiteral("exclamationmark.triangle"),
-                        QStringLiteral("Couldn't save the file: ") + RootPresenter::inSentence(reason));
-        return false;
+        co_return false;
+    // The lists are shared with the store, not copied: a change meanwhile detaches the store's own.
+    QFuture<Written> writing = QtConcurrent::run(BackgroundPool::instance(), writeDocument, *location,
+                                                 store.bookmarks(), store.categories(), store.clock().now());
+    QPointer<LibraryStore> guard(&store);
+    const Written written = co_await writing;
+    if (!guard)
+        co_return written.done;
+    if (!written.done) {
+        guard->showToast(QStringLiteral("exclamationmark.triangle"),
+                         QStringLiteral("Couldn't save the file: ") +
+                             RootPresenter::inSentence(written.reason));
+        co_return false;
     }
-    store.showToast(QStringLiteral("square.and.arrow.up"), QStringLiteral("Exported to ") + QFileInfo(*location).fileName());
-    store.workspace().revealFile(*location);
-    return true;
+    guard->showToast(QStringLiteral("square.and.arrow.up"),
+                     QStringLiteral("Exported to ") + QFileInfo(*location).fileName());
+    guard->workspace().revealFile(*location);
+    co_return true;
 }
 
 QCoro::Task<> importFile(LibraryStore& store, FilePanels& panels)

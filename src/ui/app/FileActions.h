@@ -16,9 +16,10 @@ namespace FileActions {
 QString exportFileName(const QDateTime& now);
 // Asks where to save, writes the library as bookmark HTML atomically in UTF-8, and reports the
 // outcome with a toast ("Exported to <name>" and the file revealed, or "Couldn't save the file: "
-// and the system's reason).
-// True when the file was written.
-bool exportLibrary(LibraryStore& store, FilePanels& panels, const QDateTime& now = QDateTime::currentDateTimeUtc());
+// and the system's reason). The library as it is when the place is chosen is written, off the main
+// thread: the window answers meanwhile. True when the file was written.
+QCoro::Task<bool> exportLibrary(LibraryStore& store, FilePanels& panels,
+                                QDateTime now = QDateTime::currentDateTimeUtc());
 // Asks for bookmark HTML files and imports them in the order chosen; when anything was added it
 // sorts the new bookmarks (categories exist) or organizes the library.
 QCoro::Task<> importFile(LibraryStore& store, FilePanels& panels);

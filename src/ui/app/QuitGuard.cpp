@@ -43,7 +43,8 @@ bool mayQuit(LibraryStore& store, Prompter& prompter, FilePanels& panels)
         case quitAnyway:
             return true;
         case exportBookmarks:
-            if (FileActions::exportLibrary(store, panels))
+            // Asked while quitting: the question waits for the file, the window still drawn meanwhile.
+            if (QCoro::waitFor(FileActions::exportLibrary(store, panels)))
                 return true;
             break; // cancelled or not written: ask again, after one more try to save
         default:

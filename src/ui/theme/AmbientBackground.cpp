@@ -1,5 +1,7 @@
 #include "ui/theme/AmbientBackground.h"
 
+#include "platform/core/Clock.h"
+#include "platform/core/Scheduler.h"
 #include "ui/theme/DitheredScale.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
@@ -7,10 +9,11 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QPainter>
-#include <QTimer>
+#include <QShowEvent>
 #include <QVariantAnimation>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -33,11 +36,6 @@ Rgba mix(const Rgba& x, const Rgba& y, float t)
 float smooth(float t)
 {
     return t * t * (3 - 2 * t);
-}
-
-QPointF lerp(const QPointF& a, const QPointF& b, double t)
-{
-    return a + (b - a) * t;
 }
 
 // One premultiplied picture over what lies below, at an opacity, as a painter draws it.
@@ -81,76 +79,134 @@ AmbientMesh AmbientMesh::at(double t, const QColor& tint, bool dark)
 QImage AmbientMesh::render(QSize size) const
 {
     const int width = size.width(), height = size.height();
-    // Every sample landing on a pixel is averaged, so the warped cells leave no moiré.
-    std::vector<Rgba> sums(size_t(width) * size_t(height), Rgba{0, 0, 0, 0});
-    std::vector<int> hits(sums.size(), 0);
-    const int steps = 2 * std::max(width, height);
-    // The same fractions and eased fractions serve every line of every cell.
-    std::vector<double> fractions(size_t(steps) + 1);
-    std::vector<float> eased(size_t(steps) + 1);
-    for (int s = 0; s <= steps; ++s) {
-        fractions[size_t(s)] = double(s) / steps;
-        eased[size_t(s)] = smooth(float(fractions[size_t(s)]));
-    }
+    // Each pixel centre is found in its cell by inverting the cell's bilinear map, so every pixel
+    // is coloured exactly once, whatever the cells' warp.
+    struct Cell {
+        QPointF origin, across, down, twist; // p00, p10 − p00, p01 − p00, p00 − p10 − p01 + p11
+        Rgba c00, c10, c01, c11;
+    };
+    std::array<Cell, 4> cells;
     for (int cellRow = 0; cellRow < 2; ++cellRow) {
         for (int cellColumn = 0; cellColumn < 2; ++cellColumn) {
-            const int i = cellRow * 3 + cellColumn;
-            const QPointF p00 = points[size_t(i)], p10 = points[size_t(i + 1)], p01 = points[size_t(i + 3)],
-                          p11 = points[size_t(i + 4)];
-            const Rgba c00 = premultiplied(colors[size_t(i)]), c10 = premultiplied(colors[size_t(i + 1)]),
-                       c01 = premultiplied(colors[size_t(i + 3)]), c11 = premultiplied(colors[size_t(i + 4)]);
-            for (int v = 0; v <= steps; ++v) {
-                const double fv = fractions[size_t(v)];
-                // The line's ends in pixels, so each sample's pixel is one interpolation away.
-                const QPointF left = lerp(p00, p01, fv), right = lerp(p10, p11, fv);
-                const double leftX = left.x() * (width - 1), leftY = left.y() * (height - 1);
-                const double spanX = right.x() * (width - 1) - leftX, spanY = right.y() * (height - 1) - leftY;
-                const Rgba leftColor = mix(c00, c01, eased[size_t(v)]);
-                const Rgba rightColor = mix(c10, c11, eased[size_t(v)]);
-                for (int u = 0; u <= steps; ++u) {
-                    const double fu = fractions[size_t(u)];
-                    const int x = std::clamp(int(leftX + spanX * fu + 0.5), 0, width - 1);
-                    const int y = std::clamp(int(leftY + spanY * fu + 0.5), 0, height - 1);
-                    const Rgba c = mix(leftColor, rightColor, eased[size_t(u)]);
-                    const size_t at = size_t(y) * size_t(width) + size_t(x);
-                    Rgba& sum = sums[at];
-                    sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b, sum.a + c.a};
-                    ++hits[at];
-                }
-            }
+            const size_t i = size_t(cellRow * 3 + cellColumn);
+            const QPointF p00 = points[i], p10 = points[i + 1], p01 = points[i + 3], p11 = points[i + 4];
+            cells[size_t(cellRow * 2 + cellColumn)] = {p00,
+                                                       p10 - p00,
+                                                       p01 - p00,
+                                                       p00 - p10 - p01 + p11,
+                                                       premultiplied(colors[i]),
+                                                       premultiplied(colors[i + 1]),
+                                                       premultiplied(colors[i + 3]),
+                                                       premultiplied(colors[i + 4])};
         }
     }
+    const auto cross = [](const QPointF& a, const QPointF& b) { return a.x() * b.y() - a.y() * b.x(); };
+    // The cell coordinates (u, v) of a point, when it lies in the cell (within a hair of its edges).
+    const auto locate = [&cross](const Cell& cell,
+                                 const QPointF& point) -> std::optional<std::pair<double, double>> {
+        constexpr double slack = 1e-9;
+        const QPointF h = point - cell.origin;
+        const double k2 = cross(cell.twist, cell.down);
+        const double k1 = cross(cell.across, cell.down) + cross(h, cell.twist);
+        const double k0 = cross(h, cell.across);
+        const auto uFor = [&](double v) {
+            const double x = cell.across.x() + cell.twist.x() * v, y = cell.across.y() + cell.twist.y() * v;
+            return std::abs(x) > std::abs(y) ? (h.x() - cell.down.x() * v) / x
+                                             : (h.y() - cell.down.y() * v) / y;
+        };
+        const auto inside = [](double u, double v) {
+            return u >= -slack && u <= 1 + slack && v >= -slack && v <= 1 + slack;
+        };
+        if (std::abs(k2) < 1e-12) {
+            if (std::abs(k1) < 1e-12)
+                return std::nullopt;
+            const double v = -k0 / k1, u = uFor(v);
+            return inside(u, v) ? std::optional(std::pair(u, v)) : std::nullopt;
+        }
+        const double discriminant = k1 * k1 - 4 * k0 * k2;
+        if (discriminant < 0)
+            return std::nullopt;
+        const double root = std::sqrt(discriminant);
+        for (const double v : {(-k1 - root) / (2 * k2), (-k1 + root) / (2 * k2)}) {
+            const double u = uFor(v);
+            if (inside(u, v))
+                return std::pair(u, v);
+        }
+        return std::nullopt;
+    };
+
     // 16 bits a channel: the faint tints would band at 8.
     QImage image(size, QImage::Format_RGBA64_Premultiplied);
+    size_t last = 0; // neighbouring pixels mostly share a cell
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgba64*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            const size_t at = size_t(y) * size_t(width) + size_t(x);
-            const float n = float(std::max(1, hits[at]));
-            const Rgba& c = sums[at];
-            line[x] = QRgba64::fromRgba64(quint16(c.r / n * 65535 + 0.5f), quint16(c.g / n * 65535 + 0.5f),
-                                          quint16(c.b / n * 65535 + 0.5f), quint16(c.a / n * 65535 + 0.5f));
+            const QPointF point(width > 1 ? double(x) / (width - 1) : 0,
+                                height > 1 ? double(y) / (height - 1) : 0);
+            Rgba c{0, 0, 0, 0};
+            for (size_t k = 0; k < cells.size(); ++k) {
+                const Cell& cell = cells[(last + k) % cells.size()];
+                if (const auto found = locate(cell, point)) {
+                    last = (last + k) % cells.size();
+                    const float u = smooth(float(std::clamp(found->first, 0.0, 1.0)));
+                    const float v = smooth(float(std::clamp(found->second, 0.0, 1.0)));
+                    c = mix(mix(cell.c00, cell.c01, v), mix(cell.c10, cell.c11, v), u);
+                    break;
+                }
+            }
+            line[x] = QRgba64::fromRgba64(quint16(c.r * 65535 + 0.5f), quint16(c.g * 65535 + 0.5f),
+                                          quint16(c.b * 65535 + 0.5f), quint16(c.a * 65535 + 0.5f));
         }
     }
     return image;
 }
 
-AmbientBackground::AmbientBackground(QWidget* parent) : QWidget(parent), m_tint(Palette::accent())
+AmbientBackground::AmbientBackground(QWidget* parent)
+    : QWidget(parent), m_tint(Palette::accent()), m_scheduler(Scheduler::timers()), m_clock(Clock::system())
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_timer = new QTimer(this);
-    m_timer->setInterval(100);
-    connect(m_timer, &QTimer::timeout, this, [this] {
-        m_time = now();
-        redraw();
-    });
+    // Every pixel is drawn from the finished frame (laid over the window colour): nothing beneath
+    // it is painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_time = Look::reduceMotion() ? 0 : now();
+}
+
+AmbientBackground::~AmbientBackground()
+{
+    if (m_step)
+        m_step->cancel();
 }
 
 double AmbientBackground::now() const
 {
     static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
-    return double(reference.msecsTo(QDateTime::currentDateTimeUtc())) / 1000.0;
+    return double(reference.msecsTo(m_clock->now())) / 1000.0;
+}
+
+void AmbientBackground::setTimeSource(std::shared_ptr<Scheduler> scheduler, std::shared_ptr<Clock> clock)
+{
+    if (m_step)
+        m_step->cancel();
+    m_step.reset();
+    m_scheduler = std::move(scheduler);
+    m_clock = std::move(clock);
+    if (!Look::reduceMotion())
+        m_time = now();
+    updateRunning();
+}
+
+void AmbientBackground::setCovered(std::function<QRegion()> covered)
+{
+    m_covered = std::move(covered);
+}
+
+std::chrono::milliseconds AmbientBackground::stepInterval() const
+{
+    // Measured over the drift in both schemes with every palette tint: a step of 0.15 s at
+    // intensity 1, and of 0.33 s at the pane's 0.55, changes no pixel by more than one level (which
+    // the dither hides); the change grows with the intensity, so the step shortens between them.
+    const double seconds = 0.15 + 0.22 * (1 / std::max(m_intensity, 0.01) - 1);
+    return std::chrono::milliseconds(std::clamp(qRound64(seconds * 1000), qint64(150), qint64(350)));
 }
 
 void AmbientBackground::setTint(const QColor& tint)
@@ -182,6 +238,8 @@ void AmbientBackground::setTint(const QColor& tint)
 
 void AmbientBackground::setIntensity(double intensity)
 {
+    if (intensity == m_intensity)
+        return;
     m_intensity = intensity;
     update();
 }
@@ -194,11 +252,51 @@ void AmbientBackground::redraw()
 
 void AmbientBackground::updateRunning()
 {
-    const bool run = !Look::reduceMotion() && isVisible() && window() && window()->isActiveWindow();
-    if (run && !m_timer->isActive())
-        m_timer->start();
-    else if (!run)
-        m_timer->stop();
+    const QWidget* top = window();
+    const bool run = !Look::reduceMotion() && isVisible() && m_exposed && top && top->isActiveWindow() &&
+                     !top->isMinimized();
+    if (run && !m_step) {
+        // Resumed from the time now, not from where it stopped.
+        m_time = now();
+        m_picture = QImage();
+        update();
+        scheduleStep();
+    } else if (!run && m_step) {
+        m_step->cancel();
+        m_step.reset();
+    }
+}
+
+void AmbientBackground::scheduleStep()
+{
+    m_step = m_scheduler->after(stepInterval(), [guard = QPointer<AmbientBackground>(this)] {
+        if (guard)
+            guard->step();
+    });
+}
+
+void AmbientBackground::step()
+{
+    m_time = now();
+    m_picture = QImage();
+    const QRegion covered = m_covered ? m_covered() : QRegion();
+    update(QRegion(rect()) - covered);
+    scheduleStep();
+}
+
+bool AmbientBackground::event(QEvent* event)
+{
+    // A child hears of its window's activation through these (ActivationChange reaches the window only).
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        updateRunning();
+    return QWidget::event(event);
+}
+
+bool AmbientBackground::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::WindowStateChange)
+        updateRunning();
+    return QWidget::eventFilter(watched, event);
 }
 
 void AmbientBackground::changeEvent(QEvent* event)
@@ -213,12 +311,23 @@ void AmbientBackground::changeEvent(QEvent* event)
 void AmbientBackground::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    m_exposed = true;
+    // Minimising is said to the window alone.
+    if (window() != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
     updateRunning();
 }
 
 void AmbientBackground::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    // A window the window system hides (minimised) leaves its widgets visible to Qt.
+    if (event->spontaneous())
+        m_exposed = false;
     updateRunning();
 }
 

@@ -1,13 +1,22 @@
 #pragma once
 
+#include "platform/core/TaskHandle.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
 
-class QTimer;
+class Clock;
+class Scheduler;
 
 // The control points and colours of the drifting backdrop: a pure function of the time, the tint
 // and the scheme.
@@ -21,19 +30,34 @@ struct AmbientMesh {
     QImage render(QSize size) const;
 };
 
-// The tinted mesh-gradient backdrop. Redraws at most ten times a second; stands still while the
-// window is inactive or motion is reduced.
+// The tinted mesh-gradient backdrop. It drifts only while a person can see it move: shown in the
+// active window, not minimised, motion not reduced. Each step of the drift is drawn once into a
+// frame kept for every paint until the next step, and repaints only what nothing above it covers.
 class AmbientBackground : public QWidget {
     Q_OBJECT
 public:
     explicit AmbientBackground(QWidget* parent = nullptr);
+    ~AmbientBackground() override;
 
     void setTint(const QColor& tint);
     QColor tint() const { return m_tint; }
     void setIntensity(double intensity);
     double intensity() const { return m_intensity; }
 
-protected:
+    // Where the steps of the drift and the time come from (the system's timers and clock until
+    // set; tests pass virtual time).
+    void setTimeSource(std::shared_ptr<Scheduler> scheduler, std::shared_ptr<Clock> clock);
+    // What covers the backdrop, in its coordinates, asked at each step of the drift: the step
+    // repaints the rest only.
+    void setCovered(std::function<QRegion()> covered);
+    bool isDrifting() const { return m_step.has_value(); }
+    // The time between two steps: as long as the steepest place of the picture changes by no more
+    // than one of the screen's 256 levels in it, at this intensity.
+    std::chrono::milliseconds stepInterval() const;
+
+  protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -55,6 +79,8 @@ private:
 
     QImage frame(QSize pixels) const;
     void updateRunning();
+    void scheduleStep();
+    void step();
     void redraw();
     double now() const;
 
@@ -67,5 +93,10 @@ private:
     bool m_pictureDark = false;
     QImage m_frame; // the backdrop at the widget's size, ready to draw
     FrameKey m_frameKey;
-    QTimer* m_timer = nullptr;
+    std::shared_ptr<Scheduler> m_scheduler;
+    std::shared_ptr<Clock> m_clock;
+    std::function<QRegion()> m_covered;
+    std::optional<TaskHandle> m_step; // the next step, while drifting
+    bool m_exposed = true;            // false while the window system hides it (minimised)
+    QPointer<QWidget> m_watchedWindow;
 };

@@ -36,6 +36,13 @@ BookmarkCollectionView::BookmarkCollectionView(LibraryStore& store, FilePanels& 
     m_stack->addWidget(m_grid);
     m_stack->addWidget(m_empty);
     m_viewMode = ViewModes::current(store.settings());
+    // The drift of the backdrop repaints what the cards leave of it, not the cards.
+    m_backdrop->setCovered([this] {
+        if (m_stack->currentWidget() != m_grid || !m_grid->isVisible())
+            return QRegion();
+        QWidget* cards = m_grid->viewport();
+        return m_grid->coveredRegion().translated(cards->mapTo(this, QPoint(0, 0)) - m_backdrop->pos());
+    });
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);

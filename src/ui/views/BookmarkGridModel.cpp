@@ -8,6 +8,11 @@
 
 void BookmarkGridModel::setList(VisibleList list)
 {
+    // The same bookmarks of the same library version in the same order: nothing to show anew.
+    if (list.isSamePick(m_list)) {
+        m_list = std::move(list);
+        return;
+    }
     beginResetModel();
     m_list = std::move(list);
     endResetModel();

@@ -63,7 +63,8 @@ BookmarkGridView::BookmarkGridView(LibraryStore& store, BookmarkGridModel& model
     connect(&model, &QAbstractItemModel::modelReset, this, [this] {
         m_hovered = -1;
         m_pressedRow = -1;
-        relayout();
+        // Laid out now, not after the next paint: a layout left for later paints the cards twice.
+        executeDelayedItemsLayout();
     });
 }
 
@@ -224,35 +225,69 @@ CardLook BookmarkGridView::look(int row) const
                     m_store->keyboardFocus() == bookmark.id, row == m_hovered, brokenSection, Palette::accent());
 }
 
-void BookmarkGridView::paintEvent(QPaintEvent* event)
+template <typename Visit> void BookmarkGridView::forRowsBetween(int top, int bottom, Visit&& visit) const
 {
-    QPainter painter(viewport());
     const int count = m_model->rowCount();
-    m_lastPainted = 0;
-    if (count == 0)
-        return;
-    const QRect area = event->rect();
     const int pitch = CardPainter::height + spacing;
-    const int firstLine = std::max(0, (area.top() + verticalOffset() - m_layout.gridTop - 4) / pitch);
-    const int lastLine = std::max(0, (area.bottom() + verticalOffset() - m_layout.gridTop + 4) / pitch);
+    const int firstLine = std::max(0, (top + verticalOffset() - m_layout.gridTop - 4) / pitch);
+    const int lastLine = std::max(0, (bottom + verticalOffset() - m_layout.gridTop + 4) / pitch);
     for (int line = firstLine; line <= lastLine; ++line) {
         for (int column = 0; column < m_layout.columns; ++column) {
             const int row = line * m_layout.columns + column;
             if (row >= count)
-                break;
-            const QRect card = cardRect(row);
-            if (!card.adjusted(-4, -4, 4, 4).intersects(area))
-                continue;
-            const Bookmark& bookmark = m_model->bookmark(row);
-            const QString host = bookmark.host();
-            std::optional<QImage> icon = IconMemo::shared().image(host);
-            if (!icon)
-                IconMemo::shared().requestAfterDrawing(host);
-            CardPainter::paint(painter, card, bookmark, look(row), row == m_hovered, icon, palette(),
-                               Palette::accent());
-            ++m_lastPainted;
+                return;
+            visit(row);
         }
     }
+}
+
+QRegion BookmarkGridView::coveredRegion() const
+{
+    QRegion covered;
+    const QRect view = viewport()->rect();
+    constexpr int band = CardPainter::surfaceBand;
+    constexpr int corner = int(CardPainter::radius);
+    forRowsBetween(view.top(), view.bottom(), [&](int row) {
+        if (row == m_hovered) // grown about its centre, over its band
+            return;
+        const QRect card = cardRect(row);
+        covered += card.adjusted(band, band, -band, -band);
+        covered += card.adjusted(corner, 0, -corner, 0);
+        covered += card.adjusted(0, corner, 0, -corner);
+    });
+    return covered & view;
+}
+
+void BookmarkGridView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    m_lastPainted = 0;
+    if (m_model->rowCount() == 0)
+        return;
+    const QRegion& area = event->region();
+    const QRect bounds = area.boundingRect();
+    forRowsBetween(bounds.top(), bounds.bottom(), [&](int row) {
+        const QRect card = cardRect(row);
+        if (!area.intersects(card.adjusted(-4, -4, 4, 4)))
+            return;
+        const Bookmark& bookmark = m_model->bookmark(row);
+        const bool hovered = row == m_hovered;
+        // Only the band along the edge to repaint (the backdrop drifted beneath it): the surface does.
+        constexpr int band = CardPainter::surfaceBand;
+        if (!hovered && !area.intersects(card.adjusted(band, band, -band, -band))) {
+            const CardLook surface = cardSurface(
+                bookmark, shownCategory(bookmark), m_store->selectedBookmarks().contains(bookmark.id),
+                m_store->keyboardFocus() == bookmark.id, false, Palette::accent());
+            CardPainter::paintSurface(painter, card, surface, palette(), Palette::accent(), area);
+            return;
+        }
+        const QString host = bookmark.host();
+        std::optional<QImage> icon = IconMemo::shared().image(host);
+        if (!icon)
+            IconMemo::shared().requestAfterDrawing(host);
+        CardPainter::paint(painter, card, bookmark, look(row), hovered, icon, palette(), Palette::accent());
+        ++m_lastPainted;
+    });
 }
 
 bool BookmarkGridView::handleKey(Key key)

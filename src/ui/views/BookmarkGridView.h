@@ -38,6 +38,9 @@ public:
     int hoveredRow() const { return m_hovered; }
     // Rows painted by the last paint (for tests of the lazy drawing).
     int lastPaintedRows() const { return m_lastPainted; }
+    // Where the cards in view hide what lies beneath them, in viewport coordinates: each card but
+    // for its surface band (the glass at its edge and corners, where the backdrop shows through).
+    QRegion coveredRegion() const;
 
     LibraryStore& store() const { return *m_store; }
     // How the row's card looks now (selection, focus, hover, section).
@@ -92,6 +95,8 @@ private:
     };
     void relayout();
     int headerTop() const { return std::max(topMargin, m_topRoom); }
+    // The rows whose cards lie in the band of viewport lines from top to bottom, row by row.
+    template <typename Visit> void forRowsBetween(int top, int bottom, Visit&& visit) const;
     std::optional<BookmarkCategory> shownCategory(const Bookmark& bookmark) const;
     void setHovered(int row);
     void startDrag(int row);

@@ -7,9 +7,14 @@
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
+#include <QCache>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
+#include <tuple>
 
 namespace CardPainter {
 
@@ -92,6 +97,109 @@ void drawTitle(QPainter& painter, const QRectF& rect, const QString& text)
         painter.drawText(QPointF(rect.left(), y + metrics.ascent()), line);
         y += metrics.lineSpacing();
     }
+}
+
+// Antialiased, and scaled up a little about the centre while the pointer is over the card.
+void prepare(QPainter& painter, const QRectF& card, bool hovering)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (hovering) {
+        painter.translate(card.center());
+        painter.scale(1.015, 1.015);
+        painter.translate(-card.center());
+    }
+}
+
+// The shadow, the glass, the tint and the focus ring: everything within surfaceBand of the edge.
+// (The ring lies apart from the content drawn over the surface, so it may come first.)
+void drawSurface(QPainter& painter, const QRectF& card, const CollectionPresenter::CardLook& look,
+                 const QPalette& palette, const QColor& accent)
+{
+    using Overlay = CollectionPresenter::CardLook::Overlay;
+    const QPainterPath shape = Look::roundedRect(card, radius);
+    painter.fillPath(shape.translated(0, 2), QColor(0, 0, 0, Look::isDark(palette) ? 40 : 14));
+    Look::fillGlass(painter, shape, palette);
+    painter.fillPath(shape, look.tint);
+    if (look.overlay != Overlay::none) {
+        const QColor ring = look.overlay == Overlay::selected ? accent : Palette::withAlpha(accent, 0.75);
+        painter.save();
+        painter.setPen(QPen(ring, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(Look::roundedRect(card.adjusted(1, 1, -1, -1), radius - 1));
+        painter.restore();
+    }
+}
+
+// The surfaces drawn lately, by everything they are drawn from: most cards in view share a few.
+struct SurfaceKey {
+    QSize size;
+    int ratio = 1;
+    QRgba64 tint, window, accent;
+    int overlay = 0;
+    friend bool operator==(const SurfaceKey&, const SurfaceKey&) = default;
+};
+
+size_t qHash(const SurfaceKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.size.width(), key.size.height(), key.ratio, quint64(key.tint),
+                      quint64(key.window), quint64(key.accent), key.overlay);
+}
+
+// Room around the card in a kept surface: the hairline border's outer half, and the shadow below.
+constexpr int surfaceMargin = 1;
+constexpr int shadowRoom = 3;
+
+// A kept surface is drawn where the card's corner falls on a whole device pixel at a whole
+// scale, so it lands on the very pixels the paths would cover; elsewhere the paths are drawn.
+std::optional<int> wholeScale(const QPainter& painter, const QRectF& card)
+{
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() != device.m22())
+        return std::nullopt;
+    const qreal scale = device.m11();
+    const QPointF corner = device.map(card.topLeft());
+    if (scale < 1 || scale != std::round(scale) || corner.x() != std::round(corner.x()) ||
+        corner.y() != std::round(corner.y()) || card.width() != std::round(card.width()) ||
+        card.height() != std::round(card.height()))
+        return std::nullopt;
+    return int(scale);
+}
+
+// The kept surface of a card, drawn once for its look and size; none where it cannot be kept.
+const QImage* keptSurface(const QPainter& painter, const QRectF& card,
+                          const CollectionPresenter::CardLook& look, const QPalette& palette,
+                          const QColor& accent)
+{
+    const std::optional<int> ratio = wholeScale(painter, card);
+    if (!ratio)
+        return nullptr;
+    // A few dozen kilobytes each; the cards in view use a few dozen at most.
+    static QCache<SurfaceKey, QImage> kept(8 * 1024);
+    const SurfaceKey key{card.size().toSize(), *ratio,
+                         look.tint.rgba64(),   palette.color(QPalette::Window).rgba64(),
+                         accent.rgba64(),      int(look.overlay)};
+    if (const QImage* surface = kept.object(key))
+        return surface;
+    const QSize room(key.size.width() + 2 * surfaceMargin, key.size.height() + surfaceMargin + shadowRoom);
+    auto* surface = new QImage(room * *ratio, QImage::Format_ARGB32_Premultiplied);
+    surface->setDevicePixelRatio(*ratio);
+    surface->fill(Qt::transparent);
+    QPainter onSurface(surface);
+    onSurface.setRenderHint(QPainter::Antialiasing);
+    drawSurface(onSurface, QRectF(QPointF(surfaceMargin, surfaceMargin), card.size()), look, palette, accent);
+    onSurface.end();
+    const qsizetype kibibytes = std::max<qsizetype>(1, surface->sizeInBytes() / 1024);
+    return kept.insert(key, surface, kibibytes) ? kept.object(key) : nullptr; // (none: larger than the cache)
+}
+
+void drawSurfaceKept(QPainter& painter, const QRectF& card, const CollectionPresenter::CardLook& look,
+                     const QPalette& palette, const QColor& accent)
+{
+    if (const QImage* surface = keptSurface(painter, card, look, palette, accent))
+        painter.drawImage(card.topLeft() - QPointF(surfaceMargin, surfaceMargin), *surface);
+    else
+        drawSurface(painter, card, look, palette, accent);
 }
 
 } // namespace
@@ -178,17 +286,8 @@ void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark, cons
     using Overlay = CollectionPresenter::CardLook::Overlay;
     const Geometry g = geometry(card, bookmark, look);
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    if (hovering) {
-        painter.translate(card.center());
-        painter.scale(1.015, 1.015);
-        painter.translate(-card.center());
-    }
-    const QPainterPath shape = Look::roundedRect(card, radius);
-    painter.fillPath(shape.translated(0, 2), QColor(0, 0, 0, Look::isDark(palette) ? 40 : 14));
-    Look::fillGlass(painter, shape, palette);
-    painter.fillPath(shape, look.tint);
+    prepare(painter, card, hovering);
+    drawSurfaceKept(painter, card, look, palette, accent);
 
     FaviconPainter::paint(painter, g.favicon, look.siteHelp, icon);
 
@@ -221,12 +320,6 @@ void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark, cons
         ChipPainter::paintCategory(painter, g.chip, look.chip->name, look.chip->symbol,
                                    Palette::color(look.chip->colorIndex), true, surface);
 
-    if (look.overlay != Overlay::none) {
-        const QColor ring = look.overlay == Overlay::selected ? accent : Palette::withAlpha(accent, 0.75);
-        painter.setPen(QPen(ring, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(Look::roundedRect(card.adjusted(1, 1, -1, -1), radius - 1));
-    }
     if (look.overlay == Overlay::selected) {
         // "checkmark.circle.fill": a white check mark on an accent-coloured circle.
         painter.setPen(Qt::NoPen);
@@ -240,6 +333,26 @@ void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark, cons
         painter.setPen(QPen(Qt::white, c.width() * 0.12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(mark);
+    }
+    painter.restore();
+}
+
+void paintSurface(QPainter& painter, const QRect& card, const CollectionPresenter::CardLook& look,
+                  const QPalette& palette, const QColor& accent, const QRegion& within)
+{
+    painter.save();
+    prepare(painter, card, false);
+    if (const QImage* surface = keptSurface(painter, card, look, palette, accent)) {
+        // Piece by piece: a draw clipped to a region of many pieces reads the whole image.
+        const QRect drawn = card.adjusted(-surfaceMargin, -surfaceMargin, surfaceMargin, shadowRoom);
+        const qreal ratio = surface->devicePixelRatio();
+        for (const QRect& piece : within& drawn) {
+            const QRectF from((piece.topLeft() - drawn.topLeft()) * ratio, piece.size() * ratio);
+            painter.drawImage(QRectF(piece), *surface, from);
+        }
+    } else {
+        painter.setClipRegion(within, Qt::IntersectClip);
+        drawSurface(painter, card, look, palette, accent);
     }
     painter.restore();
 }

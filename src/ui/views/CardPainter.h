@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPalette>
 #include <QRectF>
+#include <QRegion>
 
 #include <optional>
 
@@ -19,6 +20,8 @@ constexpr qreal padding = 14;
 constexpr qreal radius = 20;
 constexpr qreal faviconSize = 34;
 constexpr qreal starSide = 18;
+// Only the card's surface (shadow, glass, tint and focus ring) lies nearer its edge than this.
+constexpr int surfaceBand = 8;
 
 struct Geometry {
     QRectF card;
@@ -38,6 +41,10 @@ struct Geometry {
 Geometry geometry(const QRectF& card, const Bookmark& bookmark, const CollectionPresenter::CardLook& look);
 void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark, const CollectionPresenter::CardLook& look,
            bool hovering, const std::optional<QImage>& icon, const QPalette& palette, const QColor& accent);
+// The surface alone, as paint() draws it, where it meets `within` (not hovering): enough where only
+// the band along the edge is repainted.
+void paintSurface(QPainter& painter, const QRect& card, const CollectionPresenter::CardLook& look,
+                  const QPalette& palette, const QColor& accent, const QRegion& within);
 
 // The colour of the site line: secondary text, or red (as dark or light as reads on the card) where
 // it gives a broken link's reason.

@@ -138,15 +138,8 @@ ClickAction click(bool shift, bool command, bool anythingSelected)
 CardLook cardLook(const Bookmark& bookmark, const std::optional<BookmarkCategory>& category, bool selected,
                   bool focused, bool hovering, bool brokenSection, const QColor& accent)
 {
-    CardLook look;
+    CardLook look = cardSurface(bookmark, category, selected, focused, hovering, accent);
     const QString host = bookmark.host();
-    look.baseColor = category ? Palette::color(category->colorIndex) : Palette::hostColor(host);
-    if (selected)
-        look.tint = Palette::withAlpha(accent, 0.28);
-    else
-        look.tint = Palette::withAlpha(look.baseColor, hovering ? 0.16 : 0.05);
-    look.overlay = selected ? CardLook::Overlay::selected
-                            : (focused ? CardLook::Overlay::focusRing : CardLook::Overlay::none);
     look.showsStar = hovering || bookmark.isFavorite;
     look.starFilled = bookmark.isFavorite;
     const std::optional<QString> reason =
@@ -165,6 +158,20 @@ CardLook cardLook(const Bookmark& bookmark, const std::optional<BookmarkCategory
         hashed.append(QStringLiteral("#") + BoundedText::cut(tag));
     look.tagsHelp = BoundedText::cut(hashed.join(QLatin1Char(' ')));
     look.accessibleLabel = cardAccessibleLabel(bookmark);
+    return look;
+}
+
+CardLook cardSurface(const Bookmark& bookmark, const std::optional<BookmarkCategory>& category, bool selected,
+                     bool focused, bool hovering, const QColor& accent)
+{
+    CardLook look;
+    look.baseColor = category ? Palette::color(category->colorIndex) : Palette::hostColor(bookmark.host());
+    if (selected)
+        look.tint = Palette::withAlpha(accent, 0.28);
+    else
+        look.tint = Palette::withAlpha(look.baseColor, hovering ? 0.16 : 0.05);
+    look.overlay = selected ? CardLook::Overlay::selected
+                            : (focused ? CardLook::Overlay::focusRing : CardLook::Overlay::none);
     return look;
 }
 

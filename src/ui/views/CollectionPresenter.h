@@ -88,5 +88,8 @@ QString cardAccessibleHint();
 // `category`: the category to show (none in a category section or without one).
 CardLook cardLook(const Bookmark& bookmark, const std::optional<BookmarkCategory>& category, bool selected,
                   bool focused, bool hovering, bool brokenSection, const QColor& accent);
+// The part of cardLook() its surface is drawn from: base colour, tint and overlay.
+CardLook cardSurface(const Bookmark& bookmark, const std::optional<BookmarkCategory>& category, bool selected,
+                     bool focused, bool hovering, const QColor& accent);
 
 } // namespace CollectionPresenter
