@@ -1,6 +1,7 @@
 #include "RealisticLibrary.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <array>
 #include <cmath>
@@ -149,25 +150,37 @@ class Maker {
         }
     }
 
+    // Entries for `count` bookmarks as the library keeps them: a page whose address folds into one
+    // made before is made again, and the pages saved twice come on top of the count.
     std::vector<Entry> entries(int count)
     {
         std::vector<Entry> made;
-        made.reserve(static_cast<size_t>(count));
+        made.reserve(static_cast<size_t>(count) + static_cast<size_t>(count) / 20);
+        QSet<QString> keys;
+        keys.reserve(count);
         const qint64 start = QDateTime(QDate(2009, 3, 1), QTime(9, 0), Qt::UTC).toSecsSinceEpoch();
         qint64 clock = start;
         const qint64 step =
             (QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch() - start) / count;
-        for (int i = 0; i < count; ++i) {
+        while (keys.size() < count) {
             clock += static_cast<qint64>(below(static_cast<size_t>(2 * step)));
             if (!made.empty() && below(100) < 3) { // saved again, as it was or with a variation
                 Entry again = made[below(made.size())];
                 again.url = variation(again.url);
+                const std::optional<URL> url = URL::fromString(again.url);
+                if (!url)
+                    continue;
+                keys.insert(url->dedupKey());
                 again.path = m_folders[skewed(m_folders.size(), 1.5)];
                 again.added = clock;
                 made.push_back(std::move(again));
                 continue;
             }
             Entry entry = page();
+            const std::optional<URL> url = URL::fromString(entry.url);
+            if (!url || keys.contains(url->dedupKey()))
+                continue; // the same page again: another one
+            keys.insert(url->dedupKey());
             entry.path = m_folders[skewed(m_folders.size(), 1.5)];
             entry.added = clock;
             if (below(100) < 15) {
@@ -553,8 +566,13 @@ QByteArray RealisticLibrary::bookmarkHTML(int bookmarkCount, quint64 seed)
             open.append(name);
         }
         indent(open.size());
+        // As Firefox writes them: when it was changed last, and where the site's icon came from.
+        const QString added = QString::number(entry.added);
         out += QStringLiteral("<DT><A HREF=\"") + escaped(entry.url) + QStringLiteral("\" ADD_DATE=\"") +
-               QString::number(entry.added) + u'"';
+               added + QStringLiteral("\" LAST_MODIFIED=\"") + added + u'"';
+        const qsizetype hostEnd = entry.url.indexOf(u'/', entry.url.indexOf(QStringLiteral("://")) + 3);
+        out += QStringLiteral(" ICON_URI=\"") + escaped(entry.url.left(hostEnd)) +
+               QStringLiteral("/favicon.ico\"");
         if (!entry.tags.isEmpty())
             out += QStringLiteral(" TAGS=\"") + escaped(entry.tags.join(u',')) + u'"';
         out += u'>' + escaped(entry.title) + QStringLiteral("</A>\n");

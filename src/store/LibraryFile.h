@@ -18,6 +18,9 @@ struct LibraryFile {
     // None when the document is unreadable. Running out of memory is not a verdict on the document:
     // it throws std::bad_alloc, so a caller never takes a file it could not hold for a damaged one.
     static std::optional<LibrarySnapshot> decode(const QByteArray& bytes);
+    // The same, letting go of the bytes once they are parsed: the library is built from the parse
+    // alone, and a large file's bytes need not be held beside it.
+    static std::optional<LibrarySnapshot> decode(QByteArray&& bytes);
 
     // Only the number of bookmarks of a document that parses as JSON with a "bookmarks" array;
     // none otherwise. Says nothing about whether the rest of the document decodes. Of a key written

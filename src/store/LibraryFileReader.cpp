@@ -548,10 +548,18 @@ bool parse(simdjson::dom::parser& parser, const QByteArray& bytes, element& root
 
 std::optional<LibrarySnapshot> LibraryFile::decode(const QByteArray& bytes)
 {
+    QByteArray shared = bytes;
+    return decode(std::move(shared));
+}
+
+std::optional<LibrarySnapshot> LibraryFile::decode(QByteArray&& bytes)
+{
     simdjson::dom::parser parser;
     element root;
     if (!parse(parser, bytes, root) || root.type() != element_type::OBJECT)
         return std::nullopt;
+    // The tape holds every value and the parser's buffer every text: the bytes are not read again.
+    bytes = QByteArray();
     try {
         return snapshot(root);
     } catch (const Malformed&) {

@@ -57,7 +57,7 @@ QString Persistence::stampedPath(const QString& prefix) const
 QFuture<Persistence::LoadResult> Persistence::load(Rotation rotation)
 {
     return m_worker.run([this, rotation] {
-        ReadOutcome outcome = read();
+        ReadOutcome outcome = read(rotation == Rotation::afterLoad);
         if (std::holds_alternative<Loaded>(outcome.result)) {
             // Held or queued before this call returns: either way it runs ahead of any save the
             // caller makes next. Queued now, it keeps the bytes just read instead of reading them again.
@@ -67,7 +67,7 @@ QFuture<Persistence::LoadResult> Persistence::load(Rotation rotation)
                                  [&bytes](const QByteArray& backup) { return backup == bytes; });
                 });
             } else {
-                m_heldRotation = HeldRotation{outcome.bytes.size(), qHash(outcome.bytes), outcome.bookmarkCount};
+                m_heldRotation = HeldRotation{outcome.size, outcome.hash, outcome.bookmarkCount};
             }
         }
         return outcome.result;
@@ -149,7 +149,7 @@ void Persistence::tidyFolder() const
     FileSystem::removeStaleWrites(m_directory, {libraryFileName, backupFileName});
 }
 
-Persistence::ReadOutcome Persistence::read()
+Persistence::ReadOutcome Persistence::read(bool keepBytes)
 {
     const QString libraryPath = libraryFilePath();
     const QString backupPath = backupFilePath();
@@ -158,7 +158,7 @@ Persistence::ReadOutcome Persistence::read()
     // Nothing is saved over a library that was not read.
     const auto locked = [this](const QString& path, const QString& reason) -> ReadOutcome {
         m_savingBlocked = true;
-        return {Locked{path, reason}, {}, 0};
+        return {Locked{path, reason}, {}, 0, 0, 0};
     };
     // The backup's snapshot, none when it is missing or unusable; the error of a read that failed
     // for a reason of the moment is left in `error`.
@@ -174,10 +174,16 @@ Persistence::ReadOutcome Persistence::read()
 
     FileSystem::ReadResult read;
     std::optional<LibrarySnapshot> snapshot;
+    qsizetype size = 0;
+    size_t hash = 0;
     try {
         read = readLibraryFile(libraryPath);
-        if (read.ok())
-            snapshot = LibraryFile::decode(read.bytes);
+        if (read.ok()) {
+            size = read.bytes.size();
+            hash = qHash(read.bytes);
+            snapshot =
+                keepBytes ? LibraryFile::decode(read.bytes) : LibraryFile::decode(std::move(read.bytes));
+        }
     } catch (const std::bad_alloc&) {
         // More than the memory at hand holds says nothing of the file: it stays where it is, and
         // nothing is written over it this run.
@@ -193,7 +199,7 @@ Persistence::ReadOutcome Persistence::read()
                 m_savingBlocked = true;
             }
             const qsizetype count = snapshot->bookmarks.size();
-            return {Loaded{std::move(*snapshot), blocked}, std::move(read.bytes), count};
+            return {Loaded{std::move(*snapshot), blocked}, std::move(read.bytes), size, hash, count};
         }
         // A pipe, a device or a folder in the library's place is not ours to move: unreadable, and
         // never saved over.

@@ -125,10 +125,14 @@ public:
 private:
     struct ReadOutcome {
         LoadResult result;
-        QByteArray bytes;          // the library file's bytes after a good load
+        QByteArray bytes;   // the library file's bytes after a good load, when kept
+        qsizetype size = 0; // their size
+        size_t hash = 0;    // and qHash
         qsizetype bookmarkCount = 0;
     };
-    ReadOutcome read();
+    // `keepBytes`: the outcome holds the bytes read; otherwise only their size and hash, and the
+    // bytes are let go as soon as they are parsed.
+    ReadOutcome read(bool keepBytes = true);
     // The bytes of a library file or backup, or why they cannot be had (EFBIG: too large).
     FileSystem::ReadResult readLibraryFile(const QString& path) const;
     // The bytes of a library file or backup; none when it cannot be read or is too large.
