@@ -70,7 +70,7 @@ LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> pa
     connect(&store, &LibraryStore::loadProblemChanged, this, &LibraryWindow::updateTitle);
     connect(&store, &LibraryStore::saveProblemChanged, this, &LibraryWindow::updateTitle);
     // The toolbar belongs to the library view, not to the backdrop or the welcome screen.
-    const auto updateToolbar = [this, &store] {
+    const auto updateToolbar = [this] {
         m_toolbar->setVisible(showsLibrary());
         updateTitle();
     };

@@ -172,7 +172,7 @@ QCoro::Task<HttpResult> NetworkHttpClient::send(HttpRequest request, std::option
     });
     auto* timer = new QTimer(reply);
     timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, reply, [reply, transfer] {
+    QObject::connect(timer, &QTimer::timeout, reply, [transfer] {
         transfer->timedOut = true;
         transfer->end();
     });

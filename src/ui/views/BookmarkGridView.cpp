@@ -417,7 +417,7 @@ void BookmarkGridView::mouseMoveEvent(QMouseEvent* event)
         (event->position().toPoint() - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
         const int row = m_pressedRow;
         m_pressedRow = -1;
-        startDrag(row);
+        dragBookmark(row);
     }
 }
 
@@ -462,7 +462,7 @@ void BookmarkGridView::clickCard(int row, Qt::KeyboardModifiers modifiers)
     }
 }
 
-void BookmarkGridView::startDrag(int row)
+void BookmarkGridView::dragBookmark(int row)
 {
     const Bookmark& bookmark = m_model->bookmark(row);
     auto* drag = new QDrag(this);

@@ -99,7 +99,7 @@ private:
     template <typename Visit> void forRowsBetween(int top, int bottom, Visit&& visit) const;
     std::optional<BookmarkCategory> shownCategory(const Bookmark& bookmark) const;
     void setHovered(int row);
-    void startDrag(int row);
+    void dragBookmark(int row);
     void announceFocus();
 
     LibraryStore* m_store;
