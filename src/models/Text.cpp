@@ -289,17 +289,17 @@ bool hasCharacterPrefix(QStringView text, QStringView prefix)
            isCharacterBoundary(text, prefix.size());
 }
 
-bool containsCharacters(QStringView text, QStringView part)
+qsizetype findCharacters(QStringView text, QStringView part)
 {
     if (part.isEmpty())
-        return true;
+        return 0;
     qsizetype from = 0;
     while (true) {
         const qsizetype at = indexOf(text, part, from);
         if (at < 0)
-            return false;
+            return -1;
         if (isCharacterBoundary(text, at) && isCharacterBoundary(text, at + part.size()))
-            return true;
+            return at;
         from = at + 1;
     }
 }

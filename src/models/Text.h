@@ -87,7 +87,12 @@ inline bool sameUnits(QStringView a, QStringView b)
 // "e" is not found in "é" even where that is written as "e" and a combining accent. Both texts
 // should be in composed form, which makes canonically equivalent texts compare equal.
 bool hasCharacterPrefix(QStringView text, QStringView prefix);
-bool containsCharacters(QStringView text, QStringView part);
+// The first place where `part` stands as whole characters in `text` (0 for an empty part); −1 when nowhere.
+qsizetype findCharacters(QStringView text, QStringView part);
+inline bool containsCharacters(QStringView text, QStringView part)
+{
+    return findCharacters(text, part) >= 0;
+}
 
 // A number standing for one user-perceived character: its code point when it is one, else a number
 // above U+10FFFF given to that exact sequence of code points for the life of the process.
