@@ -65,11 +65,11 @@ void rankTyped(benchmark::State& state, const QString& query)
 {
     LibraryStore& s = store(static_cast<int>(state.range(0)));
     const QString typed = keystrokes(query)[state.range(1)];
-    const SearchRanker::FieldsMap& fields = s.searchFields();
+    const SearchRanker::Records& records = s.searchRecords();
     state.SetLabel(typed.toStdString());
     qsizetype found = 0;
     for (auto _ : state) {
-        const QList<qsizetype> ranked = SearchRanker::rankedPositions(s.bookmarks(), typed, s.categories(), fields);
+        const QList<qsizetype> ranked = SearchRanker::rankedPositions(s.bookmarks(), typed, s.categories(), records);
         found = ranked.size();
         benchmark::DoNotOptimize(ranked);
     }
@@ -92,10 +92,10 @@ void rankQuery(benchmark::State& state, const char* query)
 {
     LibraryStore& s = store(static_cast<int>(state.range(0)));
     const QString text = QString::fromUtf8(query);
-    const SearchRanker::FieldsMap& fields = s.searchFields();
+    const SearchRanker::Records& records = s.searchRecords();
     qsizetype found = 0;
     for (auto _ : state) {
-        const QList<qsizetype> ranked = SearchRanker::rankedPositions(s.bookmarks(), text, s.categories(), fields);
+        const QList<qsizetype> ranked = SearchRanker::rankedPositions(s.bookmarks(), text, s.categories(), records);
         found = ranked.size();
         benchmark::DoNotOptimize(ranked);
     }
@@ -108,7 +108,7 @@ void visibleSearch(benchmark::State& state)
     LibraryStore& s = store(static_cast<int>(state.range(0)));
     const QString typed = keystrokes(QStringLiteral("swift ui"))[state.range(1)];
     s.setSelection(SidebarItem::all());
-    s.searchFields();
+    s.searchRecords();
     state.SetLabel(typed.toStdString());
     for (auto _ : state) {
         s.setSearchText(typed);
@@ -127,7 +127,7 @@ void visibleSorted(benchmark::State& state)
     s.setSearchText(QString());
     s.setSelection(SidebarItem::all());
     s.setSortOrder(order);
-    s.searchFields(); // warm, as after the first search or site sort of this library version
+    s.searchRecords(); // warm, as after the first search or site sort of this library version
     for (auto _ : state) {
         s.visibleCache.reset();
         benchmark::DoNotOptimize(s.visibleBookmarks());
@@ -182,18 +182,18 @@ void searchRecords(benchmark::State& state)
 {
     LibraryStore& s = store(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        s.searchFieldsCache.reset();
-        benchmark::DoNotOptimize(s.searchFields());
+        s.searchRecordsCache.reset();
+        benchmark::DoNotOptimize(s.searchRecords());
     }
     // The memory the records hold, as the allocator counts it.
-    s.searchFieldsCache.reset();
+    s.searchRecordsCache.reset();
     const size_t before = mallinfo2().uordblks;
-    s.searchFields();
+    s.searchRecords();
     state.counters["heap_MB"] = static_cast<double>(mallinfo2().uordblks - before) / 1e6;
 }
 
 // The first keystroke after the start-up load: the records were made off the main thread while the
-// window came up (prepareSearchFields()), so the keystroke only takes them over.
+// window came up (prepareSearchRecords()), so the keystroke only takes them over.
 void firstKeystrokeAfterLoad(benchmark::State& state)
 {
     LibraryStore& s = store(static_cast<int>(state.range(0)));
@@ -202,8 +202,8 @@ void firstKeystrokeAfterLoad(benchmark::State& state)
         state.PauseTiming();
         s.setSearchText(QString());
         s.visibleCache.reset();
-        s.searchFieldsCache.reset();
-        s.prepareSearchFields();
+        s.searchRecordsCache.reset();
+        s.prepareSearchRecords();
         BackgroundPool::instance()->waitForDone(); // the person types a moment later
         state.ResumeTiming();
         s.setSearchText(QStringLiteral("t"));
@@ -216,7 +216,7 @@ void firstKeystrokeAfterLoad(benchmark::State& state)
 void searchRecordsAfterAnEdit(benchmark::State& state)
 {
     LibraryStore& s = store(static_cast<int>(state.range(0)));
-    s.searchFields();
+    s.searchRecords();
     qint64 opened = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -225,7 +225,7 @@ void searchRecordsAfterAnEdit(benchmark::State& state)
             bookmarks[9].title = QStringLiteral("Edited %1").arg(opened);
         });
         state.ResumeTiming();
-        benchmark::DoNotOptimize(s.searchFields());
+        benchmark::DoNotOptimize(s.searchRecords());
     }
 }
 
@@ -242,7 +242,7 @@ void keystroke(benchmark::State& state, const char* query)
     const QString before = at > 0 ? typed[at - 1] : QString();
     s.setSelection(SidebarItem::all());
     s.setSortOrder(SortOrder::imported);
-    const SearchRanker::Records& records = s.searchFields();
+    const SearchRanker::Records& records = s.searchRecords();
     state.SetLabel(text.toStdString());
 
     // The reference: the plainest fast scan of the same texts, the records' titles and addresses
@@ -293,7 +293,7 @@ void paletteKeystroke(benchmark::State& state)
 {
     LibraryStore& s = store(static_cast<int>(state.range(0)));
     const QString typed = keystrokes(QStringLiteral("swift ui"))[state.range(1)];
-    s.searchFields();
+    s.searchRecords();
     state.SetLabel(typed.toStdString());
     QuickSearchModel model(s, QuickSearchModel::Flavor::quickOpen);
     for (auto _ : state) {

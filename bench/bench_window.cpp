@@ -154,8 +154,8 @@ struct Window {
         window->show();
         window->activateWindow();
         (void)QTest::qWaitForWindowActive(window.get());
-        store->prepareSearchFields();
-        store->searchFields(); // made, as a moment after the start
+        store->prepareSearchRecords();
+        store->searchRecords(); // made, as a moment after the start
         app().runUntilIdle();
     }
 

@@ -47,7 +47,7 @@ class Probe : public QObject {
                 // The store starts the records behind the drawing of the library; said from the
                 // thread that made them, the moment they are made.
                 AfterPendingEvents::run(this, [&store] {
-                    store.searchFieldsReady().then(QtFuture::Launch::Sync, [] { say("records"); });
+                    store.searchRecordsReady().then(QtFuture::Launch::Sync, [] { say("records"); });
                 });
             }
         });

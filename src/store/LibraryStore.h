@@ -460,7 +460,7 @@ public:
     // Query caches, valid only for the libraryVersion they were built for.
     std::optional<std::pair<quint64, QHash<SidebarItem, qsizetype>>> countsCache;
     std::optional<std::pair<VisibleKey, VisibleList>> visibleCache;
-    std::optional<std::pair<quint64, SearchRanker::FieldsMap>> searchFieldsCache;
+    std::optional<std::pair<quint64, SearchRanker::Records>> searchRecordsCache;
     // The last search of the visible list: a keystroke that extends it searches only its matches.
     std::optional<std::pair<VisibleKey, SearchRanker::Search>> lastSearch;
     std::optional<std::pair<quint64, std::shared_ptr<const CollationKeys>>> nameKeysCache;
@@ -476,13 +476,13 @@ public:
     // Every tag some bookmark carries, in code-point order.
     QStringList allTags();
     // The search record of every bookmark, by id. Cached per library version.
-    const SearchRanker::FieldsMap& searchFields();
+    const SearchRanker::Records& searchRecords();
     // Starts making the search records of this library version off the main thread, so that the
-    // first keystroke finds them ready (searchFields() waits for them when asked sooner).
-    void prepareSearchFields();
+    // first keystroke finds them ready (searchRecords() waits for them when asked sooner).
+    void prepareSearchRecords();
     // Finishes when the search records being made off the main thread are made; a finished future
     // when none are being made.
-    QFuture<void> searchFieldsReady() const;
+    QFuture<void> searchRecordsReady() const;
     // The collation keys of the name order, in the default locale. Cached per library version.
     const CollationKeys& nameKeys() { return *collationKeys(CollationKeys::Text::displayTitle); }
     // The collation ranks of the display titles or of the hosts, in the default locale, shared with
@@ -506,16 +506,16 @@ public:
 private:
     VisibleList computeVisible();
     // Search records being made off the main thread for a library version.
-    struct SearchFieldsBuild {
+    struct SearchRecordsBuild {
         quint64 version = 0;
         quint64 serial = 0;
         QFuture<std::shared_ptr<SearchRanker::Records>> records;
     };
-    std::optional<SearchFieldsBuild> m_searchFieldsBuild;
-    quint64 m_searchFieldsBuilds = 0;
+    std::optional<SearchRecordsBuild> m_searchRecordsBuild;
+    quint64 m_searchRecordsBuilds = 0;
     // Waits for the records being made, and keeps them unless newer ones are at hand.
-    void adoptSearchFieldsBuild();
-    static QCoro::Task<> awaitSearchFields(QPointer<LibraryStore> store, quint64 serial,
+    void adoptSearchRecordsBuild();
+    static QCoro::Task<> awaitSearchRecords(QPointer<LibraryStore> store, quint64 serial,
                                            QFuture<std::shared_ptr<SearchRanker::Records>> records);
     template <typename List> void extendSelectionIn(const QUuid& target, const List& visible);
 

@@ -91,8 +91,8 @@ QCoro::Task<> LibraryStore::runLoad(QPointer<LibraryStore> store)
     // drawn the library: on one core they would take the machine from that first paint. Asked for
     // ahead of the change that shows the library, so they come first among work queued behind it.
     AfterPendingEvents::run(store, [store] {
-        store->prepareSearchFields();
-        rotateBackupAfter(store, store->searchFieldsReady());
+        store->prepareSearchRecords();
+        rotateBackupAfter(store, store->searchRecordsReady());
     });
     store->setHasLoaded(true);
     if (store->m_settings->startedFromDefaults()) // said once, with the window showing
@@ -121,10 +121,10 @@ QCoro::Task<> LibraryStore::rotateBackupAfter(QPointer<LibraryStore> store, QFut
     });
 }
 
-QFuture<void> LibraryStore::searchFieldsReady() const
+QFuture<void> LibraryStore::searchRecordsReady() const
 {
-    if (m_searchFieldsBuild)
-        return QFuture<void>(m_searchFieldsBuild->records);
+    if (m_searchRecordsBuild)
+        return QFuture<void>(m_searchRecordsBuild->records);
     return QtFuture::makeReadyFuture();
 }
 

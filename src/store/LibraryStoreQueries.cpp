@@ -149,49 +149,49 @@ qsizetype LibraryStore::recentCount(const QList<Bookmark>& bookmarks, qsizetype 
     return count;
 }
 
-const SearchRanker::FieldsMap& LibraryStore::searchFields()
+const SearchRanker::Records& LibraryStore::searchRecords()
 {
-    if (searchFieldsCache && searchFieldsCache->first == m_libraryVersion)
-        return searchFieldsCache->second;
-    adoptSearchFieldsBuild();
-    if (searchFieldsCache && searchFieldsCache->first == m_libraryVersion)
-        return searchFieldsCache->second;
+    if (searchRecordsCache && searchRecordsCache->first == m_libraryVersion)
+        return searchRecordsCache->second;
+    adoptSearchRecordsBuild();
+    if (searchRecordsCache && searchRecordsCache->first == m_libraryVersion)
+        return searchRecordsCache->second;
     // Most changes touch a few bookmarks: the records of the others are taken over.
-    SearchRanker::Records previous = searchFieldsCache ? std::move(searchFieldsCache->second) : SearchRanker::Records();
-    searchFieldsCache.emplace(m_libraryVersion, SearchRanker::Records(m_bookmarks, std::move(previous)));
-    return searchFieldsCache->second;
+    SearchRanker::Records previous = searchRecordsCache ? std::move(searchRecordsCache->second) : SearchRanker::Records();
+    searchRecordsCache.emplace(m_libraryVersion, SearchRanker::Records(m_bookmarks, std::move(previous)));
+    return searchRecordsCache->second;
 }
 
-void LibraryStore::prepareSearchFields()
+void LibraryStore::prepareSearchRecords()
 {
-    if ((searchFieldsCache && searchFieldsCache->first == m_libraryVersion) ||
-        (m_searchFieldsBuild && m_searchFieldsBuild->version == m_libraryVersion))
+    if ((searchRecordsCache && searchRecordsCache->first == m_libraryVersion) ||
+        (m_searchRecordsBuild && m_searchRecordsBuild->version == m_libraryVersion))
         return;
     // The list is shared, not copied: the main thread's next change detaches from it.
     QFuture<std::shared_ptr<SearchRanker::Records>> records = QtConcurrent::run(BackgroundPool::instance(),
         [bookmarks = m_bookmarks] { return std::make_shared<SearchRanker::Records>(bookmarks); });
-    m_searchFieldsBuild = SearchFieldsBuild{m_libraryVersion, ++m_searchFieldsBuilds, records};
-    awaitSearchFields(QPointer<LibraryStore>(this), m_searchFieldsBuilds, records);
+    m_searchRecordsBuild = SearchRecordsBuild{m_libraryVersion, ++m_searchRecordsBuilds, records};
+    awaitSearchRecords(QPointer<LibraryStore>(this), m_searchRecordsBuilds, records);
 }
 
-QCoro::Task<> LibraryStore::awaitSearchFields(QPointer<LibraryStore> store, quint64 serial,
+QCoro::Task<> LibraryStore::awaitSearchRecords(QPointer<LibraryStore> store, quint64 serial,
                                               QFuture<std::shared_ptr<SearchRanker::Records>> records)
 {
     co_await records;
-    if (store && store->m_searchFieldsBuild && store->m_searchFieldsBuild->serial == serial)
-        store->adoptSearchFieldsBuild();
+    if (store && store->m_searchRecordsBuild && store->m_searchRecordsBuild->serial == serial)
+        store->adoptSearchRecordsBuild();
 }
 
-void LibraryStore::adoptSearchFieldsBuild()
+void LibraryStore::adoptSearchRecordsBuild()
 {
-    if (!m_searchFieldsBuild)
+    if (!m_searchRecordsBuild)
         return;
-    SearchFieldsBuild build = std::move(*m_searchFieldsBuild);
-    m_searchFieldsBuild.reset();
+    SearchRecordsBuild build = std::move(*m_searchRecordsBuild);
+    m_searchRecordsBuild.reset();
     build.records.waitForFinished();
     // Records of an older version still serve: the next read takes over those that hold.
-    if (!searchFieldsCache || searchFieldsCache->first < build.version)
-        searchFieldsCache.emplace(build.version, std::move(*build.records.result()));
+    if (!searchRecordsCache || searchRecordsCache->first < build.version)
+        searchRecordsCache.emplace(build.version, std::move(*build.records.result()));
 }
 
 std::shared_ptr<const CollationKeys> LibraryStore::collationKeys(CollationKeys::Text text)
@@ -306,7 +306,7 @@ VisibleList LibraryStore::computeVisible()
         lastSearch->first.categories == searchKey.categories &&
         SearchRanker::narrows(lastSearch->first.search, query)) {
         std::optional<SearchRanker::Search> found = SearchRanker::searchNarrowed(
-            m_bookmarks, lastSearch->second, lastSearch->first.search, query, m_categories, searchFields());
+            m_bookmarks, lastSearch->second, lastSearch->first.search, query, m_categories, searchRecords());
         if (found) { // else the typo-tolerant reading looks beyond the exact matches, below
             VisibleList list(m_bookmarks, found->ranked);
             lastSearch.emplace(std::move(searchKey), std::move(*found));
@@ -355,7 +355,7 @@ VisibleList LibraryStore::computeVisible()
     }
 
     if (!query.isEmpty()) {
-        SearchRanker::Search found = SearchRanker::search(m_bookmarks, narrowed, query, m_categories, searchFields());
+        SearchRanker::Search found = SearchRanker::search(m_bookmarks, narrowed, query, m_categories, searchRecords());
         VisibleList list(m_bookmarks, found.ranked);
         lastSearch.emplace(std::move(searchKey), std::move(found));
         return list;
@@ -367,7 +367,7 @@ VisibleList LibraryStore::computeVisible()
     // The name and site orders read texts made once per library version.
     SortTexts texts;
     if (m_sortOrder == SortOrder::site)
-        texts.records = &searchFields();
+        texts.records = &searchRecords();
     if (m_sortOrder == SortOrder::name)
         texts.names = &nameKeys();
     return VisibleList(m_bookmarks, sortedPositions(m_sortOrder, m_bookmarks, narrowed, texts));

@@ -50,20 +50,6 @@ void appendWords(QStringView text, QList<char32_t>& characters, QList<Word>& wor
         words.append(*current);
 }
 
-// The first place where `part` stands as whole characters in `text`; −1 when nowhere.
-qsizetype findCharacters(QStringView text, QStringView part)
-{
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype at = Text::indexOf(text, part, from);
-        if (at < 0)
-            return -1;
-        if (Text::isCharacterBoundary(text, at) && Text::isCharacterBoundary(text, at + part.size()))
-            return at;
-        from = at + 1;
-    }
-}
-
 // A query word, prepared once per pass.
 struct QueryWord {
     QString text;                // lower-cased, composed
@@ -342,7 +328,7 @@ public:
                 text = (k.titleUnits & m_units) ? (k.first == m_letter ? 12 : 8) : (k.urlUnits & m_units) ? 3 : 0;
             } else if (((k.titleUnits | k.urlUnits) & m_units) == m_units) {
                 // Title and address are read only when they hold every unit of the word.
-                const qsizetype inTitle = findCharacters(m_records.title(record), m_word.text);
+                const qsizetype inTitle = Text::findCharacters(m_records.title(record), m_word.text);
                 text = inTitle == 0 ? 12 : inTitle > 0 ? 8 : -1;
             }
             if (text == 12)
@@ -449,7 +435,7 @@ public:
             if (at + n <= title.size()) {
                 const qsizetype inTitle = Text::isCharacterBoundary(title, at) && Text::isCharacterBoundary(title, at + n)
                                               ? at
-                                              : findCharacters(title, w);
+                                              : Text::findCharacters(title, w);
                 if (inTitle >= 0)
                     return inTitle == 0 ? 12 : 8;
             }
@@ -905,11 +891,11 @@ std::optional<Search> score(const QList<Bookmark>& bookmarks, const QList<qsizet
 }
 
 Search rankAmong(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidates, const QString& query,
-                 const QList<BookmarkCategory>& categories, const Records& fields)
+                 const QList<BookmarkCategory>& categories, const Records& records)
 {
     const Filters parts = filters(query);
     if (parts.sites.isEmpty() && parts.categories.isEmpty() && parts.tags.isEmpty())
-        return *score(bookmarks, candidates, query, categories, fields);
+        return *score(bookmarks, candidates, query, categories, records);
 
     QSet<QUuid> matchingCategories;
     if (!parts.categories.isEmpty()) {
@@ -925,7 +911,7 @@ Search rankAmong(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candi
     }
 
     QList<qsizetype> kept;
-    const Located located(bookmarks, candidates, fields);
+    const Located located(bookmarks, candidates, records);
     for (qsizetype c = 0; c < candidates.size(); ++c) {
         const qsizetype position = candidates[c];
         const Bookmark& bookmark = bookmarks[position];
@@ -952,7 +938,7 @@ Search rankAmong(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candi
 
     const QString rest = Text::trimmedSpacesAndTabs(parts.rest);
     Search result = rest.isEmpty() ? Search{std::move(kept), {}, false, false, {}, {}}
-                                   : rankAmong(bookmarks, kept, rest, categories, fields);
+                                   : rankAmong(bookmarks, kept, rest, categories, records);
     result.narrowable = false;
     result.exactMatches.clear();
     return result;
@@ -971,7 +957,7 @@ QList<Word> wordsOf(const QStringList& texts, QList<char32_t>& characters)
 
 } // namespace
 
-Fields::Fields(const Bookmark& bookmark)
+Record::Record(const Bookmark& bookmark)
 {
     const QString title = Text::searchForm(bookmark.displayTitle());
     const QString host = Text::composed(bookmark.host());
@@ -1018,7 +1004,7 @@ bool same(const QString& a, const QString& b)
 // The records made whole on demand by find(), and copies of the records inserted by hand.
 struct Records::Whole {
     QMutex mutex;
-    std::unordered_map<qsizetype, std::unique_ptr<Fields>> made;
+    std::unordered_map<qsizetype, std::unique_ptr<Record>> made;
 };
 
 Records::Records() : m_tables(std::make_unique<Tables>()), m_whole(std::make_unique<Whole>()) {}
@@ -1220,19 +1206,19 @@ Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
     }
 }
 
-void Records::insert(const QUuid& id, const Fields& fields)
+void Records::insert(const QUuid& id, const Record& record)
 {
     Entry entry;
     Keys keys;
-    keys.host = hostNumber(fields.host().toString());
-    keys.folder = fields.folder().isEmpty() ? 0 : folderNumber(fields.folder().toString());
-    keys.tags = tagsNumber(fields.tags());
+    keys.host = hostNumber(record.host().toString());
+    keys.folder = record.folder().isEmpty() ? 0 : folderNumber(record.folder().toString());
+    keys.tags = tagsNumber(record.tags());
     entry.words = static_cast<quint32>(m_titleWords.size());
-    appendWords(fields.title(), m_titleWords);
+    appendWords(record.title(), m_titleWords);
     entry.wordCount = static_cast<quint32>(m_titleWords.size()) - entry.words;
-    add(entry, keys, fields.title(), fields.url());
-    auto copy = std::make_unique<Fields>(fields);
-    copy->hostID = Fields::noHost; // numbers belong to the records that gave them
+    add(entry, keys, record.title(), record.url());
+    auto copy = std::make_unique<Record>(record);
+    copy->hostID = Record::noHost; // numbers belong to the records that gave them
     const auto found = m_index.constFind(id);
     if (found != m_index.cend()) { // the new record takes the old one's number
         m_inOrder = false; // its text lies after the next one's
@@ -1253,46 +1239,46 @@ qsizetype Records::recordOf(const QUuid& id) const
     return found == m_index.cend() ? noRecord : static_cast<qsizetype>(*found);
 }
 
-const Fields* Records::find(const QUuid& id) const
+const Record* Records::find(const QUuid& id) const
 {
     const qsizetype record = recordOf(id);
     if (record == noRecord)
         return nullptr;
     const QMutexLocker locker(&m_whole->mutex);
-    std::unique_ptr<Fields>& made = m_whole->made[record];
+    std::unique_ptr<Record>& made = m_whole->made[record];
     if (!made) {
         const Entry& e = m_entries[static_cast<size_t>(record)];
-        made = std::make_unique<Fields>(m_list[e.source]);
+        made = std::make_unique<Record>(m_list[e.source]);
         made->hostID = m_keys[static_cast<size_t>(record)].host;
     }
     return made.get();
 }
 
 QList<qsizetype> rankedPositions(const QList<Bookmark>& bookmarks, const QString& query,
-                                 const QList<BookmarkCategory>& categories, const FieldsMap& fields)
+                                 const QList<BookmarkCategory>& categories, const Records& records)
 {
     QList<qsizetype> all(bookmarks.size());
     for (qsizetype i = 0; i < all.size(); ++i)
         all[i] = i;
-    return rankAmong(bookmarks, all, query, categories, fields).ranked;
+    return rankAmong(bookmarks, all, query, categories, records).ranked;
 }
 
 QList<qsizetype> rankedPositions(const QList<Bookmark>& bookmarks, const QList<qsizetype>& among,
                                  const QString& query, const QList<BookmarkCategory>& categories,
-                                 const FieldsMap& fields)
+                                 const Records& records)
 {
-    return rankAmong(bookmarks, among, query, categories, fields).ranked;
+    return rankAmong(bookmarks, among, query, categories, records).ranked;
 }
 
 Search search(const QList<Bookmark>& bookmarks, const QList<qsizetype>& among, const QString& query,
-              const QList<BookmarkCategory>& categories, const FieldsMap& fields)
+              const QList<BookmarkCategory>& categories, const Records& records)
 {
-    return rankAmong(bookmarks, among, query, categories, fields);
+    return rankAmong(bookmarks, among, query, categories, records);
 }
 
 std::optional<Search> searchNarrowed(const QList<Bookmark>& bookmarks, const Search& previous,
                                      const QString& previousQuery, const QString& next,
-                                     const QList<BookmarkCategory>& categories, const FieldsMap& fields)
+                                     const QList<BookmarkCategory>& categories, const Records& records)
 {
     Q_ASSERT(previous.exactScores.size() == static_cast<size_t>(previous.exactMatches.size()));
     const QStringList before = queryWords(previousQuery);
@@ -1306,7 +1292,7 @@ std::optional<Search> searchNarrowed(const QList<Bookmark>& bookmarks, const Sea
         narrowing.firstNew = static_cast<size_t>(before.size()) - 1;
         narrowing.replacesLast = true;
     }
-    return score(bookmarks, previous.exactMatches, next, categories, fields, narrowing);
+    return score(bookmarks, previous.exactMatches, next, categories, records, narrowing);
 }
 
 bool narrows(const QString& previous, const QString& next)
@@ -1333,9 +1319,9 @@ bool narrows(const QString& previous, const QString& next)
 }
 
 QList<Bookmark> rank(const QList<Bookmark>& bookmarks, const QString& query,
-                     const QList<BookmarkCategory>& categories, const FieldsMap& fields)
+                     const QList<BookmarkCategory>& categories, const Records& records)
 {
-    const QList<qsizetype> positions = rankedPositions(bookmarks, query, categories, fields);
+    const QList<qsizetype> positions = rankedPositions(bookmarks, query, categories, records);
     if (positions.size() == bookmarks.size() && std::is_sorted(positions.cbegin(), positions.cend()))
         return bookmarks; // everything, in the given order: share the list
     QList<Bookmark> result;

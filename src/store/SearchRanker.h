@@ -29,10 +29,10 @@ struct Word {
 
 // The search record of one bookmark. Its texts sit in one block, so a word found nowhere in it is
 // ruled out with one search.
-class Fields {
+class Record {
 public:
-    Fields() = default;
-    explicit Fields(const Bookmark& bookmark);
+    Record() = default;
+    explicit Record(const Bookmark& bookmark);
 
     QStringView title() const { return slice(0); }  // display title, lower-cased
     QStringView host() const { return slice(1); }   // Bookmark::host()
@@ -82,9 +82,9 @@ public:
     // The same, taking over the records in `previous` of bookmarks whose texts have not changed.
     Records(const QList<Bookmark>& bookmarks, Records&& previous);
 
-    void insert(const QUuid& id, const Fields& fields);
+    void insert(const QUuid& id, const Record& record);
     // A record as a whole, made when asked for (searches and orders read the index, not these).
-    const Fields* find(const QUuid& id) const;
+    const Record* find(const QUuid& id) const;
 
     // Records by number (0 ..< size()); noRecord where there is none.
     static constexpr qsizetype noRecord = -1;
@@ -107,7 +107,7 @@ public:
     // the bookmark at a position is recordAt(position), with no bookmark to compare.
     bool builtFrom(const QList<Bookmark>& bookmarks) const { return m_list.isSharedWith(bookmarks); }
 
-    // The texts of a record, as Fields gives them.
+    // The texts of a record, as Record gives them.
     QStringView title(qsizetype record) const
     {
         const Entry& e = m_entries[static_cast<size_t>(record)];
@@ -119,11 +119,11 @@ public:
         return QStringView(m_text.data() + e.text + e.titleLength, e.urlLength);
     }
     QStringView host(qsizetype record) const { return m_hosts[m_keys[static_cast<size_t>(record)].host]; }
-    // The number of the record's host in hosts(); Fields::noHost for a record inserted by hand.
+    // The number of the record's host in hosts(); Record::noHost for a record inserted by hand.
     quint32 hostID(qsizetype record) const
     {
         const auto r = static_cast<size_t>(record);
-        return m_entries[r].source < 0 ? Fields::noHost : m_keys[r].host;
+        return m_entries[r].source < 0 ? Record::noHost : m_keys[r].host;
     }
     // The titles and addresses of every record, one after another.
     QStringView allText() const { return QStringView(m_text.data(), static_cast<qsizetype>(m_text.size())); }
@@ -207,8 +207,6 @@ private:
     bool m_inOrder = true; // the records' texts lie in the order of their numbers
 };
 
-using FieldsMap = Records;
-
 // The parts of a query.
 struct Filters {
     QStringList sites;      // lower-cased, "site:" and one leading "www." removed
@@ -221,15 +219,15 @@ struct Filters {
 // The bookmarks that match, best first (equal scores in the given order); a query of filters only
 // keeps the given order. A bookmark without a record gets one for this call.
 QList<Bookmark> rank(const QList<Bookmark>& bookmarks, const QString& query,
-                     const QList<BookmarkCategory>& categories, const FieldsMap& fields);
+                     const QList<BookmarkCategory>& categories, const Records& records);
 // The same answer as positions in `bookmarks`.
 QList<qsizetype> rankedPositions(const QList<Bookmark>& bookmarks, const QString& query,
-                                 const QList<BookmarkCategory>& categories, const FieldsMap& fields);
+                                 const QList<BookmarkCategory>& categories, const Records& records);
 // The same over the bookmarks at `among` (positions in `bookmarks`, in the order searched), without
 // copying them out; the answer is positions in `bookmarks`.
 QList<qsizetype> rankedPositions(const QList<Bookmark>& bookmarks, const QList<qsizetype>& among,
                                  const QString& query, const QList<BookmarkCategory>& categories,
-                                 const FieldsMap& fields);
+                                 const Records& records);
 
 // A search whose answer can narrow the next one.
 struct Search {
@@ -243,13 +241,13 @@ struct Search {
 };
 // rankedPositions() over `among`, keeping what a later, longer query needs.
 Search search(const QList<Bookmark>& bookmarks, const QList<qsizetype>& among, const QString& query,
-              const QList<BookmarkCategory>& categories, const FieldsMap& fields);
+              const QList<BookmarkCategory>& categories, const Records& records);
 // search() for `next` over the exact matches of `previous`, the search of `previousQuery`, where
 // narrows(previousQuery, next): the words both share are not weighed again. Nothing where the exact
 // reading of `next` finds so little that the typo-tolerant one must read beyond those matches.
 std::optional<Search> searchNarrowed(const QList<Bookmark>& bookmarks, const Search& previous,
                                      const QString& previousQuery, const QString& next,
-                                     const QList<BookmarkCategory>& categories, const FieldsMap& fields);
+                                     const QList<BookmarkCategory>& categories, const Records& records);
 // Whether everything the exact reading of `next` finds, the exact reading of `previous` found too,
 // so `next` need only search previous.exactMatches (then, if that reading forgives, everything
 // again): `next` adds words to `previous`, or letters to its last word where both sides of the join

@@ -181,13 +181,13 @@ TEST(LibraryQueries, CachesFollowTheLibraryVersionAndTheCategories)
     // in the category "Work" (5).
     EXPECT_EQ(titles(store->visibleBookmarks()), QStringList({"Gamma", "Beta", "Delta"}));
     const quint64 version = store->libraryVersion();
-    const SearchRanker::FieldsMap* records = &store->searchFields();
+    const SearchRanker::Records* records = &store->searchRecords();
 
     // Renaming the category changes the result without a new library version.
     store->updateCategories([](QList<BookmarkCategory>& categories) { categories[0].name = QStringLiteral("Job"); });
     EXPECT_EQ(titles(store->visibleBookmarks()), QStringList({"Gamma", "Beta"}));
     EXPECT_EQ(store->libraryVersion(), version);
-    EXPECT_EQ(&store->searchFields(), records); // the records were not rebuilt
+    EXPECT_EQ(&store->searchRecords(), records); // the records were not rebuilt
 
     // A change of any bookmark rebuilds what depends on the library.
     EXPECT_EQ(store->allCounts().value(SidebarItem::favorites()), 1);
@@ -200,8 +200,8 @@ TEST(LibraryQueries, CachesFollowTheLibraryVersionAndTheCategories)
 
     // Records of bookmarks whose texts did not change are taken over, not rebuilt.
     store->updateBookmarks([](QList<Bookmark>& bookmarks) { bookmarks[1].openCount = 9; });
-    EXPECT_EQ(store->searchFields().reused(), 4);
-    EXPECT_EQ(store->searchFields().find(store->bookmarks()[2].id)->title(), QStringLiteral("work notes"));
+    EXPECT_EQ(store->searchRecords().reused(), 4);
+    EXPECT_EQ(store->searchRecords().find(store->bookmarks()[2].id)->title(), QStringLiteral("work notes"));
 
     // A list handed out never changes afterwards.
     const VisibleList before = store->visibleBookmarks();
@@ -388,24 +388,24 @@ TEST(LibraryQueries, SearchRecordsAreMadeAheadAfterTheLoadAndServeLaterVersions)
     ASSERT_TRUE(store);
     // Made off the main thread right after the load, and kept without a search asking.
     ASSERT_TRUE(runUntil([&] {
-        return store->searchFieldsCache && store->searchFieldsCache->first == store->libraryVersion();
+        return store->searchRecordsCache && store->searchRecordsCache->first == store->libraryVersion();
     }));
-    const SearchRanker::FieldsMap* made = &store->searchFields();
+    const SearchRanker::Records* made = &store->searchRecords();
     EXPECT_EQ(made->size(), 4);
     EXPECT_EQ(made->reused(), 0);
 
     // Asked for before they are done: the search waits for them instead of making its own.
-    store->searchFieldsCache.reset();
-    store->prepareSearchFields();
+    store->searchRecordsCache.reset();
+    store->prepareSearchRecords();
     store->setSearchText(QStringLiteral("work"));
     EXPECT_EQ(titles(store->visibleBookmarks()), QStringList({"Gamma", "Beta", "Delta"}));
-    EXPECT_EQ(store->searchFields().size(), 4);
+    EXPECT_EQ(store->searchRecords().size(), 4);
 
     // Made for a version the library has left: the next version takes over what still holds.
-    store->searchFieldsCache.reset();
-    store->prepareSearchFields();
+    store->searchRecordsCache.reset();
+    store->prepareSearchRecords();
     store->updateBookmarks([](QList<Bookmark>& bookmarks) { bookmarks[3].title = QStringLiteral("Work plan"); });
-    ASSERT_TRUE(runUntil([&] { return store->searchFieldsCache.has_value(); }));
-    EXPECT_EQ(store->searchFields().reused(), 3);
+    ASSERT_TRUE(runUntil([&] { return store->searchRecordsCache.has_value(); }));
+    EXPECT_EQ(store->searchRecords().reused(), 3);
     EXPECT_EQ(titles(store->visibleBookmarks()), QStringList({"Gamma", "Beta", "Work plan"}));
 }

@@ -302,7 +302,7 @@ TEST(LibraryStoreLoad, TheBackupIsRotatedOnceTheSearchRecordsAreMade)
             ASSERT_TRUE(fixture.runSave());
             EXPECT_EQ(fixture.folder.read(Persistence::backupFileName), read) << "rotated ahead of the save";
         }
-        store->searchFieldsReady().waitForFinished();
+        store->searchRecordsReady().waitForFinished();
         EXPECT_TRUE(runUntil([&] { return fixture.folder.read(Persistence::backupFileName) == read; }));
         store.reset();
         EXPECT_EQ(fixture.folder.read(Persistence::backupFileName), read);

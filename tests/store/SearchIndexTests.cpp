@@ -270,7 +270,7 @@ TEST(SearchIndex, RanksAsTheReadingOfEachBookmark)
     const SearchRanker::Records partial(library.bookmarks.mid(0, 50));
     SearchRanker::Records inserted;
     for (const Bookmark& bookmark : library.bookmarks)
-        inserted.insert(bookmark.id, SearchRanker::Fields(bookmark));
+        inserted.insert(bookmark.id, SearchRanker::Record(bookmark));
     QList<Bookmark> earlier = library.bookmarks;
     for (qsizetype i = 0; i < earlier.size(); i += 7)
         earlier[i].title += QStringLiteral(" older");
@@ -309,7 +309,7 @@ TEST(SearchIndex, RecordsMadeWholeAgreeWithTheIndex)
     const SearchRanker::Records records(library.bookmarks);
     for (qsizetype i = 0; i < library.bookmarks.size(); ++i) {
         const qsizetype record = records.recordAt(i);
-        const SearchRanker::Fields* whole = records.find(library.bookmarks[i].id);
+        const SearchRanker::Record* whole = records.find(library.bookmarks[i].id);
         ASSERT_TRUE(whole);
         EXPECT_EQ(records.title(record), whole->title());
         EXPECT_EQ(records.url(record), whole->url());

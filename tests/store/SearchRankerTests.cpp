@@ -71,11 +71,11 @@ struct SearchLibrary {
         return result;
     }
 
-    SearchRanker::FieldsMap fields() const
+    SearchRanker::Records records() const
     {
-        SearchRanker::FieldsMap map;
+        SearchRanker::Records map;
         for (const Bookmark& b : bookmarks)
-            map.insert(b.id, SearchRanker::Fields(b));
+            map.insert(b.id, SearchRanker::Record(b));
         return map;
     }
 };
@@ -124,9 +124,9 @@ TEST(SearchRanker, QueriesFindTheExpectedBookmarksInOrder)
         {QStringLiteral("bokmark"), {"marks"}},
         {QStringLiteral("swfit"), {"swift"}},
     };
-    const SearchRanker::FieldsMap fields = library.fields();
+    const SearchRanker::Records records = library.records();
     for (const Case& c : cases) {
-        EXPECT_EQ(library.names(SearchRanker::rank(library.bookmarks, c.query, library.categories, fields)),
+        EXPECT_EQ(library.names(SearchRanker::rank(library.bookmarks, c.query, library.categories, records)),
                   c.expected)
             << c.query.toStdString();
     }
@@ -135,19 +135,19 @@ TEST(SearchRanker, QueriesFindTheExpectedBookmarksInOrder)
 TEST(SearchRanker, TyposAreForgivenOnlyWhenTwoOrFewerMatchExactly)
 {
     const SearchLibrary library;
-    const SearchRanker::FieldsMap fields = library.fields();
+    const SearchRanker::Records records = library.records();
     // Two exact matches: the forgiving reading adds "Guido" after them.
     EXPECT_EQ(library.names(SearchRanker::rank(library.only({"swift", "cafe", "guido"}), QStringLiteral("guide"),
-                                               library.categories, fields)),
+                                               library.categories, records)),
               QStringList({"swift", "cafe", "guido"}));
     EXPECT_EQ(library.names(SearchRanker::rank(library.only({"guido", "swift", "cafe"}), QStringLiteral("guide"),
-                                               library.categories, fields)),
+                                               library.categories, records)),
               QStringList({"swift", "cafe", "guido"}));
     // Three exact matches: it does not run.
     Bookmark travel = makeBookmark(QStringLiteral("https://travel.example.com/"), QStringLiteral("Travel guide"));
     QList<Bookmark> list = library.only({"swift", "cafe", "guido"});
     list.append(travel);
-    const QList<Bookmark> ranked = SearchRanker::rank(list, QStringLiteral("guide"), library.categories, fields);
+    const QList<Bookmark> ranked = SearchRanker::rank(list, QStringLiteral("guide"), library.categories, records);
     ASSERT_EQ(ranked.size(), 3); // the record of the travel guide is built on the spot
     EXPECT_EQ(ranked[2].id, travel.id);
 }
@@ -291,8 +291,8 @@ TEST(SearchRanker, ALargeLibraryIsRecordedAndRankedAsOnOneThread)
     const QList<Bookmark> list = largeLibrary(40000);
     const SearchRanker::Records records(list);
     for (const qsizetype i : {0, 1, 17, 20001, 39999}) {
-        const SearchRanker::Fields alone(list[i]);
-        const SearchRanker::Fields* made = records.find(list[i].id);
+        const SearchRanker::Record alone(list[i]);
+        const SearchRanker::Record* made = records.find(list[i].id);
         ASSERT_TRUE(made);
         EXPECT_EQ(made->text(), alone.text());
         EXPECT_EQ(made->characters, alone.characters);

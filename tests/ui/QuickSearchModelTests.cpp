@@ -108,7 +108,7 @@ TEST(QuickSearchModelTest, KeysHighlightOpenAndDismiss)
         QSignalSpy dismissed(&model, &QuickSearchModel::dismissRequested);
         model.setQuery(QStringLiteral("  news  ")); // ranked exactly as the bare word
         const QList<Bookmark> ranked =
-            SearchRanker::rank(f.store->bookmarks(), QStringLiteral("news"), f.store->categories(), f.store->searchFields());
+            SearchRanker::rank(f.store->bookmarks(), QStringLiteral("news"), f.store->categories(), f.store->searchRecords());
         ASSERT_GE(ranked.size(), 2);
         EXPECT_EQ(ViewFixture::titles(model.results()), ViewFixture::titles(ranked.mid(0, 8)));
 

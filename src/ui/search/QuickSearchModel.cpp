@@ -92,7 +92,7 @@ void QuickSearchModel::refresh()
         if (!text.isEmpty()) {
             // Positions into the library: only the eight rows shown are copied out.
             const QList<qsizetype> ranked = SearchRanker::rankedPositions(bookmarks, text, m_store->categories(),
-                                                                          m_store->searchFields());
+                                                                          m_store->searchRecords());
             for (qsizetype i = 0; i < std::min<qsizetype>(ranked.size(), maximumRows); ++i)
                 m_results.append(bookmarks.at(ranked.at(i)));
         } else if (m_flavor == Flavor::tray) {
