@@ -1,0 +1,355 @@
+#include "store/SearchRecords.h"
+
+#include "models/Text.h"
+#include "store/SearchQuery.h"
+#include "store/WordIndex.h"
+
+#include <QMutex>
+
+#include <limits>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+namespace SearchRanker {
+
+namespace {
+
+// Appends the words of `text` to `words`, their characters to `characters`.
+void appendWords(QStringView text, QList<char32_t>& characters, QList<Word>& words)
+{
+    std::optional<Word> current;
+    Text::forEachCharacter(text, [&](qsizetype start, qsizetype length) {
+        const QStringView character = text.sliced(start, length);
+        if (!isWordCharacter(character)) {
+            if (current)
+                words.append(*current);
+            current.reset();
+            return;
+        }
+        if (!current)
+            current = Word{static_cast<quint32>(characters.size()), 0};
+        characters.append(Text::characterID(character));
+        ++current->length;
+    });
+    if (current)
+        words.append(*current);
+}
+
+// Whether every ASCII letter and digit of the text is a character of its own (none joined to a
+// combining mark or the like): then a one-letter word is in the text wherever its unit is.
+bool lettersApart(QStringView text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i].unicode() < 0x300)
+            continue;
+        // A unit that may join its neighbours: the ASCII letters and digits beside it must not.
+        auto alone = [&](qsizetype at) {
+            const char16_t unit = text[at].unicode();
+            const bool letter = (unit >= u'a' && unit <= u'z') || (unit >= u'0' && unit <= u'9') ||
+                                (unit >= u'A' && unit <= u'Z');
+            return !letter || (Text::isCharacterBoundary(text, at) && Text::isCharacterBoundary(text, at + 1));
+        };
+        if ((i > 0 && !alone(i - 1)) || (i + 1 < n && !alone(i + 1)))
+            return false;
+    }
+    return true;
+}
+
+bool same(const QString& a, const QString& b)
+{
+    return a.isSharedWith(b) || a == b;
+}
+
+} // namespace
+
+Record::Record(const Bookmark& bookmark)
+{
+    const QString title = Text::searchForm(bookmark.displayTitle());
+    const QString host = Text::composed(bookmark.host());
+    const QString folder = Text::searchForm(bookmark.originalPath.join(u' '));
+    const QString url = Text::searchForm(bookmark.url.absoluteString());
+    if (bookmark.tags) {
+        m_tags.reserve(bookmark.tags->size());
+        for (const QString& tag : *bookmark.tags)
+            m_tags.append(Text::composed(tag));
+    }
+    qsizetype size = title.size() + host.size() + folder.size() + url.size() + 4;
+    for (const QString& tag : m_tags)
+        size += tag.size() + 1;
+    m_text.reserve(size);
+    int field = 0;
+    for (const QString* part : {&title, &host, &folder, &url}) {
+        m_starts[static_cast<size_t>(field++)] = m_text.size();
+        m_text += *part;
+        m_text += u'\n';
+    }
+    m_starts[4] = m_text.size();
+    for (const QString& tag : m_tags) {
+        m_text += tag;
+        m_text += u'\n';
+    }
+    characters.reserve(title.size() + host.size() + folder.size());
+    appendWords(title, characters, titleWords);
+    // The words of host + " " + folder: no word runs across the space.
+    appendWords(host, characters, otherWords);
+    appendWords(folder, characters, otherWords);
+    for (size_t part = 0; part < titlePrefix.size(); ++part)
+        titlePrefix[part] = Text::codePointPrefix(title, static_cast<qsizetype>(part) * 4);
+}
+
+// The records made whole on demand by find(), and copies of the records inserted by hand.
+struct Records::Whole {
+    QMutex mutex;
+    std::unordered_map<qsizetype, std::unique_ptr<Record>> made;
+};
+
+Records::Records() : m_tables(std::make_unique<Tables>()), m_whole(std::make_unique<Whole>()) {}
+Records::~Records() = default;
+Records::Records(Records&& other) noexcept = default;
+Records& Records::operator=(Records&& other) noexcept = default;
+
+void Records::appendWords(QStringView text, std::vector<quint32>& into)
+{
+    thread_local std::vector<char32_t> word;
+    word.clear();
+    auto flush = [&] {
+        if (!word.empty())
+            into.push_back(m_tables->wordNumber(word.data(), word.size()));
+        word.clear();
+    };
+    Text::forEachCharacter(text, [&](qsizetype start, qsizetype length) {
+        const char16_t unit = text[start].unicode();
+        if (length == 1 && unit < 0x80) { // the letters and numbers of ASCII are its letters and digits
+            if ((unit >= u'a' && unit <= u'z') || (unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'Z'))
+                word.push_back(unit);
+            else
+                flush();
+            return;
+        }
+        const QStringView character = text.sliced(start, length);
+        if (!isWordCharacter(character))
+            flush();
+        else
+            word.push_back(Text::characterID(character));
+    });
+    flush();
+}
+
+quint32 Records::hostNumber(const QString& composedHost)
+{
+    auto found = m_tables->hostsByName.constFind(composedHost);
+    if (found != m_tables->hostsByName.cend())
+        return *found;
+    const auto number = static_cast<quint32>(m_hosts.size());
+    m_tables->hostsByName.insert(composedHost, number);
+    m_hosts.append(composedHost);
+    Tables& t = *m_tables;
+    Tables::append(t.hostText, t.hostStart, composedHost);
+    t.hostUnits.push_back(unitBits(composedHost));
+    const auto start = static_cast<quint32>(t.otherWords.size());
+    appendWords(composedHost, t.otherWords);
+    t.hostWords.push_back(WordRun{start, static_cast<quint32>(t.otherWords.size()) - start});
+    return number;
+}
+
+quint32 Records::folderNumber(const QString& text)
+{
+    Tables& t = *m_tables;
+    auto found = t.foldersByText.constFind(text);
+    if (found != t.foldersByText.cend())
+        return *found;
+    const auto number = static_cast<quint32>(t.folders.size());
+    const auto start = static_cast<quint32>(t.otherWords.size());
+    appendWords(text, t.otherWords);
+    t.folders.push_back(Folder{WordRun{start, static_cast<quint32>(t.otherWords.size()) - start}});
+    Tables::append(t.folderText, t.folderStart, text);
+    t.folderUnits.push_back(unitBits(text));
+    t.foldersByText.insert(text, number);
+    return number;
+}
+
+quint32 Records::tagsNumber(const QStringList& composedTags)
+{
+    if (composedTags.isEmpty())
+        return 0;
+    Tables& t = *m_tables;
+    auto found = t.tagSetsByComposed.constFind(composedTags);
+    if (found != t.tagSetsByComposed.cend())
+        return *found;
+    const auto number = static_cast<quint32>(t.tagSets.size());
+    t.tagSets.push_back(composedTags);
+    quint64 units = 0;
+    for (const QString& tag : composedTags)
+        units |= unitBits(tag);
+    t.tagUnits.push_back(units);
+    t.tagSetsByComposed.insert(composedTags, number);
+    return number;
+}
+
+void Records::add(Entry entry, Keys keys, QStringView title, QStringView url)
+{
+    entry.text = static_cast<qsizetype>(m_text.size());
+    entry.titleLength = static_cast<quint32>(title.size());
+    entry.urlLength = static_cast<quint32>(url.size());
+    m_text.insert(m_text.end(), title.utf16(), title.utf16() + title.size());
+    m_text.insert(m_text.end(), url.utf16(), url.utf16() + url.size());
+    char16_t any = 0;
+    keys.titleUnits = unitBits(title, &any);
+    keys.urlUnits = unitBits(url, &any);
+    keys.first = title.isEmpty() ? 0 : title[0].unicode();
+    keys.lettersApart = any < 0x300 || (lettersApart(title) && lettersApart(url));
+    m_entries.push_back(entry);
+    m_keys.push_back(keys);
+    if (entry.text <= std::numeric_limits<quint32>::max())
+        m_textSpans.push_back(TextSpan{static_cast<quint32>(entry.text), entry.titleLength});
+}
+
+Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
+    : m_list(bookmarks), m_hosts(std::move(previous.m_hosts)), m_tables(std::move(previous.m_tables)),
+      m_whole(std::make_unique<Whole>())
+{
+    if (!m_tables) // the previous records were moved from
+        m_tables = std::make_unique<Tables>();
+    Tables& t = *m_tables;
+    const auto count = static_cast<size_t>(bookmarks.size());
+    m_entries.reserve(count);
+    m_keys.reserve(count);
+    m_textSpans.reserve(count);
+    m_slots.reserve(count);
+    m_facts.reserve(count);
+    m_index.reserve(bookmarks.size());
+    qsizetype textSize = 0;
+    for (const Bookmark& bookmark : bookmarks)
+        textSize += bookmark.title.size() + bookmark.url.absoluteString().size();
+    m_text.reserve(static_cast<size_t>(textSize + textSize / 16));
+    m_titleWords.reserve(count * 8);
+
+    QHash<QUuid, quint32> categoryNumbers;
+    for (qsizetype position = 0; position < bookmarks.size(); ++position) {
+        const Bookmark& bookmark = bookmarks[position];
+        quint32 category = 0;
+        if (bookmark.categoryID) {
+            const auto known = categoryNumbers.constFind(*bookmark.categoryID);
+            if (known != categoryNumbers.cend()) {
+                category = *known;
+            } else {
+                category = static_cast<quint32>(m_categoryIDs.size());
+                m_categoryIDs.push_back(*bookmark.categoryID);
+                categoryNumbers.insert(*bookmark.categoryID, category);
+            }
+        }
+        m_facts.push_back(Facts{bookmark.openCount, category, bookmark.isFavorite});
+        const auto known = m_index.constFind(bookmark.id);
+        if (known != m_index.cend()) { // a second bookmark with this id: the first one's record
+            m_slots.push_back(*known);
+            continue;
+        }
+        const size_t slot = m_entries.size();
+        m_index.insert(bookmark.id, slot);
+        m_slots.push_back(slot);
+
+        // A record made from a bookmark with the same texts is taken over.
+        qsizetype old = previous.recordOf(bookmark, position);
+        if (old != noRecord) {
+            const Entry& was = previous.m_entries[static_cast<size_t>(old)];
+            const Bookmark* source = was.source >= 0 ? &previous.m_list[was.source] : nullptr;
+            if (source && same(source->title, bookmark.title) &&
+                same(source->url.absoluteString(), bookmark.url.absoluteString()) &&
+                source->originalPath == bookmark.originalPath && source->tags == bookmark.tags) {
+                Entry entry = was;
+                entry.source = position;
+                entry.words = static_cast<quint32>(m_titleWords.size());
+                m_titleWords.insert(m_titleWords.end(), previous.m_titleWords.begin() + was.words,
+                                    previous.m_titleWords.begin() + was.words + was.wordCount);
+                add(entry, previous.m_keys[static_cast<size_t>(old)], previous.title(old), previous.url(old));
+                ++m_reused;
+                continue;
+            }
+        }
+
+        Entry entry;
+        Keys keys;
+        entry.source = position;
+        const QString addressHost = bookmark.host();
+        auto host = t.hostsByAddressHost.constFind(addressHost);
+        if (host == t.hostsByAddressHost.cend())
+            host = t.hostsByAddressHost.insert(addressHost, hostNumber(Text::composed(addressHost)));
+        keys.host = *host;
+        if (!bookmark.originalPath.isEmpty()) {
+            auto folder = t.foldersByNames.constFind(bookmark.originalPath);
+            if (folder == t.foldersByNames.cend())
+                folder = t.foldersByNames.insert(bookmark.originalPath,
+                                                 folderNumber(Text::searchForm(bookmark.originalPath.join(u' '))));
+            keys.folder = *folder;
+        }
+        if (bookmark.tags && !bookmark.tags->isEmpty()) {
+            auto tags = t.tagSetsByTags.constFind(*bookmark.tags);
+            if (tags == t.tagSetsByTags.cend()) {
+                QStringList composedTags;
+                for (const QString& tag : *bookmark.tags)
+                    composedTags.append(Text::composed(tag));
+                tags = t.tagSetsByTags.insert(*bookmark.tags, tagsNumber(composedTags));
+            }
+            keys.tags = *tags;
+        }
+        const QString trimmedTitle = Text::trimmed(bookmark.title); // Bookmark::displayTitle(), host reused
+        const QString title = Text::searchForm(trimmedTitle.isEmpty() ? addressHost : trimmedTitle);
+        const QString url = Text::searchForm(bookmark.url.absoluteString());
+        entry.words = static_cast<quint32>(m_titleWords.size());
+        appendWords(title, m_titleWords);
+        entry.wordCount = static_cast<quint32>(m_titleWords.size()) - entry.words;
+        add(entry, keys, title, url);
+    }
+}
+
+void Records::insert(const QUuid& id, const Record& record)
+{
+    Entry entry;
+    Keys keys;
+    keys.host = hostNumber(record.host().toString());
+    keys.folder = record.folder().isEmpty() ? 0 : folderNumber(record.folder().toString());
+    keys.tags = tagsNumber(record.tags());
+    entry.words = static_cast<quint32>(m_titleWords.size());
+    appendWords(record.title(), m_titleWords);
+    entry.wordCount = static_cast<quint32>(m_titleWords.size()) - entry.words;
+    add(entry, keys, record.title(), record.url());
+    auto copy = std::make_unique<Record>(record);
+    copy->hostID = Record::noHost; // numbers belong to the records that gave them
+    const auto found = m_index.constFind(id);
+    if (found != m_index.cend()) { // the new record takes the old one's number
+        m_inOrder = false; // its text lies after the next one's
+        m_entries[*found] = m_entries.back();
+        m_entries.pop_back();
+        m_keys[*found] = m_keys.back();
+        m_keys.pop_back();
+        m_whole->made[static_cast<qsizetype>(*found)] = std::move(copy);
+        return;
+    }
+    m_index.insert(id, m_entries.size() - 1);
+    m_whole->made[static_cast<qsizetype>(m_entries.size() - 1)] = std::move(copy);
+}
+
+qsizetype Records::recordOf(const QUuid& id) const
+{
+    const auto found = m_index.constFind(id);
+    return found == m_index.cend() ? noRecord : static_cast<qsizetype>(*found);
+}
+
+const Record* Records::find(const QUuid& id) const
+{
+    const qsizetype record = recordOf(id);
+    if (record == noRecord)
+        return nullptr;
+    const QMutexLocker locker(&m_whole->mutex);
+    std::unique_ptr<Record>& made = m_whole->made[record];
+    if (!made) {
+        const Entry& e = m_entries[static_cast<size_t>(record)];
+        made = std::make_unique<Record>(m_list[e.source]);
+        made->hostID = m_keys[static_cast<size_t>(record)].host;
+    }
+    return made.get();
+}
+
+} // namespace SearchRanker

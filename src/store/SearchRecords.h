@@ -1,0 +1,205 @@
+#pragma once
+
+#include "models/Bookmark.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+// The search records of a library: what a search reads of each bookmark, lower-cased, in composed
+// form and split into words, kept as an index that the ranker (SearchRanker.h) weighs queries against.
+namespace SearchRanker {
+
+// One word of a search record: a run of its `characters`.
+struct Word {
+    quint32 start = 0;
+    quint32 length = 0;
+};
+
+// The search record of one bookmark. Its texts sit in one block, so a word found nowhere in it is
+// ruled out with one search.
+class Record {
+public:
+    Record() = default;
+    explicit Record(const Bookmark& bookmark);
+
+    QStringView title() const { return slice(0); }  // display title, lower-cased
+    QStringView host() const { return slice(1); }   // Bookmark::host()
+    QStringView folder() const { return slice(2); } // the source folder names joined by spaces, lower-cased
+    QStringView url() const { return slice(3); }    // the whole address, lower-cased
+    const QStringList& tags() const { return m_tags; } // as stored (empty when the bookmark has none)
+    // Every text above, and the tags, separated by line breaks.
+    const QString& text() const { return m_text; }
+
+    // The words of the title, and of host + " " + folder, as characters (Text::characterID()).
+    QList<char32_t> characters;
+    QList<Word> titleWords;
+    QList<Word> otherWords;
+
+    // The number of the host among the hosts of the Records holding this record (orders by site
+    // rank a few hosts instead of every bookmark's); noHost for a record made on its own.
+    static constexpr quint32 noHost = 0xFFFFFFFF;
+    quint32 hostID = noHost;
+    // The first 32 units of the title packed by Text::codePointPrefix(), for the site order.
+    std::array<quint64, 8> titlePrefix{};
+
+private:
+    QStringView slice(int field) const
+    {
+        return QStringView(m_text).sliced(m_starts[field], m_starts[field + 1] - m_starts[field] - 1);
+    }
+
+    QString m_text;
+    std::array<qsizetype, 5> m_starts{1, 1, 1, 1, 1}; // where each text begins; the last: after the url
+    QStringList m_tags;
+};
+
+// The search records of a library, kept as an index: the lower-cased titles and addresses of all
+// bookmarks in one block of text, read in order by a search; hosts, folder paths and tag lists in
+// tables of distinct values (a search weighs each once); the words of titles, hosts and folders as
+// numbers in a table of distinct words, so the typo-tolerant reading measures each distinct word
+// once. Records are found by id, and by position in the list they were built from, which spares
+// the lookup when the list searched is the library itself.
+class Records {
+public:
+    Records();
+    ~Records();
+    Records(Records&& other) noexcept;
+    Records& operator=(Records&& other) noexcept;
+    // The records of the bookmarks; of two bookmarks with one id, the first one's.
+    explicit Records(const QList<Bookmark>& bookmarks) : Records(bookmarks, Records()) {}
+    // The same, taking over the records in `previous` of bookmarks whose texts have not changed.
+    Records(const QList<Bookmark>& bookmarks, Records&& previous);
+
+    void insert(const QUuid& id, const Record& record);
+    // A record as a whole, made when asked for (searches and orders read the index, not these).
+    const Record* find(const QUuid& id) const;
+
+    // Records by number (0 ..< size()); noRecord where there is none.
+    static constexpr qsizetype noRecord = -1;
+    // The record of `bookmark`, which stands at `position` in the list searched.
+    qsizetype recordOf(const Bookmark& bookmark, qsizetype position) const
+    {
+        if (position >= 0 && position < m_list.size() && m_list[position].id == bookmark.id)
+            return static_cast<qsizetype>(m_slots[static_cast<size_t>(position)]);
+        return recordOf(bookmark.id);
+    }
+    qsizetype recordOf(const QUuid& id) const;
+    // The record at `position` of the list these were built from.
+    qsizetype recordAt(qsizetype position) const
+    {
+        if (position < 0 || static_cast<size_t>(position) >= m_slots.size())
+            return noRecord;
+        return static_cast<qsizetype>(m_slots[static_cast<size_t>(position)]);
+    }
+    // Whether these were built from this very list (shared, not merely equal): then the record of
+    // the bookmark at a position is recordAt(position), with no bookmark to compare.
+    bool builtFrom(const QList<Bookmark>& bookmarks) const { return m_list.isSharedWith(bookmarks); }
+
+    // The texts of a record, as Record gives them.
+    QStringView title(qsizetype record) const
+    {
+        const Entry& e = m_entries[static_cast<size_t>(record)];
+        return QStringView(m_text.data() + e.text, e.titleLength);
+    }
+    QStringView url(qsizetype record) const
+    {
+        const Entry& e = m_entries[static_cast<size_t>(record)];
+        return QStringView(m_text.data() + e.text + e.titleLength, e.urlLength);
+    }
+    QStringView host(qsizetype record) const { return m_hosts[m_keys[static_cast<size_t>(record)].host]; }
+    // The number of the record's host in hosts(); Record::noHost for a record inserted by hand.
+    quint32 hostID(qsizetype record) const
+    {
+        const auto r = static_cast<size_t>(record);
+        return m_entries[r].source < 0 ? Record::noHost : m_keys[r].host;
+    }
+    // The titles and addresses of every record, one after another.
+    QStringView allText() const { return QStringView(m_text.data(), static_cast<qsizetype>(m_text.size())); }
+
+    // What ranking reads of the bookmark at `position` besides its record, kept side by side so a
+    // search over the list they were built from reads no bookmark.
+    struct Facts {
+        qint64 openCount = 0;
+        quint32 category = 0; // in categoryIDs()
+        bool isFavorite = false;
+    };
+    const Facts& factsAt(qsizetype position) const { return m_facts[static_cast<size_t>(position)]; }
+    // The categories of the bookmarks by Facts::category; the first stands for none.
+    const std::vector<QUuid>& categoryIDs() const { return m_categoryIDs; }
+    qsizetype size() const { return static_cast<qsizetype>(m_entries.size()); }
+    // How many records were taken over from the previous version when these were built.
+    qsizetype reused() const { return m_reused; }
+    // The hosts by hostID().
+    const QStringList& hosts() const { return m_hosts; }
+
+private:
+    friend class Index;
+    struct Entry {
+        qsizetype text = 0;          // where the title begins in m_text; the url follows it
+        quint32 titleLength = 0;
+        quint32 urlLength = 0;
+        quint32 words = 0;           // the title's words in m_titleWords
+        quint32 wordCount = 0;
+        qsizetype source = -1;       // the position in m_list it was made from; −1: inserted
+    };
+    // What a search weighs every record by before it reads a text, side by side in 32 bytes.
+    struct alignas(32) Keys { // (no key straddles two cache lines)
+        quint64 titleUnits = 0;      // unitBit() of every unit of the title
+        quint64 urlUnits = 0;        // and of the url
+        quint32 host = 0;            // in m_hosts
+        quint32 folder = 0;          // in m_folders
+        quint32 tags = 0;            // in m_tagSets (0: none)
+        char16_t first = 0;          // the title's first unit
+        // Every ASCII letter and digit of title and url is a character of its own, so a word of
+        // one such letter is found in them by its unit bit alone.
+        bool lettersApart = false;
+    };
+    // A run of numbers in m_otherWords.
+    struct WordRun {
+        quint32 start = 0;
+        quint32 count = 0;
+    };
+    struct Folder {
+        WordRun words; // of the names joined by spaces, lower-cased
+    };
+    struct Tables; // what passes to the next version (only grows)
+    struct Whole;  // records made whole by find()
+
+    void add(Entry entry, Keys keys, QStringView title, QStringView url);
+    quint32 hostNumber(const QString& composedHost);
+    quint32 folderNumber(const QString& text);
+    quint32 tagsNumber(const QStringList& composedTags);
+    void appendWords(QStringView text, std::vector<quint32>& into);
+
+    QList<Bookmark> m_list;       // the list built from
+    std::vector<Facts> m_facts;   // by position in it
+    std::vector<size_t> m_slots;  // that position's record
+    std::vector<Entry> m_entries;
+    std::vector<Keys> m_keys;     // by record, as m_entries
+    // Where each record's texts begin in m_text and the length of its title, compactly, for a scan
+    // to find the record of a place and weigh it (while the records lie in order and the first
+    // 4 G units hold them).
+    struct TextSpan {
+        quint32 start = 0;
+        quint32 titleLength = 0;
+    };
+    std::vector<TextSpan> m_textSpans;
+    std::vector<QUuid> m_categoryIDs{QUuid()};
+    std::vector<char16_t> m_text;
+    std::vector<quint32> m_titleWords;
+    QHash<QUuid, size_t> m_index;
+    QStringList m_hosts;
+    std::unique_ptr<Tables> m_tables;
+    std::unique_ptr<Whole> m_whole;
+    qsizetype m_reused = 0;
+    bool m_inOrder = true; // the records' texts lie in the order of their numbers
+};
+
+} // namespace SearchRanker
