@@ -2,7 +2,6 @@
 
 #include "models/Text.h"
 #include "platform/core/BackgroundPool.h"
-#include "store/TypoDistance.h"
 #include "store/WordIndex.h"
 
 #include <QThreadPool>
@@ -435,17 +434,6 @@ Search rankAmong(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candi
     return result;
 }
 
-QList<Word> wordsOf(const QStringList& texts, QList<char32_t>& characters)
-{
-    QList<Word> result;
-    for (const QString& text : texts) {
-        const QList<char32_t> ids = Text::characterIDs(Text::composed(text));
-        result.append(Word{static_cast<quint32>(characters.size()), static_cast<quint32>(ids.size())});
-        characters.append(ids);
-    }
-    return result;
-}
-
 } // namespace
 
 QList<qsizetype> rankedPositions(const QList<Bookmark>& bookmarks, const QString& query,
@@ -512,41 +500,5 @@ bool narrows(const QString& previous, const QString& next)
     return now.size() > was.size() && now.startsWith(was) && plainASCII(was.back()) && plainASCII(now[was.size()]);
 }
 
-QList<Bookmark> rank(const QList<Bookmark>& bookmarks, const QString& query,
-                     const QList<BookmarkCategory>& categories, const Records& records)
-{
-    const QList<qsizetype> positions = rankedPositions(bookmarks, query, categories, records);
-    if (positions.size() == bookmarks.size() && std::is_sorted(positions.cbegin(), positions.cend()))
-        return bookmarks; // everything, in the given order: share the list
-    QList<Bookmark> result;
-    result.reserve(positions.size());
-    for (const qsizetype position : positions)
-        result.append(bookmarks[position]);
-    return result;
-}
-
-bool closeToAWord(const QString& word, const QStringList& words)
-{
-    QList<char32_t> characters;
-    const QList<Word> list = wordsOf(words, characters);
-    return closeToAWord(Text::characterIDs(Text::composed(word)), characters, list);
-}
-
-bool closeToAWord(const QList<char32_t>& word, const QList<char32_t>& characters, const QList<Word>& words)
-{
-    const qsizetype n = word.size();
-    if (n == 0)
-        return false;
-    return std::any_of(words.cbegin(), words.cend(), [&](const Word& candidate) {
-        return closeToWord(word.constData(), n, characters.constData() + candidate.start, candidate.length);
-    });
-}
-
-int typoDistance(const QString& a, const QString& b)
-{
-    const QList<char32_t> x = Text::characterIDs(Text::composed(a));
-    const QList<char32_t> y = Text::characterIDs(Text::composed(b));
-    return typoDistance(x.constData(), x.size(), y.constData(), y.size());
-}
 
 } // namespace SearchRanker

@@ -4,7 +4,6 @@
 #include "models/BookmarkCategory.h"
 #include "store/SearchQuery.h"
 #include "store/SearchRecords.h"
-#include "store/TypoDistance.h"
 
 #include <QList>
 #include <QString>
@@ -19,11 +18,9 @@
 // whole user-perceived characters; diacritics are not folded ("cafe" does not find "café").
 namespace SearchRanker {
 
-// The bookmarks that match, best first (equal scores in the given order); a query of filters only
-// keeps the given order. A bookmark without a record gets one for this call.
-QList<Bookmark> rank(const QList<Bookmark>& bookmarks, const QString& query,
-                     const QList<BookmarkCategory>& categories, const Records& records);
-// The same answer as positions in `bookmarks`.
+// The positions in `bookmarks` of the bookmarks that match, best first (equal scores in the given
+// order); a query of filters only keeps the given order. A bookmark without a record gets one for
+// this call.
 QList<qsizetype> rankedPositions(const QList<Bookmark>& bookmarks, const QString& query,
                                  const QList<BookmarkCategory>& categories, const Records& records);
 // The same over the bookmarks at `among` (positions in `bookmarks`, in the order searched), without
@@ -57,12 +54,5 @@ std::optional<Search> searchNarrowed(const QList<Bookmark>& bookmarks, const Sea
 // are plain ASCII (a join between other characters may not be a character boundary). Neither holds
 // a filter.
 bool narrows(const QString& previous, const QString& next);
-
-// Whether a query word is a likely misspelling of one of the words or of the start of one.
-bool closeToAWord(const QString& word, const QStringList& words);
-bool closeToAWord(const QList<char32_t>& word, const QList<char32_t>& characters, const QList<Word>& words);
-
-// typoDistance() of two texts.
-int typoDistance(const QString& a, const QString& b);
 
 } // namespace SearchRanker

@@ -4,37 +4,12 @@
 #include "store/SearchQuery.h"
 #include "store/WordIndex.h"
 
-#include <QMutex>
-
 #include <limits>
-#include <optional>
-#include <unordered_map>
 #include <utility>
 
 namespace SearchRanker {
 
 namespace {
-
-// Appends the words of `text` to `words`, their characters to `characters`.
-void appendWords(QStringView text, QList<char32_t>& characters, QList<Word>& words)
-{
-    std::optional<Word> current;
-    Text::forEachCharacter(text, [&](qsizetype start, qsizetype length) {
-        const QStringView character = text.sliced(start, length);
-        if (!isWordCharacter(character)) {
-            if (current)
-                words.append(*current);
-            current.reset();
-            return;
-        }
-        if (!current)
-            current = Word{static_cast<quint32>(characters.size()), 0};
-        characters.append(Text::characterID(character));
-        ++current->length;
-    });
-    if (current)
-        words.append(*current);
-}
 
 // Whether every ASCII letter and digit of the text is a character of its own (none joined to a
 // combining mark or the like): then a one-letter word is in the text wherever its unit is.
@@ -64,48 +39,7 @@ bool same(const QString& a, const QString& b)
 
 } // namespace
 
-Record::Record(const Bookmark& bookmark)
-{
-    const QString title = Text::searchForm(bookmark.displayTitle());
-    const QString host = Text::composed(bookmark.host());
-    const QString folder = Text::searchForm(bookmark.originalPath.join(u' '));
-    const QString url = Text::searchForm(bookmark.url.absoluteString());
-    if (bookmark.tags) {
-        m_tags.reserve(bookmark.tags->size());
-        for (const QString& tag : *bookmark.tags)
-            m_tags.append(Text::composed(tag));
-    }
-    qsizetype size = title.size() + host.size() + folder.size() + url.size() + 4;
-    for (const QString& tag : m_tags)
-        size += tag.size() + 1;
-    m_text.reserve(size);
-    int field = 0;
-    for (const QString* part : {&title, &host, &folder, &url}) {
-        m_starts[static_cast<size_t>(field++)] = m_text.size();
-        m_text += *part;
-        m_text += u'\n';
-    }
-    m_starts[4] = m_text.size();
-    for (const QString& tag : m_tags) {
-        m_text += tag;
-        m_text += u'\n';
-    }
-    characters.reserve(title.size() + host.size() + folder.size());
-    appendWords(title, characters, titleWords);
-    // The words of host + " " + folder: no word runs across the space.
-    appendWords(host, characters, otherWords);
-    appendWords(folder, characters, otherWords);
-    for (size_t part = 0; part < titlePrefix.size(); ++part)
-        titlePrefix[part] = Text::codePointPrefix(title, static_cast<qsizetype>(part) * 4);
-}
-
-// The records made whole on demand by find(), and copies of the records inserted by hand.
-struct Records::Whole {
-    QMutex mutex;
-    std::unordered_map<qsizetype, std::unique_ptr<Record>> made;
-};
-
-Records::Records() : m_tables(std::make_unique<Tables>()), m_whole(std::make_unique<Whole>()) {}
+Records::Records() : m_tables(std::make_unique<Tables>()) {}
 Records::~Records() = default;
 Records::Records(Records&& other) noexcept = default;
 Records& Records::operator=(Records&& other) noexcept = default;
@@ -207,8 +141,7 @@ void Records::add(Entry entry, Keys keys, QStringView title, QStringView url)
 }
 
 Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
-    : m_list(bookmarks), m_hosts(std::move(previous.m_hosts)), m_tables(std::move(previous.m_tables)),
-      m_whole(std::make_unique<Whole>())
+    : m_list(bookmarks), m_hosts(std::move(previous.m_hosts)), m_tables(std::move(previous.m_tables))
 {
     if (!m_tables) // the previous records were moved from
         m_tables = std::make_unique<Tables>();
@@ -304,52 +237,10 @@ Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
     }
 }
 
-void Records::insert(const QUuid& id, const Record& record)
-{
-    Entry entry;
-    Keys keys;
-    keys.host = hostNumber(record.host().toString());
-    keys.folder = record.folder().isEmpty() ? 0 : folderNumber(record.folder().toString());
-    keys.tags = tagsNumber(record.tags());
-    entry.words = static_cast<quint32>(m_titleWords.size());
-    appendWords(record.title(), m_titleWords);
-    entry.wordCount = static_cast<quint32>(m_titleWords.size()) - entry.words;
-    add(entry, keys, record.title(), record.url());
-    auto copy = std::make_unique<Record>(record);
-    copy->hostID = Record::noHost; // numbers belong to the records that gave them
-    const auto found = m_index.constFind(id);
-    if (found != m_index.cend()) { // the new record takes the old one's number
-        m_inOrder = false; // its text lies after the next one's
-        m_entries[*found] = m_entries.back();
-        m_entries.pop_back();
-        m_keys[*found] = m_keys.back();
-        m_keys.pop_back();
-        m_whole->made[static_cast<qsizetype>(*found)] = std::move(copy);
-        return;
-    }
-    m_index.insert(id, m_entries.size() - 1);
-    m_whole->made[static_cast<qsizetype>(m_entries.size() - 1)] = std::move(copy);
-}
-
 qsizetype Records::recordOf(const QUuid& id) const
 {
     const auto found = m_index.constFind(id);
     return found == m_index.cend() ? noRecord : static_cast<qsizetype>(*found);
-}
-
-const Record* Records::find(const QUuid& id) const
-{
-    const qsizetype record = recordOf(id);
-    if (record == noRecord)
-        return nullptr;
-    const QMutexLocker locker(&m_whole->mutex);
-    std::unique_ptr<Record>& made = m_whole->made[record];
-    if (!made) {
-        const Entry& e = m_entries[static_cast<size_t>(record)];
-        made = std::make_unique<Record>(m_list[e.source]);
-        made->hostID = m_keys[static_cast<size_t>(record)].host;
-    }
-    return made.get();
 }
 
 } // namespace SearchRanker

@@ -8,57 +8,12 @@
 #include <QStringList>
 #include <QUuid>
 
-#include <array>
 #include <memory>
 #include <vector>
 
 // The search records of a library: what a search reads of each bookmark, lower-cased, in composed
 // form and split into words, kept as an index that the ranker (SearchRanker.h) weighs queries against.
 namespace SearchRanker {
-
-// One word of a search record: a run of its `characters`.
-struct Word {
-    quint32 start = 0;
-    quint32 length = 0;
-};
-
-// The search record of one bookmark. Its texts sit in one block, so a word found nowhere in it is
-// ruled out with one search.
-class Record {
-public:
-    Record() = default;
-    explicit Record(const Bookmark& bookmark);
-
-    QStringView title() const { return slice(0); }  // display title, lower-cased
-    QStringView host() const { return slice(1); }   // Bookmark::host()
-    QStringView folder() const { return slice(2); } // the source folder names joined by spaces, lower-cased
-    QStringView url() const { return slice(3); }    // the whole address, lower-cased
-    const QStringList& tags() const { return m_tags; } // as stored (empty when the bookmark has none)
-    // Every text above, and the tags, separated by line breaks.
-    const QString& text() const { return m_text; }
-
-    // The words of the title, and of host + " " + folder, as characters (Text::characterID()).
-    QList<char32_t> characters;
-    QList<Word> titleWords;
-    QList<Word> otherWords;
-
-    // The number of the host among the hosts of the Records holding this record (orders by site
-    // rank a few hosts instead of every bookmark's); noHost for a record made on its own.
-    static constexpr quint32 noHost = 0xFFFFFFFF;
-    quint32 hostID = noHost;
-    // The first 32 units of the title packed by Text::codePointPrefix(), for the site order.
-    std::array<quint64, 8> titlePrefix{};
-
-private:
-    QStringView slice(int field) const
-    {
-        return QStringView(m_text).sliced(m_starts[field], m_starts[field + 1] - m_starts[field] - 1);
-    }
-
-    QString m_text;
-    std::array<qsizetype, 5> m_starts{1, 1, 1, 1, 1}; // where each text begins; the last: after the url
-    QStringList m_tags;
-};
 
 // The search records of a library, kept as an index: the lower-cased titles and addresses of all
 // bookmarks in one block of text, read in order by a search; hosts, folder paths and tag lists in
@@ -77,12 +32,10 @@ public:
     // The same, taking over the records in `previous` of bookmarks whose texts have not changed.
     Records(const QList<Bookmark>& bookmarks, Records&& previous);
 
-    void insert(const QUuid& id, const Record& record);
-    // A record as a whole, made when asked for (searches and orders read the index, not these).
-    const Record* find(const QUuid& id) const;
-
     // Records by number (0 ..< size()); noRecord where there is none.
     static constexpr qsizetype noRecord = -1;
+    // hostID() of a record made on its own, whose host has no number here.
+    static constexpr quint32 noHost = 0xFFFFFFFF;
     // The record of `bookmark`, which stands at `position` in the list searched.
     qsizetype recordOf(const Bookmark& bookmark, qsizetype position) const
     {
@@ -102,7 +55,7 @@ public:
     // the bookmark at a position is recordAt(position), with no bookmark to compare.
     bool builtFrom(const QList<Bookmark>& bookmarks) const { return m_list.isSharedWith(bookmarks); }
 
-    // The texts of a record, as Record gives them.
+    // The texts of a record: the display title, the whole address (both lower-cased), Bookmark::host().
     QStringView title(qsizetype record) const
     {
         const Entry& e = m_entries[static_cast<size_t>(record)];
@@ -114,11 +67,11 @@ public:
         return QStringView(m_text.data() + e.text + e.titleLength, e.urlLength);
     }
     QStringView host(qsizetype record) const { return m_hosts[m_keys[static_cast<size_t>(record)].host]; }
-    // The number of the record's host in hosts(); Record::noHost for a record inserted by hand.
+    // The number of the record's host in hosts(); noHost for a record inserted by hand.
     quint32 hostID(qsizetype record) const
     {
         const auto r = static_cast<size_t>(record);
-        return m_entries[r].source < 0 ? Record::noHost : m_keys[r].host;
+        return m_entries[r].source < 0 ? noHost : m_keys[r].host;
     }
     // The titles and addresses of every record, one after another.
     QStringView allText() const { return QStringView(m_text.data(), static_cast<qsizetype>(m_text.size())); }
@@ -141,6 +94,7 @@ public:
 
 private:
     friend class Index;
+    friend class RecordsTesting; // records one by one, and whole, for tests
     struct Entry {
         qsizetype text = 0;          // where the title begins in m_text; the url follows it
         quint32 titleLength = 0;
@@ -170,7 +124,7 @@ private:
         WordRun words; // of the names joined by spaces, lower-cased
     };
     struct Tables; // what passes to the next version (only grows)
-    struct Whole;  // records made whole by find()
+    struct Whole;  // the whole records RecordsTesting made
 
     void add(Entry entry, Keys keys, QStringView title, QStringView url);
     quint32 hostNumber(const QString& composedHost);
@@ -197,7 +151,7 @@ private:
     QHash<QUuid, size_t> m_index;
     QStringList m_hosts;
     std::unique_ptr<Tables> m_tables;
-    std::unique_ptr<Whole> m_whole;
+    mutable std::shared_ptr<Whole> m_whole; // made by RecordsTesting when first needed
     qsizetype m_reused = 0;
     bool m_inOrder = true; // the records' texts lie in the order of their numbers
 };

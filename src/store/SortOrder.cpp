@@ -51,7 +51,7 @@ QList<qsizetype> sortedBySite(const QList<Bookmark>& bookmarks, const QList<qsiz
     const auto count = static_cast<size_t>(among.size());
     std::vector<QString> made; // texts computed here when there is no record
     std::vector<QStringView> hosts(count), titles(count);
-    std::vector<quint32> hostIDs(count, SearchRanker::Record::noHost);
+    std::vector<quint32> hostIDs(count, SearchRanker::Records::noHost);
     bool numbered = records != nullptr; // every host numbered by the records
     const bool ownList = records && records->builtFrom(bookmarks); // no bookmark needs reading
     for (size_t i = 0; i < count; ++i) {
@@ -73,16 +73,16 @@ QList<qsizetype> sortedBySite(const QList<Bookmark>& bookmarks, const QList<qsiz
             made.push_back(Text::searchForm(bookmark.displayTitle()));
             titles[i] = made.back();
         }
-        numbered = numbered && hostIDs[i] != SearchRanker::Record::noHost;
+        numbered = numbered && hostIDs[i] != SearchRanker::Records::noHost;
     }
 
     // Each distinct host is ranked once.
     std::vector<quint32> rankOf(count);
     if (numbered) {
-        std::vector<quint32> rankByID(static_cast<size_t>(records->hosts().size()), SearchRanker::Record::noHost);
+        std::vector<quint32> rankByID(static_cast<size_t>(records->hosts().size()), SearchRanker::Records::noHost);
         std::vector<quint32> distinct;
         for (quint32 id : hostIDs)
-            if (rankByID[id] == SearchRanker::Record::noHost) {
+            if (rankByID[id] == SearchRanker::Records::noHost) {
                 rankByID[id] = 0;
                 distinct.push_back(id);
             }
@@ -113,7 +113,7 @@ QList<qsizetype> sortedBySite(const QList<Bookmark>& bookmarks, const QList<qsiz
     // each host: by the first units of the titles, packed four to a number, one number at a time
     // where they tie; titles that agree that far are compared on from there. Ties keep their place
     // in `among`.
-    constexpr size_t parts = std::tuple_size_v<decltype(SearchRanker::Record::titlePrefix)>;
+    constexpr size_t parts = 8; // the first 32 units
     constexpr qsizetype packed = 4 * parts;
     std::vector<std::array<quint64, parts>> prefixes(count);
     for (size_t i = 0; i < count; ++i)

@@ -1,6 +1,7 @@
 // The fast paths of search give what the straightforward ones give, on a generated library: a
 // keystroke that narrows the previous search, and ranking shared out over the background threads.
 #include "store/SearchRanker.h"
+#include "support/SearchTesting.h"
 
 #include "StoreTestSupport.h"
 #include "models/Text.h"

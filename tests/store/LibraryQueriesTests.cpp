@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "support/SearchTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -201,7 +202,7 @@ TEST(LibraryQueries, CachesFollowTheLibraryVersionAndTheCategories)
     // Records of bookmarks whose texts did not change are taken over, not rebuilt.
     store->updateBookmarks([](QList<Bookmark>& bookmarks) { bookmarks[1].openCount = 9; });
     EXPECT_EQ(store->searchRecords().reused(), 4);
-    EXPECT_EQ(store->searchRecords().find(store->bookmarks()[2].id)->title(), QStringLiteral("work notes"));
+    EXPECT_EQ(SearchRanker::RecordsTesting::find(store->searchRecords(), store->bookmarks()[2].id)->title(), QStringLiteral("work notes"));
 
     // A list handed out never changes afterwards.
     const VisibleList before = store->visibleBookmarks();

@@ -3,6 +3,7 @@
 // on a generated library of hostile texts, for records made at once, taken over from an earlier
 // version, made for bookmarks the records lack, and inserted by hand.
 #include "store/SearchRanker.h"
+#include "support/SearchTesting.h"
 
 #include "StoreTestSupport.h"
 #include "models/Text.h"
@@ -270,7 +271,7 @@ TEST(SearchIndex, RanksAsTheReadingOfEachBookmark)
     const SearchRanker::Records partial(library.bookmarks.mid(0, 50));
     SearchRanker::Records inserted;
     for (const Bookmark& bookmark : library.bookmarks)
-        inserted.insert(bookmark.id, SearchRanker::Record(bookmark));
+        SearchRanker::RecordsTesting::insert(inserted, bookmark.id, SearchRanker::Record(bookmark));
     QList<Bookmark> earlier = library.bookmarks;
     for (qsizetype i = 0; i < earlier.size(); i += 7)
         earlier[i].title += QStringLiteral(" older");
@@ -309,7 +310,7 @@ TEST(SearchIndex, RecordsMadeWholeAgreeWithTheIndex)
     const SearchRanker::Records records(library.bookmarks);
     for (qsizetype i = 0; i < library.bookmarks.size(); ++i) {
         const qsizetype record = records.recordAt(i);
-        const SearchRanker::Record* whole = records.find(library.bookmarks[i].id);
+        const SearchRanker::Record* whole = SearchRanker::RecordsTesting::find(records, library.bookmarks[i].id);
         ASSERT_TRUE(whole);
         EXPECT_EQ(records.title(record), whole->title());
         EXPECT_EQ(records.url(record), whole->url());

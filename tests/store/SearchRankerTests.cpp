@@ -1,4 +1,5 @@
 #include "store/SearchRanker.h"
+#include "support/SearchTesting.h"
 
 #include "StoreTestSupport.h"
 
@@ -75,7 +76,7 @@ struct SearchLibrary {
     {
         SearchRanker::Records map;
         for (const Bookmark& b : bookmarks)
-            map.insert(b.id, SearchRanker::Record(b));
+            SearchRanker::RecordsTesting::insert(map, b.id, SearchRanker::Record(b));
         return map;
     }
 };
@@ -189,82 +190,6 @@ TEST(SearchRanker, EachConditionHasItsWeight)
     EXPECT_EQ(SearchRanker::rank({plain, loved}, QStringLiteral("alpha"), {}, {})[0].id, plain.id);
 }
 
-TEST(SearchRanker, QueryFilters)
-{
-    struct Case {
-        QString query;
-        SearchRanker::Filters filters;
-    };
-    const Case cases[] = {
-        {QStringLiteral("site:news kitchen"), {{"news"}, {}, {}, "kitchen"}},
-        {QStringLiteral("site:www.news"), {{"news"}, {}, {}, ""}},
-        {QStringLiteral("site: in: # tag:"), {{}, {}, {}, "site: in: # tag:"}},
-        {QStringLiteral("#Read Later"), {{}, {}, {"read"}, "Later"}},
-        {QStringLiteral("tag:#work"), {{}, {}, {"work"}, ""}},
-        {QStringLiteral("IN:Work  SITE:GitHub.com  Swift"), {{"github.com"}, {"work"}, {}, "Swift"}},
-        {QStringLiteral("a\tsite:x b"), {{}, {}, {}, "a\tsite:x b"}},
-        {QStringLiteral("#,"), {{}, {}, {}, "#,"}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(SearchRanker::filters(c.query), c.filters) << c.query.toStdString();
-}
-
-TEST(SearchRanker, Words)
-{
-    EXPECT_EQ(SearchRanker::words(QStringLiteral("home & garden / q3")), QStringList({"home", "garden", "q3"}));
-    EXPECT_EQ(SearchRanker::words(QStringLiteral("re-use.com")), QStringList({"re", "use", "com"}));
-    // A combining accent stays with its letter; numbers of other scripts are numbers.
-    EXPECT_EQ(SearchRanker::words(QStringLiteral("cafe\u0301 ٣٤ 東京")),
-              QStringList({QStringLiteral("cafe\u0301"), QStringLiteral("٣٤"), QStringLiteral("東京")}));
-    EXPECT_TRUE(SearchRanker::words(QStringLiteral(" -- ")).isEmpty());
-}
-
-TEST(SearchRanker, TypoDistanceIsTheOptimalStringAlignment)
-{
-    struct Case {
-        QString a, b;
-        int distance;
-    };
-    const Case cases[] = {
-        {"", "abc", 3},
-        {"abc", "", 3},
-        {"abc", "abc", 0},
-        {"ab", "ba", 1},
-        {"ca", "abc", 3}, // restricted: no edit of a swapped pair
-        {"kitten", "sitting", 3},
-        {"recpie", "recipe", 1},
-        {"rcipe", "recipe", 1},
-        {"tiger", "liger", 1},
-        {QStringLiteral("\u00e9"), QStringLiteral("e\u0301"), 0},
-        {QStringLiteral("🇫🇷x"), QStringLiteral("🇩🇪x"), 1},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(SearchRanker::typoDistance(c.a, c.b), c.distance) << c.a.toStdString() << " " << c.b.toStdString();
-}
-
-TEST(SearchRanker, Closeness)
-{
-    struct Case {
-        QString word;
-        QStringList words;
-        bool close;
-    };
-    const Case cases[] = {
-        {"bokmark", {"bookmarks"}, true}, // through the prefix "bookmar"
-        {"recpie", {"recipe"}, true},
-        {"rcipe", {"recipe"}, true},
-        {"rpint", {"print"}, true},       // the second letter may start the word
-        {"tiger", {"liger"}, false},      // distance 1, but neither first letter fits
-        {"swift", {}, false},
-        {"abcdefgh", {"abc"}, false},     // too short
-        {"abcdefgh", {"zz", "abcdefghijkl"}, true},
-        {"recipe", {"reciep"}, true},
-        {"recipe", {"rezzpe"}, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(SearchRanker::closeToAWord(c.word, c.words), c.close) << c.word.toStdString();
-}
-
 namespace {
 
 // Enough bookmarks for records and scoring to be shared out between threads.
@@ -292,7 +217,7 @@ TEST(SearchRanker, ALargeLibraryIsRecordedAndRankedAsOnOneThread)
     const SearchRanker::Records records(list);
     for (const qsizetype i : {0, 1, 17, 20001, 39999}) {
         const SearchRanker::Record alone(list[i]);
-        const SearchRanker::Record* made = records.find(list[i].id);
+        const SearchRanker::Record* made = SearchRanker::RecordsTesting::find(records, list[i].id);
         ASSERT_TRUE(made);
         EXPECT_EQ(made->text(), alone.text());
         EXPECT_EQ(made->characters, alone.characters);

@@ -1,6 +1,7 @@
 #include "ui/search/QuickSearchModel.h"
 
 #include "store/SearchRanker.h"
+#include "support/SearchTesting.h"
 
 #include "ViewFixture.h"
 
