@@ -112,7 +112,7 @@ void visibleSearch(benchmark::State& state)
     state.SetLabel(typed.toStdString());
     for (auto _ : state) {
         s.setSearchText(typed);
-        s.visibleCache.reset();
+        s.forgetQueryCache(SearchCache::Part::visibleList);
         benchmark::DoNotOptimize(s.visibleBookmarks());
     }
     s.setSearchText(QString());
@@ -129,7 +129,7 @@ void visibleSorted(benchmark::State& state)
     s.setSortOrder(order);
     s.searchRecords(); // warm, as after the first search or site sort of this library version
     for (auto _ : state) {
-        s.visibleCache.reset();
+        s.forgetQueryCache(SearchCache::Part::visibleList);
         benchmark::DoNotOptimize(s.visibleBookmarks());
     }
     s.setSortOrder(SortOrder::imported);
@@ -143,8 +143,8 @@ void nameCold(benchmark::State& state)
     s.setSelection(SidebarItem::all());
     s.setSortOrder(SortOrder::name);
     for (auto _ : state) {
-        s.visibleCache.reset();
-        s.nameKeysCache.reset();
+        s.forgetQueryCache(SearchCache::Part::visibleList);
+        s.forgetQueryCache(SearchCache::Part::nameKeys);
         benchmark::DoNotOptimize(s.visibleBookmarks());
     }
     s.setSortOrder(SortOrder::imported);
@@ -160,7 +160,7 @@ void visibleNarrowed(benchmark::State& state)
     s.setSortOrder(recent ? SortOrder::imported : SortOrder::name);
     state.SetLabel(recent ? "recent" : "category by name");
     for (auto _ : state) {
-        s.visibleCache.reset();
+        s.forgetQueryCache(SearchCache::Part::visibleList);
         benchmark::DoNotOptimize(s.visibleBookmarks());
     }
     s.setSelection(SidebarItem::all());
@@ -171,7 +171,7 @@ void counts(benchmark::State& state)
 {
     LibraryStore& s = store(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        s.countsCache.reset();
+        s.forgetQueryCache(SearchCache::Part::counts);
         benchmark::DoNotOptimize(s.allCounts());
     }
 }
@@ -182,11 +182,11 @@ void searchRecords(benchmark::State& state)
 {
     LibraryStore& s = store(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        s.searchRecordsCache.reset();
+        s.forgetQueryCache(SearchCache::Part::records);
         benchmark::DoNotOptimize(s.searchRecords());
     }
     // The memory the records hold, as the allocator counts it.
-    s.searchRecordsCache.reset();
+    s.forgetQueryCache(SearchCache::Part::records);
     const size_t before = mallinfo2().uordblks;
     s.searchRecords();
     state.counters["heap_MB"] = static_cast<double>(mallinfo2().uordblks - before) / 1e6;
@@ -201,8 +201,8 @@ void firstKeystrokeAfterLoad(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         s.setSearchText(QString());
-        s.visibleCache.reset();
-        s.searchRecordsCache.reset();
+        s.forgetQueryCache(SearchCache::Part::visibleList);
+        s.forgetQueryCache(SearchCache::Part::records);
         s.prepareSearchRecords();
         BackgroundPool::instance()->waitForDone(); // the person types a moment later
         state.ResumeTiming();
@@ -262,7 +262,7 @@ void keystroke(benchmark::State& state, const char* query)
     qsizetype found = 0;
     for (auto _ : state) {
         s.setSearchText(before);
-        s.visibleCache.reset();
+        s.forgetQueryCache(SearchCache::Part::visibleList);
         s.visibleBookmarks();
         timings.time(state, [&] {
             s.setSearchText(text);
@@ -306,7 +306,7 @@ void paletteKeystroke(benchmark::State& state)
     timer.start();
     for (int i = 0; i < rounds; ++i) {
         s.setSearchText(typed);
-        s.visibleCache.reset();
+        s.forgetQueryCache(SearchCache::Part::visibleList);
         benchmark::DoNotOptimize(s.visibleBookmarks());
     }
     state.counters["windowSearchMs"] = static_cast<double>(timer.nsecsElapsed()) / 1e6 / rounds;

@@ -11,7 +11,7 @@
 #include "platform/core/ImportError.h"
 #include "platform/core/TaskHandle.h"
 #include "platform/core/UndoManager.h"
-#include "store/SearchRanker.h"
+#include "store/SearchCache.h"
 #include "store/SidebarItem.h"
 #include "store/SortOrder.h"
 #include "store/UndoPatch.h"
@@ -98,14 +98,7 @@ public:
     using UndoPatch = ::UndoPatch;
 
     // Cache key of the visible list, filled by the library queries.
-    struct VisibleKey {
-        quint64 version = 0;
-        std::optional<SidebarItem> selection;
-        QString search;
-        SortOrder sort = SortOrder::imported;
-        QList<BookmarkCategory> categories;
-        friend bool operator==(const VisibleKey&, const VisibleKey&) = default;
-    };
+    using VisibleKey = SearchCache::VisibleKey;
 
     // What the store works with. Empty members get the application's own.
     struct Dependencies {
@@ -457,15 +450,6 @@ public:
     Workspace& workspace() const { return *m_workspace; }
     Pasteboard& pasteboard() const { return *m_pasteboard; }
 
-    // Query caches, valid only for the libraryVersion they were built for.
-    std::optional<std::pair<quint64, QHash<SidebarItem, qsizetype>>> countsCache;
-    std::optional<std::pair<VisibleKey, VisibleList>> visibleCache;
-    std::optional<std::pair<quint64, SearchRanker::Records>> searchRecordsCache;
-    // The last search of the visible list: a keystroke that extends it searches only its matches.
-    std::optional<std::pair<VisibleKey, SearchRanker::Search>> lastSearch;
-    std::optional<std::pair<quint64, std::shared_ptr<const CollationKeys>>> nameKeysCache;
-    std::optional<std::pair<quint64, std::shared_ptr<const CollationKeys>>> hostKeysCache;
-
     // --- Library queries (LibraryStoreQueries.cpp): what the windows show, computed when read ---
     static constexpr qsizetype recentNewest = 50; // newest bookmarks in the recent item
     // The list for the sidebar selection (all when none): ranked by the search text when it holds
@@ -488,6 +472,10 @@ public:
     // The collation ranks of the display titles or of the hosts, in the default locale, shared with
     // the views that sort by them. Cached per library version.
     std::shared_ptr<const CollationKeys> collationKeys(CollationKeys::Text text);
+    // What the queries above keep, each for the libraryVersion it was made for (read by tests).
+    const SearchCache& searchCache() const { return m_searchCache; }
+    // Drops one of those caches, so that the next query makes it again (benchmarks time it so).
+    void forgetQueryCache(SearchCache::Part part) { m_searchCache.forget(part); }
     // The browser kinds present, in declaration order.
     QList<BrowserKind> sourcesInLibrary() const;
     // How many duplicate entries the library has folded into shared bookmarks.
@@ -505,18 +493,7 @@ public:
 
 private:
     VisibleList computeVisible();
-    // Search records being made off the main thread for a library version.
-    struct SearchRecordsBuild {
-        quint64 version = 0;
-        quint64 serial = 0;
-        QFuture<std::shared_ptr<SearchRanker::Records>> records;
-    };
-    std::optional<SearchRecordsBuild> m_searchRecordsBuild;
-    quint64 m_searchRecordsBuilds = 0;
-    // Waits for the records being made, and keeps them unless newer ones are at hand.
-    void adoptSearchRecordsBuild();
-    static QCoro::Task<> awaitSearchRecords(QPointer<LibraryStore> store, quint64 serial,
-                                           QFuture<std::shared_ptr<SearchRanker::Records>> records);
+    SearchCache m_searchCache;
     template <typename List> void extendSelectionIn(const QUuid& target, const List& visible);
 
 signals:

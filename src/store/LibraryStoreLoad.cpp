@@ -121,13 +121,6 @@ QCoro::Task<> LibraryStore::rotateBackupAfter(QPointer<LibraryStore> store, QFut
     });
 }
 
-QFuture<void> LibraryStore::searchRecordsReady() const
-{
-    if (m_searchRecordsBuild)
-        return QFuture<void>(m_searchRecordsBuild->records);
-    return QtFuture::makeReadyFuture();
-}
-
 void LibraryStore::applySnapshot(const LibrarySnapshot& snapshot)
 {
     setBookmarks(snapshot.bookmarks);

@@ -4,12 +4,7 @@
 #include "store/LibraryStore.h"
 
 #include "models/Text.h"
-#include "platform/core/BackgroundPool.h"
 #include "platform/core/Clock.h"
-
-#include <QCoroFuture>
-#include <QLocale>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <limits>
@@ -151,64 +146,28 @@ qsizetype LibraryStore::recentCount(const QList<Bookmark>& bookmarks, qsizetype 
 
 const SearchRanker::Records& LibraryStore::searchRecords()
 {
-    if (searchRecordsCache && searchRecordsCache->first == m_libraryVersion)
-        return searchRecordsCache->second;
-    adoptSearchRecordsBuild();
-    if (searchRecordsCache && searchRecordsCache->first == m_libraryVersion)
-        return searchRecordsCache->second;
-    // Most changes touch a few bookmarks: the records of the others are taken over.
-    SearchRanker::Records previous = searchRecordsCache ? std::move(searchRecordsCache->second) : SearchRanker::Records();
-    searchRecordsCache.emplace(m_libraryVersion, SearchRanker::Records(m_bookmarks, std::move(previous)));
-    return searchRecordsCache->second;
+    return m_searchCache.records(m_libraryVersion, m_bookmarks);
 }
 
 void LibraryStore::prepareSearchRecords()
 {
-    if ((searchRecordsCache && searchRecordsCache->first == m_libraryVersion) ||
-        (m_searchRecordsBuild && m_searchRecordsBuild->version == m_libraryVersion))
-        return;
-    // The list is shared, not copied: the main thread's next change detaches from it.
-    QFuture<std::shared_ptr<SearchRanker::Records>> records = QtConcurrent::run(BackgroundPool::instance(),
-        [bookmarks = m_bookmarks] { return std::make_shared<SearchRanker::Records>(bookmarks); });
-    m_searchRecordsBuild = SearchRecordsBuild{m_libraryVersion, ++m_searchRecordsBuilds, records};
-    awaitSearchRecords(QPointer<LibraryStore>(this), m_searchRecordsBuilds, records);
+    m_searchCache.prepareRecords(m_libraryVersion, m_bookmarks);
 }
 
-QCoro::Task<> LibraryStore::awaitSearchRecords(QPointer<LibraryStore> store, quint64 serial,
-                                              QFuture<std::shared_ptr<SearchRanker::Records>> records)
+QFuture<void> LibraryStore::searchRecordsReady() const
 {
-    co_await records;
-    if (store && store->m_searchRecordsBuild && store->m_searchRecordsBuild->serial == serial)
-        store->adoptSearchRecordsBuild();
-}
-
-void LibraryStore::adoptSearchRecordsBuild()
-{
-    if (!m_searchRecordsBuild)
-        return;
-    SearchRecordsBuild build = std::move(*m_searchRecordsBuild);
-    m_searchRecordsBuild.reset();
-    build.records.waitForFinished();
-    // Records of an older version still serve: the next read takes over those that hold.
-    if (!searchRecordsCache || searchRecordsCache->first < build.version)
-        searchRecordsCache.emplace(build.version, std::move(*build.records.result()));
+    return m_searchCache.recordsReady();
 }
 
 std::shared_ptr<const CollationKeys> LibraryStore::collationKeys(CollationKeys::Text text)
 {
-    auto& cache = text == CollationKeys::Text::displayTitle ? nameKeysCache : hostKeysCache;
-    if (cache && cache->first == m_libraryVersion && cache->second->locale() == QLocale().name())
-        return cache->second;
-    // Keys of texts that did not change are taken over, along with their order.
-    const std::shared_ptr<const CollationKeys> previous = cache ? cache->second : nullptr;
-    cache.emplace(m_libraryVersion, std::make_shared<const CollationKeys>(text, m_bookmarks, previous.get()));
-    return cache->second;
+    return m_searchCache.collationKeys(text, m_libraryVersion, m_bookmarks);
 }
 
 QHash<SidebarItem, qsizetype> LibraryStore::allCounts()
 {
-    if (countsCache && countsCache->first == m_libraryVersion)
-        return countsCache->second;
+    if (const QHash<SidebarItem, qsizetype>* counts = m_searchCache.counts(m_libraryVersion))
+        return *counts;
 
     // Counted in plain tables first; the sidebar keys are made once per distinct value.
     qsizetype favorites = 0, unsorted = 0, broken = 0;
@@ -247,7 +206,7 @@ QHash<SidebarItem, qsizetype> LibraryStore::allCounts()
     for (auto it = tags.cbegin(); it != tags.cend(); ++it)
         counts.insert(SidebarItem::tag(it.key()), it.value());
 
-    countsCache.emplace(m_libraryVersion, counts);
+    m_searchCache.keepCounts(m_libraryVersion, counts);
     return counts;
 }
 
@@ -284,10 +243,10 @@ qsizetype LibraryStore::duplicateCountFolded() const
 VisibleList LibraryStore::visibleBookmarks()
 {
     VisibleKey key{m_libraryVersion, m_selection, m_searchText, m_sortOrder, m_categories};
-    if (visibleCache && visibleCache->first == key)
-        return visibleCache->second;
+    if (const VisibleList* kept = m_searchCache.visibleList(key))
+        return *kept;
     VisibleList list = computeVisible();
-    visibleCache.emplace(std::move(key), list);
+    m_searchCache.keepVisibleList(std::move(key), list);
     return list;
 }
 
@@ -297,6 +256,7 @@ VisibleList LibraryStore::computeVisible()
     // listed. Sort order plays no part in a search, so it is left out of the key.
     const QString query = Text::trimmedSpacesAndTabs(m_searchText);
     VisibleKey searchKey{m_libraryVersion, m_selection, query, SortOrder::imported, m_categories};
+    const std::optional<SearchCache::LastSearch>& lastSearch = m_searchCache.lastSearch();
     // A key that leaves the trimmed query as it was (a space, a tab) has its answer already.
     if (!query.isEmpty() && lastSearch && lastSearch->first == searchKey)
         return VisibleList(m_bookmarks, lastSearch->second.ranked);
@@ -309,7 +269,7 @@ VisibleList LibraryStore::computeVisible()
             m_bookmarks, lastSearch->second, lastSearch->first.search, query, m_categories, searchRecords());
         if (found) { // else the typo-tolerant reading looks beyond the exact matches, below
             VisibleList list(m_bookmarks, found->ranked);
-            lastSearch.emplace(std::move(searchKey), std::move(*found));
+            m_searchCache.keepSearch(std::move(searchKey), std::move(*found));
             return list;
         }
     }
@@ -357,7 +317,7 @@ VisibleList LibraryStore::computeVisible()
     if (!query.isEmpty()) {
         SearchRanker::Search found = SearchRanker::search(m_bookmarks, narrowed, query, m_categories, searchRecords());
         VisibleList list(m_bookmarks, found.ranked);
-        lastSearch.emplace(std::move(searchKey), std::move(found));
+        m_searchCache.keepSearch(std::move(searchKey), std::move(found));
         return list;
     }
     if (m_selection == SidebarItem::recent() && m_sortOrder == SortOrder::imported)

@@ -163,13 +163,13 @@ TEST(FastPaths, AnUnchangedTrimmedQuerySearchesNothing)
                                  QStringLiteral("#tag-1 no"), QStringLiteral("site:3.ex")}) {
         store->setSearchText(query);
         const VisibleList first = store->visibleBookmarks();
-        ASSERT_TRUE(store->lastSearch);
-        const QList<qsizetype> found = store->lastSearch->second.ranked;
+        ASSERT_TRUE(store->searchCache().lastSearch());
+        const QList<qsizetype> found = store->searchCache().lastSearch()->second.ranked;
         for (const QString& same :
              {query + u' ', u' ' + query, query + u'\t', QStringLiteral("  ") + query + u' ', query}) {
             store->setSearchText(same);
             EXPECT_TRUE(store->visibleBookmarks().isSamePick(first)) << same.toStdString();
-            EXPECT_TRUE(store->lastSearch->second.ranked.isSharedWith(found)) << same.toStdString();
+            EXPECT_TRUE(store->searchCache().lastSearch()->second.ranked.isSharedWith(found)) << same.toStdString();
         }
         store->setSearchText(QString());
     }

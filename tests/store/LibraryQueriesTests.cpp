@@ -389,24 +389,24 @@ TEST(LibraryQueries, SearchRecordsAreMadeAheadAfterTheLoadAndServeLaterVersions)
     ASSERT_TRUE(store);
     // Made off the main thread right after the load, and kept without a search asking.
     ASSERT_TRUE(runUntil([&] {
-        return store->searchRecordsCache && store->searchRecordsCache->first == store->libraryVersion();
+        return store->searchCache().recordsVersion() == store->libraryVersion();
     }));
     const SearchRanker::Records* made = &store->searchRecords();
     EXPECT_EQ(made->size(), 4);
     EXPECT_EQ(made->reused(), 0);
 
     // Asked for before they are done: the search waits for them instead of making its own.
-    store->searchRecordsCache.reset();
+    store->forgetQueryCache(SearchCache::Part::records);
     store->prepareSearchRecords();
     store->setSearchText(QStringLiteral("work"));
     EXPECT_EQ(titles(store->visibleBookmarks()), QStringList({"Gamma", "Beta", "Delta"}));
     EXPECT_EQ(store->searchRecords().size(), 4);
 
     // Made for a version the library has left: the next version takes over what still holds.
-    store->searchRecordsCache.reset();
+    store->forgetQueryCache(SearchCache::Part::records);
     store->prepareSearchRecords();
     store->updateBookmarks([](QList<Bookmark>& bookmarks) { bookmarks[3].title = QStringLiteral("Work plan"); });
-    ASSERT_TRUE(runUntil([&] { return store->searchRecordsCache.has_value(); }));
+    ASSERT_TRUE(runUntil([&] { return store->searchCache().recordsVersion().has_value(); }));
     EXPECT_EQ(store->searchRecords().reused(), 3);
     EXPECT_EQ(titles(store->visibleBookmarks()), QStringList({"Gamma", "Beta", "Work plan"}));
 }
