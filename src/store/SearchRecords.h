@@ -11,8 +11,6 @@
 #include <memory>
 #include <vector>
 
-// The search records of a library: what a search reads of each bookmark, lower-cased, in composed
-// form and split into words, kept as an index that the ranker (SearchRanker.h) weighs queries against.
 namespace SearchRanker {
 
 // The search records of a library, kept as an index: the lower-cased titles and addresses of all
@@ -20,7 +18,8 @@ namespace SearchRanker {
 // tables of distinct values (a search weighs each once); the words of titles, hosts and folders as
 // numbers in a table of distinct words, so the typo-tolerant reading measures each distinct word
 // once. Records are found by id, and by position in the list they were built from, which spares
-// the lookup when the list searched is the library itself.
+// the lookup when the list searched is the library itself. The ranker (SearchRanker.h) weighs
+// queries against them through WordIndex.h.
 class Records {
 public:
     Records();
