@@ -40,6 +40,7 @@ LibraryStore::LibraryStore(bool preview, Dependencies dependencies, QObject* par
     , m_pasteboard(dependencies.pasteboard ? std::move(dependencies.pasteboard) : Pasteboard::none())
     , m_pageTitle(dependencies.pageTitle ? std::move(dependencies.pageTitle) : &PageTitle::fetch)
     , m_hotKeyText(std::move(dependencies.hotKeyText))
+    , m_saver(std::make_unique<LibrarySaver>(*this))
 {
     // Reading the order never writes the key back, so an unknown text stays until the next choice.
     if (std::optional<QString> stored = m_settings->string(sortOrderKey))
@@ -70,11 +71,8 @@ LibraryStore::LibraryStore(bool preview, Dependencies dependencies, QObject* par
 
 LibraryStore::~LibraryStore()
 {
-    flushPendingSave();
-    if (m_saveWork)
-        m_saveWork->cancel();
-    if (m_saveRetry)
-        m_saveRetry->cancel();
+    m_saver->flushPendingSave();
+    m_saver->stopTimers();
     if (m_spotlightWork)
         m_spotlightWork->cancel();
     // m_persistence's destructor waits for the writes still queued.
@@ -86,6 +84,8 @@ bool LibraryStore::isPreviewProcess()
 }
 
 namespace {
+
+constexpr auto spotlightDelay = std::chrono::seconds(5);
 
 constexpr std::array<std::pair<LibraryStore::PresentedSheet, const char16_t*>, 4> sheetNames{{
     {LibraryStore::PresentedSheet::importSources, u"importSources"},
@@ -247,9 +247,16 @@ void LibraryStore::setSyncLoop(const std::optional<TaskHandle>& task)
     assign(m_syncLoop, task, &LibraryStore::syncLoopChanged);
 }
 
-void LibraryStore::setSaveWork(const std::optional<TaskHandle>& task)
+void LibraryStore::scheduleSpotlightUpdate()
 {
-    assign(m_saveWork, task, &LibraryStore::saveWorkChanged);
+    if (m_isPreview || !m_hasLoaded)
+        return;
+    if (m_spotlightWork)
+        m_spotlightWork->cancel();
+    m_spotlightWork = m_scheduler->after(spotlightDelay, [store = QPointer<LibraryStore>(this)] {
+        if (store)
+            store->m_spotlight->update(store->m_bookmarks, store->m_categories);
+    });
 }
 
 // --- Interface state ---

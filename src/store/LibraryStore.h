@@ -11,6 +11,8 @@
 #include "platform/core/ImportError.h"
 #include "platform/core/TaskHandle.h"
 #include "platform/core/UndoManager.h"
+#include "store/Announce.h"
+#include "store/LibrarySaver.h"
 #include "store/SearchRanker.h"
 #include "store/SidebarItem.h"
 #include "store/SortOrder.h"
@@ -173,7 +175,7 @@ public:
     qint64 linkCheckDone() const { return m_linkCheckDone; }
     qint64 linkCheckTotal() const { return m_linkCheckTotal; }
     const std::optional<TaskHandle>& linkCheckTask() const { return m_linkCheckTask; }
-    const std::optional<TaskHandle>& saveWork() const { return m_saveWork; }
+    const std::optional<TaskHandle>& saveWork() const { return m_saver->saveWork(); }
     const std::optional<TaskHandle>& syncLoop() const { return m_syncLoop; }
     const std::optional<TaskHandle>& spotlightWork() const { return m_spotlightWork; }
 
@@ -214,39 +216,33 @@ public:
     UndoManager* undoManager() const { return m_undoManager; }
     void setUndoManager(UndoManager* manager) { m_undoManager = manager; }
 
-    // --- Saving ---
+    // --- Saving (LibrarySaver: the delay, the write order, the retry, the quit and session end) ---
     // Called after every change of library data: writes a snapshot taken now, 0.4 s later, unless a
     // newer call replaces it first. Does nothing in preview mode, before the load, or while blocked.
-    void scheduleSave();
+    void scheduleSave() { m_saver->scheduleSave(); }
     // Refreshes the system search index 5 s later, replacing a refresh still waiting.
     void scheduleSpotlightUpdate();
     // Writes a save still waiting in its delay at once and waits for it (at quit).
-    void flushPendingSave();
+    void flushPendingSave() { m_saver->flushPendingSave(); }
     // While the library cannot be written: why not, as the system says it. Set by a failed write,
     // cleared by the first that succeeds. Meanwhile the store tries again every 30 s and at the next
     // change, and the window shows that changes are not being saved.
-    const std::optional<QString>& saveProblem() const { return m_saveProblem; }
-    static constexpr std::chrono::seconds saveRetryInterval{30};
+    const std::optional<QString>& saveProblem() const { return m_saver->saveProblem(); }
+    static constexpr std::chrono::seconds saveRetryInterval = LibrarySaver::retryInterval;
     // Writes the library now (after its own failure the store does so by itself every 30 s).
-    void retrySave();
+    void retrySave() { m_saver->retrySave(); }
     // At quit: writes at once, and waits for, whatever is not on disk yet (a save waiting in its
     // delay, writes under way, or the library after a failed write). True when the file holds the
     // library as it is now, or there is nothing to lose (preview, not loaded, saving blocked since
     // the load and the library unchanged since); false when the write failed, or saving is blocked
     // and the library changed since the load (an import), so quitting would lose changes.
-    bool saveBeforeQuit();
-    // What saveAtSessionEnd() did.
-    struct SessionEnd {
-        bool saved = true;   // the library file holds the library, or there was nothing to write
-        QString reason;      // when not: why the library file could not take it
-        QString keptAt;      // when not: the file the whole library went to instead; empty when none could
-        QString keepProblem; // why no such file could be written
-    };
+    bool saveBeforeQuit() { return m_saver->saveBeforeQuit(); }
+    using SessionEnd = LibrarySaver::SessionEnd;
     // At the end of a session, where nothing may be asked (the session manager's signals): writes
     // what is not on disk, as saveBeforeQuit() does. When that fails, or saving is off since the
     // load and the library changed since, writes the whole library to a file of its own instead
     // (Persistence::keepUnsaved()), once for each state of the library; the next start tells it.
-    SessionEnd saveAtSessionEnd();
+    SessionEnd saveAtSessionEnd() { return m_saver->saveAtSessionEnd(); }
     // The settings key of the stamp of the newest kept library told at a start.
     static inline const QString unsavedNoticedKey = QStringLiteral("unsavedLibraryNoticed");
 
@@ -581,10 +577,7 @@ private:
     // Assigns and announces when the value differs.
     template <typename T> void assign(T& field, const T& value, void (LibraryStore::*changed)())
     {
-        const bool differs = !(field == value);
-        field = value;
-        if (differs)
-            emit(this->*changed)();
+        assignAnnouncing(field, value, *this, changed);
     }
 
     // Start-up load and saving.
@@ -596,11 +589,6 @@ private:
     void startAutoSync();
     void setHasLoaded(bool loaded);
     void setSavesBlocked(bool blocked);
-    void setSaveWork(const std::optional<TaskHandle>& task);
-    LibrarySnapshot snapshot(const QDateTime& savedAt) const;
-    void writeNow(const LibrarySnapshot& snapshot);
-    void saveEnded(quint64 serial, bool written, const QString& reason);
-    void setSaveProblem(const std::optional<QString>& reason);
 
     // Toasts.
     void setToast(const std::optional<Toast>& toast);
@@ -686,7 +674,6 @@ private:
     bool m_savesBlocked = false;
     std::function<void()> m_toastAction;
     SortOrder m_sortOrder = SortOrder::imported;
-    std::optional<TaskHandle> m_saveWork;
     QSet<QString> m_deletedKeys;
     QSet<QString> m_syncBlockedKeys;
     QMap<QString, QDateTime> m_syncedSources;
@@ -695,16 +682,6 @@ private:
     std::optional<TaskHandle> m_spotlightWork;
     std::optional<QUuid> m_selectionAnchor;
     QSet<QUuid> m_tagEditorTargets;
-
-    // The snapshot of the save waiting in its delay, written at quit if it is still waiting.
-    std::optional<LibrarySnapshot> m_waitingSave;
-    std::optional<QString> m_saveProblem;
-    std::optional<TaskHandle> m_saveRetry;
-    quint64 m_writeSerial = 0;   // writes handed to the worker
-    quint64 m_outcomeSerial = 0; // the newest write whose outcome is known
-    quint64 m_changes = 0;       // changes of the library since the load began (scheduleSave() calls)
-    quint64 m_changesAtLoad = 0; // those the load itself made
-    std::optional<std::pair<quint64, QString>> m_keptUnsaved; // the changes kept at a session end, and where
 
     std::shared_ptr<Clock> m_clockSource;
     std::shared_ptr<Scheduler> m_scheduler;
@@ -720,6 +697,7 @@ private:
     QList<DetectedSource> m_detectedSources;
     QString m_hotKeyText;
     std::unique_ptr<Persistence> m_persistence;
+    std::unique_ptr<LibrarySaver> m_saver; // after the persistence it writes through
 
 public:
     // Folds every group of bookmarks with the same URL::dedupKey() into its first member.
