@@ -41,6 +41,7 @@ LibraryStore::LibraryStore(bool preview, Dependencies dependencies, QObject* par
     , m_pageTitle(dependencies.pageTitle ? std::move(dependencies.pageTitle) : &PageTitle::fetch)
     , m_hotKeyText(std::move(dependencies.hotKeyText))
     , m_saver(std::make_unique<LibrarySaver>(*this))
+    , m_organizeRunState(std::make_unique<OrganizeRunState>(*this, m_scheduler))
 {
     // Reading the order never writes the key back, so an unknown text stays until the next choice.
     if (std::optional<QString> stored = m_settings->string(sortOrderKey))
@@ -194,32 +195,6 @@ void LibraryStore::setDiscovering(bool discovering)
 void LibraryStore::setImporting(bool importing)
 {
     assign(m_isImporting, importing, &LibraryStore::isImportingChanged);
-}
-
-void LibraryStore::setOrganizing(bool organizing)
-{
-    assign(m_isOrganizing, organizing, &LibraryStore::isOrganizingChanged);
-    updateToastHold();
-}
-
-void LibraryStore::setReorganizing(bool reorganizing)
-{
-    assign(m_isReorganizing, reorganizing, &LibraryStore::isReorganizingChanged);
-}
-
-void LibraryStore::setProgress(const OrganizeProgress& progress)
-{
-    assign(m_progress, progress, &LibraryStore::progressChanged);
-    if (m_progress.phase == OrganizeProgress::Phase::sorting)
-        m_clock.record(m_progress.completed, m_clockSource->now());
-    else
-        m_clock = ProgressClock();
-    updateToastHold();
-}
-
-void LibraryStore::setOrganizeTask(const std::optional<TaskHandle>& task)
-{
-    assign(m_organizeTask, task, &LibraryStore::organizeTaskChanged);
 }
 
 void LibraryStore::setCheckingLinks(bool checking)

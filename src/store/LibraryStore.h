@@ -13,6 +13,7 @@
 #include "platform/core/UndoManager.h"
 #include "store/Announce.h"
 #include "store/LibrarySaver.h"
+#include "store/OrganizeRunState.h"
 #include "store/SearchRanker.h"
 #include "store/SidebarItem.h"
 #include "store/SortOrder.h"
@@ -165,12 +166,12 @@ public:
     // --- Background work ---
     bool isDiscovering() const { return m_isDiscovering; }
     bool isImporting() const { return m_isImporting; }
-    bool isOrganizing() const { return m_isOrganizing; }
-    bool isReorganizing() const { return m_isReorganizing; }
-    qint64 organizeRun() const { return m_organizeRun; }
-    const OrganizeProgress& progress() const { return m_progress; }
-    const ProgressClock& progressClock() const { return m_clock; }
-    const std::optional<TaskHandle>& organizeTask() const { return m_organizeTask; }
+    bool isOrganizing() const { return m_organizeRunState->isOrganizing(); }
+    bool isReorganizing() const { return m_organizeRunState->isReorganizing(); }
+    qint64 organizeRun() const { return m_organizeRunState->organizeRun(); }
+    const OrganizeProgress& progress() const { return m_organizeRunState->progress(); }
+    const ProgressClock& progressClock() const { return m_organizeRunState->progressClock(); }
+    const std::optional<TaskHandle>& organizeTask() const { return m_organizeRunState->organizeTask(); }
     bool isCheckingLinks() const { return m_isCheckingLinks; }
     qint64 linkCheckDone() const { return m_linkCheckDone; }
     qint64 linkCheckTotal() const { return m_linkCheckTotal; }
@@ -203,7 +204,7 @@ public:
     // While a run sorts or finishes, the window shows its pill in the toast's place: a toast raised
     // meanwhile waits, and its time starts when the pill goes.
     static bool showsSortingPill(bool isOrganizing, OrganizeProgress::Phase phase);
-    bool isToastHeld() const { return showsSortingPill(m_isOrganizing, m_progress.phase); }
+    bool isToastHeld() const { return showsSortingPill(isOrganizing(), progress().phase); }
     bool hasToastAction() const { return static_cast<bool>(m_toastAction); }
     bool hasLoaded() const { return m_hasLoaded; }
     bool savesBlocked() const { return m_savesBlocked; }
@@ -253,6 +254,9 @@ public:
     // After a finished organize run: offers the tip once per user, 3 s later.
     void showFirstRunTipLater();
     QString firstRunTipMessage() const;
+    // Called when a run starts or ends or its phase changes: the toast's time stops while the
+    // sorting pill shows and starts again in full when it goes.
+    void updateToastHold();
 
     // --- Undo ---
     LibraryState currentState() const;
@@ -332,12 +336,12 @@ public:
     void restorePreviousArrangement();
     Arrangement currentArrangement() const;
 
-    // --- Organizing runs (LibraryStoreOrganizeRuns.cpp); OrganizeRuns starts them ---
-    // With the language model, `model` answers its requests (none: the platform's model).
-    void startOrganizeRun(bool useLanguageModel, std::shared_ptr<LanguageModel> model = {});
-    void startSortingRun(bool useLanguageModel, std::shared_ptr<LanguageModel> model = {});
+    // --- What organizing runs work on and how their results enter the library ---
+    // (LibraryStoreOrganize.cpp; the runs themselves and their state are OrganizeRunState's, which
+    // OrganizeRuns starts)
+    OrganizeRunState& organizeRunState() { return *m_organizeRunState; }
     // "about N min left" while sorting, once the progress clock has an estimate.
-    std::optional<QString> timeLeftText() const;
+    std::optional<QString> timeLeftText() const { return m_organizeRunState->timeLeftText(); }
     // Bookmarks without a category that were not placed there by hand.
     qsizetype unsortedCount() const;
     // The last two source folders that say something, joined with " / ".
@@ -364,6 +368,11 @@ public:
     };
     static Filing filed(QList<Bookmark> bookmarks, const QList<BookmarkCategory>& categories,
                         const QHash<QUuid, QString>& assignments, const QHash<QString, QUuid>& learned);
+    // The end of apply(): the filing and its categories, in order of size, in place.
+    void applyFiling(QList<BookmarkCategory> categories, Filing filing, const QString& engineName);
+    // A sorting run's result: each bookmark not placed by hand goes to the category it was assigned
+    // (the catch-all category is made when it is named and missing).
+    void applySorting(const QHash<QUuid, QString>& assignments);
     QList<BookmarkCategory> makeCategories(const QList<ProposedCategory>& proposals,
                                            const QList<Bookmark>& keeping) const;
 
@@ -431,11 +440,6 @@ public:
     void setSyncedSources(const QMap<QString, QDateTime>& sources);
     void setDiscovering(bool discovering);
     void setImporting(bool importing);
-    void setOrganizing(bool organizing);
-    void setReorganizing(bool reorganizing);
-    qint64 advanceOrganizeRun() { return ++m_organizeRun; }
-    void setProgress(const OrganizeProgress& progress); // also records or resets the progress clock
-    void setOrganizeTask(const std::optional<TaskHandle>& task);
     void setCheckingLinks(bool checking);
     void setLinkCheckDone(qint64 done);
     void setLinkCheckTotal(qint64 total);
@@ -594,7 +598,6 @@ private:
     void setToast(const std::optional<Toast>& toast);
     void setToastAction(std::function<void()> action);
     void startToastTimer();
-    void updateToastHold();
     void setTipsRequests(qint64 requests);
 
     // Undo.
@@ -605,24 +608,6 @@ private:
 
     // Organizing.
     void applyArrangement(const Arrangement& arrangement);
-    // `library` and `categories`: as they were when the run started.
-    static QCoro::Task<> runOrganize(QPointer<LibraryStore> store, qint64 run, QList<Bookmark> library,
-                                     QList<BookmarkCategory> categories, Granularity granularity,
-                                     TaskHandle task,
-                                     std::shared_ptr<LanguageModel> model); // none: the rule sorter
-    // Files the result into the library off the main thread, then applies it (if the run is still
-    // the store's); a library changed meanwhile is filed on the main thread.
-    static QCoro::Task<> fileResult(QPointer<LibraryStore> store, qint64 run, OrganizerResult result,
-                                    QList<Bookmark> kept, QHash<QString, QUuid> learned);
-    static QCoro::Task<> runSorting(QPointer<LibraryStore> store, qint64 run, QList<ProposedCategory> proposals,
-                                    QList<OrganizerItem> items, TaskHandle task, std::shared_ptr<LanguageModel> model);
-    void finishOrganizeRun(const OrganizerResult& result, const QList<Bookmark>& kept,
-                           const QHash<QString, QUuid>& learned);
-    void finishOrganizeRun(const QList<BookmarkCategory>& categories, Filing filing,
-                           const QString& engineName);
-    // The end of apply(): the filing and its categories, in order of size, in place.
-    void applyFiling(QList<BookmarkCategory> categories, Filing filing, const QString& engineName);
-    void finishSortingRun(const QHash<QUuid, QString>& assignments, qsizetype itemCount);
 
     // Link checks.
     static QCoro::Task<> runLinkCheck(QPointer<LibraryStore> store, std::shared_ptr<LinkChecker> checker,
@@ -644,13 +629,7 @@ private:
     std::optional<QString> m_organizedBy;
     bool m_isDiscovering = false;
     bool m_isImporting = false;
-    bool m_isOrganizing = false;
     std::optional<Arrangement> m_previousArrangement;
-    bool m_isReorganizing = false;
-    qint64 m_organizeRun = 0;
-    OrganizeProgress m_progress;
-    ProgressClock m_clock;
-    std::optional<TaskHandle> m_organizeTask;
     bool m_isCheckingLinks = false;
     qint64 m_linkCheckDone = 0;
     qint64 m_linkCheckTotal = 0;
@@ -698,6 +677,7 @@ private:
     QString m_hotKeyText;
     std::unique_ptr<Persistence> m_persistence;
     std::unique_ptr<LibrarySaver> m_saver; // after the persistence it writes through
+    std::unique_ptr<OrganizeRunState> m_organizeRunState;
 
 public:
     // Folds every group of bookmarks with the same URL::dedupKey() into its first member.

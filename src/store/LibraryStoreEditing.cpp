@@ -200,13 +200,7 @@ void LibraryStore::stopRunsForReset()
 {
     // Like cancelOrganize(), but without putting the previous arrangement back or a toast: the
     // library it belonged to is going.
-    if (m_organizeTask)
-        m_organizeTask->cancel();
-    ++m_organizeRun;
-    m_clock = ProgressClock();
-    setOrganizeTask(std::nullopt);
-    setReorganizing(false);
-    setOrganizing(false);
+    m_organizeRunState->stop();
 
     if (m_linkCheckTask)
         m_linkCheckTask->cancel();

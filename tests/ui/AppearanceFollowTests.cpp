@@ -320,7 +320,7 @@ TEST(AppearanceFollowTest, OrganizingToastsBannersAndCategorySheets)
         progress.categories = {QStringLiteral("Development"), QStringLiteral("News & Reading")};
         progress.recent = {{f.at(0).id, f.at(0).title, QStringLiteral("Development")},
                            {f.at(1).id, f.at(1).title, QStringLiteral("Elsewhere")}};
-        f.store->setProgress(progress);
+        f.store->organizeRunState().setProgress(progress);
         QList<QWidget*> made;
         const auto add = [&made](QWidget* widget, int width = 0) {
             if (width > 0)

@@ -117,11 +117,11 @@ TEST(LibraryCommands, EnablingAndTitlesFollowTheStoreLive)
 
     m.store->setPreviousArrangement(Arrangement{});
     EXPECT_TRUE(m.enabled(Command::restorePreviousArrangement));
-    m.store->setOrganizing(true);
+    m.store->organizeRunState().setOrganizing(true);
     EXPECT_FALSE(m.enabled(Command::organize));
     EXPECT_FALSE(m.enabled(Command::restorePreviousArrangement));
     EXPECT_TRUE(m.enabled(Command::checkForBrokenLinks));
-    m.store->setOrganizing(false);
+    m.store->organizeRunState().setOrganizing(false);
     m.store->setCheckingLinks(true);
     EXPECT_FALSE(m.enabled(Command::checkForBrokenLinks));
     m.store->setCheckingLinks(false);

@@ -307,9 +307,9 @@ TEST_F(LibraryViewTest, StatusCardButtonsFollowTheStore)
     OrganizeStatusCard* card = sidebar->statusCard();
     EXPECT_EQ(card->organizeButton()->text(), QStringLiteral("Re-organize…"));
     EXPECT_EQ(card->badgeLabel()->text(), QStringLiteral("Built-in rules"));
-    store->setOrganizing(true);
+    store->organizeRunState().setOrganizing(true);
     EXPECT_FALSE(card->organizeButton()->isEnabled());
     EXPECT_TRUE(card->sortButton()->isHidden());
-    store->setOrganizing(false);
+    store->organizeRunState().setOrganizing(false);
     EXPECT_TRUE(card->organizeButton()->isEnabled());
 }
