@@ -35,13 +35,13 @@ LibraryStore::LibraryStore(bool preview, Dependencies dependencies, QObject* par
     , m_organizeRuns(dependencies.organizeRuns ? std::move(dependencies.organizeRuns) : OrganizeRuns::standard())
     , m_browserSources(dependencies.browserSources ? std::move(dependencies.browserSources)
                                                    : BrowserSources::standard())
-    , m_linkChecker(std::move(dependencies.linkChecker))
     , m_workspace(dependencies.workspace ? std::move(dependencies.workspace) : Workspace::none())
     , m_pasteboard(dependencies.pasteboard ? std::move(dependencies.pasteboard) : Pasteboard::none())
     , m_pageTitle(dependencies.pageTitle ? std::move(dependencies.pageTitle) : &PageTitle::fetch)
     , m_hotKeyText(std::move(dependencies.hotKeyText))
     , m_saver(std::make_unique<LibrarySaver>(*this))
     , m_organizeRunState(std::make_unique<OrganizeRunState>(*this, m_scheduler))
+    , m_linkCheckRuns(std::make_unique<LinkCheckRuns>(*this, std::move(dependencies.linkChecker)))
 {
     // Reading the order never writes the key back, so an unknown text stays until the next choice.
     if (std::optional<QString> stored = m_settings->string(sortOrderKey))
@@ -195,26 +195,6 @@ void LibraryStore::setDiscovering(bool discovering)
 void LibraryStore::setImporting(bool importing)
 {
     assign(m_isImporting, importing, &LibraryStore::isImportingChanged);
-}
-
-void LibraryStore::setCheckingLinks(bool checking)
-{
-    assign(m_isCheckingLinks, checking, &LibraryStore::isCheckingLinksChanged);
-}
-
-void LibraryStore::setLinkCheckDone(qint64 done)
-{
-    assign(m_linkCheckDone, done, &LibraryStore::linkCheckDoneChanged);
-}
-
-void LibraryStore::setLinkCheckTotal(qint64 total)
-{
-    assign(m_linkCheckTotal, total, &LibraryStore::linkCheckTotalChanged);
-}
-
-void LibraryStore::setLinkCheckTask(const std::optional<TaskHandle>& task)
-{
-    assign(m_linkCheckTask, task, &LibraryStore::linkCheckTaskChanged);
 }
 
 void LibraryStore::setSyncLoop(const std::optional<TaskHandle>& task)

@@ -13,6 +13,7 @@
 #include "platform/core/UndoManager.h"
 #include "store/Announce.h"
 #include "store/LibrarySaver.h"
+#include "store/LinkCheckRuns.h"
 #include "store/OrganizeRunState.h"
 #include "store/SearchRanker.h"
 #include "store/SidebarItem.h"
@@ -172,10 +173,10 @@ public:
     const OrganizeProgress& progress() const { return m_organizeRunState->progress(); }
     const ProgressClock& progressClock() const { return m_organizeRunState->progressClock(); }
     const std::optional<TaskHandle>& organizeTask() const { return m_organizeRunState->organizeTask(); }
-    bool isCheckingLinks() const { return m_isCheckingLinks; }
-    qint64 linkCheckDone() const { return m_linkCheckDone; }
-    qint64 linkCheckTotal() const { return m_linkCheckTotal; }
-    const std::optional<TaskHandle>& linkCheckTask() const { return m_linkCheckTask; }
+    bool isCheckingLinks() const { return m_linkCheckRuns->isCheckingLinks(); }
+    qint64 linkCheckDone() const { return m_linkCheckRuns->linkCheckDone(); }
+    qint64 linkCheckTotal() const { return m_linkCheckRuns->linkCheckTotal(); }
+    const std::optional<TaskHandle>& linkCheckTask() const { return m_linkCheckRuns->linkCheckTask(); }
     const std::optional<TaskHandle>& saveWork() const { return m_saver->saveWork(); }
     const std::optional<TaskHandle>& syncLoop() const { return m_syncLoop; }
     const std::optional<TaskHandle>& spotlightWork() const { return m_spotlightWork; }
@@ -376,11 +377,12 @@ public:
     QList<BookmarkCategory> makeCategories(const QList<ProposedCategory>& proposals,
                                            const QList<Bookmark>& keeping) const;
 
-    // --- Link checks ---
+    // --- Link checks (the runs and their state are LinkCheckRuns') ---
     // Checks every bookmark, or those with the given ids, unless a check is running or there is
     // nothing to check. Cancelling linkCheckTask() stops it.
-    void checkLinks(const std::optional<QSet<QUuid>>& ids = std::nullopt);
-    // Records the bookmarks as checked now and working.
+    void checkLinks(const std::optional<QSet<QUuid>>& ids = std::nullopt) { m_linkCheckRuns->checkLinks(ids); }
+    LinkCheckRuns& linkCheckRuns() { return *m_linkCheckRuns; }
+    // Records the bookmarks as checked now and working (LibraryStoreEditing.cpp).
     void markLinksWorking(const QSet<QUuid>& ids);
     // --- Opening bookmarks (LibraryStoreOpening.cpp): every visit is counted here ---
     // Opens the bookmark's address in the default browser, or in the application given (an
@@ -440,10 +442,6 @@ public:
     void setSyncedSources(const QMap<QString, QDateTime>& sources);
     void setDiscovering(bool discovering);
     void setImporting(bool importing);
-    void setCheckingLinks(bool checking);
-    void setLinkCheckDone(qint64 done);
-    void setLinkCheckTotal(qint64 total);
-    void setLinkCheckTask(const std::optional<TaskHandle>& task);
     void setSyncLoop(const std::optional<TaskHandle>& task);
     void setSelectionAnchor(const std::optional<QUuid>& id);
     void setTagEditorTargets(const QSet<QUuid>& ids);
@@ -609,10 +607,6 @@ private:
     // Organizing.
     void applyArrangement(const Arrangement& arrangement);
 
-    // Link checks.
-    static QCoro::Task<> runLinkCheck(QPointer<LibraryStore> store, std::shared_ptr<LinkChecker> checker,
-                                      QList<std::pair<QUuid, URL>> targets, TaskHandle task);
-    void recordLinkCheck(const QUuid& id, const LinkCheck& result);
     // Editing.
     struct DeletedEntry {
         qsizetype position = 0; // in the library at the deletion
@@ -630,10 +624,6 @@ private:
     bool m_isDiscovering = false;
     bool m_isImporting = false;
     std::optional<Arrangement> m_previousArrangement;
-    bool m_isCheckingLinks = false;
-    qint64 m_linkCheckDone = 0;
-    qint64 m_linkCheckTotal = 0;
-    std::optional<TaskHandle> m_linkCheckTask;
     std::optional<SidebarItem> m_selection = SidebarItem::all();
     QString m_searchText;
     std::optional<Toast> m_toast;
@@ -669,7 +659,6 @@ private:
     std::shared_ptr<SymbolPicker> m_symbolPicker;
     std::shared_ptr<OrganizeRuns> m_organizeRuns;
     std::shared_ptr<BrowserSources> m_browserSources;
-    std::shared_ptr<LinkChecker> m_linkChecker; // made on first use when not given
     std::shared_ptr<Workspace> m_workspace;
     std::shared_ptr<Pasteboard> m_pasteboard;
     std::function<QCoro::Task<std::optional<QString>>(QUrl)> m_pageTitle;
@@ -678,6 +667,7 @@ private:
     std::unique_ptr<Persistence> m_persistence;
     std::unique_ptr<LibrarySaver> m_saver; // after the persistence it writes through
     std::unique_ptr<OrganizeRunState> m_organizeRunState;
+    std::unique_ptr<LinkCheckRuns> m_linkCheckRuns;
 
 public:
     // Folds every group of bookmarks with the same URL::dedupKey() into its first member.

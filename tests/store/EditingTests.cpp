@@ -396,8 +396,8 @@ TEST(StoreEditing, ResetStopsOrganizingAndLinkChecksWithoutRestoring)
     f.store->organizeRunState().setOrganizing(true);
     f.store->organizeRunState().setReorganizing(true);
     f.store->organizeRunState().setOrganizeTask(organizing);
-    f.store->setCheckingLinks(true);
-    f.store->setLinkCheckTask(checking);
+    f.store->linkCheckRuns().setCheckingLinks(true);
+    f.store->linkCheckRuns().setLinkCheckTask(checking);
     const qint64 run = f.store->organizeRun();
 
     f.store->resetLibrary();

@@ -262,7 +262,7 @@ TEST(AppearanceFollowTest, LibraryWindowToolbarSidebarAndCards)
 {
     expectFollowsSwitch([](ViewFixture& f) -> QList<QWidget*> {
         f.fillLibrary();
-        f.store->setCheckingLinks(true); // the sidebar's link-check row
+        f.store->linkCheckRuns().setCheckingLinks(true); // the sidebar's link-check row
         f.store->setDetectedSources({source(QStringLiteral("/fake/Bookmarks"), 3)});
         LibraryWindow* window = libraryWindow(f);
         f.store->setSelectedBookmarks({f.at(0).id}); // the selection bar

@@ -122,9 +122,9 @@ TEST(LibraryCommands, EnablingAndTitlesFollowTheStoreLive)
     EXPECT_FALSE(m.enabled(Command::restorePreviousArrangement));
     EXPECT_TRUE(m.enabled(Command::checkForBrokenLinks));
     m.store->organizeRunState().setOrganizing(false);
-    m.store->setCheckingLinks(true);
+    m.store->linkCheckRuns().setCheckingLinks(true);
     EXPECT_FALSE(m.enabled(Command::checkForBrokenLinks));
-    m.store->setCheckingLinks(false);
+    m.store->linkCheckRuns().setCheckingLinks(false);
 
     // Deleting every category brings "Organize" back; emptying the library turns its commands off.
     EXPECT_EQ(m.action(Command::organize)->text(), QStringLiteral("Re-&organize Everything…"));

@@ -83,9 +83,9 @@ TEST_F(LibraryViewTest, SectionsAndCounts)
     EXPECT_EQ(dev.data(Qt::ToolTipRole).toString(), QStringLiteral("<qt>Code, docs and tools.</qt>"));
     EXPECT_EQ(indexOf(SidebarItem::tag(QStringLiteral("cpp"))).data(Qt::DisplayRole).toString(), QStringLiteral("#cpp"));
     EXPECT_TRUE(indexOf(SidebarItem::broken()).isValid());
-    store->setCheckingLinks(true);
+    store->linkCheckRuns().setCheckingLinks(true);
     EXPECT_FALSE(indexOf(SidebarItem::broken()).isValid());
-    store->setCheckingLinks(false);
+    store->linkCheckRuns().setCheckingLinks(false);
     EXPECT_TRUE(indexOf(SidebarItem::broken()).isValid());
 }
 
