@@ -37,15 +37,31 @@ public:
     LibrarySaver(const LibrarySaver&) = delete;
     LibrarySaver& operator=(const LibrarySaver&) = delete;
 
-    // The operations LibraryStore forwards here; see there.
+    // The operations LibraryStore forwards here.
+    // Called after every change of library data: writes a snapshot taken now, 0.4 s later, unless a
+    // newer call replaces it first. Does nothing in preview mode, before the load, or while blocked.
     void scheduleSave();
+    // Writes a save still waiting in its delay at once and waits for it (at quit).
     void flushPendingSave();
+    // Writes the library now (after its own failure the store does so by itself every 30 s).
     void retrySave();
+    // At quit: writes at once, and waits for, whatever is not on disk yet (a save waiting in its
+    // delay, writes under way, or the library after a failed write). True when the file holds the
+    // library as it is now, or there is nothing to lose (preview, not loaded, saving blocked since
+    // the load and the library unchanged since); false when the write failed, or saving is blocked
+    // and the library changed since the load (an import), so quitting would lose changes.
     bool saveBeforeQuit();
+    // At the end of a session, where nothing may be asked (the session manager's signals): writes
+    // what is not on disk, as saveBeforeQuit() does. When that fails, or saving is off since the
+    // load and the library changed since, writes the whole library to a file of its own instead
+    // (Persistence::keepUnsaved()), once for each state of the library; the next start tells it.
     SessionEnd saveAtSessionEnd();
 
     // The save waiting in its delay; none when none waits.
     const std::optional<TaskHandle>& saveWork() const { return m_saveWork; }
+    // While the library cannot be written: why not, as the system says it. Set by a failed write,
+    // cleared by the first that succeeds. Meanwhile the store tries again every 30 s and at the next
+    // change, and the window shows that changes are not being saved.
     const std::optional<QString>& saveProblem() const { return m_saveProblem; }
     // The load has ended: what it changed so far is no change of the person's.
     void loadEnded() { m_changesAtLoad = m_changes; }

@@ -44,7 +44,6 @@
 
 class BrowserSources;
 class Clock;
-class LanguageModel;
 class LinkChecker;
 class OrganizeRuns;
 class Pasteboard;
@@ -218,33 +217,19 @@ public:
     UndoManager* undoManager() const { return m_undoManager; }
     void setUndoManager(UndoManager* manager) { m_undoManager = manager; }
 
-    // --- Saving (LibrarySaver: the delay, the write order, the retry, the quit and session end) ---
-    // Called after every change of library data: writes a snapshot taken now, 0.4 s later, unless a
-    // newer call replaces it first. Does nothing in preview mode, before the load, or while blocked.
+    // --- Saving: forwards to LibrarySaver, which says what each does ---
+    // Called after every change of library data; does nothing in preview mode, before the load,
+    // or while blocked.
     void scheduleSave() { m_saver->scheduleSave(); }
-    // Refreshes the system search index 5 s later, replacing a refresh still waiting.
-    void scheduleSpotlightUpdate();
-    // Writes a save still waiting in its delay at once and waits for it (at quit).
     void flushPendingSave() { m_saver->flushPendingSave(); }
-    // While the library cannot be written: why not, as the system says it. Set by a failed write,
-    // cleared by the first that succeeds. Meanwhile the store tries again every 30 s and at the next
-    // change, and the window shows that changes are not being saved.
     const std::optional<QString>& saveProblem() const { return m_saver->saveProblem(); }
     static constexpr std::chrono::seconds saveRetryInterval = LibrarySaver::retryInterval;
-    // Writes the library now (after its own failure the store does so by itself every 30 s).
     void retrySave() { m_saver->retrySave(); }
-    // At quit: writes at once, and waits for, whatever is not on disk yet (a save waiting in its
-    // delay, writes under way, or the library after a failed write). True when the file holds the
-    // library as it is now, or there is nothing to lose (preview, not loaded, saving blocked since
-    // the load and the library unchanged since); false when the write failed, or saving is blocked
-    // and the library changed since the load (an import), so quitting would lose changes.
     bool saveBeforeQuit() { return m_saver->saveBeforeQuit(); }
     using SessionEnd = LibrarySaver::SessionEnd;
-    // At the end of a session, where nothing may be asked (the session manager's signals): writes
-    // what is not on disk, as saveBeforeQuit() does. When that fails, or saving is off since the
-    // load and the library changed since, writes the whole library to a file of its own instead
-    // (Persistence::keepUnsaved()), once for each state of the library; the next start tells it.
     SessionEnd saveAtSessionEnd() { return m_saver->saveAtSessionEnd(); }
+    // Refreshes the system search index 5 s later, replacing a refresh still waiting.
+    void scheduleSpotlightUpdate();
     // The settings key of the stamp of the newest kept library told at a start.
     static inline const QString unsavedNoticedKey = QStringLiteral("unsavedLibraryNoticed");
 
@@ -429,7 +414,8 @@ public:
     // Positions outside the list are ignored; not an undo step.
     void moveCategories(const QSet<qsizetype>& positions, qsizetype destination);
 
-    // --- For the store operations of every subsystem ---
+    // --- The library's write interface: for the store operations of every subsystem ---
+    // (Each announces as the class comment says; the operations save and record undo themselves.)
     void setBookmarks(const QList<Bookmark>& bookmarks);
     void updateBookmarks(const std::function<void(QList<Bookmark>&)>& change); // in place: announces
     void setCategories(const QList<BookmarkCategory>& categories);
@@ -440,11 +426,17 @@ public:
     void setDeletedKeys(const QSet<QString>& keys);
     void setSyncBlockedKeys(const QSet<QString>& keys);
     void setSyncedSources(const QMap<QString, QDateTime>& sources);
+
+    // --- Work flags set by discovery, the import and the sync loop (BrowserSources, the import
+    // operations); the windows only read them ---
     void setDiscovering(bool discovering);
     void setImporting(bool importing);
     void setSyncLoop(const std::optional<TaskHandle>& task);
+    // Where a shift-click range starts (the selection operations set it as they go).
     void setSelectionAnchor(const std::optional<QUuid>& id);
-    void setTagEditorTargets(const QSet<QUuid>& ids);
+
+    // --- The store's collaborators and services, for its operations and the strategies it calls ---
+    // (The organize runs' state: organizeRunState(); the link checks': linkCheckRuns().)
     const Clock& clock() const { return *m_clockSource; }
     Scheduler& scheduler() const { return *m_scheduler; }
     Settings& settings() const { return *m_settings; }
@@ -582,7 +574,7 @@ private:
         assignAnnouncing(field, value, *this, changed);
     }
 
-    // Start-up load and saving.
+    // Start-up load (saving is LibrarySaver's).
     static QCoro::Task<> runLoad(QPointer<LibraryStore> store);
     // The backup rotation the load held, once `after` has finished.
     static QCoro::Task<> rotateBackupAfter(QPointer<LibraryStore> store, QFuture<void> after);
@@ -591,6 +583,7 @@ private:
     void startAutoSync();
     void setHasLoaded(bool loaded);
     void setSavesBlocked(bool blocked);
+    void setTagEditorTargets(const QSet<QUuid>& ids);
 
     // Toasts.
     void setToast(const std::optional<Toast>& toast);
