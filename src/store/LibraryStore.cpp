@@ -35,11 +35,13 @@ LibraryStore::LibraryStore(bool preview, Dependencies dependencies, QObject* par
     , m_organizeRuns(dependencies.organizeRuns ? std::move(dependencies.organizeRuns) : OrganizeRuns::standard())
     , m_browserSources(dependencies.browserSources ? std::move(dependencies.browserSources)
                                                    : BrowserSources::standard())
-    , m_linkChecker(std::move(dependencies.linkChecker))
     , m_workspace(dependencies.workspace ? std::move(dependencies.workspace) : Workspace::none())
     , m_pasteboard(dependencies.pasteboard ? std::move(dependencies.pasteboard) : Pasteboard::none())
     , m_pageTitle(dependencies.pageTitle ? std::move(dependencies.pageTitle) : &PageTitle::fetch)
     , m_hotKeyText(std::move(dependencies.hotKeyText))
+    , m_saver(std::make_unique<LibrarySaver>(*this))
+    , m_organizeRunState(std::make_unique<OrganizeRunState>(*this, m_scheduler))
+    , m_linkCheckRuns(std::make_unique<LinkCheckRuns>(*this, std::move(dependencies.linkChecker)))
 {
     // Reading the order never writes the key back, so an unknown text stays until the next choice.
     if (std::optional<QString> stored = m_settings->string(sortOrderKey))
@@ -70,11 +72,8 @@ LibraryStore::LibraryStore(bool preview, Dependencies dependencies, QObject* par
 
 LibraryStore::~LibraryStore()
 {
-    flushPendingSave();
-    if (m_saveWork)
-        m_saveWork->cancel();
-    if (m_saveRetry)
-        m_saveRetry->cancel();
+    m_saver->flushPendingSave();
+    m_saver->stopTimers();
     if (m_spotlightWork)
         m_spotlightWork->cancel();
     // m_persistence's destructor waits for the writes still queued.
@@ -86,6 +85,8 @@ bool LibraryStore::isPreviewProcess()
 }
 
 namespace {
+
+constexpr auto spotlightDelay = std::chrono::seconds(5);
 
 constexpr std::array<std::pair<LibraryStore::PresentedSheet, const char16_t*>, 4> sheetNames{{
     {LibraryStore::PresentedSheet::importSources, u"importSources"},
@@ -196,60 +197,21 @@ void LibraryStore::setImporting(bool importing)
     assign(m_isImporting, importing, &LibraryStore::isImportingChanged);
 }
 
-void LibraryStore::setOrganizing(bool organizing)
-{
-    assign(m_isOrganizing, organizing, &LibraryStore::isOrganizingChanged);
-    updateToastHold();
-}
-
-void LibraryStore::setReorganizing(bool reorganizing)
-{
-    assign(m_isReorganizing, reorganizing, &LibraryStore::isReorganizingChanged);
-}
-
-void LibraryStore::setProgress(const OrganizeProgress& progress)
-{
-    assign(m_progress, progress, &LibraryStore::progressChanged);
-    if (m_progress.phase == OrganizeProgress::Phase::sorting)
-        m_clock.record(m_progress.completed, m_clockSource->now());
-    else
-        m_clock = ProgressClock();
-    updateToastHold();
-}
-
-void LibraryStore::setOrganizeTask(const std::optional<TaskHandle>& task)
-{
-    assign(m_organizeTask, task, &LibraryStore::organizeTaskChanged);
-}
-
-void LibraryStore::setCheckingLinks(bool checking)
-{
-    assign(m_isCheckingLinks, checking, &LibraryStore::isCheckingLinksChanged);
-}
-
-void LibraryStore::setLinkCheckDone(qint64 done)
-{
-    assign(m_linkCheckDone, done, &LibraryStore::linkCheckDoneChanged);
-}
-
-void LibraryStore::setLinkCheckTotal(qint64 total)
-{
-    assign(m_linkCheckTotal, total, &LibraryStore::linkCheckTotalChanged);
-}
-
-void LibraryStore::setLinkCheckTask(const std::optional<TaskHandle>& task)
-{
-    assign(m_linkCheckTask, task, &LibraryStore::linkCheckTaskChanged);
-}
-
 void LibraryStore::setSyncLoop(const std::optional<TaskHandle>& task)
 {
     assign(m_syncLoop, task, &LibraryStore::syncLoopChanged);
 }
 
-void LibraryStore::setSaveWork(const std::optional<TaskHandle>& task)
+void LibraryStore::scheduleSpotlightUpdate()
 {
-    assign(m_saveWork, task, &LibraryStore::saveWorkChanged);
+    if (m_isPreview || !m_hasLoaded)
+        return;
+    if (m_spotlightWork)
+        m_spotlightWork->cancel();
+    m_spotlightWork = m_scheduler->after(spotlightDelay, [store = QPointer<LibraryStore>(this)] {
+        if (store)
+            store->m_spotlight->update(store->m_bookmarks, store->m_categories);
+    });
 }
 
 // --- Interface state ---

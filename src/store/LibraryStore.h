@@ -11,6 +11,10 @@
 #include "platform/core/ImportError.h"
 #include "platform/core/TaskHandle.h"
 #include "platform/core/UndoManager.h"
+#include "store/Announce.h"
+#include "store/LibrarySaver.h"
+#include "store/LinkCheckRuns.h"
+#include "store/OrganizeRunState.h"
 #include "store/SearchCache.h"
 #include "store/SidebarItem.h"
 #include "store/SortOrder.h"
@@ -40,7 +44,6 @@
 
 class BrowserSources;
 class Clock;
-class LanguageModel;
 class LinkChecker;
 class OrganizeRuns;
 class Pasteboard;
@@ -156,17 +159,17 @@ public:
     // --- Background work ---
     bool isDiscovering() const { return m_isDiscovering; }
     bool isImporting() const { return m_isImporting; }
-    bool isOrganizing() const { return m_isOrganizing; }
-    bool isReorganizing() const { return m_isReorganizing; }
-    qint64 organizeRun() const { return m_organizeRun; }
-    const OrganizeProgress& progress() const { return m_progress; }
-    const ProgressClock& progressClock() const { return m_clock; }
-    const std::optional<TaskHandle>& organizeTask() const { return m_organizeTask; }
-    bool isCheckingLinks() const { return m_isCheckingLinks; }
-    qint64 linkCheckDone() const { return m_linkCheckDone; }
-    qint64 linkCheckTotal() const { return m_linkCheckTotal; }
-    const std::optional<TaskHandle>& linkCheckTask() const { return m_linkCheckTask; }
-    const std::optional<TaskHandle>& saveWork() const { return m_saveWork; }
+    bool isOrganizing() const { return m_organizeRunState->isOrganizing(); }
+    bool isReorganizing() const { return m_organizeRunState->isReorganizing(); }
+    qint64 organizeRun() const { return m_organizeRunState->organizeRun(); }
+    const OrganizeProgress& progress() const { return m_organizeRunState->progress(); }
+    const ProgressClock& progressClock() const { return m_organizeRunState->progressClock(); }
+    const std::optional<TaskHandle>& organizeTask() const { return m_organizeRunState->organizeTask(); }
+    bool isCheckingLinks() const { return m_linkCheckRuns->isCheckingLinks(); }
+    qint64 linkCheckDone() const { return m_linkCheckRuns->linkCheckDone(); }
+    qint64 linkCheckTotal() const { return m_linkCheckRuns->linkCheckTotal(); }
+    const std::optional<TaskHandle>& linkCheckTask() const { return m_linkCheckRuns->linkCheckTask(); }
+    const std::optional<TaskHandle>& saveWork() const { return m_saver->saveWork(); }
     const std::optional<TaskHandle>& syncLoop() const { return m_syncLoop; }
     const std::optional<TaskHandle>& spotlightWork() const { return m_spotlightWork; }
 
@@ -194,7 +197,7 @@ public:
     // While a run sorts or finishes, the window shows its pill in the toast's place: a toast raised
     // meanwhile waits, and its time starts when the pill goes.
     static bool showsSortingPill(bool isOrganizing, OrganizeProgress::Phase phase);
-    bool isToastHeld() const { return showsSortingPill(m_isOrganizing, m_progress.phase); }
+    bool isToastHeld() const { return showsSortingPill(isOrganizing(), progress().phase); }
     bool hasToastAction() const { return static_cast<bool>(m_toastAction); }
     bool hasLoaded() const { return m_hasLoaded; }
     bool savesBlocked() const { return m_savesBlocked; }
@@ -207,39 +210,19 @@ public:
     UndoManager* undoManager() const { return m_undoManager; }
     void setUndoManager(UndoManager* manager) { m_undoManager = manager; }
 
-    // --- Saving ---
-    // Called after every change of library data: writes a snapshot taken now, 0.4 s later, unless a
-    // newer call replaces it first. Does nothing in preview mode, before the load, or while blocked.
-    void scheduleSave();
+    // --- Saving: forwards to LibrarySaver, which says what each does ---
+    // Called after every change of library data; does nothing in preview mode, before the load,
+    // or while blocked.
+    void scheduleSave() { m_saver->scheduleSave(); }
+    void flushPendingSave() { m_saver->flushPendingSave(); }
+    const std::optional<QString>& saveProblem() const { return m_saver->saveProblem(); }
+    static constexpr std::chrono::seconds saveRetryInterval = LibrarySaver::retryInterval;
+    void retrySave() { m_saver->retrySave(); }
+    bool saveBeforeQuit() { return m_saver->saveBeforeQuit(); }
+    using SessionEnd = LibrarySaver::SessionEnd;
+    SessionEnd saveAtSessionEnd() { return m_saver->saveAtSessionEnd(); }
     // Refreshes the system search index 5 s later, replacing a refresh still waiting.
     void scheduleSpotlightUpdate();
-    // Writes a save still waiting in its delay at once and waits for it (at quit).
-    void flushPendingSave();
-    // While the library cannot be written: why not, as the system says it. Set by a failed write,
-    // cleared by the first that succeeds. Meanwhile the store tries again every 30 s and at the next
-    // change, and the window shows that changes are not being saved.
-    const std::optional<QString>& saveProblem() const { return m_saveProblem; }
-    static constexpr std::chrono::seconds saveRetryInterval{30};
-    // Writes the library now (after its own failure the store does so by itself every 30 s).
-    void retrySave();
-    // At quit: writes at once, and waits for, whatever is not on disk yet (a save waiting in its
-    // delay, writes under way, or the library after a failed write). True when the file holds the
-    // library as it is now, or there is nothing to lose (preview, not loaded, saving blocked since
-    // the load and the library unchanged since); false when the write failed, or saving is blocked
-    // and the library changed since the load (an import), so quitting would lose changes.
-    bool saveBeforeQuit();
-    // What saveAtSessionEnd() did.
-    struct SessionEnd {
-        bool saved = true;   // the library file holds the library, or there was nothing to write
-        QString reason;      // when not: why the library file could not take it
-        QString keptAt;      // when not: the file the whole library went to instead; empty when none could
-        QString keepProblem; // why no such file could be written
-    };
-    // At the end of a session, where nothing may be asked (the session manager's signals): writes
-    // what is not on disk, as saveBeforeQuit() does. When that fails, or saving is off since the
-    // load and the library changed since, writes the whole library to a file of its own instead
-    // (Persistence::keepUnsaved()), once for each state of the library; the next start tells it.
-    SessionEnd saveAtSessionEnd();
     // The settings key of the stamp of the newest kept library told at a start.
     static inline const QString unsavedNoticedKey = QStringLiteral("unsavedLibraryNoticed");
 
@@ -250,6 +233,9 @@ public:
     // After a finished organize run: offers the tip once per user, 3 s later.
     void showFirstRunTipLater();
     QString firstRunTipMessage() const;
+    // Called when a run starts or ends or its phase changes: the toast's time stops while the
+    // sorting pill shows and starts again in full when it goes.
+    void updateToastHold();
 
     // --- Undo ---
     LibraryState currentState() const;
@@ -329,12 +315,12 @@ public:
     void restorePreviousArrangement();
     Arrangement currentArrangement() const;
 
-    // --- Organizing runs (LibraryStoreOrganizeRuns.cpp); OrganizeRuns starts them ---
-    // With the language model, `model` answers its requests (none: the platform's model).
-    void startOrganizeRun(bool useLanguageModel, std::shared_ptr<LanguageModel> model = {});
-    void startSortingRun(bool useLanguageModel, std::shared_ptr<LanguageModel> model = {});
+    // --- What organizing runs work on and how their results enter the library ---
+    // (LibraryStoreOrganize.cpp; the runs themselves and their state are OrganizeRunState's, which
+    // OrganizeRuns starts)
+    OrganizeRunState& organizeRunState() { return *m_organizeRunState; }
     // "about N min left" while sorting, once the progress clock has an estimate.
-    std::optional<QString> timeLeftText() const;
+    std::optional<QString> timeLeftText() const { return m_organizeRunState->timeLeftText(); }
     // Bookmarks without a category that were not placed there by hand.
     qsizetype unsortedCount() const;
     // The last two source folders that say something, joined with " / ".
@@ -361,14 +347,20 @@ public:
     };
     static Filing filed(QList<Bookmark> bookmarks, const QList<BookmarkCategory>& categories,
                         const QHash<QUuid, QString>& assignments, const QHash<QString, QUuid>& learned);
+    // The end of apply(): the filing and its categories, in order of size, in place.
+    void applyFiling(QList<BookmarkCategory> categories, Filing filing, const QString& engineName);
+    // A sorting run's result: each bookmark not placed by hand goes to the category it was assigned
+    // (the catch-all category is made when it is named and missing).
+    void applySorting(const QHash<QUuid, QString>& assignments);
     QList<BookmarkCategory> makeCategories(const QList<ProposedCategory>& proposals,
                                            const QList<Bookmark>& keeping) const;
 
-    // --- Link checks ---
+    // --- Link checks (the runs and their state are LinkCheckRuns') ---
     // Checks every bookmark, or those with the given ids, unless a check is running or there is
     // nothing to check. Cancelling linkCheckTask() stops it.
-    void checkLinks(const std::optional<QSet<QUuid>>& ids = std::nullopt);
-    // Records the bookmarks as checked now and working.
+    void checkLinks(const std::optional<QSet<QUuid>>& ids = std::nullopt) { m_linkCheckRuns->checkLinks(ids); }
+    LinkCheckRuns& linkCheckRuns() { return *m_linkCheckRuns; }
+    // Records the bookmarks as checked now and working (LibraryStoreEditing.cpp).
     void markLinksWorking(const QSet<QUuid>& ids);
     // --- Opening bookmarks (LibraryStoreOpening.cpp): every visit is counted here ---
     // Opens the bookmark's address in the default browser, or in the application given (an
@@ -415,7 +407,8 @@ public:
     // Positions outside the list are ignored; not an undo step.
     void moveCategories(const QSet<qsizetype>& positions, qsizetype destination);
 
-    // --- For the store operations of every subsystem ---
+    // --- The library's write interface: for the store operations of every subsystem ---
+    // (Each announces as the class comment says; the operations save and record undo themselves.)
     void setBookmarks(const QList<Bookmark>& bookmarks);
     void updateBookmarks(const std::function<void(QList<Bookmark>&)>& change); // in place: announces
     void setCategories(const QList<BookmarkCategory>& categories);
@@ -426,20 +419,17 @@ public:
     void setDeletedKeys(const QSet<QString>& keys);
     void setSyncBlockedKeys(const QSet<QString>& keys);
     void setSyncedSources(const QMap<QString, QDateTime>& sources);
+
+    // --- Work flags set by discovery, the import and the sync loop (BrowserSources, the import
+    // operations); the windows only read them ---
     void setDiscovering(bool discovering);
     void setImporting(bool importing);
-    void setOrganizing(bool organizing);
-    void setReorganizing(bool reorganizing);
-    qint64 advanceOrganizeRun() { return ++m_organizeRun; }
-    void setProgress(const OrganizeProgress& progress); // also records or resets the progress clock
-    void setOrganizeTask(const std::optional<TaskHandle>& task);
-    void setCheckingLinks(bool checking);
-    void setLinkCheckDone(qint64 done);
-    void setLinkCheckTotal(qint64 total);
-    void setLinkCheckTask(const std::optional<TaskHandle>& task);
     void setSyncLoop(const std::optional<TaskHandle>& task);
+    // Where a shift-click range starts (the selection operations set it as they go).
     void setSelectionAnchor(const std::optional<QUuid>& id);
-    void setTagEditorTargets(const QSet<QUuid>& ids);
+
+    // --- The store's collaborators and services, for its operations and the strategies it calls ---
+    // (The organize runs' state: organizeRunState(); the link checks': linkCheckRuns().)
     const Clock& clock() const { return *m_clockSource; }
     Scheduler& scheduler() const { return *m_scheduler; }
     Settings& settings() const { return *m_settings; }
@@ -558,13 +548,10 @@ private:
     // Assigns and announces when the value differs.
     template <typename T> void assign(T& field, const T& value, void (LibraryStore::*changed)())
     {
-        const bool differs = !(field == value);
-        field = value;
-        if (differs)
-            emit(this->*changed)();
+        assignAnnouncing(field, value, *this, changed);
     }
 
-    // Start-up load and saving.
+    // Start-up load (saving is LibrarySaver's).
     static QCoro::Task<> runLoad(QPointer<LibraryStore> store);
     // The backup rotation the load held, once `after` has finished.
     static QCoro::Task<> rotateBackupAfter(QPointer<LibraryStore> store, QFuture<void> after);
@@ -573,17 +560,12 @@ private:
     void startAutoSync();
     void setHasLoaded(bool loaded);
     void setSavesBlocked(bool blocked);
-    void setSaveWork(const std::optional<TaskHandle>& task);
-    LibrarySnapshot snapshot(const QDateTime& savedAt) const;
-    void writeNow(const LibrarySnapshot& snapshot);
-    void saveEnded(quint64 serial, bool written, const QString& reason);
-    void setSaveProblem(const std::optional<QString>& reason);
+    void setTagEditorTargets(const QSet<QUuid>& ids);
 
     // Toasts.
     void setToast(const std::optional<Toast>& toast);
     void setToastAction(std::function<void()> action);
     void startToastTimer();
-    void updateToastHold();
     void setTipsRequests(qint64 requests);
 
     // Undo.
@@ -594,29 +576,7 @@ private:
 
     // Organizing.
     void applyArrangement(const Arrangement& arrangement);
-    // `library` and `categories`: as they were when the run started.
-    static QCoro::Task<> runOrganize(QPointer<LibraryStore> store, qint64 run, QList<Bookmark> library,
-                                     QList<BookmarkCategory> categories, Granularity granularity,
-                                     TaskHandle task,
-                                     std::shared_ptr<LanguageModel> model); // none: the rule sorter
-    // Files the result into the library off the main thread, then applies it (if the run is still
-    // the store's); a library changed meanwhile is filed on the main thread.
-    static QCoro::Task<> fileResult(QPointer<LibraryStore> store, qint64 run, OrganizerResult result,
-                                    QList<Bookmark> kept, QHash<QString, QUuid> learned);
-    static QCoro::Task<> runSorting(QPointer<LibraryStore> store, qint64 run, QList<ProposedCategory> proposals,
-                                    QList<OrganizerItem> items, TaskHandle task, std::shared_ptr<LanguageModel> model);
-    void finishOrganizeRun(const OrganizerResult& result, const QList<Bookmark>& kept,
-                           const QHash<QString, QUuid>& learned);
-    void finishOrganizeRun(const QList<BookmarkCategory>& categories, Filing filing,
-                           const QString& engineName);
-    // The end of apply(): the filing and its categories, in order of size, in place.
-    void applyFiling(QList<BookmarkCategory> categories, Filing filing, const QString& engineName);
-    void finishSortingRun(const QHash<QUuid, QString>& assignments, qsizetype itemCount);
 
-    // Link checks.
-    static QCoro::Task<> runLinkCheck(QPointer<LibraryStore> store, std::shared_ptr<LinkChecker> checker,
-                                      QList<std::pair<QUuid, URL>> targets, TaskHandle task);
-    void recordLinkCheck(const QUuid& id, const LinkCheck& result);
     // Editing.
     struct DeletedEntry {
         qsizetype position = 0; // in the library at the deletion
@@ -633,17 +593,7 @@ private:
     std::optional<QString> m_organizedBy;
     bool m_isDiscovering = false;
     bool m_isImporting = false;
-    bool m_isOrganizing = false;
     std::optional<Arrangement> m_previousArrangement;
-    bool m_isReorganizing = false;
-    qint64 m_organizeRun = 0;
-    OrganizeProgress m_progress;
-    ProgressClock m_clock;
-    std::optional<TaskHandle> m_organizeTask;
-    bool m_isCheckingLinks = false;
-    qint64 m_linkCheckDone = 0;
-    qint64 m_linkCheckTotal = 0;
-    std::optional<TaskHandle> m_linkCheckTask;
     std::optional<SidebarItem> m_selection = SidebarItem::all();
     QString m_searchText;
     std::optional<Toast> m_toast;
@@ -663,7 +613,6 @@ private:
     bool m_savesBlocked = false;
     std::function<void()> m_toastAction;
     SortOrder m_sortOrder = SortOrder::imported;
-    std::optional<TaskHandle> m_saveWork;
     QSet<QString> m_deletedKeys;
     QSet<QString> m_syncBlockedKeys;
     QMap<QString, QDateTime> m_syncedSources;
@@ -673,16 +622,6 @@ private:
     std::optional<QUuid> m_selectionAnchor;
     QSet<QUuid> m_tagEditorTargets;
 
-    // The snapshot of the save waiting in its delay, written at quit if it is still waiting.
-    std::optional<LibrarySnapshot> m_waitingSave;
-    std::optional<QString> m_saveProblem;
-    std::optional<TaskHandle> m_saveRetry;
-    quint64 m_writeSerial = 0;   // writes handed to the worker
-    quint64 m_outcomeSerial = 0; // the newest write whose outcome is known
-    quint64 m_changes = 0;       // changes of the library since the load began (scheduleSave() calls)
-    quint64 m_changesAtLoad = 0; // those the load itself made
-    std::optional<std::pair<quint64, QString>> m_keptUnsaved; // the changes kept at a session end, and where
-
     std::shared_ptr<Clock> m_clockSource;
     std::shared_ptr<Scheduler> m_scheduler;
     std::shared_ptr<Settings> m_settings;
@@ -690,13 +629,15 @@ private:
     std::shared_ptr<SymbolPicker> m_symbolPicker;
     std::shared_ptr<OrganizeRuns> m_organizeRuns;
     std::shared_ptr<BrowserSources> m_browserSources;
-    std::shared_ptr<LinkChecker> m_linkChecker; // made on first use when not given
     std::shared_ptr<Workspace> m_workspace;
     std::shared_ptr<Pasteboard> m_pasteboard;
     std::function<QCoro::Task<std::optional<QString>>(QUrl)> m_pageTitle;
     QList<DetectedSource> m_detectedSources;
     QString m_hotKeyText;
     std::unique_ptr<Persistence> m_persistence;
+    std::unique_ptr<LibrarySaver> m_saver; // after the persistence it writes through
+    std::unique_ptr<OrganizeRunState> m_organizeRunState;
+    std::unique_ptr<LinkCheckRuns> m_linkCheckRuns;
 
 public:
     // Folds every group of bookmarks with the same URL::dedupKey() into its first member.

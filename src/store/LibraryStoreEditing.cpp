@@ -1,8 +1,10 @@
 // Changing bookmarks on the user's command: favourites, delete and its restore from the toast,
-// filing by hand with the same-site suggestion, the tag editor, Markdown copies and the reset.
+// filing by hand with the same-site suggestion, the tag editor, Markdown copies, links marked as
+// working, and the reset.
 
 #include "ai/PlatformHosts.h"
 #include "export/LinkFormatter.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Pasteboard.h"
 #include "platform/core/UndoManager.h"
 #include "store/LibraryStore.h"
@@ -169,6 +171,20 @@ void LibraryStore::copyAsMarkdown(const QList<Bookmark>& bookmarks, const std::o
     showToast(QStringLiteral("doc.on.doc"), message);
 }
 
+void LibraryStore::markLinksWorking(const QSet<QUuid>& ids)
+{
+    bool any = false;
+    for (const Bookmark& bookmark : std::as_const(m_bookmarks))
+        any = any || ids.contains(bookmark.id);
+    if (any)
+        updateBookmarks([this, &ids](QList<Bookmark>& bookmarks) {
+            for (Bookmark& bookmark : bookmarks)
+                if (ids.contains(bookmark.id))
+                    bookmark.linkCheck = LinkCheck{m_clockSource->now(), false, std::nullopt};
+        });
+    scheduleSave();
+}
+
 void LibraryStore::resetLibrary()
 {
     // A run still going would file bookmarks or write results into the emptied library.
@@ -200,16 +216,7 @@ void LibraryStore::stopRunsForReset()
 {
     // Like cancelOrganize(), but without putting the previous arrangement back or a toast: the
     // library it belonged to is going.
-    if (m_organizeTask)
-        m_organizeTask->cancel();
-    ++m_organizeRun;
-    m_clock = ProgressClock();
-    setOrganizeTask(std::nullopt);
-    setReorganizing(false);
-    setOrganizing(false);
+    m_organizeRunState->stop();
 
-    if (m_linkCheckTask)
-        m_linkCheckTask->cancel();
-    setLinkCheckTask(std::nullopt);
-    setCheckingLinks(false);
+    m_linkCheckRuns->stop();
 }

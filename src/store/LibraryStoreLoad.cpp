@@ -101,7 +101,7 @@ QCoro::Task<> LibraryStore::runLoad(QPointer<LibraryStore> store)
         store->scheduleSave(); // schedules the search-index refresh too
     else
         store->scheduleSpotlightUpdate();
-    store->m_changesAtLoad = store->m_changes; // what the load changed is no change of the person's
+    store->m_saver->loadEnded(); // what the load changed is no change of the person's
 
     co_await store->discover();
     if (!store)

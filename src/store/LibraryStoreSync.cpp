@@ -19,7 +19,7 @@ QCoro::Task<> LibraryStore::checkForBrowserChanges()
 {
     if (!autoSync())
         co_return;
-    if (!m_hasLoaded || m_isOrganizing || m_isImporting || m_bookmarks.isEmpty() || m_syncedSources.isEmpty())
+    if (!m_hasLoaded || isOrganizing() || m_isImporting || m_bookmarks.isEmpty() || m_syncedSources.isEmpty())
         co_return;
 
     // Only file dates are read here; a file touched within a second of its recorded date is the

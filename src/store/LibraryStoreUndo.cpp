@@ -77,7 +77,7 @@ void LibraryStore::apply(const UndoPatch& patch, const QString& name)
 {
     finishPendingUndo();
     // Before the state is taken, so what the cancellation puts back belongs to the redo step.
-    if (m_isOrganizing)
+    if (isOrganizing())
         cancelOrganize();
     const LibraryState before = currentState();
 

@@ -5,9 +5,9 @@
 class LanguageModel;
 class LibraryStore;
 
-// Starts the organizing runs on the store once the store has decided one may start, choosing the
-// engine for each run: the on-device language model when the "engine" setting allows it and the
-// model is available at that moment, else the built-in rule sorter.
+// Starts the organizing runs on the store (its OrganizeRunState) once the store has decided one may
+// start, choosing the engine for each run: the on-device language model when the "engine" setting
+// allows it and the model is available at that moment, else the built-in rule sorter.
 class OrganizeRuns {
 public:
     virtual ~OrganizeRuns() = default;

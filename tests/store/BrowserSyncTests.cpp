@@ -119,7 +119,7 @@ TEST(BrowserSync, TheCheckWaitsForItsGates)
     };
     const QList<Case> gates = {
         {"autoSync false", [](SyncFixture& f) { f.settings->setBoolean(LibraryStore::autoSyncKey, false); }},
-        {"organizing", [](SyncFixture& f) { f.store->setOrganizing(true); }},
+        {"organizing", [](SyncFixture& f) { f.store->organizeRunState().setOrganizing(true); }},
         {"importing", [](SyncFixture& f) { f.store->setImporting(true); }},
         {"empty library", [](SyncFixture& f) { f.store->setBookmarks({}); }},
         {"nothing imported", [](SyncFixture& f) { f.store->setSyncedSources({}); }},

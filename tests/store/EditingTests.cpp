@@ -393,11 +393,11 @@ TEST(StoreEditing, ResetStopsOrganizingAndLinkChecksWithoutRestoring)
     const TaskHandle organizing = TaskHandle::create();
     const TaskHandle checking = TaskHandle::create();
     f.store->setPreviousArrangement(f.store->currentArrangement());
-    f.store->setOrganizing(true);
-    f.store->setReorganizing(true);
-    f.store->setOrganizeTask(organizing);
-    f.store->setCheckingLinks(true);
-    f.store->setLinkCheckTask(checking);
+    f.store->organizeRunState().setOrganizing(true);
+    f.store->organizeRunState().setReorganizing(true);
+    f.store->organizeRunState().setOrganizeTask(organizing);
+    f.store->linkCheckRuns().setCheckingLinks(true);
+    f.store->linkCheckRuns().setLinkCheckTask(checking);
     const qint64 run = f.store->organizeRun();
 
     f.store->resetLibrary();

@@ -53,8 +53,8 @@ TEST(LibraryStoreState, AnAssignmentAnnouncesOnlyWhenTheValueDiffers)
         {"categories", &LibraryStore::categoriesChanged, [&](LibraryStore& s) { s.setCategories(categories); }},
         {"deleted keys", &LibraryStore::deletedKeysChanged, [](LibraryStore& s) { s.setDeletedKeys({"k"}); }},
         {"progress", &LibraryStore::progressChanged,
-         [](LibraryStore& s) { s.setProgress(OrganizeProgress{OrganizeProgress::Phase::designing, 0, 4, {}, {}}); }},
-        {"organize task", &LibraryStore::organizeTaskChanged, [&](LibraryStore& s) { s.setOrganizeTask(task); }},
+         [](LibraryStore& s) { s.organizeRunState().setProgress(OrganizeProgress{OrganizeProgress::Phase::designing, 0, 4, {}, {}}); }},
+        {"organize task", &LibraryStore::organizeTaskChanged, [&](LibraryStore& s) { s.organizeRunState().setOrganizeTask(task); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -379,7 +379,7 @@ TEST(OrganizeRun, TimeLeftAppearsOnlyWhileSortingWithAnEstimate)
     OrganizeFixture f;
     ASSERT_TRUE(f.store);
     auto report = [&f](OrganizeProgress::Phase phase, qint64 completed) {
-        f.store->setProgress(OrganizeProgress{phase, completed, 1000, {}, {}});
+        f.store->organizeRunState().setProgress(OrganizeProgress{phase, completed, 1000, {}, {}});
     };
     report(OrganizeProgress::Phase::sorting, 0);
     f.clock->advance(10'000);

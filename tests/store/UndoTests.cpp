@@ -132,8 +132,8 @@ TEST(StoreUndo, UndoStopsARunningOrganizeRunFirst)
     UndoFixture f;
     f.store->performUndoable("Add to Favorites", [&] { f.change([](auto& b) { b[1].isFavorite = true; }); });
     const TaskHandle run = TaskHandle::create();
-    f.store->setOrganizing(true);
-    f.store->setOrganizeTask(run);
+    f.store->organizeRunState().setOrganizing(true);
+    f.store->organizeRunState().setOrganizeTask(run);
     const qint64 runNumber = f.store->organizeRun();
 
     f.manager.undo();
@@ -201,8 +201,8 @@ TEST(StoreOrganize, CancellingAReorganizePutsThePreviousArrangementBack)
     // A re-organize run has replaced the filing.
     const BookmarkCategory made = makeCategory("Made");
     f.store->setPreviousArrangement(before);
-    f.store->setOrganizing(true);
-    f.store->setReorganizing(true);
+    f.store->organizeRunState().setOrganizing(true);
+    f.store->organizeRunState().setReorganizing(true);
     f.store->setCategories({made});
     f.change([&](auto& b) {
         b[0].categoryID = made.id;

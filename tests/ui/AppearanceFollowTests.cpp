@@ -262,7 +262,7 @@ TEST(AppearanceFollowTest, LibraryWindowToolbarSidebarAndCards)
 {
     expectFollowsSwitch([](ViewFixture& f) -> QList<QWidget*> {
         f.fillLibrary();
-        f.store->setCheckingLinks(true); // the sidebar's link-check row
+        f.store->linkCheckRuns().setCheckingLinks(true); // the sidebar's link-check row
         f.store->setDetectedSources({source(QStringLiteral("/fake/Bookmarks"), 3)});
         LibraryWindow* window = libraryWindow(f);
         f.store->setSelectedBookmarks({f.at(0).id}); // the selection bar
@@ -320,7 +320,7 @@ TEST(AppearanceFollowTest, OrganizingToastsBannersAndCategorySheets)
         progress.categories = {QStringLiteral("Development"), QStringLiteral("News & Reading")};
         progress.recent = {{f.at(0).id, f.at(0).title, QStringLiteral("Development")},
                            {f.at(1).id, f.at(1).title, QStringLiteral("Elsewhere")}};
-        f.store->setProgress(progress);
+        f.store->organizeRunState().setProgress(progress);
         QList<QWidget*> made;
         const auto add = [&made](QWidget* widget, int width = 0) {
             if (width > 0)

@@ -139,9 +139,9 @@ TEST(BrokenLinksBarTest, CheckAgainIsDisabledWhileAnyCheckRuns)
     f.store->setSelection(SidebarItem::broken());
     BrokenLinksBar bar(*f.store, prompter);
     EXPECT_TRUE(bar.checkAgainButton()->isEnabled());
-    f.store->setCheckingLinks(true);
+    f.store->linkCheckRuns().setCheckingLinks(true);
     EXPECT_FALSE(bar.checkAgainButton()->isEnabled());
-    f.store->setCheckingLinks(false);
+    f.store->linkCheckRuns().setCheckingLinks(false);
     EXPECT_TRUE(bar.checkAgainButton()->isEnabled());
 }
 

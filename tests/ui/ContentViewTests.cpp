@@ -132,8 +132,8 @@ TEST(ContentViewTest, ToastWaitsBehindThePillAndShowsForItsWholeTime)
         };
         if (c.raisedBeforeTheRun)
             raise();
-        root.store->setOrganizing(true);
-        root.store->setProgress(sortingProgress());
+        root.store->organizeRunState().setOrganizing(true);
+        root.store->organizeRunState().setProgress(sortingProgress());
         if (!c.raisedBeforeTheRun)
             raise();
         ASSERT_NE(root.content().pill(), nullptr);
@@ -145,7 +145,7 @@ TEST(ContentViewTest, ToastWaitsBehindThePillAndShowsForItsWholeTime)
 
         root.scheduler->advance(30s); // a long run: the toast is still waiting
         ASSERT_TRUE(root.store->toast().has_value());
-        root.store->setOrganizing(false);
+        root.store->organizeRunState().setOrganizing(false);
         EXPECT_EQ(root.content().pill(), nullptr);
         ASSERT_NE(root.content().toastView(), nullptr);
         EXPECT_TRUE(root.content().toastView()->isVisible());
@@ -161,8 +161,8 @@ TEST(ContentViewTest, PillStopsTheRun)
 {
     Root root;
     root.fillLibrary();
-    root.store->setOrganizing(true);
-    root.store->setProgress(sortingProgress());
+    root.store->organizeRunState().setOrganizing(true);
+    root.store->organizeRunState().setProgress(sortingProgress());
     ASSERT_NE(root.content().pill(), nullptr);
     EXPECT_EQ(root.content().overlay(), nullptr);
     root.content().pill()->stopButton()->click();
@@ -204,16 +204,16 @@ TEST(ContentViewTest, FloatingLayersLeaveNothingBehind)
     ASSERT_EQ(root.content().toastView(), nullptr);
     EXPECT_EQ(onScreen(*root.window), before);
 
-    root.store->setOrganizing(true);
-    root.store->setProgress(sortingProgress());
+    root.store->organizeRunState().setOrganizing(true);
+    root.store->organizeRunState().setProgress(sortingProgress());
     EXPECT_NE(onScreen(*root.window), before);
     OrganizeProgress later = sortingProgress();
     later.completed = 1200;
     later.recent = {{QUuid::createUuid(), QStringLiteral("A much longer title that widens the pill a lot"),
                      QStringLiteral("News")}};
-    root.store->setProgress(later);
+    root.store->organizeRunState().setProgress(later);
     EXPECT_NE(onScreen(*root.window), before);
-    root.store->setOrganizing(false);
+    root.store->organizeRunState().setOrganizing(false);
     EXPECT_EQ(onScreen(*root.window), before);
 }
 
@@ -227,8 +227,8 @@ TEST(ContentViewTest, OverlayWhilePreparingAndDesigning)
     progress.categories = {QStringLiteral("Development"), QStringLiteral("News & Reading"), QStringLiteral("Travel")};
     progress.recent = {{QUuid::createUuid(), QStringLiteral("Hacker News"), QStringLiteral("News & Reading")},
                        {QUuid::createUuid(), QStringLiteral("A page elsewhere"), QStringLiteral("Misc")}};
-    root.store->setOrganizing(true);
-    root.store->setProgress(progress);
+    root.store->organizeRunState().setOrganizing(true);
+    root.store->organizeRunState().setProgress(progress);
     ASSERT_NE(root.content().overlay(), nullptr);
     EXPECT_EQ(root.content().pill(), nullptr);
     EXPECT_EQ(root.content().overlay()->titleLabel()->text(), QStringLiteral("Designing your categories"));
@@ -374,8 +374,8 @@ TEST(ContentViewTest, EscapeCancelsTheRunAndDragsShowTheHighlight)
     root.fillLibrary();
     OrganizeProgress progress;
     progress.phase = OrganizeProgress::Phase::preparing;
-    root.store->setOrganizing(true);
-    root.store->setProgress(progress);
+    root.store->organizeRunState().setOrganizing(true);
+    root.store->organizeRunState().setProgress(progress);
     ASSERT_NE(root.content().overlay(), nullptr);
     QTest::keyClick(root.content().overlay(), Qt::Key_Escape);
     EXPECT_FALSE(root.store->isOrganizing());
@@ -450,10 +450,10 @@ TEST(ContentViewTest, FeedbackPromptHoldsWhileASheetOrRunClaimsTheWindow)
     EXPECT_NE(root.content().feedbackCard(), nullptr);
 
     Prompted running;
-    running.store->setOrganizing(true);
+    running.store->organizeRunState().setOrganizing(true);
     running.activate();
     EXPECT_EQ(running.content().feedbackCard(), nullptr);
-    running.store->setOrganizing(false); // so does a run ending
+    running.store->organizeRunState().setOrganizing(false); // so does a run ending
     running.scheduler->advance(RootPresenter::feedbackPromptDelay);
     EXPECT_NE(running.content().feedbackCard(), nullptr);
 }

@@ -274,7 +274,7 @@ TEST(TextColoursTest, RedAndAccentTextsReadInBothPalettes)
             progress.categories.append(QStringLiteral("Category %1").arg(index));
             progress.recent.append({QUuid::createUuid(), QStringLiteral("Page"), progress.categories.last()});
         }
-        s.store->setProgress(progress);
+        s.store->organizeRunState().setProgress(progress);
         OrganizingOverlay overlay(*s.store);
         overlay.refresh();
         for (const QLabel* label : overlay.findChildren<QLabel*>())

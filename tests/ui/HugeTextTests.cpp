@@ -157,23 +157,23 @@ TEST(HugeTextTest, SearchesSheetsAndFloatingPanelsLayOutOnlyWhatFits)
     const Bookmark first = f.store->bookmarks().first();
 
     const auto designing = [&] {
-        f.store->setOrganizing(true);
+        f.store->organizeRunState().setOrganizing(true);
         OrganizeProgress progress;
         progress.phase = OrganizeProgress::Phase::designing;
         progress.total = 2;
         progress.categories = {f.category.name, f.second.name};
         progress.recent = {{first.id, first.title, f.category.name}};
-        f.store->setProgress(progress);
+        f.store->organizeRunState().setProgress(progress);
     };
     EXPECT_LT(shapedBy(*window, designing), shapedAtMost) << "the organizing overlay";
     const auto sorting = [&] {
         OrganizeProgress progress = f.store->progress();
         progress.phase = OrganizeProgress::Phase::sorting;
         progress.completed = 1;
-        f.store->setProgress(progress);
+        f.store->organizeRunState().setProgress(progress);
     };
     EXPECT_LT(shapedBy(*window, sorting), shapedAtMost) << "the sorting pill";
-    f.store->setOrganizing(false);
+    f.store->organizeRunState().setOrganizing(false);
     const auto toast = [&] {
         f.store->showToast(QStringLiteral("folder"), QStringLiteral("Moved 1 bookmark to ") + f.category.name,
                            QStringLiteral("Move 1 more from ") + f.host, [] {});

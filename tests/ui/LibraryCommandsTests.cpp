@@ -117,14 +117,14 @@ TEST(LibraryCommands, EnablingAndTitlesFollowTheStoreLive)
 
     m.store->setPreviousArrangement(Arrangement{});
     EXPECT_TRUE(m.enabled(Command::restorePreviousArrangement));
-    m.store->setOrganizing(true);
+    m.store->organizeRunState().setOrganizing(true);
     EXPECT_FALSE(m.enabled(Command::organize));
     EXPECT_FALSE(m.enabled(Command::restorePreviousArrangement));
     EXPECT_TRUE(m.enabled(Command::checkForBrokenLinks));
-    m.store->setOrganizing(false);
-    m.store->setCheckingLinks(true);
+    m.store->organizeRunState().setOrganizing(false);
+    m.store->linkCheckRuns().setCheckingLinks(true);
     EXPECT_FALSE(m.enabled(Command::checkForBrokenLinks));
-    m.store->setCheckingLinks(false);
+    m.store->linkCheckRuns().setCheckingLinks(false);
 
     // Deleting every category brings "Organize" back; emptying the library turns its commands off.
     EXPECT_EQ(m.action(Command::organize)->text(), QStringLiteral("Re-&organize Everything…"));

@@ -42,16 +42,16 @@ TEST(ScreenshotTest, LibraryViewLightAndDark)
 TEST(ScreenshotTest, SidebarCheckingLinksAndNewLibrary)
 {
     LibraryShots s;
-    s.store->setCheckingLinks(true);
-    s.store->setLinkCheckTotal(8);
-    s.store->setLinkCheckDone(3);
+    s.store->linkCheckRuns().setCheckingLinks(true);
+    s.store->linkCheckRuns().setLinkCheckTotal(8);
+    s.store->linkCheckRuns().setLinkCheckDone(3);
     {
         SidebarView sidebar(*s.store);
         sidebar.resize(240, 620);
         sidebar.show();
         s.save(sidebar, QStringLiteral("sidebar-checking-links"));
     }
-    s.store->setCheckingLinks(false);
+    s.store->linkCheckRuns().setCheckingLinks(false);
     s.store->setCategories({});
     s.store->setLastOrganized(std::nullopt);
     SidebarView sidebar(*s.store);

@@ -83,9 +83,9 @@ TEST_F(LibraryViewTest, SectionsAndCounts)
     EXPECT_EQ(dev.data(Qt::ToolTipRole).toString(), QStringLiteral("<qt>Code, docs and tools.</qt>"));
     EXPECT_EQ(indexOf(SidebarItem::tag(QStringLiteral("cpp"))).data(Qt::DisplayRole).toString(), QStringLiteral("#cpp"));
     EXPECT_TRUE(indexOf(SidebarItem::broken()).isValid());
-    store->setCheckingLinks(true);
+    store->linkCheckRuns().setCheckingLinks(true);
     EXPECT_FALSE(indexOf(SidebarItem::broken()).isValid());
-    store->setCheckingLinks(false);
+    store->linkCheckRuns().setCheckingLinks(false);
     EXPECT_TRUE(indexOf(SidebarItem::broken()).isValid());
 }
 
@@ -307,9 +307,9 @@ TEST_F(LibraryViewTest, StatusCardButtonsFollowTheStore)
     OrganizeStatusCard* card = sidebar->statusCard();
     EXPECT_EQ(card->organizeButton()->text(), QStringLiteral("Re-organize…"));
     EXPECT_EQ(card->badgeLabel()->text(), QStringLiteral("Built-in rules"));
-    store->setOrganizing(true);
+    store->organizeRunState().setOrganizing(true);
     EXPECT_FALSE(card->organizeButton()->isEnabled());
     EXPECT_TRUE(card->sortButton()->isHidden());
-    store->setOrganizing(false);
+    store->organizeRunState().setOrganizing(false);
     EXPECT_TRUE(card->organizeButton()->isEnabled());
 }

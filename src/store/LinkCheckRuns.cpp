@@ -1,8 +1,10 @@
 // Link-check runs: the store checks all or chosen bookmarks, records each result as it arrives,
 // saves along the way, can be stopped, and ends with one summary toast.
 
-#include "platform/core/Clock.h"
+#include "store/LinkCheckRuns.h"
+
 #include "services/LinkChecker.h"
+#include "store/Announce.h"
 #include "store/LibraryStore.h"
 
 #include <QLocale>
@@ -13,12 +15,17 @@ constexpr qint64 saveEvery = 50; // results between two saves during a run
 
 } // namespace
 
-void LibraryStore::checkLinks(const std::optional<QSet<QUuid>>& ids)
+LinkCheckRuns::LinkCheckRuns(LibraryStore& store, std::shared_ptr<LinkChecker> checker)
+    : m_store(store), m_linkChecker(std::move(checker))
+{
+}
+
+void LinkCheckRuns::checkLinks(const std::optional<QSet<QUuid>>& ids)
 {
     if (m_isCheckingLinks)
         return;
     QList<std::pair<QUuid, URL>> targets;
-    for (const Bookmark& bookmark : std::as_const(m_bookmarks))
+    for (const Bookmark& bookmark : m_store.bookmarks())
         if (!ids || ids->contains(bookmark.id))
             targets.append({bookmark.id, bookmark.url});
     if (targets.isEmpty())
@@ -31,13 +38,13 @@ void LibraryStore::checkLinks(const std::optional<QSet<QUuid>>& ids)
         m_linkChecker = LinkChecker::standard();
     const TaskHandle task = TaskHandle::create();
     // A store that goes away stops its run: the open requests are aborted.
-    connect(this, &QObject::destroyed, [task] { task.cancel(); });
+    QObject::connect(&m_store, &QObject::destroyed, [task] { task.cancel(); });
     setLinkCheckTask(task);
-    runLinkCheck(QPointer<LibraryStore>(this), m_linkChecker, std::move(targets), task);
+    runLinkCheck(QPointer<LibraryStore>(&m_store), m_linkChecker, std::move(targets), task);
 }
 
-QCoro::Task<> LibraryStore::runLinkCheck(QPointer<LibraryStore> store, std::shared_ptr<LinkChecker> checker,
-                                         QList<std::pair<QUuid, URL>> targets, TaskHandle task)
+QCoro::Task<> LinkCheckRuns::runLinkCheck(QPointer<LibraryStore> store, std::shared_ptr<LinkChecker> checker,
+                                          QList<std::pair<QUuid, URL>> targets, TaskHandle task)
 {
     QList<LinkChecker::Target> checks;
     for (const auto& [id, url] : targets)
@@ -48,22 +55,24 @@ QCoro::Task<> LibraryStore::runLinkCheck(QPointer<LibraryStore> store, std::shar
                                                              const LinkChecker::Outcome& outcome) {
         if (!store || task.isCancelled())
             return;
+        LinkCheckRuns& runs = store->linkCheckRuns();
         if (outcome) {
-            store->recordLinkCheck(id, *outcome);
+            runs.recordLinkCheck(id, *outcome);
             return;
         }
         ++*unresolved; // counted in the progress; the bookmark keeps the verdict it had
-        store->setLinkCheckDone(store->m_linkCheckDone + 1);
+        runs.setLinkCheckDone(runs.m_linkCheckDone + 1);
     };
     QCoro::Task<> checking = checker->checkAll(std::move(checks), std::move(record), task);
     co_await checking;
     task.markFinished();
-    if (!store || store->m_linkCheckTask != task)
+    if (!store || store->linkCheckTask() != task)
         co_return; // the library was reset meanwhile; a newer run may own the state now
 
-    const auto broken = std::count_if(store->m_bookmarks.cbegin(), store->m_bookmarks.cend(),
+    const QList<Bookmark>& bookmarks = store->bookmarks();
+    const auto broken = std::count_if(bookmarks.cbegin(), bookmarks.cend(),
                                       [](const Bookmark& b) { return b.linkCheck && b.linkCheck->broken; });
-    store->setCheckingLinks(false);
+    store->linkCheckRuns().setCheckingLinks(false);
     store->scheduleSave();
     if (task.isCancelled())
         co_return;
@@ -90,29 +99,44 @@ QCoro::Task<> LibraryStore::runLinkCheck(QPointer<LibraryStore> store, std::shar
     }
 }
 
-void LibraryStore::recordLinkCheck(const QUuid& id, const LinkCheck& result)
+void LinkCheckRuns::recordLinkCheck(const QUuid& id, const LinkCheck& result)
 {
     setLinkCheckDone(m_linkCheckDone + 1);
-    const auto found = std::find_if(m_bookmarks.cbegin(), m_bookmarks.cend(),
+    const QList<Bookmark>& bookmarks = m_store.bookmarks();
+    const auto found = std::find_if(bookmarks.cbegin(), bookmarks.cend(),
                                     [&id](const Bookmark& b) { return b.id == id; });
-    if (found == m_bookmarks.cend())
+    if (found == bookmarks.cend())
         return; // deleted during the run: counted, not kept
-    const qsizetype index = found - m_bookmarks.cbegin();
-    updateBookmarks([index, &result](QList<Bookmark>& bookmarks) { bookmarks[index].linkCheck = result; });
+    const qsizetype index = found - bookmarks.cbegin();
+    m_store.updateBookmarks([index, &result](QList<Bookmark>& list) { list[index].linkCheck = result; });
     if (m_linkCheckDone % saveEvery == 0)
-        scheduleSave();
+        m_store.scheduleSave();
 }
 
-void LibraryStore::markLinksWorking(const QSet<QUuid>& ids)
+void LinkCheckRuns::stop()
 {
-    bool any = false;
-    for (const Bookmark& bookmark : std::as_const(m_bookmarks))
-        any = any || ids.contains(bookmark.id);
-    if (any)
-        updateBookmarks([this, &ids](QList<Bookmark>& bookmarks) {
-            for (Bookmark& bookmark : bookmarks)
-                if (ids.contains(bookmark.id))
-                    bookmark.linkCheck = LinkCheck{m_clockSource->now(), false, std::nullopt};
-        });
-    scheduleSave();
+    if (m_linkCheckTask)
+        m_linkCheckTask->cancel();
+    setLinkCheckTask(std::nullopt);
+    setCheckingLinks(false);
+}
+
+void LinkCheckRuns::setCheckingLinks(bool checking)
+{
+    assignAnnouncing(m_isCheckingLinks, checking, m_store, &LibraryStore::isCheckingLinksChanged);
+}
+
+void LinkCheckRuns::setLinkCheckDone(qint64 done)
+{
+    assignAnnouncing(m_linkCheckDone, done, m_store, &LibraryStore::linkCheckDoneChanged);
+}
+
+void LinkCheckRuns::setLinkCheckTotal(qint64 total)
+{
+    assignAnnouncing(m_linkCheckTotal, total, m_store, &LibraryStore::linkCheckTotalChanged);
+}
+
+void LinkCheckRuns::setLinkCheckTask(const std::optional<TaskHandle>& task)
+{
+    assignAnnouncing(m_linkCheckTask, task, m_store, &LibraryStore::linkCheckTaskChanged);
 }

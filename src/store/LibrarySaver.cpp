@@ -1,8 +1,11 @@
-// Debounced saving of the library and the delayed refresh of the system search index.
+// Debounced saving of the library, the retry after a failed write, and the saves at quit and at the
+// end of a session.
+
+#include "store/LibrarySaver.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/Scheduler.h"
-#include "platform/core/SpotlightIndex.h"
+#include "store/Announce.h"
 #include "store/LibraryStore.h"
 #include "store/Persistence.h"
 
@@ -16,7 +19,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto saveDelay = 400ms;
-constexpr auto spotlightDelay = 5s;
 
 // What became of a write. One that ended in an exception (the worker hands it to the future) failed
 // like any other: the library stays in memory, and the window says so.
@@ -33,60 +35,62 @@ Persistence::SaveResult outcomeOf(const QFuture<Persistence::SaveResult>& write)
 
 } // namespace
 
-void LibraryStore::scheduleSave()
+void LibrarySaver::scheduleSave()
 {
-    if (m_isPreview || !m_hasLoaded)
+    if (m_store.isPreview() || !m_store.hasLoaded())
         return;
     ++m_changes; // counted also while saving is off: quitting would lose them
-    if (m_savesBlocked)
+    if (m_store.savesBlocked())
         return;
-    scheduleSpotlightUpdate();
+    m_store.scheduleSpotlightUpdate();
     if (m_saveWork)
         m_saveWork->cancel();
 
     // Taken now: later changes reach the file through their own call.
-    LibrarySnapshot pending = snapshot(m_clockSource->now());
+    LibrarySnapshot pending = snapshot(m_store.clock().now());
     m_waitingSave = pending;
-    const TaskHandle task = m_scheduler->after(saveDelay, [store = QPointer<LibraryStore>(this), pending] {
+    // The saver lives as long as its store.
+    const TaskHandle task = m_store.scheduler().after(saveDelay, [store = QPointer<LibraryStore>(&m_store), this, pending] {
         if (!store) // the store wrote the waiting save itself when it went away
             return;
-        store->m_waitingSave.reset();
-        store->writeNow(pending);
+        m_waitingSave.reset();
+        writeNow(pending);
     });
     setSaveWork(task);
 }
 
-LibrarySnapshot LibraryStore::snapshot(const QDateTime& savedAt) const
+LibrarySnapshot LibrarySaver::snapshot(const QDateTime& savedAt) const
 {
     LibrarySnapshot result;
     result.version = LibrarySnapshot::currentVersion;
-    result.bookmarks = m_bookmarks;
-    result.categories = m_categories;
-    result.lastOrganized = m_lastOrganized;
+    result.bookmarks = m_store.bookmarks();
+    result.categories = m_store.categories();
+    result.lastOrganized = m_store.lastOrganized();
     result.lastImported = savedAt;
-    result.organizedBy = m_organizedBy;
-    result.deletedKeys = QStringList(m_deletedKeys.cbegin(), m_deletedKeys.cend()); // always written
-    result.syncedSources = m_syncedSources;                                         // always written
-    result.previousArrangement = m_previousArrangement;
-    if (!m_syncBlockedKeys.isEmpty())
-        result.syncBlockedKeys = QStringList(m_syncBlockedKeys.cbegin(), m_syncBlockedKeys.cend());
+    result.organizedBy = m_store.organizedBy();
+    const QSet<QString>& deletedKeys = m_store.deletedKeys();
+    result.deletedKeys = QStringList(deletedKeys.cbegin(), deletedKeys.cend()); // always written
+    result.syncedSources = m_store.syncedSources();                             // always written
+    result.previousArrangement = m_store.previousArrangement();
+    if (const QSet<QString>& blocked = m_store.syncBlockedKeys(); !blocked.isEmpty())
+        result.syncBlockedKeys = QStringList(blocked.cbegin(), blocked.cend());
     return result;
 }
 
-void LibraryStore::writeNow(const LibrarySnapshot& pending)
+void LibrarySaver::writeNow(const LibrarySnapshot& pending)
 {
     // Writes reach the worker in the order they were scheduled, so the last snapshot is the last
     // one written. The outcome comes back on the main thread, and only while the store exists.
     const quint64 serial = ++m_writeSerial;
-    m_persistence->save(pending).then(this, [this, serial](const QFuture<Persistence::SaveResult>& write) {
+    m_store.persistence().save(pending).then(&m_store, [this, serial](const QFuture<Persistence::SaveResult>& write) {
         const Persistence::SaveResult result = outcomeOf(write);
         saveEnded(serial, result.written, result.reason);
     });
 }
 
-void LibraryStore::saveEnded(quint64 serial, bool written, const QString& reason)
+void LibrarySaver::saveEnded(quint64 serial, bool written, const QString& reason)
 {
-    emit saveFinished(written);
+    emit m_store.saveFinished(written);
     if (serial <= m_outcomeSerial)
         return; // the outcome of a newer write is known already (one made at quit)
     m_outcomeSerial = serial;
@@ -101,31 +105,36 @@ void LibraryStore::saveEnded(quint64 serial, bool written, const QString& reason
     // the next change, so edits made meanwhile reach the disk once it can be written. The toast
     // tells the start of a run of failures.
     if (!m_saveProblem)
-        showToast(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Couldn't save your library"));
+        m_store.showToast(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Couldn't save your library"));
     setSaveProblem(reason.isEmpty() ? QStringLiteral("The library file couldn't be written.") : reason);
-    m_saveRetry = m_scheduler->after(saveRetryInterval, [store = QPointer<LibraryStore>(this)] {
+    m_saveRetry = m_store.scheduler().after(retryInterval, [store = QPointer<LibraryStore>(&m_store)] {
         if (store)
             store->retrySave();
     });
 }
 
-void LibraryStore::setSaveProblem(const std::optional<QString>& reason)
+void LibrarySaver::setSaveWork(const std::optional<TaskHandle>& task)
 {
-    assign(m_saveProblem, reason, &LibraryStore::saveProblemChanged);
+    assignAnnouncing(m_saveWork, task, m_store, &LibraryStore::saveWorkChanged);
 }
 
-void LibraryStore::retrySave()
+void LibrarySaver::setSaveProblem(const std::optional<QString>& reason)
 {
-    if (m_isPreview || !m_hasLoaded || m_savesBlocked || m_waitingSave)
+    assignAnnouncing(m_saveProblem, reason, m_store, &LibraryStore::saveProblemChanged);
+}
+
+void LibrarySaver::retrySave()
+{
+    if (m_store.isPreview() || !m_store.hasLoaded() || m_store.savesBlocked() || m_waitingSave)
         return; // a save waiting in its delay writes the same library in a moment
-    writeNow(snapshot(m_clockSource->now()));
+    writeNow(snapshot(m_store.clock().now()));
 }
 
-bool LibraryStore::saveBeforeQuit()
+bool LibrarySaver::saveBeforeQuit()
 {
-    if (m_isPreview || !m_hasLoaded)
+    if (m_store.isPreview() || !m_store.hasLoaded())
         return true;
-    if (m_savesBlocked) // nothing is written this run: only changes since the load would be lost
+    if (m_store.savesBlocked()) // nothing is written this run: only changes since the load would be lost
         return m_changes == m_changesAtLoad;
     const bool writing = m_writeSerial > m_outcomeSerial;
     if (!m_waitingSave && !m_saveProblem && !writing)
@@ -135,18 +144,18 @@ bool LibraryStore::saveBeforeQuit()
     m_waitingSave.reset();
     // Queued behind any write under way, so its outcome is the outcome of all of them.
     const quint64 serial = ++m_writeSerial;
-    const Persistence::SaveResult result = outcomeOf(m_persistence->save(snapshot(m_clockSource->now())));
+    const Persistence::SaveResult result = outcomeOf(m_store.persistence().save(snapshot(m_store.clock().now())));
     saveEnded(serial, result.written, result.reason);
     return result.written;
 }
 
-LibraryStore::SessionEnd LibraryStore::saveAtSessionEnd()
+LibrarySaver::SessionEnd LibrarySaver::saveAtSessionEnd()
 {
     SessionEnd end;
     if (saveBeforeQuit())
         return end;
     end.saved = false;
-    end.reason = m_savesBlocked ? Persistence::savingOffReason : m_saveProblem.value_or(QString());
+    end.reason = m_store.savesBlocked() ? Persistence::savingOffReason : m_saveProblem.value_or(QString());
     // Once for each state of the library: a second signal finds this one kept already.
     if (m_keptUnsaved && m_keptUnsaved->first == m_changes) {
         end.keptAt = m_keptUnsaved->second;
@@ -154,7 +163,7 @@ LibraryStore::SessionEnd LibraryStore::saveAtSessionEnd()
     }
     try {
         const Persistence::KeepResult kept =
-            m_persistence->keepUnsaved(snapshot(m_clockSource->now())).result();
+            m_store.persistence().keepUnsaved(snapshot(m_store.clock().now())).result();
         end.keptAt = kept.path;
         end.keepProblem = kept.reason;
     } catch (const std::bad_alloc&) {
@@ -167,7 +176,7 @@ LibraryStore::SessionEnd LibraryStore::saveAtSessionEnd()
     return end;
 }
 
-void LibraryStore::flushPendingSave()
+void LibrarySaver::flushPendingSave()
 {
     if (!m_waitingSave)
         return;
@@ -175,17 +184,13 @@ void LibraryStore::flushPendingSave()
         m_saveWork->cancel();
     const LibrarySnapshot pending = std::move(*m_waitingSave);
     m_waitingSave.reset();
-    outcomeOf(m_persistence->save(pending));
+    outcomeOf(m_store.persistence().save(pending));
 }
 
-void LibraryStore::scheduleSpotlightUpdate()
+void LibrarySaver::stopTimers()
 {
-    if (m_isPreview || !m_hasLoaded)
-        return;
-    if (m_spotlightWork)
-        m_spotlightWork->cancel();
-    m_spotlightWork = m_scheduler->after(spotlightDelay, [store = QPointer<LibraryStore>(this)] {
-        if (store)
-            store->m_spotlight->update(store->m_bookmarks, store->m_categories);
-    });
+    if (m_saveWork)
+        m_saveWork->cancel();
+    if (m_saveRetry)
+        m_saveRetry->cancel();
 }
