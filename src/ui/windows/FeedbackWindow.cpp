@@ -150,9 +150,9 @@ FeedbackWindow::FeedbackWindow(FeedbackPresenter& presenter, QWidget* parent)
     }
     WindowKeys::closeWith(this, [this] { m_presenter.cancel(); });
 
-    connect(&m_presenter, &FeedbackPresenter::changed, this, &FeedbackWindow::update);
+    connect(&m_presenter, &FeedbackPresenter::changed, this, &FeedbackWindow::showState);
     connect(&m_presenter, &FeedbackPresenter::closeRequested, this, &QWidget::close);
-    update();
+    showState();
 }
 
 QWidget* FeedbackWindow::buildForm()
@@ -207,7 +207,7 @@ QWidget* FeedbackWindow::buildForm()
             const QSignalBlocker blocker(m_message);
             m_message->setPlainText(m_presenter.report().message);
             m_message->moveCursor(QTextCursor::End);
-            update();
+            showState();
         }
     });
 
@@ -306,7 +306,7 @@ bool FeedbackWindow::showsThanks() const
     return m_pages->currentWidget() == m_thanks;
 }
 
-void FeedbackWindow::update()
+void FeedbackWindow::showState()
 {
     using Phase = FeedbackPresenter::Phase;
     const Feedback::Report& report = m_presenter.report();
