@@ -268,14 +268,38 @@ __attribute__((target("avx2"))) qsizetype indexOfWide(const char16_t* h, qsizety
 {
     return pairSearch<Lanes256>(h, i, last, p, rest);
 }
-
-const bool hasAVX2 = __builtin_cpu_supports("avx2");
 #endif
+
+Vectors widestOffered()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx2"))
+        return Vectors::avx2;
+#endif
+#ifdef __SSE2__
+    return Vectors::sse2;
+#else
+    return Vectors::none;
+#endif
+}
+
+const Vectors widest = widestOffered();
 
 } // namespace
 
+Vectors widestVectors()
+{
+    return widest;
+}
+
 qsizetype indexOf(QStringView text, QStringView part, qsizetype from)
 {
+    return indexOf(text, part, from, widest);
+}
+
+qsizetype indexOf(QStringView text, QStringView part, qsizetype from, Vectors vectors)
+{
+    vectors = std::min(vectors, widest);
     const qsizetype length = part.size();
     if (from < 0)
         from = 0;
@@ -288,7 +312,7 @@ qsizetype indexOf(QStringView text, QStringView part, qsizetype from)
         qsizetype i = from;
 #ifdef __SSE2__
         const __m128i unit = _mm_set1_epi16(static_cast<short>(p[0]));
-        for (; i + 8 <= text.size(); i += 8) {
+        for (; vectors >= Vectors::sse2 && i + 8 <= text.size(); i += 8) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
             const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(a, unit)));
             if (mask != 0)
@@ -303,15 +327,18 @@ qsizetype indexOf(QStringView text, QStringView part, qsizetype from)
     const qsizetype rest = length - 2;
     qsizetype i = from;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (hasAVX2) {
+    if (vectors >= Vectors::avx2) {
         const qsizetype found = indexOfWide(h, i, last, p, rest);
         if (found >= 0)
             return found;
     }
 #endif
 #ifdef __SSE2__
-    if (const qsizetype found = pairSearch<Lanes128>(h, i, last, p, rest); found >= 0)
-        return found;
+    if (vectors >= Vectors::sse2) {
+        const qsizetype found = pairSearch<Lanes128>(h, i, last, p, rest);
+        if (found >= 0)
+            return found;
+    }
 #endif
     for (; i <= last; ++i)
         if (h[i] == p[0] && h[i + 1] == p[1] && sameUnits(h + i + 2, p + 2, rest))
