@@ -5,6 +5,7 @@
 #include "ai/PlatformHosts.h"
 #include "models/SeededGenerator.h"
 #include "models/Text.h"
+#include "platform/core/BackgroundPool.h"
 #include "platform/core/ImportError.h"
 #include "platform/core/PlatformWording.h"
 
@@ -311,15 +312,16 @@ QCoro::Task<QList<ProposedCategory>> FoundationModelOrganizer::designTaxonomy(QL
 {
     LanguageModel::Request request = planRequest(items, granularity);
     // The model blocks its thread while it answers; the main thread stays free.
-    QFuture<Outcome> work = QtConcurrent::run([model, request = std::move(request), cancelled]() {
-        Outcome outcome;
-        try {
-            outcome.content = model->respond(request, cancelled);
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        return outcome;
-    });
+    QFuture<Outcome> work =
+        QtConcurrent::run(BackgroundPool::instance(), [model, request = std::move(request), cancelled]() {
+            Outcome outcome;
+            try {
+                outcome.content = model->respond(request, cancelled);
+            } catch (...) {
+                outcome.error = std::current_exception();
+            }
+            return outcome;
+        });
     const Outcome outcome = co_await work;
     if (outcome.error)
         std::rethrow_exception(outcome.error);

@@ -202,33 +202,104 @@ inline qsizetype firstWhole(const char16_t* h, qsizetype i, unsigned mask, const
     return -1;
 }
 
+#ifdef __SSE2__
+// Eight places at a time, for the search for a part of two units or more: whether the first two
+// units of the part stand at each place, two bits per place.
+struct Lanes128 {
+    static constexpr qsizetype places = 8;
+    __m128i first;
+    __m128i second;
+    explicit Lanes128(const char16_t* p)
+        : first(_mm_set1_epi16(static_cast<short>(p[0]))), second(_mm_set1_epi16(static_cast<short>(p[1])))
+    {
+    }
+    unsigned pairs(const char16_t* at) const
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, first), _mm_cmpeq_epi16(b, second))));
+    }
+};
+#endif
+
 #if defined(__x86_64__) && defined(__GNUC__)
-// The search for a part of two units or more, sixteen places at a time, on processors with AVX2
-// (most since 2013): a search scans megabytes of text per keystroke. The place found, or −1 with
-// `i` where the places left are fewer than sixteen.
-__attribute__((target("avx2"))) qsizetype indexOfWide(const char16_t* h, qsizetype& i, qsizetype last,
-                                                      const char16_t* p, qsizetype rest)
-{
-    const __m256i first = _mm256_set1_epi16(static_cast<short>(p[0]));
-    const __m256i second = _mm256_set1_epi16(static_cast<short>(p[1]));
-    for (; i + 16 <= last + 1; i += 16) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + i + 1));
-        const auto mask = static_cast<unsigned>(
+// Sixteen places at a time, on processors with AVX2 (most since 2013): a search scans megabytes of
+// text per keystroke. Only code compiled for AVX2 (pairSearch() inlined into indexOfWide()) uses it.
+struct Lanes256 {
+    static constexpr qsizetype places = 16;
+    __m256i first;
+    __m256i second;
+    __attribute__((target("avx2"))) explicit Lanes256(const char16_t* p)
+        : first(_mm256_set1_epi16(static_cast<short>(p[0]))),
+          second(_mm256_set1_epi16(static_cast<short>(p[1])))
+    {
+    }
+    __attribute__((target("avx2"))) unsigned pairs(const char16_t* at) const
+    {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+        return static_cast<unsigned>(
             _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi16(a, first), _mm256_cmpeq_epi16(b, second))));
+    }
+};
+#endif
+
+// The search for a part of two units or more, Lanes::places places at a time: where the first two
+// units both match, the rest is compared. The place found, or −1 with `i` where the places left
+// are fewer than Lanes::places. Always inline, so that it is compiled for the instructions of the
+// function it is inlined into.
+template <typename Lanes>
+__attribute__((always_inline)) inline qsizetype pairSearch(const char16_t* h, qsizetype& i, qsizetype last,
+                                                           const char16_t* p, qsizetype rest)
+{
+    const Lanes lanes(p);
+    for (; i + Lanes::places <= last + 1; i += Lanes::places) {
+        const unsigned mask = lanes.pairs(h + i);
         if (const qsizetype at = mask ? firstWhole(h, i, mask, p, rest) : -1; at >= 0)
             return at;
     }
     return -1;
 }
 
-const bool hasAVX2 = __builtin_cpu_supports("avx2");
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) qsizetype indexOfWide(const char16_t* h, qsizetype& i, qsizetype last,
+                                                      const char16_t* p, qsizetype rest)
+{
+    return pairSearch<Lanes256>(h, i, last, p, rest);
+}
 #endif
+
+Vectors widestOffered()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx2"))
+        return Vectors::avx2;
+#endif
+#ifdef __SSE2__
+    return Vectors::sse2;
+#else
+    return Vectors::none;
+#endif
+}
+
+const Vectors widest = widestOffered();
 
 } // namespace
 
+Vectors widestVectors()
+{
+    return widest;
+}
+
 qsizetype indexOf(QStringView text, QStringView part, qsizetype from)
 {
+    return indexOf(text, part, from, widest);
+}
+
+qsizetype indexOf(QStringView text, QStringView part, qsizetype from, Vectors vectors)
+{
+    vectors = std::min(vectors, widest);
     const qsizetype length = part.size();
     if (from < 0)
         from = 0;
@@ -241,7 +312,7 @@ qsizetype indexOf(QStringView text, QStringView part, qsizetype from)
         qsizetype i = from;
 #ifdef __SSE2__
         const __m128i unit = _mm_set1_epi16(static_cast<short>(p[0]));
-        for (; i + 8 <= text.size(); i += 8) {
+        for (; vectors >= Vectors::sse2 && i + 8 <= text.size(); i += 8) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
             const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(a, unit)));
             if (mask != 0)
@@ -256,23 +327,17 @@ qsizetype indexOf(QStringView text, QStringView part, qsizetype from)
     const qsizetype rest = length - 2;
     qsizetype i = from;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (hasAVX2) {
+    if (vectors >= Vectors::avx2) {
         const qsizetype found = indexOfWide(h, i, last, p, rest);
         if (found >= 0)
             return found;
     }
 #endif
 #ifdef __SSE2__
-    // Eight places at a time: where the first two units both match, compare the rest.
-    const __m128i first = _mm_set1_epi16(static_cast<short>(p[0]));
-    const __m128i second = _mm_set1_epi16(static_cast<short>(p[1]));
-    for (; i + 8 <= last + 1; i += 8) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + 1));
-        const auto mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, first), _mm_cmpeq_epi16(b, second))));
-        if (const qsizetype at = mask ? firstWhole(h, i, mask, p, rest) : -1; at >= 0)
-            return at;
+    if (vectors >= Vectors::sse2) {
+        const qsizetype found = pairSearch<Lanes128>(h, i, last, p, rest);
+        if (found >= 0)
+            return found;
     }
 #endif
     for (; i <= last; ++i)

@@ -68,6 +68,12 @@ bool isCharacterBoundary(QStringView text, qsizetype position);
 // QStringView::indexOf() for the short words of a search: a vectorised search for the first unit,
 // then a comparison of the rest.
 qsizetype indexOf(QStringView text, QStringView part, qsizetype from = 0);
+// The vector instructions indexOf() searches with, narrowest first: the widest the processor offers,
+// or, for tests of every way through the search, a narrower one asked for by name.
+enum class Vectors { none, sse2, avx2 };
+Vectors widestVectors();
+// indexOf() with vectors no wider than `vectors` (nor than the processor offers).
+qsizetype indexOf(QStringView text, QStringView part, qsizetype from, Vectors vectors);
 
 // Whether two texts hold the same units: a loop the compiler keeps inline, quicker than a library
 // comparison for the short words of a search.

@@ -528,7 +528,7 @@ bool parse(simdjson::dom::parser& parser, const QByteArray& bytes, element& root
         LargePages::prefer(parser.implementation->structural_indexes.get(), (capacity + 1) * sizeof(uint32_t));
     } // otherwise the parse allocates what it needs, or fails as it would have
     // The parser reads a few bytes past the end; a buffer with that much spare capacity after its
-    // data is used as it is (FileSystem::readAll leaves it), any other is copied first. (capacity()
+    // data is used as it is (FileSystem::readFile leaves it), any other is copied first. (capacity()
     // counts free space before the data too, which the parser cannot read into; the data pointer,
     // which tells them apart, is reached through a second reference to the same bytes.)
     QByteArray shared = bytes;

@@ -18,7 +18,10 @@
 // Owns the library folder: reads the library file once at start-up (setting aside a file it cannot
 // use and offering the backup instead), keeps the backup, and writes the library file at every save.
 // All file work runs on one serial worker off the main thread, in the order the calls were made,
-// so the snapshot of the last save call is the last one written. Nothing here throws.
+// so the snapshot of the last save call is the last one written. A file that cannot be read or
+// written comes back as a result, and so does running out of memory while the library is read or
+// encoded: that is caught here (a Locked load; a save or keepUnsaved() that writes nothing, with
+// its reason; a backup rotation that leaves the backup as it is).
 class Persistence {
 public:
     static inline const QString libraryFileName = QStringLiteral("library.json");

@@ -4,6 +4,8 @@
 #include <QTextBoundaryFinder>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 TEST(Text, LowerCasingIsTheFullMappingInEveryLocale)
 {
     EXPECT_EQ(Text::lowercased(QStringLiteral("İSTANBUL")), QStringLiteral("i\u0307stanbul"));
@@ -174,26 +176,78 @@ TEST(SeededGenerator, ShortListsTakeNoDraw)
         EXPECT_LT(generator.below(bound), bound);
 }
 
-TEST(Text, IndexOfAgreesWithQt)
+namespace {
+
+// The place of `part` in `text` at or after `from`, tried at every place in turn.
+qsizetype plainIndexOf(QStringView text, QStringView part, qsizetype from)
 {
-    // Random texts over a small alphabet so that partial matches are common, across the lengths
-    // where the sixteen- and eight-units-at-a-time searches hand over to the unit-by-unit one.
-    quint32 state = 12345;
-    auto next = [&state] {
-        state = state * 1103515245u + 12345u;
-        return state >> 16;
+    for (qsizetype at = std::max<qsizetype>(from, 0); at + part.size() <= text.size(); ++at)
+        if (text.sliced(at, part.size()) == part)
+            return at;
+    return -1;
+}
+
+} // namespace
+
+TEST(Text, IndexOfAgreesWithAPlainSearchAtEveryVectorWidth)
+{
+    // Every way through the search, also on a processor that would take a wider one: the widest
+    // (the processor's, sixteen places at a time with AVX2), eight at a time and one by one.
+    const struct {
+        Text::Vectors vectors;
+        const char* name;
+    } widths[] = {
+        {Text::Vectors::avx2, "avx2"},
+        {Text::Vectors::sse2, "sse2"},
+        {Text::Vectors::none, "none"},
     };
+    // Texts over a small alphabet so that partial matches are common.
     const QString alphabet = QStringLiteral("ab\u00e9\U0001F600");
-    for (int round = 0; round < 6000; ++round) {
-        QString text, part;
-        const int textLength = static_cast<int>(next() % 80);
-        const int partLength = 1 + static_cast<int>(next() % 4);
-        for (int i = 0; i < textLength; ++i)
-            text += alphabet[static_cast<qsizetype>(next() % alphabet.size())];
-        for (int i = 0; i < partLength; ++i)
-            part += alphabet[static_cast<qsizetype>(next() % alphabet.size())];
-        const qsizetype from = static_cast<qsizetype>(next() % 5);
-        ASSERT_EQ(Text::indexOf(text, part, from), QStringView(text).indexOf(part, from))
-            << text.toStdString() << " / " << part.toStdString() << " from " << from;
+    for (const auto& width : widths) {
+        SCOPED_TRACE(width.name);
+        quint32 state = 12345;
+        auto next = [&state] {
+            state = state * 1103515245u + 12345u;
+            return state >> 16;
+        };
+        auto randomText = [&](int length) {
+            QString text;
+            for (int i = 0; i < length; ++i)
+                text += alphabet[static_cast<qsizetype>(next() % alphabet.size())];
+            return text;
+        };
+        // Short parts in random texts, across the lengths where the sixteen- and
+        // eight-places-at-a-time searches hand over to the place-by-place one.
+        for (int round = 0; round < 6000; ++round) {
+            const QString text = randomText(static_cast<int>(next() % 80));
+            const QString part = randomText(1 + static_cast<int>(next() % 4));
+            const qsizetype from = static_cast<qsizetype>(next() % 5);
+            ASSERT_EQ(Text::indexOf(text, part, from, width.vectors), QStringView(text).indexOf(part, from))
+                << text.toStdString() << " / " << part.toStdString() << " from " << from;
+        }
+        // Parts of 1 to 40 units from every start up to 70, so across several vectors: taken from
+        // the text at places from the start on (found there or before), or the same with the last
+        // unit changed to one the text never holds (only the first units match).
+        const QString base = randomText(140);
+        const qsizetype afterStart[] = {0, 1, 7, 8, 9, 15, 16, 17, 31, 40};
+        for (qsizetype length = 1; length <= 40; ++length) {
+            for (qsizetype from = 0; from <= 70; ++from) {
+                // The text ends at varying distances from the start, so each search's last
+                // places are left over for the narrower ones.
+                const QString text = base.left(72 + (length * 3 + from) % 64);
+                for (const qsizetype after : afterStart) {
+                    if (from + after + length > text.size())
+                        continue;
+                    const QString found = text.mid(from + after, length);
+                    const QString missed = found.left(length - 1) + u'z';
+                    for (const QString& part : {found, missed})
+                        ASSERT_EQ(Text::indexOf(text, part, from, width.vectors), plainIndexOf(text, part, from))
+                            << text.toStdString() << " / " << part.toStdString() << " from " << from;
+                }
+            }
+        }
     }
+    // Without a width asked for, the processor's widest.
+    const QString text = QStringLiteral("abab\u00e9ab\u00e9ab\u00e9ab\u00e9ab\u00e9abba");
+    EXPECT_EQ(Text::indexOf(text, QStringLiteral("abba")), plainIndexOf(text, QStringLiteral("abba"), 0));
 }

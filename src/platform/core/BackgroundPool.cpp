@@ -7,8 +7,10 @@ QThreadPool* BackgroundPool::instance()
 {
     static QThreadPool* const pool = [] {
         auto* made = new QThreadPool; // never deleted: work may still be queued at exit
-        // One thread more than the cores: a task that shares its work out over the pool (the search
-        // records made after the load) holds its thread while it waits, and every core stays busy.
+        // One thread more than the cores. Work is shared out over the pool in chunks only by the main
+        // thread (a keystroke's scoring, collation keys), which does chunks itself while it waits; a
+        // long task (the search records made after the load, reading sources, organizing) may hold a
+        // pool thread meanwhile, and the extra thread leaves the chunks a thread per core even then.
         // One core gets one thread, and no work is shared out.
         const int cores = std::max(1, QThread::idealThreadCount());
         made->setMaxThreadCount(cores > 1 ? cores + 1 : 1);

@@ -14,7 +14,7 @@ namespace FileSystem {
 
 bool exists(const QString& path);
 
-// Spare capacity readAll() leaves after the data (see LibraryFile::decode).
+// Spare capacity readFile() leaves after the data (see LibraryFile::decode).
 inline constexpr qsizetype readPadding = 64;
 
 // Opens a file for reading without ever waiting: a named pipe, a device or a socket is refused

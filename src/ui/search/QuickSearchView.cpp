@@ -228,14 +228,14 @@ QuickSearchView::QuickSearchView(LibraryStore& store, QuickSearchModel::Flavor f
 
     connect(m_field, &QLineEdit::textChanged, m_model, &QuickSearchModel::setQuery);
     connect(m_field, &QLineEdit::returnPressed, m_model, [this] { m_model->press(QuickSearchModel::Key::enter); });
-    connect(m_model, &QuickSearchModel::changed, this, &QuickSearchView::update);
+    connect(m_model, &QuickSearchModel::changed, this, &QuickSearchView::refresh);
     connect(m_model, &QuickSearchModel::dismissRequested, this, &QuickSearchView::dismissRequested);
     connect(m_model, &QuickSearchModel::changed, this, [this] {
         // The query was cleared by Escape in the tray: the field follows.
         if (m_field->text() != m_model->query())
             m_field->setText(m_model->query());
     });
-    update();
+    refresh();
 }
 
 QString QuickSearchView::trayPlaceholder(qsizetype count, const QLocale& locale)
@@ -285,7 +285,7 @@ bool QuickSearchView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void QuickSearchView::update()
+void QuickSearchView::refresh()
 {
     if (m_model->flavor() == QuickSearchModel::Flavor::tray)
         m_field->setPlaceholderText(trayPlaceholder(m_store.bookmarks().size(), QLocale()));

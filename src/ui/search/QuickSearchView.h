@@ -49,7 +49,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void update();
+    void refresh();
     void rebuildRows();
     // The pointer is over `row` at `global`: a hover when it moved since the last position seen.
     void pointerOver(int row, QPoint global);

@@ -27,11 +27,13 @@ using WindowText::Tone;
 
 namespace {
 
-// The box of a text field: the window's colour in a rounded rectangle with an edge that reads
-// (3:1), in the accent colour while the field it holds has the focus.
-class FieldBox : public QWidget {
+// A rounded box painted behind what it holds. The track of the segmented picker is tinted with the
+// text colour. The box of a text field is the window's colour with an edge that reads (3:1), in the
+// accent colour while the field it holds has the focus.
+class RoundedBox : public QWidget {
 public:
-    FieldBox(qreal radius, QWidget* parent) : QWidget(parent), m_radius(radius) {}
+    enum class Kind { track, field };
+    RoundedBox(Kind kind, qreal radius, QWidget* parent) : QWidget(parent), m_kind(kind), m_radius(radius) {}
     void hold(QWidget* field, const QMargins& padding)
     {
         auto* layout = new QVBoxLayout(this);
@@ -51,8 +53,17 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath shape = Look::roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius);
-        painter.fillPath(shape, palette().color(QPalette::Window));
+        const bool field = m_kind == Kind::field;
+        // A field's edge lies half a pixel in, so that its one-pixel pen covers whole pixels.
+        const qreal inset = field ? 0.5 : 0;
+        const QPainterPath shape =
+            Look::roundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), m_radius);
+        QColor fill = palette().color(field ? QPalette::Window : QPalette::WindowText);
+        if (!field)
+            fill.setAlphaF(Look::isDark(palette()) ? 0.12f : 0.07f);
+        painter.fillPath(shape, fill);
+        if (!field)
+            return;
         const QWidget* focused = QApplication::focusWidget();
         const bool focus = focused && isAncestorOf(focused);
         painter.setPen(
@@ -61,25 +72,11 @@ protected:
     }
 
 private:
+    Kind m_kind;
     qreal m_radius;
 };
 
-// The segmented picker: a rounded track, the chosen segment raised on it.
-class SegmentTrack : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = palette().color(QPalette::WindowText);
-        fill.setAlphaF(Look::isDark(palette()) ? 0.12f : 0.07f);
-        painter.fillPath(Look::roundedRect(QRectF(rect()), 7), fill);
-    }
-};
-
+// The segmented picker: segments on a rounded track, the chosen one raised on it.
 class Segment : public QAbstractButton {
 public:
     explicit Segment(const QString& text, QWidget* parent) : QAbstractButton(parent)
@@ -150,9 +147,9 @@ FeedbackWindow::FeedbackWindow(FeedbackPresenter& presenter, QWidget* parent)
     }
     WindowKeys::closeWith(this, [this] { m_presenter.cancel(); });
 
-    connect(&m_presenter, &FeedbackPresenter::changed, this, &FeedbackWindow::update);
+    connect(&m_presenter, &FeedbackPresenter::changed, this, &FeedbackWindow::showState);
     connect(&m_presenter, &FeedbackPresenter::closeRequested, this, &QWidget::close);
-    update();
+    showState();
 }
 
 QWidget* FeedbackWindow::buildForm()
@@ -171,7 +168,7 @@ QWidget* FeedbackWindow::buildForm()
     column->addLayout(heading);
 
     // The kind picker: one segment per kind, titled "Kind" for screen readers.
-    auto* track = new SegmentTrack(form);
+    auto* track = new RoundedBox(RoundedBox::Kind::track, 7, form);
     auto* segments = new QHBoxLayout(track);
     segments->setContentsMargins(0, 0, 0, 0);
     segments->setSpacing(0);
@@ -188,7 +185,7 @@ QWidget* FeedbackWindow::buildForm()
             [this, kinds](int id) { m_presenter.setKind(kinds.value(id, Feedback::Kind::general)); });
     column->addWidget(track);
 
-    auto* box = new FieldBox(8, form);
+    auto* box = new RoundedBox(RoundedBox::Kind::field, 8, form);
     box->setFixedHeight(150);
     m_message = new FeedbackMessageEditor(box);
     m_message->setFrameShape(QFrame::NoFrame);
@@ -207,7 +204,7 @@ QWidget* FeedbackWindow::buildForm()
             const QSignalBlocker blocker(m_message);
             m_message->setPlainText(m_presenter.report().message);
             m_message->moveCursor(QTextCursor::End);
-            update();
+            showState();
         }
     });
 
@@ -215,7 +212,7 @@ QWidget* FeedbackWindow::buildForm()
     emailBlock->setSpacing(4);
     // The rounded-border field: our box around a field without a frame of its own (the style's frame
     // all but vanishes on a dark window).
-    auto* emailBox = new FieldBox(6, form);
+    auto* emailBox = new RoundedBox(RoundedBox::Kind::field, 6, form);
     m_email = new QLineEdit(emailBox);
     m_email->setFrame(false);
     m_email->setPlaceholderText(QStringLiteral("Your email, if you'd like a reply"));
@@ -306,7 +303,7 @@ bool FeedbackWindow::showsThanks() const
     return m_pages->currentWidget() == m_thanks;
 }
 
-void FeedbackWindow::update()
+void FeedbackWindow::showState()
 {
     using Phase = FeedbackPresenter::Phase;
     const Feedback::Report& report = m_presenter.report();

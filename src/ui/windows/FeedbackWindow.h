@@ -58,7 +58,7 @@ protected:
 private:
     QWidget* buildForm();
     QWidget* buildThanks();
-    void update();
+    void showState();
     void primaryAction();
     void fitHeight();
     static int pageHeight(QWidget* page);

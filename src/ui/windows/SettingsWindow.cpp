@@ -104,9 +104,9 @@ SettingsWindow::SettingsWindow(SettingsPresenter& presenter, QWidget* parent) : 
                    QList<QKeySequence>{Qt::CTRL | Qt::Key_PageUp, Qt::CTRL | Qt::SHIFT | Qt::Key_Tab},
                -1);
 
-    connect(&m_presenter, &SettingsPresenter::changed, this, &SettingsWindow::update);
+    connect(&m_presenter, &SettingsPresenter::changed, this, &SettingsWindow::showSettings);
     applyLook();
-    update();
+    showSettings();
 }
 
 QWidget* SettingsWindow::page(QWidget* content)
@@ -244,7 +244,7 @@ QWidget* SettingsWindow::libraryTab()
     return page(content);
 }
 
-void SettingsWindow::update()
+void SettingsWindow::showSettings()
 {
     select(m_appearance, m_presenter.appearance());
     const QList<std::pair<EnginePreference, QString>> engines = m_presenter.engineChoices();
@@ -296,7 +296,7 @@ void SettingsWindow::applyLook()
 void SettingsWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    update(); // stored settings may have changed elsewhere while the window was away
+    showSettings(); // stored settings may have changed elsewhere while the window was away
     // Keys go to the first control from the start, and the focus shows where they go.
     if (!focusWidget())
         m_appearance->setFocus(Qt::OtherFocusReason);

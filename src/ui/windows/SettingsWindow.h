@@ -52,7 +52,7 @@ private:
     QWidget* privacyTab();
     QWidget* libraryTab();
     QWidget* page(QWidget* content);
-    void update();
+    void showSettings();
     void applyLook();
 
     SettingsPresenter& m_presenter;
