@@ -1,5 +1,6 @@
 #include "services/FaviconLoader.h"
 
+#include "platform/core/BackgroundPool.h"
 #include "platform/core/Clock.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Settings.h"
@@ -291,7 +292,7 @@ QCoro::Task<FaviconLoader::Declared> FaviconLoader::declaredIcons(QString host)
     const QUrl base = response->finalUrl.isEmpty() ? *home : response->finalUrl;
     // Hostile pages can make the link pattern backtrack for a while: keep it off the main thread.
     QFuture<QList<QUrl>> parsing = QtConcurrent::run(
-        [bytes = response->body, base] { return iconLinks(pageText(bytes), base); });
+        BackgroundPool::instance(), [bytes = response->body, base] { return iconLinks(pageText(bytes), base); });
     Declared declared;
     const QList<QUrl> icons = co_await parsing;
     // A page is no reason to ask this machine or the local network for anything, unless it is
