@@ -21,7 +21,7 @@ QByteArray peakKiB()
 }
 
 class BareWindow : public QWidget {
-  protected:
+protected:
     void paintEvent(QPaintEvent*) override
     {
         QTimer::singleShot(0, this, [] { // the rest of the pass is drawn first

@@ -10,18 +10,23 @@
 namespace {
 
 constexpr std::array words = {
-    "guide", "rust", "recipes", "travel", "design", "python", "release", "notes", "kitchen", "garden",
-    "budget", "podcast", "review", "tutorial", "weather", "music", "history", "bicycle", "camera", "coffee",
-    "Café", "über", "Straße", "東京", "données", "mañana", "naïve", "résumé", "Kraków", "Zürich",
+    "guide",   "rust",    "recipes", "travel",  "design", "python",   "release", "notes",
+    "kitchen", "garden",  "budget",  "podcast", "review", "tutorial", "weather", "music",
+    "history", "bicycle", "camera",  "coffee",  "Café",   "über",     "Straße",  "東京",
+    "données", "mañana",  "naïve",   "résumé",  "Kraków", "Zürich",
 };
 constexpr std::array hosts = {
-    "github.com", "www.youtube.com", "en.wikipedia.org", "news.ycombinator.com", "www.nytimes.com",
-    "docs.python.org", "stackoverflow.com", "medium.com", "www.bbc.co.uk", "developer.mozilla.org",
-    "www.amazon.com", "arxiv.org", "www.reddit.com", "blog.example.org", "café.example.fr",
+    "github.com",      "www.youtube.com",       "en.wikipedia.org",  "news.ycombinator.com",
+    "www.nytimes.com", "docs.python.org",       "stackoverflow.com", "medium.com",
+    "www.bbc.co.uk",   "developer.mozilla.org", "www.amazon.com",    "arxiv.org",
+    "www.reddit.com",  "blog.example.org",      "café.example.fr",
 };
-constexpr std::array folders = {"Bookmarks Bar", "Work", "Reading", "Recipes", "Dev", "Travel", "Music", "Favorites"};
-constexpr std::array tags = {"read-later", "work", "rust", "cooking", "travel", "reference", "tools", "ideas"};
-constexpr std::array symbols = {"newspaper", "hammer", "fork.knife", "airplane", "music.note", "book", "cart", "globe"};
+constexpr std::array folders = {"Bookmarks Bar", "Work",   "Reading", "Recipes",
+                                "Dev",           "Travel", "Music",   "Favorites"};
+constexpr std::array tags = {"read-later", "work",      "rust",  "cooking",
+                             "travel",     "reference", "tools", "ideas"};
+constexpr std::array symbols = {"newspaper",  "hammer", "fork.knife", "airplane",
+                                "music.note", "book",   "cart",       "globe"};
 
 } // namespace
 
@@ -60,8 +65,8 @@ LibrarySnapshot LibraryGenerator::make(int bookmarkCount, quint64 seed)
         QString host = QString::fromUtf8(pick(hosts));
         if (host.startsWith(u"café"))
             host = QStringLiteral("caf%C3%A9.example.fr");
-        QString text = QStringLiteral("https://") + host + QStringLiteral("/") + QString::fromLatin1(pick(tags)) +
-                       QStringLiteral("/") + QString::number(i);
+        QString text = QStringLiteral("https://") + host + QStringLiteral("/") +
+                       QString::fromLatin1(pick(tags)) + QStringLiteral("/") + QString::number(i);
         if (i % 200 == 199) // a near-duplicate of the previous address
             text = QStringLiteral("http://") + host.toUpper() + QStringLiteral("/") +
                    QString::fromLatin1(pick(tags)) + QStringLiteral("/") + QString::number(i - 1) +
@@ -86,9 +91,9 @@ LibrarySnapshot LibraryGenerator::make(int bookmarkCount, quint64 seed)
             b.lastOpened = base.addSecs(static_cast<qint64>(random() % (11LL * 365 * 86400)));
         }
         if (random() % 15 == 0)
-            b.linkCheck = LinkCheck{base.addSecs(static_cast<qint64>(random() % (11LL * 365 * 86400))),
-                                    random() % 3 == 0, random() % 3 == 0 ? std::optional<QString>(QStringLiteral("404"))
-                                                                         : std::nullopt};
+            b.linkCheck = LinkCheck{
+                base.addSecs(static_cast<qint64>(random() % (11LL * 365 * 86400))), random() % 3 == 0,
+                random() % 3 == 0 ? std::optional<QString>(QStringLiteral("404")) : std::nullopt};
         if (random() % 3 == 0) {
             QStringList list;
             const int count = 1 + static_cast<int>(random() % 3);
@@ -102,8 +107,8 @@ LibrarySnapshot LibraryGenerator::make(int bookmarkCount, quint64 seed)
 
     QStringList deleted;
     for (int i = 0; i < bookmarkCount / 100; ++i)
-        deleted.append(QStringLiteral("https://") + QString::fromUtf8(pick(hosts)) + QStringLiteral("/gone/") +
-                       QString::number(i));
+        deleted.append(QStringLiteral("https://") + QString::fromUtf8(pick(hosts)) +
+                       QStringLiteral("/gone/") + QString::number(i));
     library.deletedKeys = deleted;
     library.syncedSources = QMap<QString, QDateTime>{
         {QStringLiteral("/home/person/.config/google-chrome/Default/Bookmarks"), base.addDays(3000)},

@@ -127,7 +127,7 @@ struct Entry {
 };
 
 class Maker {
-  public:
+public:
     explicit Maker(quint64 seed) : m_random(seed)
     {
         // The long tail: a few thousand small sites, a person visits each a handful of times.
@@ -199,7 +199,7 @@ class Maker {
     size_t below(size_t n) { return static_cast<size_t>(m_random() % n); }
     quint64 next() { return m_random(); }
 
-  private:
+private:
     static bool isAscii(const QString& text)
     {
         return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });

@@ -37,7 +37,7 @@ template <typename Work> Figure measure(Work&& work)
 
 // The medians of a few figures.
 class Timings {
-  public:
+public:
     void add(const Figure& figure) { m_figures.push_back(figure); }
 
     // Times one iteration of a benchmark that uses manual time.
@@ -60,7 +60,7 @@ class Timings {
         return {middle(wall), middle(cpu)};
     }
 
-  private:
+private:
     static double middle(std::vector<double>& values)
     {
         std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),

@@ -34,10 +34,13 @@ QByteArray chromiumFile(const LibrarySnapshot& source)
 {
     QJsonArray children;
     for (const Bookmark& bookmark : source.bookmarks)
-        children.append(QJsonObject{{"type", "url"}, {"name", bookmark.title}, {"url", bookmark.url.absoluteString()},
+        children.append(QJsonObject{{"type", "url"},
+                                    {"name", bookmark.title},
+                                    {"url", bookmark.url.absoluteString()},
                                     {"date_added", "13300000000000000"}});
     const QJsonObject roots{{"bookmark_bar", QJsonObject{{"type", "folder"}, {"children", children}}}};
-    return QJsonDocument(QJsonObject{{"checksum", "0"}, {"roots", roots}, {"version", 1}}).toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject{{"checksum", "0"}, {"roots", roots}, {"version", 1}})
+        .toJson(QJsonDocument::Compact);
 }
 
 // A different seed gives other addresses: nearly every imported bookmark is new.
@@ -78,7 +81,8 @@ void BM_ImportChromiumIntoLibrary(benchmark::State& state)
         created = store.merge(raw, false);
         LibrarySnapshot snapshot;
         snapshot.bookmarks = store.bookmarks();
-        FileSystem::writeAtomically(setUp.folder.filePath(QStringLiteral("library.json")), LibraryFile::encode(snapshot));
+        FileSystem::writeAtomically(setUp.folder.filePath(QStringLiteral("library.json")),
+                                    LibraryFile::encode(snapshot));
     }
     state.counters["created"] = static_cast<double>(created);
 }
@@ -89,7 +93,9 @@ QByteArray readAndScan(const QString& file)
 {
     const QByteArray bytes = *FileSystem::readAll(file);
     qsizetype links = 0;
-    for (const char* at = bytes.constData(); (at = static_cast<const char*>(std::memchr(at, '<', static_cast<size_t>(bytes.constEnd() - at)))); ++at)
+    for (const char* at = bytes.constData();
+         (at = static_cast<const char*>(std::memchr(at, '<', static_cast<size_t>(bytes.constEnd() - at))));
+         ++at)
         if (bytes.constEnd() - at > 2 && (at[1] | 0x20) == 'a' && at[2] == ' ')
             ++links;
     benchmark::DoNotOptimize(links);
@@ -154,7 +160,8 @@ void import_html_phases(benchmark::State& state)
     Reference::Timings reading, parsing, merging, total;
     int run = 0;
     for (auto _ : state) {
-        auto store = std::make_unique<LibraryStore>(false, quietDependencies(folder.filePath(QStringLiteral("library%1").arg(run++))));
+        auto store = std::make_unique<LibraryStore>(
+            false, quietDependencies(folder.filePath(QStringLiteral("library%1").arg(run++))));
         QElapsedTimer waited;
         waited.start();
         while (!store->hasLoaded() && waited.elapsed() < 30000)
@@ -163,7 +170,8 @@ void import_html_phases(benchmark::State& state)
         QList<RawBookmark> raw;
         total.time(state, [&] {
             reading.add(Reference::measure([&] { bytes = *FileSystem::readAll(file); }));
-            parsing.add(Reference::measure([&] { raw = *HTMLBookmarkParser::parseUTF8(bytes, BrowserKind::file); }));
+            parsing.add(
+                Reference::measure([&] { raw = *HTMLBookmarkParser::parseUTF8(bytes, BrowserKind::file); }));
             merging.add(Reference::measure([&] { store->merge(std::move(raw), false); }));
         });
         store.reset();
@@ -191,7 +199,8 @@ void BM_SyncCheckWithoutChanges(benchmark::State& state)
         detected.append(source);
     }
     snapshot.syncedSources = synced;
-    FileSystem::writeAtomically(folder.filePath(QStringLiteral("library.json")), LibraryFile::encode(snapshot));
+    FileSystem::writeAtomically(folder.filePath(QStringLiteral("library.json")),
+                                LibraryFile::encode(snapshot));
 
     LibraryStore store(false, quietDependencies(folder.path()));
     QElapsedTimer waited;
@@ -207,4 +216,3 @@ void BM_SyncCheckWithoutChanges(benchmark::State& state)
 BENCHMARK(BM_SyncCheckWithoutChanges)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-

@@ -42,7 +42,9 @@ const LibrarySnapshot& library(int count, Source source = Source::realistic)
     const auto key = std::make_pair(count, source);
     auto it = cache.find(key);
     if (it == cache.end())
-        it = cache.emplace(key, source == Source::realistic ? RealisticLibrary::make(count) : LibraryGenerator::make(count))
+        it = cache
+                 .emplace(key, source == Source::realistic ? RealisticLibrary::make(count)
+                                                           : LibraryGenerator::make(count))
                  .first;
     return it->second;
 }
@@ -57,7 +59,8 @@ void parse(const QByteArray& bytes)
     simdjson::dom::parser parser;
     simdjson::dom::element root;
     const bool padded = bytes.capacity() - bytes.size() >= qsizetype(simdjson::SIMDJSON_PADDING);
-    if (parser.parse(bytes.constData(), static_cast<size_t>(bytes.size()), !padded).get(root) != simdjson::SUCCESS)
+    if (parser.parse(bytes.constData(), static_cast<size_t>(bytes.size()), !padded).get(root) !=
+        simdjson::SUCCESS)
         std::abort();
     benchmark::DoNotOptimize(root);
 }
@@ -130,7 +133,8 @@ void load(benchmark::State& state)
         benchmark::DoNotOptimize(folded);
     }
 
-    const Reference::Figure reference = Reference::median(5, [&] { parse(FileSystem::readFile(file).bytes); });
+    const Reference::Figure reference =
+        Reference::median(5, [&] { parse(FileSystem::readFile(file).bytes); });
 
     // As the application loads: the backup rotation is held until the window has shown the library,
     // then queued. Also the process CPU until that rotation is done (with_backup_cpu_ms).
@@ -160,7 +164,8 @@ void save(benchmark::State& state)
     const LibrarySnapshot& snapshot = library(count(state));
     const QByteArray bytes = LibraryFile::encode(snapshot);
     const QString copy = folder.filePath(QStringLiteral("copy.json"));
-    const Reference::Figure reference = Reference::median(5, [&] { FileSystem::writeAtomically(copy, bytes); });
+    const Reference::Figure reference =
+        Reference::median(5, [&] { FileSystem::writeAtomically(copy, bytes); });
     Reference::Timings timings;
     for (auto _ : state)
         timings.time(state, [&] { benchmark::DoNotOptimize(persistence.saveNow(snapshot)); });

@@ -20,7 +20,8 @@ void organizeLibrary(benchmark::State& state)
         OrganizerResult result = sorter.organize(items, Granularity::balanced, progress);
         benchmark::DoNotOptimize(result);
     }
-    state.counters["categories"] = double(sorter.organize(items, Granularity::balanced, {}).categories.size());
+    state.counters["categories"] =
+        double(sorter.organize(items, Granularity::balanced, {}).categories.size());
     state.SetItemsProcessed(state.iterations() * items.size());
 }
 BENCHMARK(organizeLibrary)->Arg(100000)->Unit(benchmark::kMillisecond);

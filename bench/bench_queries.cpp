@@ -21,8 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <malloc.h>
+#include <map>
 #include <memory>
 
 namespace {
@@ -69,7 +69,8 @@ void rankTyped(benchmark::State& state, const QString& query)
     state.SetLabel(typed.toStdString());
     qsizetype found = 0;
     for (auto _ : state) {
-        const QList<qsizetype> ranked = SearchRanker::rankedPositions(s.bookmarks(), typed, s.categories(), records);
+        const QList<qsizetype> ranked =
+            SearchRanker::rankedPositions(s.bookmarks(), typed, s.categories(), records);
         found = ranked.size();
         benchmark::DoNotOptimize(ranked);
     }
@@ -95,7 +96,8 @@ void rankQuery(benchmark::State& state, const char* query)
     const SearchRanker::Records& records = s.searchRecords();
     qsizetype found = 0;
     for (auto _ : state) {
-        const QList<qsizetype> ranked = SearchRanker::rankedPositions(s.bookmarks(), text, s.categories(), records);
+        const QList<qsizetype> ranked =
+            SearchRanker::rankedPositions(s.bookmarks(), text, s.categories(), records);
         found = ranked.size();
         benchmark::DoNotOptimize(ranked);
     }
@@ -280,8 +282,10 @@ void insights(benchmark::State& state)
     LibraryStore& s = store(static_cast<int>(state.range(0)));
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(LibraryInsights(s.bookmarks(), s.categories(), LibraryInsights::sheetTopSiteCount));
-        benchmark::DoNotOptimize(LibraryInsights::rediscover(s.bookmarks(), LibraryInsights::sheetRediscoverYears,
+        benchmark::DoNotOptimize(
+            LibraryInsights(s.bookmarks(), s.categories(), LibraryInsights::sheetTopSiteCount));
+        benchmark::DoNotOptimize(LibraryInsights::rediscover(s.bookmarks(),
+                                                             LibraryInsights::sheetRediscoverYears,
                                                              LibraryInsights::sheetRediscoverCount, now));
     }
 }
@@ -323,13 +327,26 @@ void keystrokeArgs(benchmark::internal::Benchmark* b, const QString& query)
 
 } // namespace
 
-BENCHMARK(rankNothingFoundTypoPass)->Apply([](auto* b) { keystrokeArgs(b, QStringLiteral("swift ui")); })->Unit(benchmark::kMillisecond);
-BENCHMARK(rankTravelGuide)->Apply([](auto* b) { keystrokeArgs(b, QStringLiteral("travel guide")); })->Unit(benchmark::kMillisecond);
+BENCHMARK(rankNothingFoundTypoPass)
+    ->Apply([](auto* b) { keystrokeArgs(b, QStringLiteral("swift ui")); }) -> Unit(benchmark::kMillisecond);
+BENCHMARK(rankTravelGuide)->Apply([](auto* b) {
+                              keystrokeArgs(b, QStringLiteral("travel guide"));
+                          }) -> Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rankQuery, tolerant, "recipse")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(rankQuery, tolerantTwoWords, "bicylce gardne")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(rankQuery, filters, "site:github #work react")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(rankQuery, filtersOnly, "site:github #work")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(paletteKeystroke)->Apply([](auto* b) { keystrokeArgs(b, QStringLiteral("swift ui")); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rankQuery, tolerantTwoWords, "bicylce gardne")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rankQuery, filters, "site:github #work react")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rankQuery, filtersOnly, "site:github #work")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(paletteKeystroke)
+    ->Apply([](auto* b) { keystrokeArgs(b, QStringLiteral("swift ui")); }) -> Unit(benchmark::kMillisecond);
 void realisticKeystrokeArgs(benchmark::internal::Benchmark* b, const char* query)
 {
     const auto count = keystrokes(QString::fromUtf8(query)).size();
@@ -338,14 +355,19 @@ void realisticKeystrokeArgs(benchmark::internal::Benchmark* b, const char* query
 }
 
 BENCHMARK_CAPTURE(keystroke, frequentWord, RealisticLibrary::frequentWord)
-    ->Apply([](auto* b) { realisticKeystrokeArgs(b, RealisticLibrary::frequentWord); })->Unit(benchmark::kMillisecond)->UseManualTime();
+    ->Apply([](auto* b) { realisticKeystrokeArgs(b, RealisticLibrary::frequentWord); })
+        -> Unit(benchmark::kMillisecond) -> UseManualTime();
 BENCHMARK_CAPTURE(keystroke, twoWords, RealisticLibrary::twoWords)
-    ->Apply([](auto* b) { realisticKeystrokeArgs(b, RealisticLibrary::twoWords); })->Unit(benchmark::kMillisecond)->UseManualTime();
+    ->Apply([](auto* b) { realisticKeystrokeArgs(b, RealisticLibrary::twoWords); })
+        -> Unit(benchmark::kMillisecond) -> UseManualTime();
 BENCHMARK_CAPTURE(keystroke, rareWord, RealisticLibrary::rareWord)
-    ->Apply([](auto* b) { realisticKeystrokeArgs(b, RealisticLibrary::rareWord); })->Unit(benchmark::kMillisecond)->UseManualTime();
+    ->Apply([](auto* b) { realisticKeystrokeArgs(b, RealisticLibrary::rareWord); })
+        -> Unit(benchmark::kMillisecond) -> UseManualTime();
 BENCHMARK_CAPTURE(keystroke, typo, RealisticLibrary::typo)
-    ->Apply([](auto* b) { realisticKeystrokeArgs(b, RealisticLibrary::typo); })->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(visibleSearch)->Apply([](auto* b) { keystrokeArgs(b, QStringLiteral("swift ui")); })->Unit(benchmark::kMillisecond);
+    ->Apply([](auto* b) { realisticKeystrokeArgs(b, RealisticLibrary::typo); })
+        -> Unit(benchmark::kMillisecond) -> UseManualTime();
+BENCHMARK(visibleSearch)
+    ->Apply([](auto* b) { keystrokeArgs(b, QStringLiteral("swift ui")); }) -> Unit(benchmark::kMillisecond);
 BENCHMARK(visibleSorted)->ArgsProduct({{10000, 100000}, {1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
 BENCHMARK(nameCold)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(visibleNarrowed)->ArgsProduct({{10000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);
@@ -354,4 +376,3 @@ BENCHMARK(searchRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
 BENCHMARK(firstKeystrokeAfterLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(searchRecordsAfterAnEdit)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(insights)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-

@@ -31,7 +31,8 @@ const LibrarySnapshot& library()
 
 const QString& exportedHTML()
 {
-    static const QString html = HTMLExporter::exportLibrary(library().bookmarks, library().categories, "Tidewell");
+    static const QString html =
+        HTMLExporter::exportLibrary(library().bookmarks, library().categories, "Tidewell");
     return html;
 }
 
@@ -39,10 +40,13 @@ QByteArray chromiumFile()
 {
     std::map<QString, QJsonArray> folders;
     for (const Bookmark& bookmark : library().bookmarks) {
-        const QString folder = bookmark.originalPath.isEmpty() ? QStringLiteral("Misc") : bookmark.originalPath.last();
-        const qint64 microseconds = ((bookmark.dateAdded ? bookmark.dateAdded->toSecsSinceEpoch() : 1600000000) +
-                                     11644473600LL) * 1000000LL;
-        folders[folder].append(QJsonObject{{"type", "url"}, {"name", bookmark.title},
+        const QString folder =
+            bookmark.originalPath.isEmpty() ? QStringLiteral("Misc") : bookmark.originalPath.last();
+        const qint64 microseconds =
+            ((bookmark.dateAdded ? bookmark.dateAdded->toSecsSinceEpoch() : 1600000000) + 11644473600LL) *
+            1000000LL;
+        folders[folder].append(QJsonObject{{"type", "url"},
+                                           {"name", bookmark.title},
                                            {"url", bookmark.url.absoluteString()},
                                            {"date_added", QString::number(microseconds)}});
     }
@@ -58,20 +62,22 @@ void makePlaces(const QString& path)
 {
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(path).constData(), &db);
-    sqlite3_exec(db,
-                 "CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url LONGVARCHAR);"
-                 "CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER, parent INTEGER,"
-                 " title LONGVARCHAR, dateAdded INTEGER, guid TEXT);"
-                 "BEGIN;"
-                 "INSERT INTO moz_bookmarks VALUES (1, 2, NULL, 0, '', 0, 'root________'),"
-                 " (2, 2, NULL, 1, 'menu', 0, 'menu________'), (3, 2, NULL, 1, 'toolbar', 0, 'toolbar_____'),"
-                 " (4, 2, NULL, 1, 'tags', 0, 'tags________'), (5, 2, NULL, 1, 'unfiled', 0, 'unfiled_____');",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        db,
+        "CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url LONGVARCHAR);"
+        "CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER, parent INTEGER,"
+        " title LONGVARCHAR, dateAdded INTEGER, guid TEXT);"
+        "BEGIN;"
+        "INSERT INTO moz_bookmarks VALUES (1, 2, NULL, 0, '', 0, 'root________'),"
+        " (2, 2, NULL, 1, 'menu', 0, 'menu________'), (3, 2, NULL, 1, 'toolbar', 0, 'toolbar_____'),"
+        " (4, 2, NULL, 1, 'tags', 0, 'tags________'), (5, 2, NULL, 1, 'unfiled', 0, 'unfiled_____');",
+        nullptr, nullptr, nullptr);
     sqlite3_stmt* place = nullptr;
     sqlite3_stmt* entry = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO moz_places (id, url) VALUES (?, ?)", -1, &place, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO moz_bookmarks (type, fk, parent, title, dateAdded) VALUES (?, ?, ?, ?, ?)", -1,
-                       &entry, nullptr);
+    sqlite3_prepare_v2(
+        db, "INSERT INTO moz_bookmarks (type, fk, parent, title, dateAdded) VALUES (?, ?, ?, ?, ?)", -1,
+        &entry, nullptr);
     auto insertEntry = [&](int type, qint64 fk, qint64 parent, const QByteArray& title, qint64 added) {
         sqlite3_bind_int(entry, 1, type);
         if (fk)
@@ -89,7 +95,8 @@ void makePlaces(const QString& path)
     std::map<QString, qint64> tagFolders;
     qint64 placeID = 0;
     for (const Bookmark& bookmark : library().bookmarks) {
-        const QString folder = bookmark.originalPath.isEmpty() ? QStringLiteral("Misc") : bookmark.originalPath.last();
+        const QString folder =
+            bookmark.originalPath.isEmpty() ? QStringLiteral("Misc") : bookmark.originalPath.last();
         if (!folders.count(folder))
             folders[folder] = insertEntry(2, 0, 3, folder.toUtf8(), 0);
         const QByteArray url = bookmark.url.absoluteString().toUtf8();
@@ -126,14 +133,16 @@ void BM_ReadHTML(benchmark::State& state)
     const QString& html = exportedHTML();
     for (auto _ : state)
         benchmark::DoNotOptimize(HTMLBookmarkParser::parse(html, BrowserKind::file));
-    state.counters["bookmarks"] = static_cast<double>(HTMLBookmarkParser::parse(html, BrowserKind::file).size());
+    state.counters["bookmarks"] =
+        static_cast<double>(HTMLBookmarkParser::parse(html, BrowserKind::file).size());
 }
 BENCHMARK(BM_ReadHTML)->Unit(benchmark::kMillisecond);
 
 void BM_ExportHTML(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(HTMLExporter::exportLibrary(library().bookmarks, library().categories, "Tidewell"));
+        benchmark::DoNotOptimize(
+            HTMLExporter::exportLibrary(library().bookmarks, library().categories, "Tidewell"));
     // TIDEWELL_BENCH_EXPORT_TO=<file> keeps the document, e.g. to time another program importing it.
     if (const QString target = qEnvironmentVariable("TIDEWELL_BENCH_EXPORT_TO"); !target.isEmpty()) {
         QFile file(target);
@@ -148,7 +157,8 @@ void BM_ReadChromium(benchmark::State& state)
     const QByteArray data = chromiumFile();
     for (auto _ : state)
         benchmark::DoNotOptimize(ChromiumImporter::parse(data, BrowserKind::chrome));
-    state.counters["bookmarks"] = static_cast<double>(ChromiumImporter::parse(data, BrowserKind::chrome).size());
+    state.counters["bookmarks"] =
+        static_cast<double>(ChromiumImporter::parse(data, BrowserKind::chrome).size());
 }
 BENCHMARK(BM_ReadChromium)->Unit(benchmark::kMillisecond);
 

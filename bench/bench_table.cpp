@@ -26,7 +26,8 @@ const QList<Bookmark>& library(int count)
 
 CollationKeys::Text textOf(int column)
 {
-    return column == BookmarkTableModel::title ? CollationKeys::Text::displayTitle : CollationKeys::Text::host;
+    return column == BookmarkTableModel::title ? CollationKeys::Text::displayTitle
+                                               : CollationKeys::Text::host;
 }
 
 void sortBy(benchmark::State& state, int column)
@@ -47,16 +48,32 @@ void sortCold(benchmark::State& state, int column)
     }
 }
 
-void BM_TableSortTitle(benchmark::State& state) { sortBy(state, BookmarkTableModel::title); }
-void BM_TableSortSite(benchmark::State& state) { sortBy(state, BookmarkTableModel::site); }
-void BM_TableSortAdded(benchmark::State& state) { sortBy(state, BookmarkTableModel::added); }
-void BM_TableSortTitleCold(benchmark::State& state) { sortCold(state, BookmarkTableModel::title); }
-void BM_TableSortSiteCold(benchmark::State& state) { sortCold(state, BookmarkTableModel::site); }
+void BM_TableSortTitle(benchmark::State& state)
+{
+    sortBy(state, BookmarkTableModel::title);
+}
+void BM_TableSortSite(benchmark::State& state)
+{
+    sortBy(state, BookmarkTableModel::site);
+}
+void BM_TableSortAdded(benchmark::State& state)
+{
+    sortBy(state, BookmarkTableModel::added);
+}
+void BM_TableSortTitleCold(benchmark::State& state)
+{
+    sortCold(state, BookmarkTableModel::title);
+}
+void BM_TableSortSiteCold(benchmark::State& state)
+{
+    sortCold(state, BookmarkTableModel::site);
+}
 
 void BM_TableSetList(benchmark::State& state)
 {
     const VisibleList rows(library(int(state.range(0))));
-    const auto keys = std::make_shared<const CollationKeys>(CollationKeys::Text::displayTitle, library(int(state.range(0))));
+    const auto keys = std::make_shared<const CollationKeys>(CollationKeys::Text::displayTitle,
+                                                            library(int(state.range(0))));
     BookmarkTableModel model;
     model.setRankSource([&](CollationKeys::Text) -> std::shared_ptr<const TextRanks> { return keys; });
     for (auto _ : state)

@@ -8,8 +8,8 @@
 #include "platform/testing/ScriptedFilePanels.h"
 #include "store/BrowserSources.h"
 #include "store/LibraryStore.h"
-#include "ui/theme/AppStyle.h"
 #include "ui/theme/AmbientBackground.h"
+#include "ui/theme/AppStyle.h"
 #include "ui/theme/FaviconView.h"
 #include "ui/theme/Palette.h"
 #include "ui/views/BookmarkCollectionView.h"
@@ -37,7 +37,8 @@ struct Fixture {
 
     explicit Fixture(int count)
     {
-        IconMemo::shared().setFetch([](QString) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; });
+        IconMemo::shared().setFetch(
+            [](QString) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; });
         LibraryStore::Dependencies dependencies;
         dependencies.libraryFolder = folder.path();
         dependencies.settings = Settings::inMemory();

@@ -52,7 +52,7 @@ double seconds(Clock::duration duration)
 // Times every event the main thread handles (the outermost one of nested deliveries) and counts
 // the window's paints: a pass is one update request of a top-level window that painted anything.
 class TimingApplication : public QApplication {
-  public:
+public:
     using QApplication::QApplication;
 
     bool notify(QObject* receiver, QEvent* event) override
@@ -119,7 +119,7 @@ class TimingApplication : public QApplication {
     qint64 watchedPaints = 0;
     Clock::duration longest{};
 
-  private:
+private:
     int m_depth = 0;
     bool m_requestPainted = true;
 };

@@ -11,7 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     try {
         for (const RawBookmark& raw : ChromiumImporter::parse(bytes, BrowserKind::chrome)) {
             if (raw.url.isEmpty() || (raw.dateAdded && !Dates::isStorable(*raw.dateAdded)))

@@ -20,20 +20,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString database = folder.filePath(QStringLiteral("places.sqlite"));
     {
         QFile out(database);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || out.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) != static_cast<qint64>(size))
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) !=
+                static_cast<qint64>(size))
             std::abort();
     }
     try {
         for (const RawBookmark& raw : FirefoxImporter::read(database, folder.path())) {
-            if (raw.url.isEmpty() || raw.source != BrowserKind::firefox
-                || (raw.dateAdded && !Dates::isStorable(*raw.dateAdded)))
+            if (raw.url.isEmpty() || raw.source != BrowserKind::firefox ||
+                (raw.dateAdded && !Dates::isStorable(*raw.dateAdded)))
                 std::abort();
         }
     } catch (const ImportError&) {
     }
-    const QStringList left = QDir(folder.path()).entryList({FirefoxImporter::workFolderPrefix() + u'*'},
-                                                           QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList left = QDir(folder.path())
+                                 .entryList({FirefoxImporter::workFolderPrefix() + u'*'},
+                                            QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     if (!left.isEmpty())
         std::abort();
     return 0;

@@ -18,7 +18,7 @@ namespace {
 // Searches as the store does for each keystroke: a query that extends the last one reads only the
 // last one's exact matches, when that reading needs nothing beyond them.
 class TypedSearch {
-  public:
+public:
     TypedSearch(const LibrarySnapshot& library, const SearchRanker::Records& records)
         : m_library(library), m_records(records), m_all(library.bookmarks.size())
     {
@@ -47,7 +47,7 @@ class TypedSearch {
         m_lastQuery = query;
     }
 
-  private:
+private:
     const LibrarySnapshot& m_library;
     const SearchRanker::Records& m_records;
     QList<qsizetype> m_all;
@@ -106,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (counted != snapshot->bookmarks.size() || (scanned && *scanned != snapshot->bookmarks.size()))
         std::abort();
     const std::optional<LibrarySnapshot> again = LibraryFile::decode(LibraryFile::encode(*snapshot));
-    if (!again || again->bookmarks.size() != snapshot->bookmarks.size() || again->categories != snapshot->categories)
+    if (!again || again->bookmarks.size() != snapshot->bookmarks.size() ||
+        again->categories != snapshot->categories)
         std::abort();
     for (qsizetype i = 0; i < snapshot->bookmarks.size(); ++i) {
         const Bookmark& a = snapshot->bookmarks[i];

@@ -5,13 +5,15 @@
 
 #include <cmath>
 
-EmbeddingIndex::EmbeddingIndex(const QList<ProposedCategory>& categories, std::shared_ptr<SentenceEmbedding> embedding)
+EmbeddingIndex::EmbeddingIndex(const QList<ProposedCategory>& categories,
+                               std::shared_ptr<SentenceEmbedding> embedding)
     : m_embedding(std::move(embedding))
 {
     if (!m_embedding)
         return;
     for (const ProposedCategory& category : categories)
-        if (std::optional<QList<double>> vector = m_embedding->vector(category.name + QStringLiteral(": ") + category.summary))
+        if (std::optional<QList<double>> vector =
+                m_embedding->vector(category.name + QStringLiteral(": ") + category.summary))
             m_vectors.append({category.name, std::move(*vector)});
 }
 

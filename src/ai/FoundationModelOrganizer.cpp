@@ -23,7 +23,8 @@ using SortPair = FoundationModelOrganizer::SortPair;
 
 QString nearestOrCatchAll(EmbeddingIndex& embedder, const SortUnit& unit)
 {
-    return embedder.nearest(unit.fallbackText, FoundationModelOrganizer::fallbackDistance).value_or(CatchAll::name);
+    return embedder.nearest(unit.fallbackText, FoundationModelOrganizer::fallbackDistance)
+        .value_or(CatchAll::name);
 }
 
 // The state of one sorting phase's batch group. Only the group's loop touches result, done, next
@@ -34,7 +35,7 @@ struct BatchGroup {
     QString instructions;
     std::shared_ptr<LanguageModel> model;
     std::shared_ptr<EmbeddingIndex> embedder;
-    CancelFlag cancelled;                                                      // the run's
+    CancelFlag cancelled;                                                   // the run's
     CancelFlag groupCancelled = std::make_shared<std::atomic<bool>>(false); // after the first failure
     ProgressCallback progress;
     PartialCallback partial;
@@ -67,8 +68,8 @@ struct BatchGroup {
             Finished outcome;
             try {
                 if (!isCancelled())
-                    outcome.pairs = FoundationModelOrganizer::sort(batches[index], names, instructions, *model,
-                                                                   *embedder, cancelled);
+                    outcome.pairs = FoundationModelOrganizer::sort(batches[index], names, instructions,
+                                                                   *model, *embedder, cancelled);
             } catch (...) {
                 // `sort` answers every failure itself; anything left counts as the batch failing.
             }
@@ -163,12 +164,11 @@ QList<SortPair> FoundationModelOrganizer::sort(const QList<SortUnit>& units, con
     return answer;
 }
 
-QCoro::Task<QHash<QUuid, QString>> FoundationModelOrganizer::sortPhase(QList<OrganizerItem> items,
-                                                                       QList<ProposedCategory> categories,
-                                                                       int batchSize, int concurrency,
-                                                                       ProgressCallback progress, PartialCallback partial,
-                                                                       OrganizeProgress base, Platform platform,
-                                                                       CancelFlag cancelled)
+QCoro::Task<QHash<QUuid, QString>>
+FoundationModelOrganizer::sortPhase(QList<OrganizerItem> items, QList<ProposedCategory> categories,
+                                    int batchSize, int concurrency, ProgressCallback progress,
+                                    PartialCallback partial, OrganizeProgress base, Platform platform,
+                                    CancelFlag cancelled)
 {
     auto group = std::make_shared<BatchGroup>();
     for (const ProposedCategory& category : categories)
@@ -214,17 +214,21 @@ QCoro::Task<QHash<QUuid, QString>> FoundationModelOrganizer::sortPhase(QList<Org
     co_return group->result;
 }
 
-QCoro::Task<OrganizerResult> FoundationModelOrganizer::organize(QList<OrganizerItem> items, Granularity granularity,
-                                                               ProgressCallback progress, PartialCallback partial,
-                                                               CancelFlag cancelled) const
+QCoro::Task<OrganizerResult> FoundationModelOrganizer::organize(QList<OrganizerItem> items,
+                                                                Granularity granularity,
+                                                                ProgressCallback progress,
+                                                                PartialCallback partial,
+                                                                CancelFlag cancelled) const
 {
     const qint64 total = items.size();
     progress(OrganizeProgress{OrganizeProgress::Phase::designing, 0, total, {}, {}});
-    QCoro::Task<QList<ProposedCategory>> planning = designTaxonomy(items, granularity, m_platform.model, cancelled);
+    QCoro::Task<QList<ProposedCategory>> planning =
+        designTaxonomy(items, granularity, m_platform.model, cancelled);
     QList<ProposedCategory> plan = co_await planning;
     if (cancelled && cancelled->load())
         throw OrganizeCancelled();
-    if (std::none_of(plan.cbegin(), plan.cend(), [](const ProposedCategory& c) { return c.name == CatchAll::name; }))
+    if (std::none_of(plan.cbegin(), plan.cend(),
+                     [](const ProposedCategory& c) { return c.name == CatchAll::name; }))
         plan.append(CatchAll::proposal());
     QStringList names;
     for (const ProposedCategory& category : plan)
@@ -245,6 +249,7 @@ QCoro::Task<OrganizerResult> FoundationModelOrganizer::organize(QList<OrganizerI
     for (const ProposedCategory& category : plan)
         if (used.contains(category.name))
             kept.append(category);
-    const QList<ProposedCategory> categories = HeuristicOrganizer::mergeSmall(kept, assignments, granularity, 0);
+    const QList<ProposedCategory> categories =
+        HeuristicOrganizer::mergeSmall(kept, assignments, granularity, 0);
     co_return OrganizerResult{categories, assignments, engineName};
 }

@@ -66,20 +66,23 @@ public:
 
     // Plans the categories, files every item, tidies the list. Throws OrganizeCancelled when
     // cancelled, and the plan request's errors unchanged.
-    QCoro::Task<OrganizerResult> organize(QList<OrganizerItem> items, Granularity granularity, ProgressCallback progress,
-                                          PartialCallback partial, CancelFlag cancelled) const;
+    QCoro::Task<OrganizerResult> organize(QList<OrganizerItem> items, Granularity granularity,
+                                          ProgressCallback progress, PartialCallback partial,
+                                          CancelFlag cancelled) const;
 
     // Files the items into the categories (names of the answers may also be "Everything Else").
     // Covers every item; fails only with OrganizeCancelled. Batches run on a thread pool of the
     // phase's own; the callbacks are called from its threads for finished batches.
-    static QCoro::Task<QHash<QUuid, QString>> sortPhase(QList<OrganizerItem> items, QList<ProposedCategory> categories,
-                                                        int batchSize, int concurrency, ProgressCallback progress,
-                                                        PartialCallback partial, OrganizeProgress base, Platform platform,
-                                                        CancelFlag cancelled);
+    static QCoro::Task<QHash<QUuid, QString>> sortPhase(QList<OrganizerItem> items,
+                                                        QList<ProposedCategory> categories, int batchSize,
+                                                        int concurrency, ProgressCallback progress,
+                                                        PartialCallback partial, OrganizeProgress base,
+                                                        Platform platform, CancelFlag cancelled);
 
     // One batch with its fallback ladder; blocking, never fails, every unit comes back named.
-    static QList<SortPair> sort(const QList<SortUnit>& units, const QStringList& names, const QString& instructions,
-                                LanguageModel& model, EmbeddingIndex& embedder, const CancelFlag& cancelled);
+    static QList<SortPair> sort(const QList<SortUnit>& units, const QStringList& names,
+                                const QString& instructions, LanguageModel& model, EmbeddingIndex& embedder,
+                                const CancelFlag& cancelled);
 
     // --- The category plan ---
 
@@ -91,8 +94,10 @@ public:
     // Reads the plan; throws the read's error, or ImportError::unreadable("category plan").
     static QList<ProposedCategory> readPlan(const GeneratedContent& answer);
     // The whole plan request: prepared and read on the calling thread, the model asked on a worker.
-    static QCoro::Task<QList<ProposedCategory>> designTaxonomy(QList<OrganizerItem> items, Granularity granularity,
-                                                               std::shared_ptr<LanguageModel> model, CancelFlag cancelled);
+    static QCoro::Task<QList<ProposedCategory>> designTaxonomy(QList<OrganizerItem> items,
+                                                               Granularity granularity,
+                                                               std::shared_ptr<LanguageModel> model,
+                                                               CancelFlag cancelled);
 
     // --- Sorting requests ---
 
@@ -102,7 +107,8 @@ public:
     // One request for the units (blocking). Pairs in unit order, only the answered units; throws the
     // model's errors and ImportError::unreadable("sorting response") when too few were answered.
     static QList<SortPair> requestSort(const QList<SortUnit>& units, const QStringList& names,
-                                       const QString& instructions, LanguageModel& model, const CancelFlag& cancelled);
+                                       const QString& instructions, LanguageModel& model,
+                                       const CancelFlag& cancelled);
     static QList<SortPair> readSorting(const GeneratedContent& answer, const QList<SortUnit>& units,
                                        const QStringList& names);
 

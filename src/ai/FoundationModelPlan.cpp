@@ -87,10 +87,12 @@ QStringList countedTexts(const QList<QString>& texts, int limit)
             ++counts[*found].second;
         }
     }
-    std::stable_sort(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::stable_sort(counts.begin(), counts.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
     QStringList result;
     for (qsizetype i = 0; i < counts.size() && i < limit; ++i)
-        result.append(counts[i].first + QStringLiteral(" (") + QString::number(counts[i].second) + QLatin1Char(')'));
+        result.append(counts[i].first + QStringLiteral(" (") + QString::number(counts[i].second) +
+                      QLatin1Char(')'));
     return result;
 }
 
@@ -110,7 +112,8 @@ struct Outcome {
 
 } // namespace
 
-std::optional<LanguageModel::UnavailableReason> FoundationModelOrganizer::unavailableReason(const LanguageModel& model)
+std::optional<LanguageModel::UnavailableReason>
+FoundationModelOrganizer::unavailableReason(const LanguageModel& model)
 {
     return model.availability().unavailableReason;
 }
@@ -124,11 +127,14 @@ QString FoundationModelOrganizer::writtenUnavailableText(LanguageModel::Unavaila
 {
     switch (reason) {
     case LanguageModel::UnavailableReason::deviceNotEligible:
-        return QStringLiteral("This Mac doesn't support Apple Intelligence, so Tidewell uses its built-in sorter.");
+        return QStringLiteral(
+            "This Mac doesn't support Apple Intelligence, so Tidewell uses its built-in sorter.");
     case LanguageModel::UnavailableReason::appleIntelligenceNotEnabled:
-        return QStringLiteral("Turn on Apple Intelligence in System Settings for smarter, personal categories.");
+        return QStringLiteral(
+            "Turn on Apple Intelligence in System Settings for smarter, personal categories.");
     case LanguageModel::UnavailableReason::modelNotReady:
-        return QStringLiteral("Apple Intelligence is still downloading. Tidewell will use it once it's ready.");
+        return QStringLiteral(
+            "Apple Intelligence is still downloading. Tidewell will use it once it's ready.");
     case LanguageModel::UnavailableReason::other:
         break;
     }
@@ -143,19 +149,25 @@ const QSet<QString>& FoundationModelOrganizer::platformHosts()
 const QSet<QString>& FoundationModelOrganizer::stopwords()
 {
     static const QSet<QString> words = [] {
-        const QStringList list = QStringLiteral(
-            "the and for with you your how what from that this are can all new use using www com net org http https "
-            "html page home welcome official site online free best top get one not our about app web into more its has "
-            "have will part day way make out via vs per inc llc ltd de la en le les et der die und bookmarks bookmark "
-            "bar other folder untitled index default login sign account dashboard github youtube google amazon stack "
-            "overflow medium blog docs documentation examples example guide tutorial introduction learn learning file "
-            "files view").split(QLatin1Char(' '));
+        const QStringList list = QStringLiteral("the and for with you your how what from that this are can "
+                                                "all new use using www com net org http https "
+                                                "html page home welcome official site online free best top "
+                                                "get one not our about app web into more its has "
+                                                "have will part day way make out via vs per inc llc ltd de "
+                                                "la en le les et der die und bookmarks bookmark "
+                                                "bar other folder untitled index default login sign account "
+                                                "dashboard github youtube google amazon stack "
+                                                "overflow medium blog docs documentation examples example "
+                                                "guide tutorial introduction learn learning file "
+                                                "files view")
+                                     .split(QLatin1Char(' '));
         return QSet<QString>(list.cbegin(), list.cend());
     }();
     return words;
 }
 
-QList<std::pair<QString, int>> FoundationModelOrganizer::topKeywords(const QList<OrganizerItem>& items, int limit)
+QList<std::pair<QString, int>> FoundationModelOrganizer::topKeywords(const QList<OrganizerItem>& items,
+                                                                     int limit)
 {
     const QSet<QString>& stop = stopwords();
     QHash<QString, int> counts;
@@ -214,31 +226,35 @@ QString FoundationModelOrganizer::librarySummary(const QList<OrganizerItem>& ite
     generator.shuffle(shuffled);
     QStringList sample;
     for (qsizetype i = 0; i < shuffled.size() && i < 45; ++i)
-        sample.append(QStringLiteral("- ") + Text::leftCharacters(shuffled[i].title, 55) + QStringLiteral(" [site: ")
-                      + shuffled[i].host + QLatin1Char(']'));
+        sample.append(QStringLiteral("- ") + Text::leftCharacters(shuffled[i].title, 55) +
+                      QStringLiteral(" [site: ") + shuffled[i].host + QLatin1Char(']'));
 
-    return QStringLiteral("This person has ") + QString::number(items.size())
-        + QStringLiteral(" bookmarks.\n\nMost-saved sites:\n") + sites.join(QStringLiteral(", "))
-        + QStringLiteral("\n\nTheir existing folders:\n")
-        + (folderCounts.isEmpty() ? QStringLiteral("(none)") : folderCounts.join(QStringLiteral(", ")))
-        + QStringLiteral("\n\nWords that come up most in their bookmark titles and folders:\n")
-        + words.join(QStringLiteral(", ")) + QStringLiteral("\n\nA sample of bookmarks:\n")
-        + sample.join(QLatin1Char('\n'));
+    return QStringLiteral("This person has ") + QString::number(items.size()) +
+           QStringLiteral(" bookmarks.\n\nMost-saved sites:\n") + sites.join(QStringLiteral(", ")) +
+           QStringLiteral("\n\nTheir existing folders:\n") +
+           (folderCounts.isEmpty() ? QStringLiteral("(none)") : folderCounts.join(QStringLiteral(", "))) +
+           QStringLiteral("\n\nWords that come up most in their bookmark titles and folders:\n") +
+           words.join(QStringLiteral(", ")) + QStringLiteral("\n\nA sample of bookmarks:\n") +
+           sample.join(QLatin1Char('\n'));
 }
 
 QString FoundationModelOrganizer::planInstructions(int minimum, int maximum)
 {
-    return QStringLiteral("You are a meticulous librarian organizing one person's web bookmarks into a tidy library.\n"
-                          "Design between ")
-        + QString::number(minimum) + QStringLiteral(" and ") + QString::number(maximum)
-        + QStringLiteral(
-               " categories that together cover their bookmarks.\nRules:\n"
-               "- Base the categories on what this person actually saves. Reuse their own folder names when they are "
-               "meaningful.\n"
-               "- Each category should hold many bookmarks; avoid near-duplicates and overlapping categories.\n"
-               "- Names are 1-3 words in Title Case, friendly and specific (e.g. \"Swift & iOS\", \"Recipes\", "
-               "\"Design Inspiration\").\n"
-               "- Never use vague names like Miscellaneous, Other, Links, Websites, Bookmarks, General or Stuff.");
+    return QStringLiteral(
+               "You are a meticulous librarian organizing one person's web bookmarks into a tidy library.\n"
+               "Design between ") +
+           QString::number(minimum) + QStringLiteral(" and ") + QString::number(maximum) +
+           QStringLiteral(" categories that together cover their bookmarks.\nRules:\n"
+                          "- Base the categories on what this person actually saves. Reuse their own folder "
+                          "names when they are "
+                          "meaningful.\n"
+                          "- Each category should hold many bookmarks; avoid near-duplicates and overlapping "
+                          "categories.\n"
+                          "- Names are 1-3 words in Title Case, friendly and specific (e.g. \"Swift & iOS\", "
+                          "\"Recipes\", "
+                          "\"Design Inspiration\").\n"
+                          "- Never use vague names like Miscellaneous, Other, Links, Websites, Bookmarks, "
+                          "General or Stuff.");
 }
 
 GenerationSchema FoundationModelOrganizer::planSchema(int minimum, int maximum)
@@ -246,21 +262,24 @@ GenerationSchema FoundationModelOrganizer::planSchema(int minimum, int maximum)
     const DynamicSchema idea = DynamicSchema::object(
         QStringLiteral("CategoryIdea"), std::nullopt,
         {
-            {QStringLiteral("name"), QStringLiteral("Short category name, 1-3 words, Title Case"), DynamicSchema::text()},
+            {QStringLiteral("name"), QStringLiteral("Short category name, 1-3 words, Title Case"),
+             DynamicSchema::text()},
             {QStringLiteral("symbol"),
-             QStringLiteral("An SF Symbols name for the category, e.g. paintpalette, newspaper, cart, airplane, "
-                            "fork.knife, brain, hammer, book"),
+             QStringLiteral(
+                 "An SF Symbols name for the category, e.g. paintpalette, newspaper, cart, airplane, "
+                 "fork.knife, brain, hammer, book"),
              DynamicSchema::text()},
             {QStringLiteral("summary"), QStringLiteral("One short sentence: what belongs in this category"),
              DynamicSchema::text()},
         });
-    const DynamicSchema taxonomy =
-        DynamicSchema::object(QStringLiteral("Taxonomy"), std::nullopt,
-                              {{QStringLiteral("categories"), std::nullopt, DynamicSchema::list(idea, minimum, maximum)}});
+    const DynamicSchema taxonomy = DynamicSchema::object(
+        QStringLiteral("Taxonomy"), std::nullopt,
+        {{QStringLiteral("categories"), std::nullopt, DynamicSchema::list(idea, minimum, maximum)}});
     return GenerationSchema::root(taxonomy);
 }
 
-LanguageModel::Request FoundationModelOrganizer::planRequest(const QList<OrganizerItem>& items, Granularity granularity)
+LanguageModel::Request FoundationModelOrganizer::planRequest(const QList<OrganizerItem>& items,
+                                                             Granularity granularity)
 {
     const QString prompt = librarySummary(items);
     const auto [minimum, maximum] = categoryRange(granularity, items.size());
@@ -277,9 +296,10 @@ LanguageModel::Request FoundationModelOrganizer::planRequest(const QList<Organiz
 QList<ProposedCategory> FoundationModelOrganizer::readPlan(const GeneratedContent& answer)
 {
     static const QSet<QString> vague = {
-        QStringLiteral("misc"),    QStringLiteral("miscellaneous"), QStringLiteral("other"),   QStringLiteral("others"),
-        QStringLiteral("links"),   QStringLiteral("websites"),      QStringLiteral("bookmarks"), QStringLiteral("general"),
-        QStringLiteral("stuff"),   everythingElseLowered,
+        QStringLiteral("misc"),      QStringLiteral("miscellaneous"), QStringLiteral("other"),
+        QStringLiteral("others"),    QStringLiteral("links"),         QStringLiteral("websites"),
+        QStringLiteral("bookmarks"), QStringLiteral("general"),       QStringLiteral("stuff"),
+        everythingElseLowered,
     };
     QList<ProposedCategory> plan;
     QSet<QString> taken;
@@ -305,10 +325,9 @@ QList<ProposedCategory> FoundationModelOrganizer::readPlan(const GeneratedConten
     return plan;
 }
 
-QCoro::Task<QList<ProposedCategory>> FoundationModelOrganizer::designTaxonomy(QList<OrganizerItem> items,
-                                                                              Granularity granularity,
-                                                                              std::shared_ptr<LanguageModel> model,
-                                                                              CancelFlag cancelled)
+QCoro::Task<QList<ProposedCategory>>
+FoundationModelOrganizer::designTaxonomy(QList<OrganizerItem> items, Granularity granularity,
+                                         std::shared_ptr<LanguageModel> model, CancelFlag cancelled)
 {
     LanguageModel::Request request = planRequest(items, granularity);
     // The model blocks its thread while it answers; the main thread stays free.

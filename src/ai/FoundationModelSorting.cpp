@@ -12,16 +12,18 @@ QString FoundationModelOrganizer::sortingInstructions(const QList<ProposedCatego
     QStringList lines;
     for (const ProposedCategory& category : categories)
         lines.append(QStringLiteral("- ") + category.name + QStringLiteral(": ") + category.summary);
-    return QStringLiteral("You file one person's web bookmarks into their own categories:\n") + lines.join(QLatin1Char('\n'))
-        + QStringLiteral(
+    return QStringLiteral("You file one person's web bookmarks into their own categories:\n") +
+           lines.join(QLatin1Char('\n')) +
+           QStringLiteral(
                "\n\nHow to decide:\n"
-               "- Ask what the page is about, not what kind of website it is. A logo maker or icon pack is about "
+               "- Ask what the page is about, not what kind of website it is. A logo maker or icon pack is "
+               "about "
                "design; a Kotlin tutorial is about Android; a C# article is about .NET even on a blog.\n"
                "- The folder the person saved it in is a strong hint about what it meant to them.\n"
                "- Code on GitHub, Stack Overflow or CodeProject belongs to the technology it is about.\n"
-               "- Pick \"")
-        + CatchAll::name + QStringLiteral("\" only when no category is a reasonable fit.")
-        + QStringLiteral("\nGive every numbered bookmark exactly one category.");
+               "- Pick \"") +
+           CatchAll::name + QStringLiteral("\" only when no category is a reasonable fit.") +
+           QStringLiteral("\nGive every numbered bookmark exactly one category.");
 }
 
 QString FoundationModelOrganizer::sortingPrompt(const QList<SortUnit>& units)
@@ -66,9 +68,9 @@ QList<FoundationModelOrganizer::SortPair> FoundationModelOrganizer::requestSort(
     return readSorting(model.respond(request, cancelled), units, names);
 }
 
-QList<FoundationModelOrganizer::SortPair> FoundationModelOrganizer::readSorting(const GeneratedContent& answer,
-                                                                                const QList<SortUnit>& units,
-                                                                                const QStringList& names)
+QList<FoundationModelOrganizer::SortPair>
+FoundationModelOrganizer::readSorting(const GeneratedContent& answer, const QList<SortUnit>& units,
+                                      const QStringList& names)
 {
     std::map<qint64, QString> table; // ascending by number; the first answer for a number wins
     for (const GeneratedContent& assignment : answer.list(QStringLiteral("assignments"))) {

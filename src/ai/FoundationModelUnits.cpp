@@ -64,8 +64,9 @@ QHash<QUuid, QString> FoundationModelOrganizer::folderMatches(const QList<Organi
         for (const auto& entry : candidates) {
             const QString& name = entry.first;
             const Words& candidate = entry.second;
-            const bool covered = std::all_of(folder.set.cbegin(), folder.set.cend(),
-                                             [&candidate](const QString& word) { return candidate.set.contains(word); });
+            const bool covered =
+                std::all_of(folder.set.cbegin(), folder.set.cend(),
+                            [&candidate](const QString& word) { return candidate.set.contains(word); });
             if (!covered)
                 continue;
             if (folder.set.size() == 1 && candidate.first != folder.first)
@@ -92,7 +93,8 @@ QHash<QUuid, QString> FoundationModelOrganizer::folderMatches(const QList<Organi
     return result;
 }
 
-QList<FoundationModelOrganizer::SortUnit> FoundationModelOrganizer::makeUnits(const QList<OrganizerItem>& items)
+QList<FoundationModelOrganizer::SortUnit>
+FoundationModelOrganizer::makeUnits(const QList<OrganizerItem>& items)
 {
     QList<QString> hostOrder;
     QHash<QString, QList<const OrganizerItem*>> groups;
@@ -123,8 +125,8 @@ QList<FoundationModelOrganizer::SortUnit> FoundationModelOrganizer::makeUnits(co
             if (i < 5)
                 fallback.append(group[i]->title);
         }
-        unit.line = host + QStringLiteral(" (") + QString::number(group.size()) + QStringLiteral(" pages, e.g. ")
-            + examples.join(QStringLiteral(", ")) + QLatin1Char(')');
+        unit.line = host + QStringLiteral(" (") + QString::number(group.size()) +
+                    QStringLiteral(" pages, e.g. ") + examples.join(QStringLiteral(", ")) + QLatin1Char(')');
         unit.label = host;
         unit.fallbackText = fallback.join(QLatin1Char(' '));
         siteUnits.append(unit);
@@ -139,10 +141,11 @@ QList<FoundationModelOrganizer::SortUnit> FoundationModelOrganizer::makeUnits(co
         const QString shortTitle = Text::leftCharacters(item->title, 80);
         SortUnit unit;
         unit.ids = {item->id};
-        unit.line = (shortTitle.isEmpty() ? item->host : shortTitle) + QStringLiteral(" [site: ") + item->host
-            + QLatin1Char(']');
+        unit.line = (shortTitle.isEmpty() ? item->host : shortTitle) + QStringLiteral(" [site: ") +
+                    item->host + QLatin1Char(']');
         if (!item->folder.isEmpty())
-            unit.line += QStringLiteral(" [folder: ") + Text::leftCharacters(item->folder, 40) + QLatin1Char(']');
+            unit.line +=
+                QStringLiteral(" [folder: ") + Text::leftCharacters(item->folder, 40) + QLatin1Char(']');
         unit.label = shortTitle.isEmpty() ? item->host : shortTitle;
         unit.fallbackText = shortTitle + QLatin1Char(' ') + item->folder;
         units.append(unit);

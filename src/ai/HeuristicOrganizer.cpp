@@ -24,8 +24,8 @@ bool isWordCharacter(char32_t c)
 
 bool hostMatches(const QString& host, QStringView entry)
 {
-    return host == entry
-        || (host.size() > entry.size() && host.endsWith(entry) && host.at(host.size() - entry.size() - 1) == u'.');
+    return host == entry || (host.size() > entry.size() && host.endsWith(entry) &&
+                             host.at(host.size() - entry.size() - 1) == u'.');
 }
 
 // The tables in the form classification reads them: every host entry and keyword indexed, so an
@@ -76,8 +76,8 @@ struct CompiledRules {
             addKeywords(folderWords, folderScore, scores);
             for (qsizetype r = 0; r < ruleCount; ++r) {
                 const QStringList& name = nameWords[r];
-                if (!name.isEmpty()
-                    && std::all_of(name.cbegin(), name.cend(), [&](const QString& w) { return folderWords.contains(w); }))
+                if (!name.isEmpty() && std::all_of(name.cbegin(), name.cend(),
+                                                   [&](const QString& w) { return folderWords.contains(w); }))
                     scores[r] += nameScore;
             }
         }
@@ -219,8 +219,8 @@ int HeuristicOrganizer::score(const OrganizerItem& item, const Rule& rule)
             total += folderScore;
     }
     const QStringList name = tokens(rule.name);
-    if (!name.isEmpty()
-        && std::all_of(name.cbegin(), name.cend(), [&](const QString& w) { return folderWords.contains(w); }))
+    if (!name.isEmpty() &&
+        std::all_of(name.cbegin(), name.cend(), [&](const QString& w) { return folderWords.contains(w); }))
         total += nameScore;
     return total;
 }
@@ -289,8 +289,8 @@ QList<ProposedCategory> HeuristicOrganizer::splitOversized(const QList<Organizer
 }
 
 QList<ProposedCategory> HeuristicOrganizer::mergeSmall(const QList<ProposedCategory>& categories,
-                                                       QHash<QUuid, QString>& assignments, Granularity granularity,
-                                                       int extra)
+                                                       QHash<QUuid, QString>& assignments,
+                                                       Granularity granularity, int extra)
 {
     QHash<QString, qsizetype> counts;
     for (const QString& name : std::as_const(assignments))
@@ -305,7 +305,8 @@ QList<ProposedCategory> HeuristicOrganizer::mergeSmall(const QList<ProposedCateg
 
     const qsizetype cap = categoryRange(granularity, total).second + extra;
     auto others = [&kept] {
-        return std::count_if(kept.cbegin(), kept.cend(), [](const ProposedCategory& c) { return c.name != CatchAll::name; });
+        return std::count_if(kept.cbegin(), kept.cend(),
+                             [](const ProposedCategory& c) { return c.name != CatchAll::name; });
     };
     while (others() > cap) {
         qsizetype smallest = -1;
@@ -334,7 +335,8 @@ QList<ProposedCategory> HeuristicOrganizer::mergeSmall(const QList<ProposedCateg
 }
 
 OrganizerResult HeuristicOrganizer::organize(const QList<OrganizerItem>& items, Granularity granularity,
-                                             const ProgressCallback& progress, const CancelFlag& cancelled) const
+                                             const ProgressCallback& progress,
+                                             const CancelFlag& cancelled) const
 {
     QStringList names;
     for (const Rule& rule : rules())
@@ -413,7 +415,8 @@ QHash<QUuid, QString> HeuristicOrganizer::sortInto(const QList<ProposedCategory>
                 answer = *split;
             else if (names.contains(development))
                 answer = development;
-            else if (std::any_of(splitNames.cbegin(), splitNames.cend(), [&](const QString& s) { return names.contains(s); }))
+            else if (std::any_of(splitNames.cbegin(), splitNames.cend(),
+                                 [&](const QString& s) { return names.contains(s); }))
                 answer = CatchAll::name;
             else
                 answer = CategoryMatcher::snap(development, names).value_or(CatchAll::name);

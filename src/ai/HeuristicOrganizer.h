@@ -34,7 +34,8 @@ public:
                              const ProgressCallback& progress, const CancelFlag& cancelled = {}) const;
 
     // Files every item into one of the existing categories' names, or "Everything Else".
-    QHash<QUuid, QString> sortInto(const QList<ProposedCategory>& categories, const QList<OrganizerItem>& items) const;
+    QHash<QUuid, QString> sortInto(const QList<ProposedCategory>& categories,
+                                   const QList<OrganizerItem>& items) const;
 
     // Keeps categories large enough and few enough; re-files the rest to "Everything Else".
     static QList<ProposedCategory> mergeSmall(const QList<ProposedCategory>& categories,

@@ -18,7 +18,8 @@ void ProgressClock::record(qint64 completed, const QDateTime& at)
     if (startedAt->msecsTo(at) < warmUpMs)
         return;
     samples.append({at, completed});
-    samples.removeIf([&at](const std::pair<QDateTime, qint64>& sample) { return sample.first.msecsTo(at) > windowMs; });
+    samples.removeIf(
+        [&at](const std::pair<QDateTime, qint64>& sample) { return sample.first.msecsTo(at) > windowMs; });
 }
 
 std::optional<double> ProgressClock::remaining(qint64 total, qint64 completed, const QDateTime&) const

@@ -36,9 +36,15 @@ std::optional<T> valueOf(const std::array<std::pair<T, const char16_t*>, N>& nam
 
 } // namespace
 
-QString rawValue(Granularity granularity) { return nameOf(granularityNames, granularity); }
+QString rawValue(Granularity granularity)
+{
+    return nameOf(granularityNames, granularity);
+}
 
-std::optional<Granularity> granularityFromRawValue(QStringView text) { return valueOf(granularityNames, text); }
+std::optional<Granularity> granularityFromRawValue(QStringView text)
+{
+    return valueOf(granularityNames, text);
+}
 
 std::pair<int, int> categoryRange(Granularity granularity, qsizetype bookmarkCount)
 {
@@ -59,6 +65,12 @@ std::pair<int, int> categoryRange(Granularity granularity, qsizetype bookmarkCou
     return {8, 12};
 }
 
-QString rawValue(EnginePreference preference) { return nameOf(engineNames, preference); }
+QString rawValue(EnginePreference preference)
+{
+    return nameOf(engineNames, preference);
+}
 
-std::optional<EnginePreference> enginePreferenceFromRawValue(QStringView text) { return valueOf(engineNames, text); }
+std::optional<EnginePreference> enginePreferenceFromRawValue(QStringView text)
+{
+    return valueOf(engineNames, text);
+}

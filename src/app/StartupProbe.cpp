@@ -36,7 +36,7 @@ void say(const QByteArray& line)
 }
 
 class Probe : public QObject {
-  public:
+public:
     Probe(LibraryWindow& window, LibraryStore& store, QString typed)
         : QObject(&window), m_window(window), m_typed(std::move(typed))
     {
@@ -54,7 +54,7 @@ class Probe : public QObject {
         qApp->installEventFilter(this);
     }
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         // The first paint after a step: the rest of that pass is drawn before the queued call runs.
@@ -67,7 +67,7 @@ class Probe : public QObject {
         return false;
     }
 
-  private:
+private:
     enum class Step { loading, painting, answering, done };
 
     void drawn()

@@ -29,8 +29,8 @@ qint64 wholeSeconds(const QDateTime& date)
 QString headingLine(const QString& pad, const QString& name, qint64 now)
 {
     const QString stamp = QString::number(now);
-    return pad + QStringLiteral("<DT><H3 ADD_DATE=\"") + stamp + QStringLiteral("\" LAST_MODIFIED=\"") + stamp +
-           QStringLiteral("\">") + HTMLExporter::escape(name) + QStringLiteral("</H3>\n");
+    return pad + QStringLiteral("<DT><H3 ADD_DATE=\"") + stamp + QStringLiteral("\" LAST_MODIFIED=\"") +
+           stamp + QStringLiteral("\">") + HTMLExporter::escape(name) + QStringLiteral("</H3>\n");
 }
 
 } // namespace
@@ -47,8 +47,9 @@ QString HTMLExporter::escape(const QString& text)
     return escaped;
 }
 
-QString HTMLExporter::exportLibrary(const QList<Bookmark>& bookmarks, const QList<BookmarkCategory>& categories,
-                                    const QString& rootName, const Clock& clock)
+QString HTMLExporter::exportLibrary(const QList<Bookmark>& bookmarks,
+                                    const QList<BookmarkCategory>& categories, const QString& rootName,
+                                    const Clock& clock)
 {
     const qint64 now = wholeSeconds(clock.now());
 
@@ -93,8 +94,8 @@ QString HTMLExporter::exportLibrary(const QList<Bookmark>& bookmarks, const QLis
     return out;
 }
 
-void HTMLExporter::folder(QString& out, const QString& name, const QList<const Bookmark*>& members, int indent,
-                          qint64 now, const Clock& clock)
+void HTMLExporter::folder(QString& out, const QString& name, const QList<const Bookmark*>& members,
+                          int indent, qint64 now, const Clock& clock)
 {
     const QString pad(indent * 4, u' ');
     out += headingLine(pad, name, now);

@@ -55,7 +55,8 @@ BrowserDiscovery::Locations BrowserDiscovery::Locations::current()
     locations.home = QDir::homePath();
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     // The base directory specification ignores a relative value.
-    locations.configHome = QDir::isAbsolutePath(config) ? QDir::cleanPath(config) : locations.home + QStringLiteral("/.config");
+    locations.configHome =
+        QDir::isAbsolutePath(config) ? QDir::cleanPath(config) : locations.home + QStringLiteral("/.config");
     return locations;
 }
 
@@ -171,22 +172,38 @@ const QStringList& BrowserDiscovery::flatpakChromium()
 const QSet<QString>& BrowserDiscovery::skipDirs()
 {
     static const QSet<QString> names = {
-        QStringLiteral("Cache"),          QStringLiteral("Code Cache"),
-        QStringLiteral("GPUCache"),       QStringLiteral("Service Worker"),
-        QStringLiteral("IndexedDB"),      QStringLiteral("Local Storage"),
-        QStringLiteral("Session Storage"), QStringLiteral("Crashpad"),
-        QStringLiteral("node_modules"),   QStringLiteral("ShaderCache"),
-        QStringLiteral("GrShaderCache"),  QStringLiteral("GraphiteDawnCache"),
-        QStringLiteral("blob_storage"),   QStringLiteral("databases"),
-        QStringLiteral("Extensions"),     QStringLiteral("File System"),
-        QStringLiteral("WebStorage"),     QStringLiteral("Snapshots"),
-        QStringLiteral("optimization_guide_model_store"), QStringLiteral("Sessions"),
-        QStringLiteral("Sync Data"),      QStringLiteral("Storage"),
-        QStringLiteral("CacheStorage"),   QStringLiteral("logs"),
-        QStringLiteral("Logs"),           QStringLiteral("workspaceStorage"),
-        QStringLiteral("globalStorage"),  QStringLiteral("CachedData"),
-        QStringLiteral("Partitions"),     QStringLiteral("Downloads"),
-        QStringLiteral("Media"),          QStringLiteral("Backups"),
+        QStringLiteral("Cache"),
+        QStringLiteral("Code Cache"),
+        QStringLiteral("GPUCache"),
+        QStringLiteral("Service Worker"),
+        QStringLiteral("IndexedDB"),
+        QStringLiteral("Local Storage"),
+        QStringLiteral("Session Storage"),
+        QStringLiteral("Crashpad"),
+        QStringLiteral("node_modules"),
+        QStringLiteral("ShaderCache"),
+        QStringLiteral("GrShaderCache"),
+        QStringLiteral("GraphiteDawnCache"),
+        QStringLiteral("blob_storage"),
+        QStringLiteral("databases"),
+        QStringLiteral("Extensions"),
+        QStringLiteral("File System"),
+        QStringLiteral("WebStorage"),
+        QStringLiteral("Snapshots"),
+        QStringLiteral("optimization_guide_model_store"),
+        QStringLiteral("Sessions"),
+        QStringLiteral("Sync Data"),
+        QStringLiteral("Storage"),
+        QStringLiteral("CacheStorage"),
+        QStringLiteral("logs"),
+        QStringLiteral("Logs"),
+        QStringLiteral("workspaceStorage"),
+        QStringLiteral("globalStorage"),
+        QStringLiteral("CachedData"),
+        QStringLiteral("Partitions"),
+        QStringLiteral("Downloads"),
+        QStringLiteral("Media"),
+        QStringLiteral("Backups"),
         QStringLiteral("MobileSync"),
     };
     return names;
@@ -458,7 +475,8 @@ QStringList BrowserDiscovery::bookmarkFiles(const QString& folder, int depthLimi
                     queue.enqueue({entry.path, depth + 1});
                 continue;
             }
-            if (bookmarkFileNames().contains(entry.name) && entry.size && *entry.size >= 1 && *entry.size <= maxBookmarksFileSize)
+            if (bookmarkFileNames().contains(entry.name) && entry.size && *entry.size >= 1 &&
+                *entry.size <= maxBookmarksFileSize)
                 found.append(entry.path);
         }
     }
@@ -469,7 +487,8 @@ std::optional<QString> BrowserDiscovery::profileName(const QString& bookmarksFil
 {
     const QString profileFolder = parentFolder(bookmarksFile);
     const QString key = folderName(profileFolder);
-    if (const std::optional<QByteArray> state = tree.readAll(parentFolder(profileFolder) + QStringLiteral("/Local State"))) {
+    if (const std::optional<QByteArray> state =
+            tree.readAll(parentFolder(profileFolder) + QStringLiteral("/Local State"))) {
         const QJsonDocument document = QJsonDocument::fromJson(*state);
         const QJsonObject entry = document.object()
                                       .value(u"profile")

@@ -51,8 +51,8 @@ struct BrowserDiscovery {
         static Locations current();
         static Locations under(const QString& home); // configHome = home/.config
 
-        QString appSupport() const;  // home/Library/Application Support
-        QString safariFile() const;  // home/Library/Safari/Bookmarks.plist
+        QString appSupport() const; // home/Library/Application Support
+        QString safariFile() const; // home/Library/Safari/Bookmarks.plist
         // Application Support, the configuration folder, the configuration folders of the Snap and
         // Flatpak installs of known browsers, then the other Flatpak applications, in that order.
         QList<SearchRoot> chromiumRoots() const;
@@ -81,9 +81,11 @@ struct BrowserDiscovery {
 
     static std::optional<DetectedSource> safariSource(const QString& file, const FileTree& tree);
     // `seen` holds the resolved paths already read, shared by every root of one scan.
-    static QList<DetectedSource> chromiumSources(const SearchRoot& root, const FileTree& tree, QSet<QString>& seen);
+    static QList<DetectedSource> chromiumSources(const SearchRoot& root, const FileTree& tree,
+                                                 QSet<QString>& seen);
     // `seen` holds the resolved profile folders already listed, shared by every root of one scan.
-    static QList<DetectedSource> firefoxSources(const FirefoxRoot& root, const FileTree& tree, QSet<QString>& seen);
+    static QList<DetectedSource> firefoxSources(const FirefoxRoot& root, const FileTree& tree,
+                                                QSet<QString>& seen);
     // Marks the source as one the system refuses to let be read, with the nearest folder above it
     // that the person may open and what in that folder refuses them.
     static void needPermission(DetectedSource& source, const FileTree& tree);
@@ -93,7 +95,8 @@ struct BrowserDiscovery {
     // The names of a Chromium profile's bookmark files: the local bookmarks, and those of the
     // account the person signed in with.
     static const QStringList& bookmarkFileNames();
-    // Breadth-first search for "Bookmarks" and "AccountBookmarks" files of a plausible size, bounded in depth and folders.
+    // Breadth-first search for "Bookmarks" and "AccountBookmarks" files of a plausible size, bounded in depth
+    // and folders.
     static QStringList bookmarkFiles(const QString& folder, int depthLimit, const FileTree& tree);
     // The profile's name in the browser's "Local State", unless the browser chose it itself
     // ("is_using_default_name"); else its folder's name, none for "Default" and "user-…".

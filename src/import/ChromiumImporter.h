@@ -24,5 +24,6 @@ struct ChromiumImporter {
     static std::optional<QDateTime> date(const QJsonValue& value);
 
 private:
-    static void walk(const QJsonObject& node, const QStringList& path, BrowserKind source, QList<RawBookmark>& into);
+    static void walk(const QJsonObject& node, const QStringList& path, BrowserKind source,
+                     QList<RawBookmark>& into);
 };

@@ -15,12 +15,12 @@ struct DetectedSource {
     BrowserKind kind = BrowserKind::otherChromium; // which reader reads it
     QString browserName;
     std::optional<QString> profileName;
-    QString install;                  // the sandbox its browser runs in ("Snap", "Flatpak"); empty: none
-    QString fileURL;                  // the store's path
-    std::optional<qsizetype> count;   // bookmarks the reader yields; none when it was not read
-    bool needsPermission = false;     // exists, but the system refuses to let it be read
-    QSet<QString> dedupKeys;          // URL::dedupKey of every admitted bookmark; empty when not read
-    std::optional<QString> problem;   // why reading it failed, when it did and that is known
+    QString install;                // the sandbox its browser runs in ("Snap", "Flatpak"); empty: none
+    QString fileURL;                // the store's path
+    std::optional<qsizetype> count; // bookmarks the reader yields; none when it was not read
+    bool needsPermission = false;   // exists, but the system refuses to let it be read
+    QSet<QString> dedupKeys;        // URL::dedupKey of every admitted bookmark; empty when not read
+    std::optional<QString> problem; // why reading it failed, when it did and that is known
     // Of a store that needs permission: the nearest folder above it the person may open, and what
     // in that folder refuses them (a folder on the way down to the store, or the store itself).
     QString openableFolder;
@@ -37,7 +37,8 @@ struct DetectedSource {
     // "Person 1".
     QString title() const
     {
-        if (!profileName || profileName->isEmpty() || *profileName == u"Default" || *profileName == u"Person 1")
+        if (!profileName || profileName->isEmpty() || *profileName == u"Default" ||
+            *profileName == u"Person 1")
             return browserName;
         return browserName + QStringLiteral(" \u00B7 ") + *profileName;
     }

@@ -25,9 +25,9 @@ const QString tagsRootGUID = QStringLiteral("tags________");
 // Folder levels looked at for one path; also ends a cycle of parent ids.
 constexpr int maximumPathDepth = 64;
 
-const char statement[] =
-    "SELECT b.id, b.parent, b.type, IFNULL(b.title, ''), IFNULL(p.url, ''), IFNULL(b.dateAdded, 0), IFNULL(b.guid, '')\n"
-    "FROM moz_bookmarks b LEFT JOIN moz_places p ON b.fk = p.id";
+const char statement[] = "SELECT b.id, b.parent, b.type, IFNULL(b.title, ''), IFNULL(p.url, ''), "
+                         "IFNULL(b.dateAdded, 0), IFNULL(b.guid, '')\n"
+                         "FROM moz_bookmarks b LEFT JOIN moz_places p ON b.fk = p.id";
 
 struct Row {
     qint64 id = 0;
@@ -85,7 +85,8 @@ QString textColumn(sqlite3* database, sqlite3_stmt* statement, int column)
 QList<Row> readRows(const QString& path)
 {
     sqlite3* rawDatabase = nullptr;
-    const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &rawDatabase, SQLITE_OPEN_READONLY, nullptr);
+    const int opened =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &rawDatabase, SQLITE_OPEN_READONLY, nullptr);
     std::unique_ptr<sqlite3, DatabaseCloser> database(rawDatabase);
     if (opened != SQLITE_OK)
         throw unreadable(database.get(), opened);
@@ -212,7 +213,8 @@ QStringList FirefoxImporter::profileDatabases(const QString& profilesFolder)
 {
     QStringList databases;
     const QDir folder(profilesFolder);
-    for (const QString& entry : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+    for (const QString& entry :
+         folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted)) {
         const QString database = folder.filePath(entry) + QStringLiteral("/places.sqlite");
         if (QFileInfo(database).isFile())
             databases.append(database);
@@ -220,7 +222,8 @@ QStringList FirefoxImporter::profileDatabases(const QString& profilesFolder)
     return databases;
 }
 
-QList<FirefoxImporter::Profile> FirefoxImporter::listedProfiles(const QByteArray& profilesIni, const QString& root)
+QList<FirefoxImporter::Profile> FirefoxImporter::listedProfiles(const QByteArray& profilesIni,
+                                                                const QString& root)
 {
     QList<Profile> profiles;
     bool inProfile = false;
@@ -269,7 +272,8 @@ QList<RawBookmark> FirefoxImporter::read(const QString& database, const QString&
     // Without the write-ahead log, changes the browser has not yet checkpointed would be missing.
     for (const char* suffix : {"-wal", "-shm"})
         if (QFileInfo::exists(database + QLatin1String(suffix)))
-            work->copyIn(database + QLatin1String(suffix), copy + QLatin1String(suffix)); // a failure is ignored
+            work->copyIn(database + QLatin1String(suffix),
+                         copy + QLatin1String(suffix)); // a failure is ignored
 
     return bookmarksOf(readRows(work->file(copy)));
 }

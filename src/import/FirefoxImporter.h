@@ -21,8 +21,8 @@ struct FirefoxImporter {
 
     // A profile listed in Firefox's "profiles.ini".
     struct Profile {
-        QString folder;               // the profile's folder, as the file names it
-        std::optional<QString> name;  // its `Name=`, when not empty
+        QString folder;              // the profile's folder, as the file names it
+        std::optional<QString> name; // its `Name=`, when not empty
         friend bool operator==(const Profile&, const Profile&) = default;
     };
     // The profiles of a "profiles.ini" in `root`, in file order: every "[Profile…]" section with a

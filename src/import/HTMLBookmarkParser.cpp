@@ -109,7 +109,8 @@ private:
     {
         const QByteArrayView bytes = m_bytes.sliced(from, to - from);
         text.resize(bytes.size()); // a UTF-8 text never has more UTF-16 units than bytes
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QStringDecoder utf8(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         const QChar* end = utf8.appendToBuffer(text.data(), bytes);
         text.truncate(end - text.constData());
     }
@@ -146,7 +147,8 @@ private:
             if (m_text.size() - at < length)
                 return -1;
             qsizetype i = 1;
-            while (i < length && m_text.lowerAt(at + i) == static_cast<unsigned char>(m_needle.at(i).toLatin1()))
+            while (i < length &&
+                   m_text.lowerAt(at + i) == static_cast<unsigned char>(m_needle.at(i).toLatin1()))
                 ++i;
             if (i == length)
                 return at;
@@ -320,7 +322,8 @@ qsizetype UTF8Text::spaceAt(qsizetype i) const
 
 // Where the next heading, link or list tag starts at or after `from`: "<h3", "<a" and white space,
 // "<dl" or "</dl>" in any letter case; its start and the end of that text.
-template <typename Text> std::optional<std::pair<qsizetype, qsizetype>> nextStart(const Text& text, qsizetype from)
+template <typename Text>
+std::optional<std::pair<qsizetype, qsizetype>> nextStart(const Text& text, qsizetype from)
 {
     auto is = [&text](qsizetype at, char16_t lower) {
         return at < text.size() && (text.at(at) | 0x20) == lower;
@@ -333,7 +336,8 @@ template <typename Text> std::optional<std::pair<qsizetype, qsizetype>> nextStar
                 return std::pair(at, at + 2 + space);
         if (is(at + 1, u'd') && is(at + 2, u'l'))
             return std::pair(at, at + 3);
-        if (at + 4 < text.size() && text.at(at + 1) == u'/' && is(at + 2, u'd') && is(at + 3, u'l') && text.at(at + 4) == u'>')
+        if (at + 4 < text.size() && text.at(at + 1) == u'/' && is(at + 2, u'd') && is(at + 3, u'l') &&
+            text.at(at + 4) == u'>')
             return std::pair(at, at + 5);
     }
     return std::nullopt;

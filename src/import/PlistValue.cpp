@@ -103,7 +103,8 @@ bool xmlWithinLimits(const QByteArray& data)
             ++p;
         auto isName = [&](const char* name, size_t length) {
             return static_cast<size_t>(end - p) >= length && qstrnicmp(p, name, length) == 0 &&
-                   (static_cast<size_t>(end - p) == length || !std::isalnum(static_cast<unsigned char>(p[length])));
+                   (static_cast<size_t>(end - p) == length ||
+                    !std::isalnum(static_cast<unsigned char>(p[length])));
         };
         const size_t length = isName("array", 5) ? 5 : isName("dict", 4) ? 4 : 0;
         if (length == 0)
@@ -125,7 +126,10 @@ bool xmlWithinLimits(const QByteArray& data)
 // small, without cycles, and no deeper than the bound. Anything that cannot be followed is refused.
 class BinaryCheck {
 public:
-    explicit BinaryCheck(const QByteArray& data) : m_data(reinterpret_cast<const uchar*>(data.constData())), m_size(static_cast<quint64>(data.size())) {}
+    explicit BinaryCheck(const QByteArray& data)
+        : m_data(reinterpret_cast<const uchar*>(data.constData())), m_size(static_cast<quint64>(data.size()))
+    {
+    }
 
     bool withinLimits()
     {
@@ -137,8 +141,8 @@ public:
         m_count = bigEndian(trailer + 8, 8);
         const quint64 top = bigEndian(trailer + 16, 8);
         m_table = bigEndian(trailer + 24, 8);
-        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8 || m_count == 0 || top >= m_count ||
-            m_table >= m_size || m_count > (m_size - m_table) / m_offsetSize)
+        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8 || m_count == 0 ||
+            top >= m_count || m_table >= m_size || m_count > (m_size - m_table) / m_offsetSize)
             return false;
         m_expanded.assign(m_count, 0);
         m_state.assign(m_count, 0);

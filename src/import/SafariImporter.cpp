@@ -101,8 +101,9 @@ void SafariImporter::walk(const PlistValue& node, const QStringList& path, bool 
 
 std::optional<PlistValue> SafariImporter::propertyList(const QByteArray& data)
 {
-    static const std::vector<const char*> keys = {"WebBookmarkType", "URLString", "URIDictionary", "title",
-                                                  "Title",           "ReadingList", "DateAdded",   "Children"};
+    static const std::vector<const char*> keys = {"WebBookmarkType", "URLString", "URIDictionary",
+                                                  "title",           "Title",     "ReadingList",
+                                                  "DateAdded",       "Children"};
     return PlistValue::fromData(data, keys);
 }
 

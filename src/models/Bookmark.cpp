@@ -4,7 +4,8 @@
 
 size_t qHash(const LinkCheck& check, size_t seed)
 {
-    return qHashMulti(seed, check.checked, check.broken, check.reason.has_value(), check.reason.value_or(QString()));
+    return qHashMulti(seed, check.checked, check.broken, check.reason.has_value(),
+                      check.reason.value_or(QString()));
 }
 
 namespace {

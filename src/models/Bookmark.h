@@ -16,15 +16,15 @@ struct Bookmark {
     QString title;
     URL url;
     BrowserKindSet sources;
-    QStringList originalPath;          // folder names in the source, outermost first
+    QStringList originalPath; // folder names in the source, outermost first
     std::optional<QDateTime> dateAdded;
-    std::optional<QUuid> categoryID;   // none: unsorted
-    bool isManuallyPlaced = false;     // organize runs leave it where it is
+    std::optional<QUuid> categoryID; // none: unsorted
+    bool isManuallyPlaced = false;   // organize runs leave it where it is
     bool isFavorite = false;
     std::optional<QDateTime> lastOpened;
     qint64 openCount = 0;
     std::optional<LinkCheck> linkCheck;
-    std::optional<QStringList> tags;   // none: never tagged
+    std::optional<QStringList> tags; // none: never tagged
 
     // The lower-cased host without a leading "www.", or the whole address when it has no host.
     QString host() const;

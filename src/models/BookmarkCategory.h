@@ -8,7 +8,7 @@
 struct BookmarkCategory {
     QUuid id = QUuid::createUuid();
     QString name;
-    QString symbol;       // a symbol name
+    QString symbol;        // a symbol name
     qint64 colorIndex = 0; // index into the category palette
     QString summary;
 

@@ -40,7 +40,8 @@ std::optional<BrowserKind> BrowserKind::fromRawValue(QStringView text)
 const std::array<BrowserKind, BrowserKind::count>& BrowserKind::allCases()
 {
     static const std::array<BrowserKind, count> all = {
-        safari, chrome, brave, edge, arc, vivaldi, opera, chromium, comet, atlas, dia, firefox, otherChromium, file,
+        safari,   chrome, brave, edge, arc,     vivaldi,       opera,
+        chromium, comet,  atlas, dia,  firefox, otherChromium, file,
     };
     return all;
 }

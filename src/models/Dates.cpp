@@ -164,7 +164,8 @@ std::optional<qint64> secondsOfLibraryText(std::string_view text)
         return std::nullopt;
     unsigned year, month, day, hour, minute, second;
     if (!readDigits(text, 0, 4, year) || !readDigits(text, 5, 2, month) || !readDigits(text, 8, 2, day) ||
-        !readDigits(text, 11, 2, hour) || !readDigits(text, 14, 2, minute) || !readDigits(text, 17, 2, second))
+        !readDigits(text, 11, 2, hour) || !readDigits(text, 14, 2, minute) ||
+        !readDigits(text, 17, 2, second))
         return std::nullopt;
     if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 ||
         second > 59)
@@ -207,7 +208,8 @@ QString abbreviatedDateTime(const QDateTime& date, const QLocale& locale)
         datePattern.chop(1);
     const QString timePattern = locale.timeFormat(QLocale::ShortFormat).remove(seconds);
     const QDateTime local = date.toLocalTime();
-    return locale.toString(local.date(), datePattern) + QStringLiteral(" at ") + locale.toString(local.time(), timePattern);
+    return locale.toString(local.date(), datePattern) + QStringLiteral(" at ") +
+           locale.toString(local.time(), timePattern);
 }
 
 } // namespace Dates

@@ -18,13 +18,13 @@ struct LibrarySnapshot {
     static constexpr qsizetype longestText = 1 << 20;
 
     qint64 version = currentVersion;
-    QList<Bookmark> bookmarks;                           // in library order
-    QList<BookmarkCategory> categories;                  // in sidebar order
+    QList<Bookmark> bookmarks;          // in library order
+    QList<BookmarkCategory> categories; // in sidebar order
     std::optional<QDateTime> lastOrganized;
-    std::optional<QDateTime> lastImported;               // the time of the save that wrote the file
-    std::optional<QString> organizedBy;                  // the engine that made the categories
-    std::optional<QStringList> deletedKeys;              // dedup keys of deleted bookmarks
+    std::optional<QDateTime> lastImported;                 // the time of the save that wrote the file
+    std::optional<QString> organizedBy;                    // the engine that made the categories
+    std::optional<QStringList> deletedKeys;                // dedup keys of deleted bookmarks
     std::optional<QMap<QString, QDateTime>> syncedSources; // source file path to its date at the last read
     std::optional<Arrangement> previousArrangement;
-    std::optional<QStringList> syncBlockedKeys;          // keys browser sync must not bring back
+    std::optional<QStringList> syncBlockedKeys; // keys browser sync must not bring back
 };

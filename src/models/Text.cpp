@@ -239,8 +239,8 @@ struct Lanes256 {
     {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
-        return static_cast<unsigned>(
-            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi16(a, first), _mm256_cmpeq_epi16(b, second))));
+        return static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi16(a, first), _mm256_cmpeq_epi16(b, second))));
     }
 };
 #endif
@@ -392,7 +392,9 @@ QList<char32_t> characterIDs(QStringView text)
 {
     QList<char32_t> ids;
     ids.reserve(text.size());
-    forEachCharacter(text, [&](qsizetype start, qsizetype length) { ids.append(characterID(text.sliced(start, length))); });
+    forEachCharacter(text, [&](qsizetype start, qsizetype length) {
+        ids.append(characterID(text.sliced(start, length)));
+    });
     return ids;
 }
 

@@ -9,11 +9,11 @@ namespace {
 enum CharacterClass : quint8 {
     alpha = 1,
     digit = 2,
-    hexLetter = 4,        // a-f, A-F
-    otherUnreserved = 8,  // - . _ ~
-    subDelimiter = 16,    // ! $ & ' ( ) * + , ; =
-    partDelimiter = 32,   // : / ? @
-    outerDelimiter = 64,  // # [ ]: a fragment's start, an IP literal's brackets
+    hexLetter = 4,       // a-f, A-F
+    otherUnreserved = 8, // - . _ ~
+    subDelimiter = 16,   // ! $ & ' ( ) * + , ; =
+    partDelimiter = 32,  // : / ? @
+    outerDelimiter = 64, // # [ ]: a fragment's start, an IP literal's brackets
     generalDelimiter = partDelimiter | outerDelimiter
 };
 
@@ -212,8 +212,10 @@ QByteArray percentDecoded(QStringView text)
     bytes.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (c == u'%' && i + 2 < text.size() && isHex(text[i + 1].unicode()) && isHex(text[i + 2].unicode())) {
-            bytes.append(static_cast<char>(hexValue(text[i + 1].unicode()) * 16 + hexValue(text[i + 2].unicode())));
+        if (c == u'%' && i + 2 < text.size() && isHex(text[i + 1].unicode()) &&
+            isHex(text[i + 2].unicode())) {
+            bytes.append(
+                static_cast<char>(hexValue(text[i + 1].unicode()) * 16 + hexValue(text[i + 2].unicode())));
             i += 2;
         } else {
             bytes.append(static_cast<char>(c < 0x80 ? c : '?'));
@@ -253,9 +255,9 @@ QString itemName(QStringView item)
 }
 
 constexpr std::array<QStringView, 22> trackingNames = {
-    u"fbclid", u"gclid", u"dclid",   u"gbraid", u"wbraid", u"msclkid", u"yclid", u"twclid",
-    u"ttclid", u"li_fat_id", u"ref", u"ref_src", u"ref_url", u"igshid", u"si",  u"mkt_tok",
-    u"srsltid", u"_ga", u"_gl",      u"s_cid",  u"cmpid",  u"spm",
+    u"fbclid",  u"gclid",     u"dclid", u"gbraid",  u"wbraid",  u"msclkid", u"yclid", u"twclid",
+    u"ttclid",  u"li_fat_id", u"ref",   u"ref_src", u"ref_url", u"igshid",  u"si",    u"mkt_tok",
+    u"srsltid", u"_ga",       u"_gl",   u"s_cid",   u"cmpid",   u"spm",
 };
 
 constexpr std::array<QStringView, 9> trackingPrefixes = {
@@ -383,7 +385,8 @@ std::optional<QString> URL::escaped(QStringView text)
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (c == u'%' && i + 2 < text.size() && isHex(text[i + 1].unicode()) && isHex(text[i + 2].unicode())) {
+        if (c == u'%' && i + 2 < text.size() && isHex(text[i + 1].unicode()) &&
+            isHex(text[i + 2].unicode())) {
             out.append(text.mid(i, 3));
             i += 2;
             continue;
@@ -393,8 +396,9 @@ std::optional<QString> URL::escaped(QStringView text)
             ++i;
             continue;
         }
-        const bool stands = isUnreserved(c) || isSubDelimiter(c) || c == u':' || c == u'@' || c == u'/' || c == u'?'
-            || (c == u'#' && i == fragmentMark) || ((c == u'[' || c == u']') && i >= literalBegin && i < literalEnd);
+        const bool stands = isUnreserved(c) || isSubDelimiter(c) || c == u':' || c == u'@' || c == u'/' ||
+                            c == u'?' || (c == u'#' && i == fragmentMark) ||
+                            ((c == u'[' || c == u']') && i >= literalBegin && i < literalEnd);
         if (stands)
             out.append(QChar(c));
         else

@@ -25,9 +25,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr qint64 iconBodyLimit = 2'000'000;  // icons must be smaller than this
-constexpr qint64 iconBodyMinimum = 100;      // and larger than this
-constexpr qint64 pageBodyLimit = 300'000;    // of a home page only this much is read
+constexpr qint64 iconBodyLimit = 2'000'000; // icons must be smaller than this
+constexpr qint64 iconBodyMinimum = 100;     // and larger than this
+constexpr qint64 pageBodyLimit = 300'000;   // of a home page only this much is read
 constexpr int touchMinimumWidth = 32;
 constexpr int iconMinimumWidth = 15;
 constexpr int candidateLimit = 5;
@@ -73,11 +73,11 @@ std::optional<int> leadingSize(const QString& sizes)
 } // namespace
 
 FaviconLoader::FaviconLoader(Dependencies dependencies)
-    : m_http(dependencies.http ? std::move(dependencies.http) : HttpClient::network(session()))
-    , m_images(dependencies.images ? std::move(dependencies.images) : IconImages::platform())
-    , m_settings(dependencies.settings ? std::move(dependencies.settings) : Settings::standard())
-    , m_clock(dependencies.clock ? std::move(dependencies.clock) : Clock::system())
-    , m_folder(dependencies.folder.isEmpty() ? defaultFolder() : QDir::cleanPath(dependencies.folder))
+    : m_http(dependencies.http ? std::move(dependencies.http) : HttpClient::network(session())),
+      m_images(dependencies.images ? std::move(dependencies.images) : IconImages::platform()),
+      m_settings(dependencies.settings ? std::move(dependencies.settings) : Settings::standard()),
+      m_clock(dependencies.clock ? std::move(dependencies.clock) : Clock::system()),
+      m_folder(dependencies.folder.isEmpty() ? defaultFolder() : QDir::cleanPath(dependencies.folder))
 {
     // The file names list every host in the library: a cache of an earlier version is made private.
     FileSystem::tightenPrivateFolder(m_folder);
@@ -123,8 +123,9 @@ HttpSession FaviconLoader::session()
     HttpSession session;
     session.idleTimeout = 6s;
     session.resourceTimeout = 10s;
-    session.headers = {{"User-Agent", "Mozilla/5.0 (Macintosh; Intel Mac OS X 15_0) AppleWebKit/605.1.15 (KHTML, "
-                                      "like Gecko) Version/18.0 Safari/605.1.15"}};
+    session.headers = {{"User-Agent",
+                        "Mozilla/5.0 (Macintosh; Intel Mac OS X 15_0) AppleWebKit/605.1.15 (KHTML, "
+                        "like Gecko) Version/18.0 Safari/605.1.15"}};
     return session;
 }
 
@@ -202,7 +203,8 @@ QCoro::Task<> FaviconLoader::fetch(std::shared_ptr<FaviconLoader> self, QString 
 
     std::optional<PreparedIcon> taken;
     for (const char* name : {"/apple-touch-icon.png", "/apple-touch-icon-precomposed.png"}) {
-        const std::optional<QUrl> address = addressOf(QStringLiteral("https://") + host + QLatin1String(name));
+        const std::optional<QUrl> address =
+            addressOf(QStringLiteral("https://") + host + QLatin1String(name));
         if (!address)
             continue;
         QCoro::Task<std::optional<PreparedIcon>> downloading = self->download(*address);
@@ -219,7 +221,8 @@ QCoro::Task<> FaviconLoader::fetch(std::shared_ptr<FaviconLoader> self, QString 
         if (const auto own = addressOf(QStringLiteral("https://") + host + QStringLiteral("/favicon.ico")))
             candidates.append(*own);
         if (declared.finalHost && *declared.finalHost != host)
-            if (const auto other = addressOf(QStringLiteral("https://") + *declared.finalHost + QStringLiteral("/favicon.ico")))
+            if (const auto other = addressOf(QStringLiteral("https://") + *declared.finalHost +
+                                             QStringLiteral("/favicon.ico")))
                 candidates.append(*other);
         for (const QUrl& candidate : candidates.mid(0, candidateLimit)) {
             QCoro::Task<std::optional<PreparedIcon>> downloading = self->download(candidate);
@@ -291,8 +294,9 @@ QCoro::Task<FaviconLoader::Declared> FaviconLoader::declaredIcons(QString host)
         co_return Declared{};
     const QUrl base = response->finalUrl.isEmpty() ? *home : response->finalUrl;
     // Hostile pages can make the link pattern backtrack for a while: keep it off the main thread.
-    QFuture<QList<QUrl>> parsing = QtConcurrent::run(
-        BackgroundPool::instance(), [bytes = response->body, base] { return iconLinks(pageText(bytes), base); });
+    QFuture<QList<QUrl>> parsing =
+        QtConcurrent::run(BackgroundPool::instance(),
+                          [bytes = response->body, base] { return iconLinks(pageText(bytes), base); });
     Declared declared;
     const QList<QUrl> icons = co_await parsing;
     // A page is no reason to ask this machine or the local network for anything, unless it is
@@ -322,18 +326,21 @@ QList<QUrl> FaviconLoader::iconLinks(const QString& page, const QUrl& base)
         if (!url.isValid() || url.isRelative())
             continue;
         const QString lowerTag = tag.toLower();
-        const bool svg = QFileInfo(url.path()).suffix().toLower() == u"svg" || lowerTag.contains(u"image/svg");
+        const bool svg =
+            QFileInfo(url.path()).suffix().toLower() == u"svg" || lowerTag.contains(u"image/svg");
         const bool touch = lowerTag.contains(u"apple-touch-icon");
         int size = touch ? 180 : 32;
         if (svg)
             size = 150;
         else if (const std::optional<QString> sizes = attribute(QStringLiteral("sizes"), tag))
             size = leadingSize(*sizes).value_or(size);
-        const bool known = std::any_of(found.cbegin(), found.cend(), [&url](const auto& e) { return e.first == url; });
+        const bool known =
+            std::any_of(found.cbegin(), found.cend(), [&url](const auto& e) { return e.first == url; });
         if (!known)
             found.append({url, size});
     }
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
     QList<QUrl> urls;
     for (const auto& [url, size] : found)
         urls.append(url);
@@ -342,7 +349,8 @@ QList<QUrl> FaviconLoader::iconLinks(const QString& page, const QUrl& base)
 
 std::optional<QString> FaviconLoader::attribute(const QString& name, const QString& tag)
 {
-    const QRegularExpression pattern(QRegularExpression::escape(name) + QStringLiteral(R"(\s*=\s*["']([^"']+)["'])"),
+    const QRegularExpression pattern(QRegularExpression::escape(name) +
+                                         QStringLiteral(R"(\s*=\s*["']([^"']+)["'])"),
                                      QRegularExpression::CaseInsensitiveOption);
     if (!pattern.isValid())
         return std::nullopt;

@@ -28,11 +28,11 @@ class Settings;
 class FaviconLoader : public std::enable_shared_from_this<FaviconLoader> {
 public:
     struct Dependencies {
-        std::shared_ptr<HttpClient> http;     // none: the network, with session()
-        std::shared_ptr<IconImages> images;   // none: IconImages::platform()
-        std::shared_ptr<Settings> settings;   // none: Settings::standard()
-        std::shared_ptr<Clock> clock;         // none: the system's
-        QString folder;                       // empty: defaultFolder()
+        std::shared_ptr<HttpClient> http;   // none: the network, with session()
+        std::shared_ptr<IconImages> images; // none: IconImages::platform()
+        std::shared_ptr<Settings> settings; // none: Settings::standard()
+        std::shared_ptr<Clock> clock;       // none: the system's
+        QString folder;                     // empty: defaultFolder()
     };
 
     static constexpr int side = 128;

@@ -34,10 +34,14 @@ QList<Kind> allKinds()
 QString rawValue(Kind kind)
 {
     switch (kind) {
-    case Kind::bug: return QStringLiteral("bug");
-    case Kind::feature: return QStringLiteral("feature");
-    case Kind::praise: return QStringLiteral("praise");
-    case Kind::general: return QStringLiteral("general");
+    case Kind::bug:
+        return QStringLiteral("bug");
+    case Kind::feature:
+        return QStringLiteral("feature");
+    case Kind::praise:
+        return QStringLiteral("praise");
+    case Kind::general:
+        return QStringLiteral("general");
     }
     return {};
 }
@@ -45,10 +49,14 @@ QString rawValue(Kind kind)
 QString label(Kind kind)
 {
     switch (kind) {
-    case Kind::bug: return QStringLiteral("Problem");
-    case Kind::feature: return QStringLiteral("Idea");
-    case Kind::praise: return QStringLiteral("Praise");
-    case Kind::general: return QStringLiteral("Other");
+    case Kind::bug:
+        return QStringLiteral("Problem");
+    case Kind::feature:
+        return QStringLiteral("Idea");
+    case Kind::praise:
+        return QStringLiteral("Praise");
+    case Kind::general:
+        return QStringLiteral("Other");
     }
     return {};
 }
@@ -73,10 +81,11 @@ QString SendError::description() const
     case Case::rejected:
         if (reason == u"too many reports today")
             return QStringLiteral("You've sent a lot today. Please try again tomorrow, or email us.");
-        return QStringLiteral("It wasn't saved (") + reason + QStringLiteral("). Please email it to us instead.");
+        return QStringLiteral("It wasn't saved (") + reason +
+               QStringLiteral("). Please email it to us instead.");
     case Case::server:
-        return QStringLiteral("Our server had a problem (") + QString::number(status)
-            + QStringLiteral("). Please try again, or email us.");
+        return QStringLiteral("Our server had a problem (") + QString::number(status) +
+               QStringLiteral("). Please try again, or email us.");
     case Case::notSetUp:
         return QStringLiteral("Sending isn't set up in this build. Please email it to us instead.");
     case Case::offline:
@@ -85,10 +94,11 @@ QString SendError::description() const
     return QStringLiteral("Couldn't reach our server. Check your connection, or send it by email instead.");
 }
 
-QString meta(const QString& version, const QString& build, const QString& system, const QString& systemVersion)
+QString meta(const QString& version, const QString& build, const QString& system,
+             const QString& systemVersion)
 {
-    return QStringLiteral("Tidewell ") + orUnknown(version) + QStringLiteral(" (") + orUnknown(build)
-        + QStringLiteral("), ") + system + u' ' + orUnknown(systemVersion);
+    return QStringLiteral("Tidewell ") + orUnknown(version) + QStringLiteral(" (") + orUnknown(build) +
+           QStringLiteral("), ") + system + u' ' + orUnknown(systemVersion);
 }
 
 QString meta()
@@ -98,10 +108,11 @@ QString meta()
     const QRegularExpressionMatch match = numbers.match(QSysInfo::kernelVersion());
     QString systemVersion;
     if (match.hasMatch())
-        systemVersion = match.captured(1) + u'.' + (match.captured(2).isEmpty() ? QStringLiteral("0") : match.captured(2))
-            + u'.' + (match.captured(3).isEmpty() ? QStringLiteral("0") : match.captured(3));
-    return meta(QString::fromLatin1(AppVersion::version), QString::fromLatin1(AppVersion::build), QStringLiteral("Linux"),
-                systemVersion);
+        systemVersion = match.captured(1) + u'.' +
+                        (match.captured(2).isEmpty() ? QStringLiteral("0") : match.captured(2)) + u'.' +
+                        (match.captured(3).isEmpty() ? QStringLiteral("0") : match.captured(3));
+    return meta(QString::fromLatin1(AppVersion::version), QString::fromLatin1(AppVersion::build),
+                QStringLiteral("Linux"), systemVersion);
 }
 
 QString deviceID(Settings& settings)
@@ -128,7 +139,8 @@ QByteArray body(const Report& report, const QString& meta, const QString& device
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-HttpRequest request(const Report& report, const QString& meta, const QString& device, const FeedbackConfig& config)
+HttpRequest request(const Report& report, const QString& meta, const QString& device,
+                    const FeedbackConfig& config)
 {
     HttpRequest request;
     request.url = config.endpoint();
@@ -150,7 +162,8 @@ Outcome parse(int status, const QByteArray& data)
     if (status < 200 || status > 299)
         return SendError::server(status);
 
-    // The answer: optional "ok" (Boolean), "id" (integer), "error" (text); any other type makes it unreadable.
+    // The answer: optional "ok" (Boolean), "id" (integer), "error" (text); any other type makes it
+    // unreadable.
     std::optional<bool> ok;
     std::optional<qint64> id;
     std::optional<QString> error;
@@ -182,8 +195,9 @@ std::optional<QUrl> mailURL(const Report& report, const QString& meta, const QSt
 {
     const QString subject = QStringLiteral("Tidewell feedback: ") + label(report.kind);
     const QString text = Text::trimmed(report.message) + QStringLiteral("\n\n--\n") + meta;
-    const QByteArray link = "mailto:" + QUrl::toPercentEncoding(supportAddress, "@") + "?subject="
-        + QUrl::toPercentEncoding(subject) + "&body=" + QUrl::toPercentEncoding(text);
+    const QByteArray link = "mailto:" + QUrl::toPercentEncoding(supportAddress, "@") +
+                            "?subject=" + QUrl::toPercentEncoding(subject) +
+                            "&body=" + QUrl::toPercentEncoding(text);
     const QUrl url = QUrl::fromEncoded(link, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != u"mailto" || supportAddress.isEmpty())
         return std::nullopt;

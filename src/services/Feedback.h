@@ -62,7 +62,8 @@ inline const QString deviceIDKey = QStringLiteral("feedbackDeviceID");
 inline const QString page = QStringLiteral("mac-app"); // the service's name for the desktop application
 
 // "Tidewell <version> (<build>), <system> <major.minor.patch>"; a missing part is written "?".
-QString meta(const QString& version, const QString& build, const QString& system, const QString& systemVersion);
+QString meta(const QString& version, const QString& build, const QString& system,
+             const QString& systemVersion);
 // The meta line of this program on this machine.
 QString meta();
 // Made and stored on first use; any stored text is returned unchanged.
@@ -70,7 +71,8 @@ QString deviceID(Settings& settings);
 
 // The request body: compact JSON with the keys in sorted order.
 QByteArray body(const Report& report, const QString& meta, const QString& device);
-HttpRequest request(const Report& report, const QString& meta, const QString& device, const FeedbackConfig& config);
+HttpRequest request(const Report& report, const QString& meta, const QString& device,
+                    const FeedbackConfig& config);
 Outcome parse(int status, const QByteArray& data);
 // The e-mail fallback: a mailto link to the support address carrying the whole report.
 std::optional<QUrl> mailURL(const Report& report, const QString& meta, const QString& supportAddress);

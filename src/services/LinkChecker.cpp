@@ -16,13 +16,14 @@ using namespace std::chrono_literals;
 namespace {
 
 const QStringList intranetSuffixes = {
-    QStringLiteral(".corp"), QStringLiteral(".internal"), QStringLiteral(".lan"),
+    QStringLiteral(".corp"),     QStringLiteral(".internal"),  QStringLiteral(".lan"),
     QStringLiteral(".intranet"), QStringLiteral(".home.arpa"),
 };
 
 const QStringList countrySecondLevels = {
-    QStringLiteral("co"), QStringLiteral("com"), QStringLiteral("org"), QStringLiteral("net"), QStringLiteral("ac"),
-    QStringLiteral("gov"), QStringLiteral("edu"), QStringLiteral("or"), QStringLiteral("ne"), QStringLiteral("go"),
+    QStringLiteral("co"), QStringLiteral("com"), QStringLiteral("org"), QStringLiteral("net"),
+    QStringLiteral("ac"), QStringLiteral("gov"), QStringLiteral("edu"), QStringLiteral("or"),
+    QStringLiteral("ne"), QStringLiteral("go"),
 };
 
 // Answers to HEAD that some servers give to HEAD alone; a ranged GET asks again.
@@ -44,7 +45,9 @@ LinkCheck broken(const QDateTime& at, const QString& reason)
 } // namespace
 
 const QSet<QString> LinkChecker::maybePrivateHosts = {
-    QStringLiteral("github.com"), QStringLiteral("gitlab.com"), QStringLiteral("bitbucket.org"),
+    QStringLiteral("github.com"),
+    QStringLiteral("gitlab.com"),
+    QStringLiteral("bitbucket.org"),
 };
 
 const QStringList LinkChecker::privateHostSuffixes = {
@@ -56,9 +59,9 @@ const QStringList LinkChecker::privateHostSuffixes = {
     QStringLiteral("mail.google.com"),        // and mail
     QStringLiteral("console.aws.amazon.com"), // cloud consoles
     QStringLiteral("portal.azure.com"),
-    QStringLiteral("dashboard.stripe.com"),   // payments
-    QStringLiteral("app.asana.com"),          // tasks
-    QStringLiteral("atlassian.net"),          // issues
+    QStringLiteral("dashboard.stripe.com"), // payments
+    QStringLiteral("app.asana.com"),        // tasks
+    QStringLiteral("atlassian.net"),        // issues
     QStringLiteral("localhost"),
     QStringLiteral("127.0.0.1"),
     QStringLiteral(".local"),
@@ -77,8 +80,9 @@ HttpSession LinkChecker::session()
     session.idleTimeout = 12s;
     session.resourceTimeout = 20s;
     session.headers = {
-        {"User-Agent", "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) "
-                       "Version/26.0 Safari/605.1.15"},
+        {"User-Agent",
+         "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+         "Version/26.0 Safari/605.1.15"},
         {"Accept", "text/html,application/xhtml+xml,*/*;q=0.8"},
     };
     return session;
@@ -119,7 +123,8 @@ QString LinkChecker::registrableDomain(const QString& host)
     const QStringList labels = host.split(u'.', Qt::SkipEmptyParts);
     if (labels.size() <= 2)
         return host;
-    const bool countryPair = labels.last().size() == 2 && countrySecondLevels.contains(labels[labels.size() - 2]);
+    const bool countryPair =
+        labels.last().size() == 2 && countrySecondLevels.contains(labels[labels.size() - 2]);
     return labels.mid(labels.size() - (countryPair ? 3 : 2)).join(u'.');
 }
 
@@ -184,7 +189,8 @@ QCoro::Task<> LinkChecker::checkAll(QList<Target> targets, OnResult onResult, Ta
     cancel.removeOnCancel(cancelKey);
 }
 
-QCoro::Task<> LinkChecker::runChild(std::shared_ptr<LinkChecker> self, std::shared_ptr<Run> run, Target target)
+QCoro::Task<> LinkChecker::runChild(std::shared_ptr<LinkChecker> self, std::shared_ptr<Run> run,
+                                    Target target)
 {
     QCoro::Task<Outcome> checking = self->check(target.url, run);
     const Outcome result = co_await checking;
@@ -228,7 +234,8 @@ QCoro::Task<LinkChecker::Outcome> LinkChecker::check(URL url, std::shared_ptr<Ru
     co_return result;
 }
 
-QCoro::Task<LinkChecker::Status> LinkChecker::statusCode(QUrl url, QByteArray method, std::shared_ptr<Run> run)
+QCoro::Task<LinkChecker::Status> LinkChecker::statusCode(QUrl url, QByteArray method,
+                                                         std::shared_ptr<Run> run)
 {
     const std::shared_ptr<LinkChecker> self = shared_from_this();
     HttpRequest request;

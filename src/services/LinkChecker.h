@@ -42,7 +42,8 @@ public:
     static inline const QString removedReason = QStringLiteral("Page removed (410)");
     static inline const QString maybePrivateReason = QStringLiteral("Not found, or private");
     static inline const QString siteGoneReason = QStringLiteral("Site no longer exists");
-    static inline const QString serverNotFoundReason = QStringLiteral("Server not found (gone, or work network only)");
+    static inline const QString serverNotFoundReason =
+        QStringLiteral("Server not found (gone, or work network only)");
     // Looked up to show that names resolve before a name that does not counts as gone: a public name
     // that always resolves (reserved for examples, kept by IANA).
     static inline const QString wellKnownName = QStringLiteral("example.com");
@@ -70,8 +71,8 @@ public:
     // The order the checks start in: one link of each site in turn, sites in order of first appearance.
     static QList<Target> interleaved(const QList<Target>& targets);
 
-    static const QSet<QString> maybePrivateHosts;  // code hosts: a missing page may be a private one
-    static const QStringList privateHostSuffixes;  // sign-in-only web applications and local names
+    static const QSet<QString> maybePrivateHosts; // code hosts: a missing page may be a private one
+    static const QStringList privateHostSuffixes; // sign-in-only web applications and local names
 
 private:
     // Whether names resolve, as far as one call has seen. A lookup that fails does not show that the

@@ -45,14 +45,15 @@ bool SpotlightMirror::isEnabled(const Settings& settings)
     return settings.boolean(enabledKey).value_or(true);
 }
 
-qint64 SpotlightMirror::fingerprint(const QList<Bookmark>& bookmarks, const QList<BookmarkCategory>& categories)
+qint64 SpotlightMirror::fingerprint(const QList<Bookmark>& bookmarks,
+                                    const QList<BookmarkCategory>& categories)
 {
     const QHash<QUuid, QString> names = categoryNames(categories);
     size_t hash = processSeed();
     for (const Bookmark& bookmark : bookmarks) {
         const std::optional<QString> category = categoryOf(bookmark, names);
-        hash = qHashMulti(hash, bookmark.id, bookmark.title, bookmark.url.absoluteString(), category.has_value(),
-                          category.value_or(QString()));
+        hash = qHashMulti(hash, bookmark.id, bookmark.title, bookmark.url.absoluteString(),
+                          category.has_value(), category.value_or(QString()));
     }
     return qint64(quint64(hash) & ((quint64(1) << 53) - 1));
 }
@@ -110,19 +111,23 @@ void SpotlightMirror::update(const QList<Bookmark>& bookmarks, const QList<Bookm
 
     const std::weak_ptr<SearchIndex> index = m_index;
     const QPointer<QObject> home(&m_mainThread);
-    m_index->deleteAllItems({domain}, [index, home, items, generation, current, this](std::optional<QString>) {
-        // Indexing follows whether or not the deletion worked.
-        const std::shared_ptr<SearchIndex> alive = index.lock();
-        if (!alive)
-            return;
-        alive->indexItems(items, [home, generation, current, this](std::optional<QString> error) {
-            if (!home)
+    m_index->deleteAllItems(
+        {domain}, [index, home, items, generation, current, this](std::optional<QString>) {
+            // Indexing follows whether or not the deletion worked.
+            const std::shared_ptr<SearchIndex> alive = index.lock();
+            if (!alive)
                 return;
-            QMetaObject::invokeMethod(
-                home.data(), [this, generation, current, failed = error.has_value()] { indexed(generation, current, failed); },
-                Qt::QueuedConnection);
+            alive->indexItems(items, [home, generation, current, this](std::optional<QString> error) {
+                if (!home)
+                    return;
+                QMetaObject::invokeMethod(
+                    home.data(),
+                    [this, generation, current, failed = error.has_value()] {
+                        indexed(generation, current, failed);
+                    },
+                    Qt::QueuedConnection);
+            });
         });
-    });
 }
 
 void SpotlightMirror::indexed(quint64 generation, qint64 fingerprint, bool failed)

@@ -10,14 +10,16 @@ Updates::Updates(std::unique_ptr<UpdaterBackend> backend, QObject* parent) : QOb
     m_backend = std::move(backend);
     // The framework may report from any thread; the value is taken over on the main thread.
     const QPointer<Updates> self(this);
-    connect(m_backend.get(), &UpdaterBackend::canCheckForUpdatesChanged, this,
-            [self](bool canCheck) {
-                if (self)
-                    self->setCanCheck(canCheck);
-            },
-            Qt::QueuedConnection);
+    connect(
+        m_backend.get(), &UpdaterBackend::canCheckForUpdatesChanged, this,
+        [self](bool canCheck) {
+            if (self)
+                self->setCanCheck(canCheck);
+        },
+        Qt::QueuedConnection);
     QMetaObject::invokeMethod(
-        this, [self] {
+        this,
+        [self] {
             if (self && self->m_backend)
                 self->setCanCheck(self->m_backend->canCheckForUpdates());
         },

@@ -25,9 +25,10 @@ public:
         store.setDiscovering(true);
         // Copies: this object may be gone when the search ends.
         // Awaited as a named future: GCC 12 destroys lambda temporaries of a co_await expression twice.
-        QFuture<QList<DetectedSource>> search = QtConcurrent::run(BackgroundPool::instance(), [locations = m_locations, tree = m_tree] {
-            return BrowserDiscovery::discover(locations, *tree);
-        });
+        QFuture<QList<DetectedSource>> search =
+            QtConcurrent::run(BackgroundPool::instance(), [locations = m_locations, tree = m_tree] {
+                return BrowserDiscovery::discover(locations, *tree);
+            });
         const QList<DetectedSource> found = co_await search;
         if (!guard)
             co_return;

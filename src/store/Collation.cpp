@@ -56,8 +56,9 @@ NameCollation::NameCollation() : m_locale(QLocale().name())
     const QLocale locale;
     // The C and POSIX locales (LANG=C.UTF-8) name no language: they get the root order, which sorts
     // as people read, where QCollator would compare bytes and put every capital letter first.
-    const QByteArray name = locale.language() == QLocale::C ? QByteArrayLiteral("root")
-                                                           : locale.bcp47Name().replace(u'-', u'_').toLatin1();
+    const QByteArray name = locale.language() == QLocale::C
+                                ? QByteArrayLiteral("root")
+                                : locale.bcp47Name().replace(u'-', u'_').toLatin1();
     // The settings of QCollator with numeric mode on and letter case ignored.
     UErrorCode status = U_ZERO_ERROR;
     UCollator* collator = ucol_open(name.constData(), &status);
@@ -88,7 +89,8 @@ NameCollation::Collators NameCollation::copy(const Collators& collators)
     if (!collators.checked)
         return {};
     UErrorCode status = U_ZERO_ERROR;
-    Collators made{ucol_clone(collatorOf(collators.checked), &status), ucol_clone(collatorOf(collators.plain), &status)};
+    Collators made{ucol_clone(collatorOf(collators.checked), &status),
+                   ucol_clone(collatorOf(collators.plain), &status)};
     if (U_FAILURE(status)) {
         close(made);
         return {};
@@ -104,7 +106,8 @@ void NameCollation::close(const Collators& collators)
         ucol_close(collatorOf(collators.plain));
 }
 
-void NameCollation::appendKey(const Collators& collators, QStringView text, std::string& buffer, Keys& keys) const
+void NameCollation::appendKey(const Collators& collators, QStringView text, std::string& buffer,
+                              Keys& keys) const
 {
     if (!collators.checked) { // no collator could be made: the UTF-8 bytes
         keys.append(text.toUtf8().toStdString());
@@ -115,8 +118,9 @@ void NameCollation::appendKey(const Collators& collators, QStringView text, std:
     const auto length = static_cast<int32_t>(text.size());
     const auto* units = reinterpret_cast<const UChar*>(text.utf16());
     buffer.resize(buffer.capacity());
-    int32_t size = ucol_getSortKey(collatorOf(collator), units, length, reinterpret_cast<uint8_t*>(buffer.data()),
-                                   static_cast<int32_t>(buffer.size()));
+    int32_t size =
+        ucol_getSortKey(collatorOf(collator), units, length, reinterpret_cast<uint8_t*>(buffer.data()),
+                        static_cast<int32_t>(buffer.size()));
     if (static_cast<size_t>(size) > buffer.size()) {
         buffer.resize(static_cast<size_t>(size));
         size = ucol_getSortKey(collatorOf(collator), units, length, reinterpret_cast<uint8_t*>(buffer.data()),
@@ -263,11 +267,11 @@ CollationKeys::CollationKeys(Text text, const QList<Bookmark>& bookmarks, const 
 
     // Which positions take over a key, which need one made.
     constexpr quint32 none = 0xFFFFFFFF;
-    std::vector<quint32> takenFrom(count, none);                               // the previous position
+    std::vector<quint32> takenFrom(count, none);                                // the previous position
     std::vector<quint32> takenBy(sameKeys ? previous->m_keys.size() : 0, none); // by previous position
-    std::vector<quint32> toMake;                                               // positions
-    std::vector<QStringView> texts;                                            // the texts to key
-    std::vector<quint32> textOf;                                               // by entry of `toMake`
+    std::vector<quint32> toMake;                                                // positions
+    std::vector<QStringView> texts;                                             // the texts to key
+    std::vector<quint32> textOf;                                                // by entry of `toMake`
     std::vector<QString> hosts;     // the texts that are not a bookmark's own (views stay put as it grows)
     QHash<QString, quint32> hostAt; // hosts repeat: each is keyed once
     for (qsizetype position = 0; position < bookmarks.size(); ++position) {
@@ -280,7 +284,8 @@ CollationKeys::CollationKeys(Text text, const QList<Bookmark>& bookmarks, const 
             continue;
         }
         toMake.push_back(static_cast<quint32>(position));
-        const QStringView title = text == Text::displayTitle ? QStringView(bookmark.title).trimmed() : QStringView();
+        const QStringView title =
+            text == Text::displayTitle ? QStringView(bookmark.title).trimmed() : QStringView();
         if (!title.isEmpty()) { // Bookmark::displayTitle() without a copy
             textOf.push_back(static_cast<quint32>(texts.size()));
             texts.push_back(title);
@@ -341,7 +346,8 @@ std::optional<size_t> CollationKeys::slotOf(const Bookmark& bookmark, qsizetype 
     std::call_once(m_indexed, [this] {
         m_index.reserve(m_library.size());
         for (qsizetype position = m_library.size(); position-- > 0;)
-            m_index.insert(m_library[position].id, static_cast<quint32>(position)); // the first of equal ids wins
+            m_index.insert(m_library[position].id,
+                           static_cast<quint32>(position)); // the first of equal ids wins
     });
     const auto found = m_index.constFind(bookmark.id);
     return found == m_index.cend() ? std::nullopt : std::optional<size_t>(*found);

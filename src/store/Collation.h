@@ -15,9 +15,9 @@
 #include <vector>
 
 // How people expect names sorted: the default locale (the root order under the C locale), letter
-// case ignored, numbers by value ("Item 2" before "Item 10"). This is the order of a QCollator in numeric, case-insensitive mode, with
-// keys made by ICU as QCollator makes them, but as plain bytes in one block: a library's worth of
-// keys then costs no allocation each and compares with memcmp.
+// case ignored, numbers by value ("Item 2" before "Item 10"). This is the order of a QCollator in numeric,
+// case-insensitive mode, with keys made by ICU as QCollator makes them, but as plain bytes in one block: a
+// library's worth of keys then costs no allocation each and compares with memcmp.
 class NameCollation {
 public:
     // The collation of the default locale at the time of the call.
@@ -33,7 +33,10 @@ public:
     // is a prefix of the other first. Many texts are keyed on several threads.
     class Keys {
     public:
-        std::string_view at(size_t i) const { return std::string_view(m_bytes).substr(m_starts[i], m_starts[i + 1] - m_starts[i]); }
+        std::string_view at(size_t i) const
+        {
+            return std::string_view(m_bytes).substr(m_starts[i], m_starts[i + 1] - m_starts[i]);
+        }
         size_t size() const { return m_starts.size() - 1; }
         size_t bytes() const { return m_bytes.size(); }
         void append(std::string_view key);
@@ -52,7 +55,8 @@ public:
     // The indices of the keys in collation order (equal keys in no particular order).
     static std::vector<quint32> sorted(const Keys& keys);
     // Two sequences of indices, each in collation order, as one.
-    static std::vector<quint32> merged(const Keys& keys, const std::vector<quint32>& a, const std::vector<quint32>& b);
+    static std::vector<quint32> merged(const Keys& keys, const std::vector<quint32>& a,
+                                       const std::vector<quint32>& b);
 
     // The dense ranks of texts in this collation.
     static std::vector<quint32> ranks(const std::vector<QString>& texts);
@@ -112,7 +116,7 @@ private:
     NameCollation::Keys m_keys;
     std::vector<quint32> m_ranks;
     std::vector<quint32> m_order; // the positions in collation order
-    QList<Bookmark> m_library; // what the keys were made from (shared, not copied)
+    QList<Bookmark> m_library;    // what the keys were made from (shared, not copied)
     mutable std::once_flag m_indexed;
     mutable QHash<QUuid, quint32> m_index; // position by id, made when first needed
     qsizetype m_reused = 0;

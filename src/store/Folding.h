@@ -18,6 +18,7 @@ void fold(Bookmark& survivor, const Bookmark& duplicate);
 
 // The survivors (bookmarks that are their own survivor), in order, each with what its duplicates
 // bring folded in.
-QList<Bookmark> folded(const QList<Bookmark>& bookmarks, const QList<qsizetype>& survivorOf, qsizetype survivors);
+QList<Bookmark> folded(const QList<Bookmark>& bookmarks, const QList<qsizetype>& survivorOf,
+                       qsizetype survivors);
 
 } // namespace Folding

@@ -236,8 +236,9 @@ public:
         size_t slot = hash & mask;
         for (; m_slots[slot] != 0; slot = (slot + 1) & mask) {
             const List& known = m_lists[m_slots[slot] - 1];
-            if (known.hash == hash && known.count == m_views.size()
-                && std::equal(m_views.begin(), m_views.end(), m_listViews.begin() + static_cast<std::ptrdiff_t>(known.first)))
+            if (known.hash == hash && known.count == m_views.size() &&
+                std::equal(m_views.begin(), m_views.end(),
+                           m_listViews.begin() + static_cast<std::ptrdiff_t>(known.first)))
                 return known.list;
         }
         QStringList result;
@@ -324,8 +325,8 @@ LinkCheck linkCheck(element value)
 // per bookmark at every start.
 void readBookmark(element value, Bookmark& b, SharedTexts& shared)
 {
-    bool hasId = false, hasTitle = false, hasURL = false, hasSources = false, hasPath = false, hasPlaced = false,
-         hasFavorite = false, hasOpenCount = false;
+    bool hasId = false, hasTitle = false, hasURL = false, hasSources = false, hasPath = false,
+         hasPlaced = false, hasFavorite = false, hasOpenCount = false;
     for (auto field : objectOf(value)) {
         const std::string_view key = field.key;
         const element v = field.value;
@@ -464,7 +465,8 @@ QMap<QString, QDateTime> datesByPath(element value)
         const std::string_view key = field.key;
         if (key.size() > size_t(LibraryFile::longestString))
             fail();
-        result.insert(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())), date(required(field.value)));
+        result.insert(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())),
+                      date(required(field.value)));
     }
     return result;
 }
@@ -483,7 +485,8 @@ LibrarySnapshot snapshot(element root)
             const array items = arrayOf(required(v));
             s.bookmarks.clear();
             s.bookmarks.reserve(static_cast<qsizetype>(items.size()));
-            LargePages::prefer(s.bookmarks.data(), static_cast<size_t>(s.bookmarks.capacity()) * sizeof(Bookmark));
+            LargePages::prefer(s.bookmarks.data(),
+                               static_cast<size_t>(s.bookmarks.capacity()) * sizeof(Bookmark));
             static const Bookmark blank; // copying it avoids minting a random id that is replaced at once
             SharedTexts shared;
             for (element item : items) {
@@ -525,7 +528,8 @@ bool parse(simdjson::dom::parser& parser, const QByteArray& bytes, element& root
         // The sizes simdjson gives these tables for the capacity, or less.
         LargePages::prefer(parser.doc.tape.get(), (capacity + 3) * sizeof(uint64_t));
         LargePages::prefer(parser.doc.string_buf.get(), 5 * capacity / 3);
-        LargePages::prefer(parser.implementation->structural_indexes.get(), (capacity + 1) * sizeof(uint32_t));
+        LargePages::prefer(parser.implementation->structural_indexes.get(),
+                           (capacity + 1) * sizeof(uint32_t));
     } // otherwise the parse allocates what it needs, or fails as it would have
     // The parser reads a few bytes past the end; a buffer with that much spare capacity after its
     // data is used as it is (FileSystem::readFile leaves it), any other is copied first. (capacity()

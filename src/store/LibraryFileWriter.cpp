@@ -39,8 +39,16 @@ public:
         return std::move(m_out);
     }
 
-    void begin(char c) { put(c); m_first = true; }
-    void end(char c) { put(c); m_first = false; }
+    void begin(char c)
+    {
+        put(c);
+        m_first = true;
+    }
+    void end(char c)
+    {
+        put(c);
+        m_first = false;
+    }
 
     template <size_t N> void key(const char (&name)[N])
     {
@@ -131,7 +139,11 @@ public:
     }
 
     // Marks the start of a nested value so the next element starts without a comma.
-    void valueStarts() { separator(); m_first = true; }
+    void valueStarts()
+    {
+        separator();
+        m_first = true;
+    }
 
 private:
     // Room for `count` more bytes at the cursor.
@@ -215,13 +227,27 @@ private:
             put(bytes + runStart, i - runStart);
             runStart = i + 1;
             switch (c) {
-            case '"': put("\\\"", 2); break;
-            case '\\': put("\\\\", 2); break;
-            case '\n': put("\\n", 2); break;
-            case '\r': put("\\r", 2); break;
-            case '\t': put("\\t", 2); break;
-            case '\b': put("\\b", 2); break;
-            case '\f': put("\\f", 2); break;
+            case '"':
+                put("\\\"", 2);
+                break;
+            case '\\':
+                put("\\\\", 2);
+                break;
+            case '\n':
+                put("\\n", 2);
+                break;
+            case '\r':
+                put("\\r", 2);
+                break;
+            case '\t':
+                put("\\t", 2);
+                break;
+            case '\b':
+                put("\\b", 2);
+                break;
+            case '\f':
+                put("\\f", 2);
+                break;
             default: {
                 const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
                 put(escape, sizeof escape);
@@ -232,12 +258,13 @@ private:
         put('"');
     }
 
-    QByteArray m_out;    // sized to its capacity; the document is its first m_size bytes
+    QByteArray m_out; // sized to its capacity; the document is its first m_size bytes
     qsizetype m_size = 0;
     bool m_first = true;
 };
 
-template <size_t N> void writeOptionalDate(Writer& w, const char (&name)[N], const std::optional<QDateTime>& value)
+template <size_t N>
+void writeOptionalDate(Writer& w, const char (&name)[N], const std::optional<QDateTime>& value)
 {
     // A date the reader would refuse is left out rather than making the whole file unreadable.
     if (value && Dates::isStorable(*value)) {

@@ -26,8 +26,9 @@ qint64 yearStart(int year, const QTimeZone& zone)
 
 } // namespace
 
-LibraryInsights::LibraryInsights(const QList<Bookmark>& bookmarks, const QList<BookmarkCategory>& categoryList,
-                                 int topSiteCount, const QTimeZone& zone)
+LibraryInsights::LibraryInsights(const QList<Bookmark>& bookmarks,
+                                 const QList<BookmarkCategory>& categoryList, int topSiteCount,
+                                 const QTimeZone& zone)
     : total(bookmarks.size())
 {
     // Sites, in first-appearance order so the host sort below sees a stable input.
@@ -76,8 +77,8 @@ LibraryInsights::LibraryInsights(const QList<Bookmark>& bookmarks, const QList<B
         const int first = inZone(QDateTime::fromMSecsSinceEpoch(*earliest, Qt::UTC), zone).date().year();
         const int last = inZone(QDateTime::fromMSecsSinceEpoch(*latest, Qt::UTC), zone).date().year();
         firstYear = first;
-        std::vector<int> years;       // every year from the first to the last
-        std::vector<qint64> starts;   // the instant each of them begins, the first excepted
+        std::vector<int> years;     // every year from the first to the last
+        std::vector<qint64> starts; // the instant each of them begins, the first excepted
         for (int year = first; year <= last; ++year) {
             if (year == 0)
                 continue; // the proleptic Gregorian calendar has no year 0
@@ -87,7 +88,8 @@ LibraryInsights::LibraryInsights(const QList<Bookmark>& bookmarks, const QList<B
         }
         std::vector<qsizetype> counts(years.size(), 0);
         for (qint64 date : dates)
-            ++counts[static_cast<size_t>(std::upper_bound(starts.cbegin(), starts.cend(), date) - starts.cbegin())];
+            ++counts[static_cast<size_t>(std::upper_bound(starts.cbegin(), starts.cend(), date) -
+                                         starts.cbegin())];
         for (size_t i = 0; i < years.size(); ++i)
             perYear.append(YearCount{years[i], counts[i]});
     }
@@ -128,7 +130,8 @@ QList<Bookmark> LibraryInsights::rediscover(const QList<Bookmark>& bookmarks, in
     QList<qsizetype> candidates;
     for (qsizetype i = 0; i < bookmarks.size(); ++i) {
         const Bookmark& bookmark = bookmarks[i];
-        if (!bookmark.dateAdded || !bookmark.dateAdded->isValid() || bookmark.dateAdded->toMSecsSinceEpoch() >= cutoffTime)
+        if (!bookmark.dateAdded || !bookmark.dateAdded->isValid() ||
+            bookmark.dateAdded->toMSecsSinceEpoch() >= cutoffTime)
             continue;
         if (bookmark.linkCheck && bookmark.linkCheck->broken)
             continue;

@@ -50,12 +50,13 @@ void LibrarySaver::scheduleSave()
     LibrarySnapshot pending = snapshot(m_store.clock().now());
     m_waitingSave = pending;
     // The saver lives as long as its store.
-    const TaskHandle task = m_store.scheduler().after(saveDelay, [store = QPointer<LibraryStore>(&m_store), this, pending] {
-        if (!store) // the store wrote the waiting save itself when it went away
-            return;
-        m_waitingSave.reset();
-        writeNow(pending);
-    });
+    const TaskHandle task =
+        m_store.scheduler().after(saveDelay, [store = QPointer<LibraryStore>(&m_store), this, pending] {
+            if (!store) // the store wrote the waiting save itself when it went away
+                return;
+            m_waitingSave.reset();
+            writeNow(pending);
+        });
     setSaveWork(task);
 }
 
@@ -82,10 +83,11 @@ void LibrarySaver::writeNow(const LibrarySnapshot& pending)
     // Writes reach the worker in the order they were scheduled, so the last snapshot is the last
     // one written. The outcome comes back on the main thread, and only while the store exists.
     const quint64 serial = ++m_writeSerial;
-    m_store.persistence().save(pending).then(&m_store, [this, serial](const QFuture<Persistence::SaveResult>& write) {
-        const Persistence::SaveResult result = outcomeOf(write);
-        saveEnded(serial, result.written, result.reason);
-    });
+    m_store.persistence().save(pending).then(&m_store,
+                                             [this, serial](const QFuture<Persistence::SaveResult>& write) {
+                                                 const Persistence::SaveResult result = outcomeOf(write);
+                                                 saveEnded(serial, result.written, result.reason);
+                                             });
 }
 
 void LibrarySaver::saveEnded(quint64 serial, bool written, const QString& reason)
@@ -105,7 +107,8 @@ void LibrarySaver::saveEnded(quint64 serial, bool written, const QString& reason
     // the next change, so edits made meanwhile reach the disk once it can be written. The toast
     // tells the start of a run of failures.
     if (!m_saveProblem)
-        m_store.showToast(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Couldn't save your library"));
+        m_store.showToast(QStringLiteral("exclamationmark.triangle"),
+                          QStringLiteral("Couldn't save your library"));
     setSaveProblem(reason.isEmpty() ? QStringLiteral("The library file couldn't be written.") : reason);
     m_saveRetry = m_store.scheduler().after(retryInterval, [store = QPointer<LibraryStore>(&m_store)] {
         if (store)
@@ -144,7 +147,8 @@ bool LibrarySaver::saveBeforeQuit()
     m_waitingSave.reset();
     // Queued behind any write under way, so its outcome is the outcome of all of them.
     const quint64 serial = ++m_writeSerial;
-    const Persistence::SaveResult result = outcomeOf(m_store.persistence().save(snapshot(m_store.clock().now())));
+    const Persistence::SaveResult result =
+        outcomeOf(m_store.persistence().save(snapshot(m_store.clock().now())));
     saveEnded(serial, result.written, result.reason);
     return result.written;
 }

@@ -4,17 +4,17 @@
 #include "platform/core/Pasteboard.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Scheduler.h"
-#include "platform/core/Settings.h"
 #include "platform/core/SearchIndex.h"
+#include "platform/core/Settings.h"
 #include "platform/core/SpotlightIndex.h"
 #include "platform/core/UndoManager.h"
-#include "services/SpotlightMirror.h"
 #include "platform/core/Workspace.h"
+#include "services/PageTitle.h"
+#include "services/SpotlightMirror.h"
 #include "store/BrowserSources.h"
 #include "store/OrganizeRuns.h"
 #include "store/Persistence.h"
 #include "store/SymbolPicker.h"
-#include "services/PageTitle.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -24,24 +24,25 @@
 LibraryStore::LibraryStore(bool preview, QObject* parent) : LibraryStore(preview, Dependencies(), parent) {}
 
 LibraryStore::LibraryStore(bool preview, Dependencies dependencies, QObject* parent)
-    : QObject(parent)
-    , m_isPreview(preview)
-    , m_clockSource(dependencies.clock ? std::move(dependencies.clock) : Clock::system())
-    , m_scheduler(dependencies.scheduler ? std::move(dependencies.scheduler) : Scheduler::timers())
-    , m_settings(dependencies.settings ? std::move(dependencies.settings) : Settings::standard())
-    , m_spotlight(dependencies.spotlight ? std::move(dependencies.spotlight)
-                                         : std::make_shared<SpotlightMirror>(SearchIndex::platform(), m_settings))
-    , m_symbolPicker(dependencies.symbolPicker ? std::move(dependencies.symbolPicker) : SymbolPicker::standard())
-    , m_organizeRuns(dependencies.organizeRuns ? std::move(dependencies.organizeRuns) : OrganizeRuns::standard())
-    , m_browserSources(dependencies.browserSources ? std::move(dependencies.browserSources)
-                                                   : BrowserSources::standard())
-    , m_workspace(dependencies.workspace ? std::move(dependencies.workspace) : Workspace::none())
-    , m_pasteboard(dependencies.pasteboard ? std::move(dependencies.pasteboard) : Pasteboard::none())
-    , m_pageTitle(dependencies.pageTitle ? std::move(dependencies.pageTitle) : &PageTitle::fetch)
-    , m_hotKeyText(std::move(dependencies.hotKeyText))
-    , m_saver(std::make_unique<LibrarySaver>(*this))
-    , m_organizeRunState(std::make_unique<OrganizeRunState>(*this, m_scheduler))
-    , m_linkCheckRuns(std::make_unique<LinkCheckRuns>(*this, std::move(dependencies.linkChecker)))
+    : QObject(parent), m_isPreview(preview),
+      m_clockSource(dependencies.clock ? std::move(dependencies.clock) : Clock::system()),
+      m_scheduler(dependencies.scheduler ? std::move(dependencies.scheduler) : Scheduler::timers()),
+      m_settings(dependencies.settings ? std::move(dependencies.settings) : Settings::standard()),
+      m_spotlight(dependencies.spotlight
+                      ? std::move(dependencies.spotlight)
+                      : std::make_shared<SpotlightMirror>(SearchIndex::platform(), m_settings)),
+      m_symbolPicker(dependencies.symbolPicker ? std::move(dependencies.symbolPicker)
+                                               : SymbolPicker::standard()),
+      m_organizeRuns(dependencies.organizeRuns ? std::move(dependencies.organizeRuns)
+                                               : OrganizeRuns::standard()),
+      m_browserSources(dependencies.browserSources ? std::move(dependencies.browserSources)
+                                                   : BrowserSources::standard()),
+      m_workspace(dependencies.workspace ? std::move(dependencies.workspace) : Workspace::none()),
+      m_pasteboard(dependencies.pasteboard ? std::move(dependencies.pasteboard) : Pasteboard::none()),
+      m_pageTitle(dependencies.pageTitle ? std::move(dependencies.pageTitle) : &PageTitle::fetch),
+      m_hotKeyText(std::move(dependencies.hotKeyText)), m_saver(std::make_unique<LibrarySaver>(*this)),
+      m_organizeRunState(std::make_unique<OrganizeRunState>(*this, m_scheduler)),
+      m_linkCheckRuns(std::make_unique<LinkCheckRuns>(*this, std::move(dependencies.linkChecker)))
 {
     // Reading the order never writes the key back, so an unknown text stays until the next choice.
     if (std::optional<QString> stored = m_settings->string(sortOrderKey))

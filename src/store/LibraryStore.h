@@ -32,8 +32,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringView>
-#include <QUrl>
 #include <QTimeZone>
+#include <QUrl>
 #include <QUuid>
 
 #include <chrono>
@@ -105,7 +105,7 @@ public:
 
     // What the store works with. Empty members get the application's own.
     struct Dependencies {
-        QString libraryFolder;                    // empty: Persistence::defaultDirectory()
+        QString libraryFolder; // empty: Persistence::defaultDirectory()
         // Makes the store's Persistence on the library folder; empty: the application's own.
         std::function<std::unique_ptr<Persistence>(const QString& folder, std::shared_ptr<Clock> clock)>
             persistence;
@@ -126,8 +126,8 @@ public:
         QString hotKeyText = QStringLiteral("Ctrl+Alt+B");
     };
 
-    static constexpr int undoLevelCap = 50;            // levels a window's undo manager keeps at most
-    static constexpr int paletteColorCount = 12;       // colours of the category palette
+    static constexpr int undoLevelCap = 50;      // levels a window's undo manager keeps at most
+    static constexpr int paletteColorCount = 12; // colours of the category palette
     static inline const QString sortOrderKey = QStringLiteral("sortOrder");
     static inline const QString shownFirstRunTipKey = QStringLiteral("shownFirstRunTip");
     // The toast after the load when the settings file could not be read and was set aside.
@@ -227,8 +227,8 @@ public:
     static inline const QString unsavedNoticedKey = QStringLiteral("unsavedLibraryNoticed");
 
     // --- Toasts ---
-    void showToast(const QString& symbol, const QString& message, const std::optional<QString>& action = std::nullopt,
-                   std::function<void()> perform = {});
+    void showToast(const QString& symbol, const QString& message,
+                   const std::optional<QString>& action = std::nullopt, std::function<void()> perform = {});
     void runToastAction();
     // After a finished organize run: offers the tip once per user, 3 s later.
     void showFirstRunTipLater();
@@ -239,7 +239,10 @@ public:
 
     // --- Undo ---
     LibraryState currentState() const;
-    static UndoPatch patch(const LibraryState& from, const LibraryState& to) { return UndoPatch::between(from, to); }
+    static UndoPatch patch(const LibraryState& from, const LibraryState& to)
+    {
+        return UndoPatch::between(from, to);
+    }
     // Step 1 of the undo contract: closes any open step and opens one named `name`.
     void beginUndo(const QString& name);
     // Step 4: closes the open step and registers its patch unless empty.
@@ -358,7 +361,10 @@ public:
     // --- Link checks (the runs and their state are LinkCheckRuns') ---
     // Checks every bookmark, or those with the given ids, unless a check is running or there is
     // nothing to check. Cancelling linkCheckTask() stops it.
-    void checkLinks(const std::optional<QSet<QUuid>>& ids = std::nullopt) { m_linkCheckRuns->checkLinks(ids); }
+    void checkLinks(const std::optional<QSet<QUuid>>& ids = std::nullopt)
+    {
+        m_linkCheckRuns->checkLinks(ids);
+    }
     LinkCheckRuns& linkCheckRuns() { return *m_linkCheckRuns; }
     // Records the bookmarks as checked now and working (LibraryStoreEditing.cpp).
     void markLinksWorking(const QSet<QUuid>& ids);
@@ -388,7 +394,8 @@ public:
     // Files the bookmarks by hand into the category (none: Unsorted).
     void move(const QList<QUuid>& ids, const std::optional<QUuid>& categoryID);
     void editTags(const QSet<QUuid>& ids);
-    void copyAsMarkdown(const QList<Bookmark>& bookmarks, const std::optional<QString>& heading = std::nullopt);
+    void copyAsMarkdown(const QList<Bookmark>& bookmarks,
+                        const std::optional<QString>& heading = std::nullopt);
     // Empties the library; stops organizing and link checks first. Clears the undo history.
     void resetLibrary();
 
@@ -478,7 +485,8 @@ public:
     static qsizetype recentCount(const QList<Bookmark>& bookmarks, qsizetype newest, const QDateTime& now,
                                  const QTimeZone& zone = QTimeZone::systemTimeZone());
     // recent() as positions in `bookmarks`.
-    static QList<qsizetype> recentPositions(const QList<Bookmark>& bookmarks, qsizetype newest, const QDateTime& now,
+    static QList<qsizetype> recentPositions(const QList<Bookmark>& bookmarks, qsizetype newest,
+                                            const QDateTime& now,
                                             const QTimeZone& zone = QTimeZone::systemTimeZone());
 
 private:
@@ -541,7 +549,7 @@ private:
     struct PendingUndo {
         QString name;
         LibraryState before;
-        QList<AddedKey> addedKeys; // in library order; spares closing the step making them again
+        QList<AddedKey> addedKeys;  // in library order; spares closing the step making them again
         std::optional<QUuid> toast; // the toast the step raised (its Undo), which undoing it takes away
     };
 

@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-BookmarkCategory LibraryStore::createCategory(const QString& name, const QString& symbol, const QString& summary)
+BookmarkCategory LibraryStore::createCategory(const QString& name, const QString& symbol,
+                                              const QString& summary)
 {
     BookmarkCategory category;
     category.name = Text::cutToLongestName(name); // a name already in use is accepted

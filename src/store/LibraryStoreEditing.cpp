@@ -13,20 +13,23 @@
 
 void LibraryStore::toggleFavorite(const QUuid& id)
 {
-    const auto found =
-        std::find_if(m_bookmarks.cbegin(), m_bookmarks.cend(), [&](const Bookmark& bookmark) { return bookmark.id == id; });
+    const auto found = std::find_if(m_bookmarks.cbegin(), m_bookmarks.cend(),
+                                    [&](const Bookmark& bookmark) { return bookmark.id == id; });
     if (found == m_bookmarks.cend())
         return;
     const qsizetype index = found - m_bookmarks.cbegin();
-    const QString name = found->isFavorite ? QStringLiteral("Remove from Favorites") : QStringLiteral("Add to Favorites");
+    const QString name =
+        found->isFavorite ? QStringLiteral("Remove from Favorites") : QStringLiteral("Add to Favorites");
     performUndoable(name, [&] {
-        updateBookmarks([&](QList<Bookmark>& bookmarks) { bookmarks[index].isFavorite = !bookmarks[index].isFavorite; });
+        updateBookmarks(
+            [&](QList<Bookmark>& bookmarks) { bookmarks[index].isFavorite = !bookmarks[index].isFavorite; });
     });
 }
 
 void LibraryStore::setFavorite(const QSet<QUuid>& ids, bool favorite)
 {
-    const QString name = favorite ? QStringLiteral("Add to Favorites") : QStringLiteral("Remove from Favorites");
+    const QString name =
+        favorite ? QStringLiteral("Add to Favorites") : QStringLiteral("Remove from Favorites");
     performUndoable(name, [&] {
         QList<Bookmark> bookmarks = m_bookmarks;
         bool changed = false;
@@ -40,11 +43,14 @@ void LibraryStore::setFavorite(const QSet<QUuid>& ids, bool favorite)
             setBookmarks(bookmarks);
 
         // The count is of the ids given, also of those that name no bookmark.
-        const QString message = favorite
-            ? (ids.size() == 1 ? QStringLiteral("Added to Favorites")
-                               : QString::number(ids.size()) + QStringLiteral(" bookmarks added to Favorites"))
-            : (ids.size() == 1 ? QStringLiteral("Removed from Favorites")
-                               : QString::number(ids.size()) + QStringLiteral(" bookmarks removed from Favorites"));
+        const QString message =
+            favorite
+                ? (ids.size() == 1
+                       ? QStringLiteral("Added to Favorites")
+                       : QString::number(ids.size()) + QStringLiteral(" bookmarks added to Favorites"))
+                : (ids.size() == 1
+                       ? QStringLiteral("Removed from Favorites")
+                       : QString::number(ids.size()) + QStringLiteral(" bookmarks removed from Favorites"));
         showToast(QStringLiteral("star.fill"), message);
     });
 }
@@ -72,8 +78,8 @@ void LibraryStore::deleteBookmarks(const QSet<QUuid>& ids)
         setBookmarks(remaining);
 
         const QString message = entries.size() == 1
-            ? QStringLiteral("Bookmark removed")
-            : QString::number(entries.size()) + QStringLiteral(" bookmarks removed");
+                                    ? QStringLiteral("Bookmark removed")
+                                    : QString::number(entries.size()) + QStringLiteral(" bookmarks removed");
         showToast(QStringLiteral("trash"), message, QStringLiteral("Undo"),
                   [store = QPointer<LibraryStore>(this), entries, keys] {
                       if (store)
@@ -122,9 +128,9 @@ void LibraryStore::move(const QList<QUuid>& ids, const std::optional<QUuid>& cat
         if (!target)
             return;
         // The count is of the ids given, not of the bookmarks found.
-        const QString message = ids.size() == 1
-            ? QStringLiteral("Moved to ") + target->name
-            : QStringLiteral("Moved ") + QString::number(ids.size()) + QStringLiteral(" bookmarks to ") + target->name;
+        const QString message = ids.size() == 1 ? QStringLiteral("Moved to ") + target->name
+                                                : QStringLiteral("Moved ") + QString::number(ids.size()) +
+                                                      QStringLiteral(" bookmarks to ") + target->name;
 
         // When all moved bookmarks share one site, offer to file the rest of that site too; not for
         // shared platforms, whose pages have nothing in common but the host.
@@ -137,7 +143,8 @@ void LibraryStore::move(const QList<QUuid>& ids, const std::optional<QUuid>& cat
         if (hosts.size() == 1 && !PlatformHosts::contains(*hosts.cbegin())) {
             host = *hosts.cbegin();
             for (const Bookmark& bookmark : std::as_const(m_bookmarks))
-                if (bookmark.host() == host && !moved.contains(bookmark.id) && bookmark.categoryID != categoryID)
+                if (bookmark.host() == host && !moved.contains(bookmark.id) &&
+                    bookmark.categoryID != categoryID)
                     more.append(bookmark.id);
         }
         if (more.isEmpty()) {
@@ -145,7 +152,8 @@ void LibraryStore::move(const QList<QUuid>& ids, const std::optional<QUuid>& cat
             return;
         }
         showToast(target->symbol, message,
-                  QStringLiteral("Move ") + QString::number(more.size()) + QStringLiteral(" more from ") + host,
+                  QStringLiteral("Move ") + QString::number(more.size()) + QStringLiteral(" more from ") +
+                      host,
                   [store = QPointer<LibraryStore>(this), more, categoryID] {
                       if (store)
                           store->move(more, categoryID);
@@ -165,9 +173,9 @@ void LibraryStore::copyAsMarkdown(const QList<Bookmark>& bookmarks, const std::o
 {
     m_pasteboard->clearContents();
     m_pasteboard->setString(LinkFormatter::markdown(bookmarks, heading));
-    const QString message = bookmarks.size() == 1
-        ? QStringLiteral("Link copied")
-        : QString::number(bookmarks.size()) + QStringLiteral(" links copied as Markdown");
+    const QString message = bookmarks.size() == 1 ? QStringLiteral("Link copied")
+                                                  : QString::number(bookmarks.size()) +
+                                                        QStringLiteral(" links copied as Markdown");
     showToast(QStringLiteral("doc.on.doc"), message);
 }
 

@@ -1,5 +1,5 @@
-#include "store/LibraryStore.h"
 #include "store/Folding.h"
+#include "store/LibraryStore.h"
 
 #include "models/Tag.h"
 #include "platform/core/LargePages.h"
@@ -49,7 +49,8 @@ void Folding::fold(Bookmark& survivor, const Bookmark& duplicate)
     }
 }
 
-QList<Bookmark> Folding::folded(const QList<Bookmark>& bookmarks, const QList<qsizetype>& survivorOf, qsizetype survivors)
+QList<Bookmark> Folding::folded(const QList<Bookmark>& bookmarks, const QList<qsizetype>& survivorOf,
+                                qsizetype survivors)
 {
     QList<Bookmark> result;
     result.reserve(survivors);

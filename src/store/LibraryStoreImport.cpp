@@ -158,7 +158,8 @@ qsizetype LibraryStore::merge(QList<RawBookmark> raw, bool fromSync)
             const Bookmark& existing = bookmarks.at(*found);
             const bool addSource = !existing.sources.contains(item.source);
             const bool takeTitle = existing.title.isEmpty() && !item.title.isEmpty();
-            const bool takeDate = item.dateAdded && (!existing.dateAdded || *item.dateAdded < *existing.dateAdded);
+            const bool takeDate =
+                item.dateAdded && (!existing.dateAdded || *item.dateAdded < *existing.dateAdded);
             if (!addSource && !takeTitle && !takeDate)
                 continue;
             Bookmark& bookmark = bookmarks[*found];
@@ -214,7 +215,8 @@ QCoro::Task<qsizetype> LibraryStore::importSources(QList<DetectedSource> sources
     QPointer<LibraryStore> self(this);
     setImporting(true);
     // A named future: GCC 12 destroys lambda temporaries of a co_await expression twice.
-    QFuture<SourcesRead> reading = QtConcurrent::run(BackgroundPool::instance(), [sources] { return readSourcesReporting(sources); });
+    QFuture<SourcesRead> reading =
+        QtConcurrent::run(BackgroundPool::instance(), [sources] { return readSourcesReporting(sources); });
     SourcesRead read = co_await reading;
     if (!self)
         co_return 0;
@@ -232,12 +234,15 @@ QCoro::Task<qsizetype> LibraryStore::importSources(QList<DetectedSource> sources
 
     if (!sources.isEmpty() && read.failures.size() == sources.size()) {
         // Nothing could be read: say why rather than "already in your library".
-        showToast(QStringLiteral("exclamationmark.triangle"), read.failures.first().second.errorDescription());
+        showToast(QStringLiteral("exclamationmark.triangle"),
+                  read.failures.first().second.errorDescription());
     } else if (created >= 1) {
-        showToast(QStringLiteral("square.and.arrow.down"),
-                  QStringLiteral("Imported ") + QLocale().toString(qint64(created)) + QStringLiteral(" new bookmarks"));
+        showToast(QStringLiteral("square.and.arrow.down"), QStringLiteral("Imported ") +
+                                                               QLocale().toString(qint64(created)) +
+                                                               QStringLiteral(" new bookmarks"));
     } else {
-        showToast(QStringLiteral("square.and.arrow.down"), QStringLiteral("Everything was already in your library"));
+        showToast(QStringLiteral("square.and.arrow.down"),
+                  QStringLiteral("Everything was already in your library"));
     }
     finishPendingUndo();
     setImporting(false);

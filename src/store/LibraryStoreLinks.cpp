@@ -198,7 +198,8 @@ QCoro::Task<qsizetype> LibraryStore::addLinks(QList<URL> links)
         }
         showToast(QStringLiteral("plus.circle"), QStringLiteral("Added ") + name);
     } else if (added > 1) {
-        showToast(QStringLiteral("plus.circle"), QStringLiteral("Added ") + QString::number(added) + QStringLiteral(" bookmarks"));
+        showToast(QStringLiteral("plus.circle"),
+                  QStringLiteral("Added ") + QString::number(added) + QStringLiteral(" bookmarks"));
     }
     finishPendingUndo();
     co_return added;
@@ -209,7 +210,8 @@ QCoro::Task<qsizetype> LibraryStore::importHTML(QString path)
     QPointer<LibraryStore> self(this);
     setImporting(true);
     // A named future: GCC 12 destroys lambda temporaries of a co_await expression twice.
-    QFuture<HTMLFile> reading = QtConcurrent::run(BackgroundPool::instance(), [path] { return readHTMLFile(path); });
+    QFuture<HTMLFile> reading =
+        QtConcurrent::run(BackgroundPool::instance(), [path] { return readHTMLFile(path); });
     HTMLFile file = co_await reading;
     if (!self)
         co_return 0;
@@ -220,11 +222,13 @@ QCoro::Task<qsizetype> LibraryStore::importHTML(QString path)
     qsizetype added = 0;
     if (file.readable) {
         added = merge(std::move(file.bookmarks), false);
-        showToast(QStringLiteral("doc.badge.plus"),
-                  QStringLiteral("Imported ") + QLocale().toString(qint64(added)) + QStringLiteral(" bookmarks from ") + name);
+        showToast(QStringLiteral("doc.badge.plus"), QStringLiteral("Imported ") +
+                                                        QLocale().toString(qint64(added)) +
+                                                        QStringLiteral(" bookmarks from ") + name);
     } else {
         // A file that could not be read is not "0 bookmarks imported".
-        showToast(QStringLiteral("exclamationmark.triangle"), ImportError::unreadable(name).errorDescription());
+        showToast(QStringLiteral("exclamationmark.triangle"),
+                  ImportError::unreadable(name).errorDescription());
     }
     finishPendingUndo();
     setImporting(false);

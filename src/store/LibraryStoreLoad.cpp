@@ -1,11 +1,11 @@
 // The start-up load: read the library file, apply what it holds, fold duplicates, replace generic
 // category symbols, then start discovery and the sync loop.
 
+#include "platform/core/AfterPendingEvents.h"
+#include "platform/core/Settings.h"
 #include "store/BrowserSources.h"
 #include "store/LibraryStore.h"
 #include "store/Persistence.h"
-#include "platform/core/AfterPendingEvents.h"
-#include "platform/core/Settings.h"
 #include "store/SymbolPicker.h"
 
 #include <QCoroFuture>
@@ -116,9 +116,7 @@ QCoro::Task<> LibraryStore::rotateBackupAfter(QPointer<LibraryStore> store, QFut
     if (!store)
         co_return;
     // A keystroke that waited for the records is answered and drawn first.
-    AfterPendingEvents::run(store, [store] {
-        store->m_persistence->rotateBackup();
-    });
+    AfterPendingEvents::run(store, [store] { store->m_persistence->rotateBackup(); });
 }
 
 void LibraryStore::applySnapshot(const LibrarySnapshot& snapshot)
@@ -147,7 +145,8 @@ qsizetype LibraryStore::upgradeGenericSymbols()
         const BookmarkCategory& category = m_categories.at(i);
         if (category.symbol != genericSymbol) // exactly "folder": letter case and spaces count
             continue;
-        const QString symbol = m_symbolPicker->validated(genericSymbol, category.name, category.summary, inUse);
+        const QString symbol =
+            m_symbolPicker->validated(genericSymbol, category.name, category.summary, inUse);
         if (symbol == genericSymbol)
             continue;
         // Each new symbol joins the names in use, so two generic categories get different ones.

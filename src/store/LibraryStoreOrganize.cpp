@@ -18,10 +18,11 @@ namespace {
 bool isGenericFolder(const QString& lowered)
 {
     static const QSet<QString> generic = {
-        QStringLiteral("bookmarks bar"),     QStringLiteral("other bookmarks"), QStringLiteral("mobile bookmarks"),
-        QStringLiteral("favorites"),         QStringLiteral("bookmarks menu"),  QStringLiteral("bookmarks toolbar"),
-        QStringLiteral("imported"),          QStringLiteral("reading list"),    QStringLiteral("favourites bar"),
-        QStringLiteral("favorites bar"),
+        QStringLiteral("bookmarks bar"),    QStringLiteral("other bookmarks"),
+        QStringLiteral("mobile bookmarks"), QStringLiteral("favorites"),
+        QStringLiteral("bookmarks menu"),   QStringLiteral("bookmarks toolbar"),
+        QStringLiteral("imported"),         QStringLiteral("reading list"),
+        QStringLiteral("favourites bar"),   QStringLiteral("favorites bar"),
     };
     return generic.contains(lowered) || lowered.startsWith(QStringLiteral("imported from"));
 }
@@ -89,7 +90,8 @@ void LibraryStore::cancelOrganize()
         applyArrangement(*m_previousArrangement);
         setPreviousArrangement(std::nullopt);
         scheduleSave();
-        showToast(QStringLiteral("arrow.uturn.backward"), QStringLiteral("Stopped. Your previous arrangement is back"));
+        showToast(QStringLiteral("arrow.uturn.backward"),
+                  QStringLiteral("Stopped. Your previous arrangement is back"));
     }
 }
 
@@ -104,7 +106,8 @@ void LibraryStore::restorePreviousArrangement()
     scheduleSave();
 
     showToast(QStringLiteral("arrow.uturn.backward"),
-              QStringLiteral("Restored the arrangement from ") + Dates::abbreviatedDateTime(restored.savedAt, QLocale()),
+              QStringLiteral("Restored the arrangement from ") +
+                  Dates::abbreviatedDateTime(restored.savedAt, QLocale()),
               QStringLiteral("Switch Back"), [store = QPointer<LibraryStore>(this)] {
                   if (store)
                       store->restorePreviousArrangement();
@@ -156,8 +159,8 @@ void LibraryStore::applyArrangement(const Arrangement& arrangement)
     setBookmarks(bookmarks);
     setLastOrganized(arrangement.lastOrganized);
     setOrganizedBy(arrangement.organizedBy);
-    if (m_selection && m_selection->kind() == SidebarItem::Kind::category
-        && !categoryIDs.contains(m_selection->categoryID()))
+    if (m_selection && m_selection->kind() == SidebarItem::Kind::category &&
+        !categoryIDs.contains(m_selection->categoryID()))
         setSelection(SidebarItem::all());
 }
 
@@ -296,8 +299,9 @@ QList<BookmarkCategory> LibraryStore::makeCategories(const QList<ProposedCategor
         if (usedNames.contains(key))
             continue;
         usedNames.insert(key);
-        const auto existing = std::find_if(m_categories.cbegin(), m_categories.cend(),
-                                           [&key](const BookmarkCategory& c) { return c.name.toLower() == key; });
+        const auto existing =
+            std::find_if(m_categories.cbegin(), m_categories.cend(),
+                         [&key](const BookmarkCategory& c) { return c.name.toLower() == key; });
         const bool found = existing != m_categories.cend();
         int color = -1;
         if (found) {
@@ -310,8 +314,9 @@ QList<BookmarkCategory> LibraryStore::makeCategories(const QList<ProposedCategor
                 color = int(result.size() % paletteColorCount);
         }
         usedColors.insert(color);
-        const QString symbol = found ? existing->symbol
-                                     : m_symbolPicker->validated(proposed.symbol, proposed.name, proposed.summary, usedSymbols);
+        const QString symbol =
+            found ? existing->symbol
+                  : m_symbolPicker->validated(proposed.symbol, proposed.name, proposed.summary, usedSymbols);
         usedSymbols.insert(symbol);
         BookmarkCategory category;
         category.id = found ? existing->id : QUuid::createUuid();
@@ -336,9 +341,9 @@ void LibraryStore::applyPartial(const PartialUpdate& update, const QList<Bookmar
             if (!bookmark.isManuallyPlaced)
                 bookmark.categoryID.reset();
         setBookmarks(bookmarks);
-        if (m_selection && m_selection->kind() == SidebarItem::Kind::category
-            && std::none_of(categories.cbegin(), categories.cend(),
-                            [this](const BookmarkCategory& c) { return c.id == m_selection->categoryID(); }))
+        if (m_selection && m_selection->kind() == SidebarItem::Kind::category &&
+            std::none_of(categories.cbegin(), categories.cend(),
+                         [this](const BookmarkCategory& c) { return c.id == m_selection->categoryID(); }))
             setSelection(SidebarItem::all());
         return;
     }
@@ -404,17 +409,19 @@ void LibraryStore::applyFiling(QList<BookmarkCategory> categories, Filing filing
     setBookmarks(std::move(filing.bookmarks));
 
     const QHash<QUuid, qsizetype>& counts = filing.counts;
-    std::stable_sort(categories.begin(), categories.end(), [&counts](const BookmarkCategory& a, const BookmarkCategory& b) {
-        const bool aLast = a.name == CatchAll::name;
-        const bool bLast = b.name == CatchAll::name;
-        if (aLast != bLast)
-            return bLast;
-        return counts.value(a.id) > counts.value(b.id);
-    });
+    std::stable_sort(categories.begin(), categories.end(),
+                     [&counts](const BookmarkCategory& a, const BookmarkCategory& b) {
+                         const bool aLast = a.name == CatchAll::name;
+                         const bool bLast = b.name == CatchAll::name;
+                         if (aLast != bLast)
+                             return bLast;
+                         return counts.value(a.id) > counts.value(b.id);
+                     });
     setCategories(categories);
     setLastOrganized(m_clockSource->now());
     setOrganizedBy(engineName);
-    if (m_selection && m_selection->kind() == SidebarItem::Kind::category && !ids.contains(m_selection->categoryID()))
+    if (m_selection && m_selection->kind() == SidebarItem::Kind::category &&
+        !ids.contains(m_selection->categoryID()))
         setSelection(SidebarItem::all());
     scheduleSave();
 }

@@ -72,7 +72,8 @@ std::vector<qsizetype> newestBlock(const QList<Bookmark>& bookmarks, qsizetype n
     for (qsizetype i = 0; i < bookmarks.size(); ++i)
         if (bookmarks[i].dateAdded)
             dated.push_back(i);
-    const auto keep = static_cast<size_t>(std::clamp<qsizetype>(newest, 0, static_cast<qsizetype>(dated.size())));
+    const auto keep =
+        static_cast<size_t>(std::clamp<qsizetype>(newest, 0, static_cast<qsizetype>(dated.size())));
     if (keep == 0)
         return {};
     if (keep < dated.size()) {
@@ -119,7 +120,8 @@ QList<qsizetype> LibraryStore::recentPositions(const QList<Bookmark>& bookmarks,
         const Bookmark& b = bookmarks[i];
         return b.lastOpened ? timeKey(b.lastOpened) : timeKey(b.dateAdded);
     };
-    std::stable_sort(set.begin(), set.end(), [&](qsizetype a, qsizetype b) { return activity(a) > activity(b); });
+    std::stable_sort(set.begin(), set.end(),
+                     [&](qsizetype a, qsizetype b) { return activity(a) > activity(b); });
     return QList<qsizetype>(set.begin(), set.end());
 }
 
@@ -131,14 +133,15 @@ qsizetype LibraryStore::recentCount(const QList<Bookmark>& bookmarks, qsizetype 
     for (const Bookmark& bookmark : bookmarks)
         if (bookmark.dateAdded)
             dates.push_back(timeKey(bookmark.dateAdded));
-    const auto n = static_cast<size_t>(std::clamp<qsizetype>(newest, 0, static_cast<qsizetype>(dates.size())));
+    const auto n =
+        static_cast<size_t>(std::clamp<qsizetype>(newest, 0, static_cast<qsizetype>(dates.size())));
     std::optional<NewestCut> cut;
     if (n > 0)
         cut.emplace(std::move(dates), n);
     qsizetype count = 0;
     for (const Bookmark& bookmark : bookmarks) {
-        if ((cut && bookmark.dateAdded && cut->takes(timeKey(bookmark.dateAdded)))
-            || timeKey(bookmark.lastOpened) > cutoff)
+        if ((cut && bookmark.dateAdded && cut->takes(timeKey(bookmark.dateAdded))) ||
+            timeKey(bookmark.lastOpened) > cutoff)
             ++count;
     }
     return count;
@@ -185,7 +188,8 @@ QHash<SidebarItem, qsizetype> LibraryStore::allCounts()
             ++unsorted;
         if (bookmark.linkCheck && bookmark.linkCheck->broken)
             ++broken;
-        bookmark.sources.forEach([&sources](BrowserKind kind) { ++sources[static_cast<size_t>(kind.index())]; });
+        bookmark.sources.forEach(
+            [&sources](BrowserKind kind) { ++sources[static_cast<size_t>(kind.index())]; });
         if (bookmark.tags)
             for (const QString& tag : *bookmark.tags)
                 ++tags[tag];
@@ -307,15 +311,18 @@ VisibleList LibraryStore::computeVisible()
         narrowed = keep([id = item.categoryID()](const Bookmark& b) { return b.categoryID == id; });
         break;
     case SidebarItem::Kind::source:
-        narrowed = keep([kind = item.sourceKind()](const Bookmark& b) { return kind && b.sources.contains(*kind); });
+        narrowed =
+            keep([kind = item.sourceKind()](const Bookmark& b) { return kind && b.sources.contains(*kind); });
         break;
     case SidebarItem::Kind::tag:
-        narrowed = keep([&tag = item.tagText()](const Bookmark& b) { return b.tags && b.tags->contains(tag); });
+        narrowed =
+            keep([&tag = item.tagText()](const Bookmark& b) { return b.tags && b.tags->contains(tag); });
         break;
     }
 
     if (!query.isEmpty()) {
-        SearchRanker::Search found = SearchRanker::search(m_bookmarks, narrowed, query, m_categories, searchRecords());
+        SearchRanker::Search found =
+            SearchRanker::search(m_bookmarks, narrowed, query, m_categories, searchRecords());
         VisibleList list(m_bookmarks, found.ranked);
         m_searchCache.keepSearch(std::move(searchKey), std::move(found));
         return list;

@@ -35,8 +35,9 @@ QCoro::Task<> LibraryStore::checkForBrowserChanges()
 
     QList<DetectedSource> chosen;
     for (const auto& [path, date] : std::as_const(changed)) {
-        const auto source = std::find_if(m_detectedSources.cbegin(), m_detectedSources.cend(),
-                                         [&path = path](const DetectedSource& s) { return s.fileURL == path; });
+        const auto source =
+            std::find_if(m_detectedSources.cbegin(), m_detectedSources.cend(),
+                         [&path = path](const DetectedSource& s) { return s.fileURL == path; });
         if (source != m_detectedSources.cend())
             chosen.append(*source);
     }
@@ -45,7 +46,8 @@ QCoro::Task<> LibraryStore::checkForBrowserChanges()
 
     QPointer<LibraryStore> self(this);
     // A named future: GCC 12 destroys lambda temporaries of a co_await expression twice.
-    QFuture<SourcesRead> reading = QtConcurrent::run(BackgroundPool::instance(), [chosen] { return readSourcesReporting(chosen); });
+    QFuture<SourcesRead> reading =
+        QtConcurrent::run(BackgroundPool::instance(), [chosen] { return readSourcesReporting(chosen); });
     const SourcesRead read = co_await reading;
     if (!self)
         co_return;
@@ -54,9 +56,10 @@ QCoro::Task<> LibraryStore::checkForBrowserChanges()
     // instead of waiting for the browser's next change.
     QMap<QString, QDateTime> synced = m_syncedSources;
     for (const auto& [path, date] : std::as_const(changed)) {
-        const bool wasRead = std::any_of(chosen.cbegin(), chosen.cend(),
-                                         [&path = path](const DetectedSource& s) { return s.fileURL == path; })
-            && !read.failed(path);
+        const bool wasRead =
+            std::any_of(chosen.cbegin(), chosen.cend(),
+                        [&path = path](const DetectedSource& s) { return s.fileURL == path; }) &&
+            !read.failed(path);
         // An entry removed meanwhile (the library was reset) is not brought back.
         if (wasRead && synced.contains(path))
             synced.insert(path, date);
@@ -74,8 +77,9 @@ QCoro::Task<> LibraryStore::checkForBrowserChanges()
             names.append(source.browserName);
     std::sort(names.begin(), names.end());
     showToast(QStringLiteral("arrow.triangle.2.circlepath"),
-              QString::number(added) + QStringLiteral(" new bookmark") + (added == 1 ? QString() : QStringLiteral("s"))
-                  + QStringLiteral(" from ") + names.join(QStringLiteral(" & ")));
+              QString::number(added) + QStringLiteral(" new bookmark") +
+                  (added == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" from ") +
+                  names.join(QStringLiteral(" & ")));
     if (!m_categories.isEmpty())
         sortUnsorted();
 }
@@ -92,7 +96,8 @@ QCoro::Task<> LibraryStore::bringBackDeleted()
             chosen.append(source);
 
     QPointer<LibraryStore> self(this);
-    QFuture<QList<RawBookmark>> reading = QtConcurrent::run(BackgroundPool::instance(), [chosen] { return readSources(chosen); });
+    QFuture<QList<RawBookmark>> reading =
+        QtConcurrent::run(BackgroundPool::instance(), [chosen] { return readSources(chosen); });
     const QList<RawBookmark> raw = co_await reading;
     if (!self)
         co_return;
@@ -100,8 +105,8 @@ QCoro::Task<> LibraryStore::bringBackDeleted()
     const qsizetype added = merge(raw, false);
     scheduleSave();
     showToast(QStringLiteral("arrow.uturn.backward"),
-              added > 0 ? QString::number(added) + QStringLiteral(" bookmark") + (added == 1 ? QString() : QStringLiteral("s"))
-                      + QStringLiteral(" brought back")
+              added > 0 ? QString::number(added) + QStringLiteral(" bookmark") +
+                              (added == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" brought back")
                         : QStringLiteral("Nothing to bring back"));
     if (added > 0 && !m_categories.isEmpty())
         sortUnsorted();

@@ -92,7 +92,7 @@ void LibraryStore::deleteTag(const QString& tag)
     if (m_selection == SidebarItem::tag(tag))
         setSelection(SidebarItem::all());
     const qsizetype count = carriers.size();
-    showToast(QStringLiteral("tag.slash"), QStringLiteral("Removed #") + tag + QStringLiteral(" from ")
-                                               + QString::number(count) + QStringLiteral(" bookmark")
-                                               + (count == 1 ? QString() : QStringLiteral("s")));
+    showToast(QStringLiteral("tag.slash"), QStringLiteral("Removed #") + tag + QStringLiteral(" from ") +
+                                               QString::number(count) + QStringLiteral(" bookmark") +
+                                               (count == 1 ? QString() : QStringLiteral("s")));
 }

@@ -16,8 +16,8 @@ constexpr auto firstRunTipDelay = 3s;
 
 } // namespace
 
-void LibraryStore::showToast(const QString& symbol, const QString& message, const std::optional<QString>& action,
-                             std::function<void()> perform)
+void LibraryStore::showToast(const QString& symbol, const QString& message,
+                             const std::optional<QString>& action, std::function<void()> perform)
 {
     // The new toast replaces any toast on screen together with its action.
     setToastAction(std::move(perform));
@@ -37,7 +37,8 @@ void LibraryStore::showToast(const QString& symbol, const QString& message, cons
 
 bool LibraryStore::showsSortingPill(bool isOrganizing, OrganizeProgress::Phase phase)
 {
-    return isOrganizing && (phase == OrganizeProgress::Phase::sorting || phase == OrganizeProgress::Phase::finishing);
+    return isOrganizing &&
+           (phase == OrganizeProgress::Phase::sorting || phase == OrganizeProgress::Phase::finishing);
 }
 
 void LibraryStore::startToastTimer()
@@ -49,11 +50,12 @@ void LibraryStore::startToastTimer()
     // action was given.
     const QUuid id = m_toast->id;
     const quint64 start = ++m_toastTimerStart;
-    m_scheduler->after(m_toast->actionTitle ? toastWithActionDuration : toastDuration,
-                       [store = QPointer<LibraryStore>(this), id, start] {
-                           if (store && store->m_toast && store->m_toast->id == id && store->m_toastTimerStart == start)
-                               store->setToast(std::nullopt); // the action stays until the next toast replaces it
-                       });
+    m_scheduler->after(
+        m_toast->actionTitle ? toastWithActionDuration : toastDuration,
+        [store = QPointer<LibraryStore>(this), id, start] {
+            if (store && store->m_toast && store->m_toast->id == id && store->m_toastTimerStart == start)
+                store->setToast(std::nullopt); // the action stays until the next toast replaces it
+        });
 }
 
 void LibraryStore::updateToastHold()
@@ -100,8 +102,8 @@ void LibraryStore::showFirstRunTipLater()
             store->m_settings->setBoolean(shownFirstRunTipKey, false);
             return;
         }
-        store->showToast(QStringLiteral("lightbulb"), store->firstRunTipMessage(), QStringLiteral("More Tips"),
-                         [weak = QPointer<LibraryStore>(store)] {
+        store->showToast(QStringLiteral("lightbulb"), store->firstRunTipMessage(),
+                         QStringLiteral("More Tips"), [weak = QPointer<LibraryStore>(store)] {
                              if (weak)
                                  weak->setTipsRequests(weak->m_tipsRequests + 1);
                          });
@@ -110,8 +112,8 @@ void LibraryStore::showFirstRunTipLater()
 
 QString LibraryStore::firstRunTipMessage() const
 {
-    return QStringLiteral("Tip: move a bookmark and Tidewell learns the site. ") + m_hotKeyText
-        + QStringLiteral(" finds any bookmark from any app.");
+    return QStringLiteral("Tip: move a bookmark and Tidewell learns the site. ") + m_hotKeyText +
+           QStringLiteral(" finds any bookmark from any app.");
 }
 
 void LibraryStore::setToast(const std::optional<Toast>& toast)

@@ -35,9 +35,9 @@ void LibraryStore::finishPendingUndo()
             if (undo.removals.contains(bookmark.id) && !blocked.contains(bookmark.id)) {
                 blocked.insert(bookmark.id);
                 const QString& address = bookmark.url.absoluteString();
-                if (next < step.addedKeys.size() && step.addedKeys.at(next).id == bookmark.id
-                    && step.addedKeys.at(next).address.constData() == address.constData()
-                    && step.addedKeys.at(next).address.size() == address.size()) {
+                if (next < step.addedKeys.size() && step.addedKeys.at(next).id == bookmark.id &&
+                    step.addedKeys.at(next).address.constData() == address.constData() &&
+                    step.addedKeys.at(next).address.size() == address.size()) {
                     undo.blockSync.insert(step.addedKeys.at(next++).key); // the same (immutable) text
                 } else {
                     undo.blockSync.insert(bookmark.url.dedupKey());
@@ -86,7 +86,8 @@ void LibraryStore::apply(const UndoPatch& patch, const QString& name)
     patch.applyTo(bookmarks, categories);
     setCategories(categories);
     setBookmarks(bookmarks);
-    if (m_selection && m_selection->kind() == SidebarItem::Kind::category && !category(m_selection->categoryID()))
+    if (m_selection && m_selection->kind() == SidebarItem::Kind::category &&
+        !category(m_selection->categoryID()))
         setSelection(SidebarItem::all());
 
     QSet<QString> deleted = m_deletedKeys;

@@ -87,15 +87,17 @@ QCoro::Task<> LinkCheckRuns::runLinkCheck(QPointer<LibraryStore> store, std::sha
                           (broken == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" found");
         if (!unchecked.isEmpty())
             message += QStringLiteral(". ") + unchecked;
-        store->showToast(QStringLiteral("exclamationmark.triangle"), message, QStringLiteral("Show"), [store] {
-            if (store)
-                store->setSelection(SidebarItem::broken());
-        });
+        store->showToast(QStringLiteral("exclamationmark.triangle"), message, QStringLiteral("Show"),
+                         [store] {
+                             if (store)
+                                 store->setSelection(SidebarItem::broken());
+                         });
     } else if (!unchecked.isEmpty()) {
         store->showToast(QStringLiteral("exclamationmark.triangle"), unchecked);
     } else {
-        store->showToast(QStringLiteral("checkmark.seal"),
-                         QStringLiteral("All ") + QLocale().toString(qint64(targets.size())) + QStringLiteral(" links work"));
+        store->showToast(QStringLiteral("checkmark.seal"), QStringLiteral("All ") +
+                                                               QLocale().toString(qint64(targets.size())) +
+                                                               QStringLiteral(" links work"));
     }
 }
 
@@ -103,8 +105,8 @@ void LinkCheckRuns::recordLinkCheck(const QUuid& id, const LinkCheck& result)
 {
     setLinkCheckDone(m_linkCheckDone + 1);
     const QList<Bookmark>& bookmarks = m_store.bookmarks();
-    const auto found = std::find_if(bookmarks.cbegin(), bookmarks.cend(),
-                                    [&id](const Bookmark& b) { return b.id == id; });
+    const auto found =
+        std::find_if(bookmarks.cbegin(), bookmarks.cend(), [&id](const Bookmark& b) { return b.id == id; });
     if (found == bookmarks.cend())
         return; // deleted during the run: counted, not kept
     const qsizetype index = found - bookmarks.cbegin();

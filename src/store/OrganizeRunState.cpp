@@ -113,20 +113,22 @@ Prepared prepare(const QList<Bookmark>& library, const QList<BookmarkCategory>& 
 }
 
 // The end of an organize run: its filing applied, and the toast.
-void finishFiledRun(LibraryStore& store, const QList<BookmarkCategory>& categories, LibraryStore::Filing filing,
-                    const QString& engineName)
+void finishFiledRun(LibraryStore& store, const QList<BookmarkCategory>& categories,
+                    LibraryStore::Filing filing, const QString& engineName)
 {
     OrganizeRunState& state = store.organizeRunState();
     state.setReorganizing(false);
     store.applyFiling(categories, std::move(filing), engineName);
     state.setOrganizing(false);
-    const QString message = QStringLiteral("Sorted ") + QLocale().toString(qint64(store.bookmarks().size()))
-        + QStringLiteral(" bookmarks into ") + QString::number(store.categories().size()) + QStringLiteral(" categories");
+    const QString message = QStringLiteral("Sorted ") + QLocale().toString(qint64(store.bookmarks().size())) +
+                            QStringLiteral(" bookmarks into ") + QString::number(store.categories().size()) +
+                            QStringLiteral(" categories");
     if (store.previousArrangement()) {
-        store.showToast(QStringLiteral("sparkles"), message, QStringLiteral("Undo"), [weak = QPointer<LibraryStore>(&store)] {
-            if (weak)
-                weak->restorePreviousArrangement();
-        });
+        store.showToast(QStringLiteral("sparkles"), message, QStringLiteral("Undo"),
+                        [weak = QPointer<LibraryStore>(&store)] {
+                            if (weak)
+                                weak->restorePreviousArrangement();
+                        });
     } else {
         store.showToast(QStringLiteral("sparkles"), message);
         store.showFirstRunTipLater();
@@ -185,7 +187,8 @@ std::optional<QString> OrganizeRunState::timeLeftText() const
 {
     if (m_progress.phase != OrganizeProgress::Phase::sorting)
         return std::nullopt;
-    const std::optional<double> seconds = m_clock.remaining(m_progress.total, m_progress.completed, m_store.clock().now());
+    const std::optional<double> seconds =
+        m_clock.remaining(m_progress.total, m_progress.completed, m_store.clock().now());
     if (!seconds)
         return std::nullopt;
     return ProgressClock::describe(*seconds);
@@ -212,15 +215,16 @@ void OrganizeRunState::startOrganizeRun(bool useLanguageModel, std::shared_ptr<L
     setOrganizeTask(task);
     // The lists are shared, not copied: the run reads them as they are now on another thread.
     startRunTask(QPointer<LibraryStore>(&m_store), task,
-                 [store = QPointer<LibraryStore>(&m_store), run, library = bookmarks, categories = m_store.categories(),
-                  granularity = m_store.granularity(), task, model = useLanguageModel ? std::move(model) : nullptr] {
+                 [store = QPointer<LibraryStore>(&m_store), run, library = bookmarks,
+                  categories = m_store.categories(), granularity = m_store.granularity(), task,
+                  model = useLanguageModel ? std::move(model) : nullptr] {
                      runOrganize(store, run, library, categories, granularity, task, model);
                  });
 }
 
 QCoro::Task<> OrganizeRunState::runOrganize(QPointer<LibraryStore> store, qint64 run, QList<Bookmark> library,
-                                        QList<BookmarkCategory> categories, Granularity granularity,
-                                        TaskHandle task, std::shared_ptr<LanguageModel> model)
+                                            QList<BookmarkCategory> categories, Granularity granularity,
+                                            TaskHandle task, std::shared_ptr<LanguageModel> model)
 {
     // The run's items and results are as large as the library: freeing them is left to a pool
     // thread when the run ends, however it ends.
@@ -244,7 +248,8 @@ QCoro::Task<> OrganizeRunState::runOrganize(QPointer<LibraryStore> store, qint64
     }
     const QList<Bookmark>& kept = held.prepared.kept;
     const QHash<QString, QUuid>& learned = held.prepared.learned;
-    const std::shared_ptr<ProgressMailbox> mailbox = progressMailbox(store, store->organizeRunState().m_scheduler);
+    const std::shared_ptr<ProgressMailbox> mailbox =
+        progressMailbox(store, store->organizeRunState().m_scheduler);
     const ProgressCallback progress = mailbox->callback();
     // Cancelling only drops the result; the flag lets the workers stop early as well.
     const CancelFlag cancelled = std::make_shared<std::atomic<bool>>(false);
@@ -252,7 +257,8 @@ QCoro::Task<> OrganizeRunState::runOrganize(QPointer<LibraryStore> store, qint64
     if (model) {
         std::exception_ptr failure;
         try {
-            const FoundationModelOrganizer engine(enginePlatform(std::move(model)), modelBatchSize, modelConcurrency);
+            const FoundationModelOrganizer engine(enginePlatform(std::move(model)), modelBatchSize,
+                                                  modelConcurrency);
             QCoro::Task<OrganizerResult> running = engine.organize(
                 held.prepared.items, granularity, progress, postedPartial(store, run, kept), cancelled);
             held.result = co_await running;
@@ -310,7 +316,7 @@ QCoro::Task<> OrganizeRunState::runOrganize(QPointer<LibraryStore> store, qint64
 }
 
 QCoro::Task<> OrganizeRunState::fileResult(QPointer<LibraryStore> store, qint64 run, OrganizerResult result,
-                                       QList<Bookmark> kept, QHash<QString, QUuid> learned)
+                                           QList<Bookmark> kept, QHash<QString, QUuid> learned)
 {
     // The library version this replaces, the result and the filing are freed on a pool thread.
     struct Held {
@@ -341,7 +347,8 @@ void OrganizeRunState::finishOrganizeRun(const OrganizerResult& result, const QL
                                          const QHash<QString, QUuid>& learned)
 {
     const QList<BookmarkCategory> categories = m_store.makeCategories(result.categories, kept);
-    finishFiledRun(m_store, categories, LibraryStore::filed(m_store.bookmarks(), categories, result.assignments, learned),
+    finishFiledRun(m_store, categories,
+                   LibraryStore::filed(m_store.bookmarks(), categories, result.assignments, learned),
                    result.engineName);
 }
 
@@ -358,9 +365,10 @@ void OrganizeRunState::startSortingRun(bool useLanguageModel, std::shared_ptr<La
             items.append(LibraryStore::organizerItem(bookmark));
     if (items.isEmpty()) {
         if (filed > 0)
-            m_store.showToast(QStringLiteral("graduationcap"), QStringLiteral("Filed ") + QString::number(filed)
-                                                           + QStringLiteral(" bookmark") + (filed == 1 ? "" : "s")
-                                                           + QStringLiteral(" the way you taught it"));
+            m_store.showToast(QStringLiteral("graduationcap"),
+                              QStringLiteral("Filed ") + QString::number(filed) +
+                                  QStringLiteral(" bookmark") + (filed == 1 ? "" : "s") +
+                                  QStringLiteral(" the way you taught it"));
         return;
     }
 
@@ -379,19 +387,20 @@ void OrganizeRunState::startSortingRun(bool useLanguageModel, std::shared_ptr<La
     const TaskHandle task = TaskHandle::create();
     setOrganizeTask(task);
     startRunTask(QPointer<LibraryStore>(&m_store), task,
-                 [store = QPointer<LibraryStore>(&m_store), run, proposals = std::move(proposals), items = std::move(items),
-                  task, model = useLanguageModel ? std::move(model) : nullptr] {
+                 [store = QPointer<LibraryStore>(&m_store), run, proposals = std::move(proposals),
+                  items = std::move(items), task, model = useLanguageModel ? std::move(model) : nullptr] {
                      runSorting(store, run, proposals, items, task, model);
                  });
 }
 
-QCoro::Task<> OrganizeRunState::runSorting(QPointer<LibraryStore> store, qint64 run, QList<ProposedCategory> proposals,
-                                       QList<OrganizerItem> items, TaskHandle task,
-                                       std::shared_ptr<LanguageModel> model)
+QCoro::Task<> OrganizeRunState::runSorting(QPointer<LibraryStore> store, qint64 run,
+                                           QList<ProposedCategory> proposals, QList<OrganizerItem> items,
+                                           TaskHandle task, std::shared_ptr<LanguageModel> model)
 {
     const qsizetype itemCount = items.size();
     QHash<QUuid, QString> assignments;
-    const std::shared_ptr<ProgressMailbox> mailbox = progressMailbox(store, store->organizeRunState().m_scheduler);
+    const std::shared_ptr<ProgressMailbox> mailbox =
+        progressMailbox(store, store->organizeRunState().m_scheduler);
     if (model) {
         const ProgressCallback progress = mailbox->callback();
         const CancelFlag cancelled = std::make_shared<std::atomic<bool>>(false);
@@ -407,8 +416,8 @@ QCoro::Task<> OrganizeRunState::runSorting(QPointer<LibraryStore> store, qint64 
         progress(base);
         try {
             QCoro::Task<QHash<QUuid, QString>> sorting = FoundationModelOrganizer::sortPhase(
-                items, categories, modelBatchSize, modelConcurrency, progress, postedPartial(store, run, {}), base,
-                enginePlatform(std::move(model)), cancelled);
+                items, categories, modelBatchSize, modelConcurrency, progress, postedPartial(store, run, {}),
+                base, enginePlatform(std::move(model)), cancelled);
             assignments = co_await sorting;
             progress(OrganizeProgress{OrganizeProgress::Phase::finishing, itemCount, itemCount, names, {}});
         } catch (...) {
@@ -425,8 +434,8 @@ QCoro::Task<> OrganizeRunState::runSorting(QPointer<LibraryStore> store, qint64 
         if (!assignments.contains(item.id))
             leftovers.append(item);
     if (!leftovers.isEmpty()) {
-        QFuture<QHash<QUuid, QString>> work =
-            QtConcurrent::run(BackgroundPool::instance(), [proposals = std::move(proposals), leftovers = std::move(leftovers)] {
+        QFuture<QHash<QUuid, QString>> work = QtConcurrent::run(
+            BackgroundPool::instance(), [proposals = std::move(proposals), leftovers = std::move(leftovers)] {
                 return HeuristicOrganizer().sortInto(proposals, leftovers);
             });
         const QHash<QUuid, QString> sorted = co_await work;
@@ -446,6 +455,7 @@ void OrganizeRunState::finishSortingRun(const QHash<QUuid, QString>& assignments
     m_store.applySorting(assignments);
     setOrganizing(false);
     m_store.scheduleSave();
-    m_store.showToast(QStringLiteral("tray.and.arrow.down"), QStringLiteral("Sorted ") + QLocale().toString(qint64(itemCount))
-                                                                 + QStringLiteral(" new bookmark") + (itemCount == 1 ? "" : "s"));
+    m_store.showToast(QStringLiteral("tray.and.arrow.down"),
+                      QStringLiteral("Sorted ") + QLocale().toString(qint64(itemCount)) +
+                          QStringLiteral(" new bookmark") + (itemCount == 1 ? "" : "s"));
 }

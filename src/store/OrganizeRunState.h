@@ -68,8 +68,9 @@ private:
     // the store's); a library changed meanwhile is filed on the main thread.
     static QCoro::Task<> fileResult(QPointer<LibraryStore> store, qint64 run, OrganizerResult result,
                                     QList<Bookmark> kept, QHash<QString, QUuid> learned);
-    static QCoro::Task<> runSorting(QPointer<LibraryStore> store, qint64 run, QList<ProposedCategory> proposals,
-                                    QList<OrganizerItem> items, TaskHandle task, std::shared_ptr<LanguageModel> model);
+    static QCoro::Task<> runSorting(QPointer<LibraryStore> store, qint64 run,
+                                    QList<ProposedCategory> proposals, QList<OrganizerItem> items,
+                                    TaskHandle task, std::shared_ptr<LanguageModel> model);
     // Files the result into the library as it is now (the run's own filing was made from an older
     // one), then ends the run.
     void finishOrganizeRun(const OrganizerResult& result, const QList<Bookmark>& kept,

@@ -10,8 +10,14 @@ class StandardOrganizeRuns final : public OrganizeRuns {
 public:
     explicit StandardOrganizeRuns(std::shared_ptr<LanguageModel> model) : m_model(std::move(model)) {}
 
-    void organize(LibraryStore& store) override { store.organizeRunState().startOrganizeRun(usesLanguageModel(store), m_model); }
-    void sortUnsorted(LibraryStore& store) override { store.organizeRunState().startSortingRun(usesLanguageModel(store), m_model); }
+    void organize(LibraryStore& store) override
+    {
+        store.organizeRunState().startOrganizeRun(usesLanguageModel(store), m_model);
+    }
+    void sortUnsorted(LibraryStore& store) override
+    {
+        store.organizeRunState().startSortingRun(usesLanguageModel(store), m_model);
+    }
 
     // Read afresh for every run: the model may become ready or be turned off at any time.
     bool usesLanguageModel(const LibraryStore& store) const override

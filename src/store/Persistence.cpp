@@ -93,7 +93,9 @@ void Persistence::runHeldRotation()
             return bytes;
         },
         held.bookmarkCount,
-        [held](const QByteArray& backup) { return backup.size() == held.size && qHash(backup) == held.hash; });
+        [held](const QByteArray& backup) {
+            return backup.size() == held.size && qHash(backup) == held.hash;
+        });
 }
 
 Persistence::LoadResult Persistence::loadNow()
@@ -242,7 +244,8 @@ Persistence::ReadOutcome Persistence::read(bool keepBytes)
 }
 
 void Persistence::rotateBackup(const std::function<std::optional<QByteArray>()>& libraryBytes,
-                               qsizetype loadedCount, const std::function<bool(const QByteArray&)>& holdsLibrary)
+                               qsizetype loadedCount,
+                               const std::function<bool(const QByteArray&)>& holdsLibrary)
 {
     try {
         rotateBackupOrThrow(libraryBytes, loadedCount, holdsLibrary);

@@ -41,7 +41,7 @@ public:
     // The library file was unusable (and was set aside) or missing; the backup is offered instead.
     struct Recovered {
         std::optional<LibrarySnapshot> snapshot; // none when the backup is unusable too
-        QString keptAt;                          // the set-aside file, or the backup when nothing was set aside
+        QString keptAt; // the set-aside file, or the backup when nothing was set aside
         std::optional<QDateTime> backupDate;
     };
     // The library file was unusable and could not be moved aside, or it (or, with no library file,
@@ -64,7 +64,8 @@ public:
     // Why nothing is written while saving is off for the run.
     static inline const QString savingOffReason = QStringLiteral("Saving is off for this session.");
     // Why a save failed that could not allocate what it writes.
-    static inline const QString outOfMemoryOnWrite = QStringLiteral("Not enough memory to write the library file.");
+    static inline const QString outOfMemoryOnWrite =
+        QStringLiteral("Not enough memory to write the library file.");
 
     // What a Persistence works with besides its folder.
     struct Setup {
@@ -150,7 +151,8 @@ private:
     // is written.
     void rotateBackup(const std::function<std::optional<QByteArray>()>& libraryBytes, qsizetype loadedCount,
                       const std::function<bool(const QByteArray&)>& holdsLibrary);
-    void rotateBackupOrThrow(const std::function<std::optional<QByteArray>()>& libraryBytes, qsizetype loadedCount,
+    void rotateBackupOrThrow(const std::function<std::optional<QByteArray>()>& libraryBytes,
+                             qsizetype loadedCount,
                              const std::function<bool(const QByteArray&)>& holdsLibrary);
     // On the worker: the held rotation, once.
     void runHeldRotation();

@@ -15,7 +15,7 @@ class Scheduler;
 // most once a frame: the latest report of each frame. (An engine reports thousands a second; each
 // delivery redraws the overlay, and the window draws sixty a second at most.)
 class ProgressMailbox : public std::enable_shared_from_this<ProgressMailbox> {
-  public:
+public:
     static constexpr std::chrono::milliseconds frame{16};
 
     // `deliver` runs on the main thread; frames are timed by `scheduler`.
@@ -30,7 +30,7 @@ class ProgressMailbox : public std::enable_shared_from_this<ProgressMailbox> {
     // applied, so no report of the run comes after it).
     void flush();
 
-  private:
+private:
     ProgressMailbox(std::shared_ptr<Scheduler> scheduler,
                     std::function<void(const OrganizeProgress&)> deliver);
     void receive(const OrganizeProgress& progress);

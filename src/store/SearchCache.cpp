@@ -49,8 +49,9 @@ void SearchCache::prepareRecords(quint64 version, const QList<Bookmark>& bookmar
     if ((m_records && m_records->first == version) || (m_recordsBuild && m_recordsBuild->version == version))
         return;
     // The list is shared, not copied: the main thread's next change detaches from it.
-    QFuture<std::shared_ptr<SearchRanker::Records>> records = QtConcurrent::run(BackgroundPool::instance(),
-        [bookmarks] { return std::make_shared<SearchRanker::Records>(bookmarks); });
+    QFuture<std::shared_ptr<SearchRanker::Records>> records =
+        QtConcurrent::run(BackgroundPool::instance(),
+                          [bookmarks] { return std::make_shared<SearchRanker::Records>(bookmarks); });
     m_recordsBuild = RecordsBuild{version, ++m_recordsBuilds, records};
     awaitRecords(QPointer<SearchCache>(this), m_recordsBuilds, records);
 }

@@ -27,9 +27,10 @@ QStringList words(const QString& text);
 // Whether a user-perceived character belongs to a word: a letter or a number by its first code point.
 inline bool isWordCharacter(QStringView character)
 {
-    const char32_t first = character.size() >= 2 && character[0].isHighSurrogate() && character[1].isLowSurrogate()
-                               ? QChar::surrogateToUcs4(character[0], character[1])
-                               : character[0].unicode();
+    const char32_t first =
+        character.size() >= 2 && character[0].isHighSurrogate() && character[1].isLowSurrogate()
+            ? QChar::surrogateToUcs4(character[0], character[1])
+            : character[0].unicode();
     return Text::isLetterOrNumber(first);
 }
 

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <utility>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace SearchRanker {
@@ -33,10 +33,7 @@ struct CategoryNames {
         }
     }
 
-    int of(const std::optional<QUuid>& id) const
-    {
-        return id ? position.value(*id, -1) : -1;
-    }
+    int of(const std::optional<QUuid>& id) const { return id ? position.value(*id, -1) : -1; }
 };
 
 constexpr quint8 notScored = 0xFF;
@@ -61,12 +58,13 @@ QList<qsizetype> bestFirst(const std::vector<Scored>& scored)
     result.reserve(static_cast<qsizetype>(scored.size()));
     if (scored.empty())
         return result;
-    const auto [low, high] = std::minmax_element(scored.begin(), scored.end(),
-                                                 [](const Scored& a, const Scored& b) { return a.score < b.score; });
+    const auto [low, high] = std::minmax_element(
+        scored.begin(), scored.end(), [](const Scored& a, const Scored& b) { return a.score < b.score; });
     const qint64 range = qint64(high->score) - qint64(low->score);
     if (range > 100000) {
         std::vector<Scored> sorted = scored;
-        std::stable_sort(sorted.begin(), sorted.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const Scored& a, const Scored& b) { return a.score > b.score; });
         for (const Scored& s : sorted)
             result.append(s.position);
         return result;
@@ -92,8 +90,8 @@ qint32 heldScore(qint64 total)
 // Adds the candidate with `base` and the weights of words first ..< wordCount (weightOf(k) for word
 // k, in order), unless a word weighs nothing: the words after it are not weighed.
 template <typename Weight>
-void addIfEveryWordWeighs(size_t first, size_t wordCount, qsizetype position, qint64 base, std::vector<Scored>& scored,
-                          Weight&& weightOf)
+void addIfEveryWordWeighs(size_t first, size_t wordCount, qsizetype position, qint64 base,
+                          std::vector<Scored>& scored, Weight&& weightOf)
 {
     qint64 total = base;
     int weight = 0;
@@ -121,9 +119,10 @@ template <typename Pass> void inChunks(qsizetype count, std::vector<Scored>& sco
     std::vector<std::pair<qsizetype, std::vector<Scored>>> chunks;
     for (qsizetype begin = 0; begin < count; begin += perChunk)
         chunks.emplace_back(begin, std::vector<Scored>());
-    QtConcurrent::blockingMap(BackgroundPool::instance(), chunks, [&](std::pair<qsizetype, std::vector<Scored>>& chunk) {
-        pass(chunk.first, std::min(count, chunk.first + perChunk), chunk.second);
-    });
+    QtConcurrent::blockingMap(BackgroundPool::instance(), chunks,
+                              [&](std::pair<qsizetype, std::vector<Scored>>& chunk) {
+                                  pass(chunk.first, std::min(count, chunk.first + perChunk), chunk.second);
+                              });
     size_t total = 0;
     for (const auto& chunk : chunks)
         total += chunk.second.size();
@@ -188,9 +187,9 @@ struct Narrowing {
     bool replacesLast = false;
 };
 
-std::optional<Search> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidates, const QString& query,
-                            const QList<BookmarkCategory>& categories, const Records& records,
-                            const Narrowing& narrowing = {})
+std::optional<Search> score(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candidates,
+                            const QString& query, const QList<BookmarkCategory>& categories,
+                            const Records& records, const Narrowing& narrowing = {})
 {
     const CategoryNames names(categories);
     std::vector<QueryWord> words;
@@ -201,7 +200,8 @@ std::optional<Search> score(const QList<Bookmark>& bookmarks, const QList<qsizet
         word.inCategory.reserve(static_cast<size_t>(names.names.size()));
         for (const QString& name : names.names)
             word.inCategory.push_back(Text::containsCharacters(name, word.text));
-        word.inAnyCategory = std::find(word.inCategory.cbegin(), word.inCategory.cend(), true) != word.inCategory.cend();
+        word.inAnyCategory =
+            std::find(word.inCategory.cbegin(), word.inCategory.cend(), true) != word.inCategory.cend();
         words.push_back(std::move(word));
     }
     const size_t wordCount = words.size();
@@ -296,7 +296,8 @@ std::optional<Search> score(const QList<Bookmark>& bookmarks, const QList<qsizet
                     __builtin_prefetch(Index::textOf(records, ahead));
             }
             addIfEveryWordWeighs(firstNew, wordCount, position, baseOf(c, position), scored, [&](size_t k) {
-                const int weight = indexWord(in, k).exactWeight(record, [&] { return inCategory(k, position); });
+                const int weight =
+                    indexWord(in, k).exactWeight(record, [&] { return inCategory(k, position); });
                 if (!previous) // (a narrowed search has no forgiving pass)
                     weights[static_cast<size_t>(c) * wordCount + k] = static_cast<quint8>(weight);
                 return weight;
@@ -316,7 +317,8 @@ std::optional<Search> score(const QList<Bookmark>& bookmarks, const QList<qsizet
                 if (ahead >= 0)
                     __builtin_prefetch(&Index::keys(records, ahead));
             }
-            const int weight = word.exactWeight(records.recordAt(position), [&] { return inCategory(k, position); });
+            const int weight =
+                word.exactWeight(records.recordAt(position), [&] { return inCategory(k, position); });
             if (!previous)
                 weights[static_cast<size_t>(c)] = static_cast<quint8>(weight);
             if (weight != 0)
@@ -391,10 +393,12 @@ Search rankAmong(const QList<Bookmark>& bookmarks, const QList<qsizetype>& candi
     if (!parts.categories.isEmpty()) {
         for (const BookmarkCategory& category : categories) {
             const QStringList nameWords = words(Text::searchForm(category.name));
-            const bool matches = std::all_of(parts.categories.cbegin(), parts.categories.cend(), [&](const QString& term) {
-                return std::any_of(nameWords.cbegin(), nameWords.cend(),
-                                   [&](const QString& word) { return Text::hasCharacterPrefix(word, term); });
-            });
+            const bool matches =
+                std::all_of(parts.categories.cbegin(), parts.categories.cend(), [&](const QString& term) {
+                    return std::any_of(nameWords.cbegin(), nameWords.cend(), [&](const QString& word) {
+                        return Text::hasCharacterPrefix(word, term);
+                    });
+                });
             if (matches && !nameWords.isEmpty())
                 matchingCategories.insert(category.id);
         }
@@ -483,7 +487,8 @@ bool narrows(const QString& previous, const QString& next)
         const Filters parts = filters(query);
         return parts.sites.isEmpty() && parts.categories.isEmpty() && parts.tags.isEmpty();
     };
-    if (!next.startsWith(previous) || next.size() == previous.size() || !unfiltered(previous) || !unfiltered(next))
+    if (!next.startsWith(previous) || next.size() == previous.size() || !unfiltered(previous) ||
+        !unfiltered(next))
         return false;
     const QStringList before = queryWords(previous);
     const QStringList after = queryWords(next);
@@ -497,8 +502,8 @@ bool narrows(const QString& previous, const QString& next)
     const QString& now = after[last];
     if (now == was)
         return true; // only words added: each must weigh too
-    return now.size() > was.size() && now.startsWith(was) && plainASCII(was.back()) && plainASCII(now[was.size()]);
+    return now.size() > was.size() && now.startsWith(was) && plainASCII(was.back()) &&
+           plainASCII(now[was.size()]);
 }
-
 
 } // namespace SearchRanker

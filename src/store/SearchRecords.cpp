@@ -24,7 +24,8 @@ bool lettersApart(QStringView text)
             const char16_t unit = text[at].unicode();
             const bool letter = (unit >= u'a' && unit <= u'z') || (unit >= u'0' && unit <= u'9') ||
                                 (unit >= u'A' && unit <= u'Z');
-            return !letter || (Text::isCharacterBoundary(text, at) && Text::isCharacterBoundary(text, at + 1));
+            return !letter ||
+                   (Text::isCharacterBoundary(text, at) && Text::isCharacterBoundary(text, at + 1));
         };
         if ((i > 0 && !alone(i - 1)) || (i + 1 < n && !alone(i + 1)))
             return false;
@@ -56,7 +57,8 @@ void Records::appendWords(QStringView text, std::vector<quint32>& into)
     Text::forEachCharacter(text, [&](qsizetype start, qsizetype length) {
         const char16_t unit = text[start].unicode();
         if (length == 1 && unit < 0x80) { // the letters and numbers of ASCII are its letters and digits
-            if ((unit >= u'a' && unit <= u'z') || (unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'Z'))
+            if ((unit >= u'a' && unit <= u'z') || (unit >= u'0' && unit <= u'9') ||
+                (unit >= u'A' && unit <= u'Z'))
                 word.push_back(unit);
             else
                 flush();
@@ -213,8 +215,8 @@ Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
         if (!bookmark.originalPath.isEmpty()) {
             auto folder = t.foldersByNames.constFind(bookmark.originalPath);
             if (folder == t.foldersByNames.cend())
-                folder = t.foldersByNames.insert(bookmark.originalPath,
-                                                 folderNumber(Text::searchForm(bookmark.originalPath.join(u' '))));
+                folder = t.foldersByNames.insert(
+                    bookmark.originalPath, folderNumber(Text::searchForm(bookmark.originalPath.join(u' '))));
             keys.folder = *folder;
         }
         if (bookmark.tags && !bookmark.tags->isEmpty()) {

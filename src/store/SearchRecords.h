@@ -95,21 +95,21 @@ private:
     friend class Index;
     friend class RecordsTesting; // records one by one, and whole, for tests
     struct Entry {
-        qsizetype text = 0;          // where the title begins in m_text; the url follows it
+        qsizetype text = 0; // where the title begins in m_text; the url follows it
         quint32 titleLength = 0;
         quint32 urlLength = 0;
-        quint32 words = 0;           // the title's words in m_titleWords
+        quint32 words = 0; // the title's words in m_titleWords
         quint32 wordCount = 0;
-        qsizetype source = -1;       // the position in m_list it was made from; −1: inserted
+        qsizetype source = -1; // the position in m_list it was made from; −1: inserted
     };
     // What a search weighs every record by before it reads a text, side by side in 32 bytes.
-    struct alignas(32) Keys { // (no key straddles two cache lines)
-        quint64 titleUnits = 0;      // unitBit() of every unit of the title
-        quint64 urlUnits = 0;        // and of the url
-        quint32 host = 0;            // in m_hosts
-        quint32 folder = 0;          // in m_folders
-        quint32 tags = 0;            // in m_tagSets (0: none)
-        char16_t first = 0;          // the title's first unit
+    struct alignas(32) Keys {   // (no key straddles two cache lines)
+        quint64 titleUnits = 0; // unitBit() of every unit of the title
+        quint64 urlUnits = 0;   // and of the url
+        quint32 host = 0;       // in m_hosts
+        quint32 folder = 0;     // in m_folders
+        quint32 tags = 0;       // in m_tagSets (0: none)
+        char16_t first = 0;     // the title's first unit
         // Every ASCII letter and digit of title and url is a character of its own, so a word of
         // one such letter is found in them by its unit bit alone.
         bool lettersApart = false;
@@ -131,11 +131,11 @@ private:
     quint32 tagsNumber(const QStringList& composedTags);
     void appendWords(QStringView text, std::vector<quint32>& into);
 
-    QList<Bookmark> m_list;       // the list built from
-    std::vector<Facts> m_facts;   // by position in it
-    std::vector<size_t> m_slots;  // that position's record
+    QList<Bookmark> m_list;      // the list built from
+    std::vector<Facts> m_facts;  // by position in it
+    std::vector<size_t> m_slots; // that position's record
     std::vector<Entry> m_entries;
-    std::vector<Keys> m_keys;     // by record, as m_entries
+    std::vector<Keys> m_keys; // by record, as m_entries
     // Where each record's texts begin in m_text and the length of its title, compactly, for a scan
     // to find the record of a place and weigh it (while the records lie in order and the first
     // 4 G units hold them).

@@ -28,8 +28,7 @@ public:
 
     // Queues `work`; the future finishes with its result, or with the exception it threw (which
     // the future's result() and waitForFinished() throw again in the caller).
-    template <typename Work>
-    auto run(Work work) -> QFuture<std::invoke_result_t<Work&>>
+    template <typename Work> auto run(Work work) -> QFuture<std::invoke_result_t<Work&>>
     {
         using Result = std::invoke_result_t<Work&>;
         auto promise = std::make_shared<QPromise<Result>>();

@@ -52,7 +52,7 @@ QList<qsizetype> sortedBySite(const QList<Bookmark>& bookmarks, const QList<qsiz
     std::vector<QString> made; // texts computed here when there is no record
     std::vector<QStringView> hosts(count), titles(count);
     std::vector<quint32> hostIDs(count, SearchRanker::Records::noHost);
-    bool numbered = records != nullptr; // every host numbered by the records
+    bool numbered = records != nullptr;                            // every host numbered by the records
     const bool ownList = records && records->builtFrom(bookmarks); // no bookmark needs reading
     for (size_t i = 0; i < count; ++i) {
         const qsizetype position = among[static_cast<qsizetype>(i)];
@@ -79,7 +79,8 @@ QList<qsizetype> sortedBySite(const QList<Bookmark>& bookmarks, const QList<qsiz
     // Each distinct host is ranked once.
     std::vector<quint32> rankOf(count);
     if (numbered) {
-        std::vector<quint32> rankByID(static_cast<size_t>(records->hosts().size()), SearchRanker::Records::noHost);
+        std::vector<quint32> rankByID(static_cast<size_t>(records->hosts().size()),
+                                      SearchRanker::Records::noHost);
         std::vector<quint32> distinct;
         for (quint32 id : hostIDs)
             if (rankByID[id] == SearchRanker::Records::noHost) {
@@ -222,8 +223,8 @@ QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmar
     return sortedPositions(order, bookmarks, all, texts);
 }
 
-QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmarks, const QList<qsizetype>& among,
-                                 const SortTexts& texts)
+QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmarks,
+                                 const QList<qsizetype>& among, const SortTexts& texts)
 {
     const auto count = static_cast<size_t>(among.size());
     switch (order) {

@@ -26,7 +26,7 @@ QString title(SortOrder order);
 // Texts computed ahead that the orders may read instead of computing them again.
 struct SortTexts {
     const SearchRanker::Records* records = nullptr; // host and lower-cased title for `site`
-    const CollationKeys* names = nullptr;                // collation ranks for `name`
+    const CollationKeys* names = nullptr;           // collation ranks for `name`
 };
 
 // The bookmarks in the order: a stable sort (bookmarks the order cannot tell apart keep their
@@ -35,8 +35,9 @@ struct SortTexts {
 // `site` compares host, then lower-cased title, by code point.
 QList<Bookmark> apply(SortOrder order, const QList<Bookmark>& bookmarks, const SortTexts& texts = {});
 // The same as positions in `bookmarks`.
-QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmarks, const SortTexts& texts = {});
+QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmarks,
+                                 const SortTexts& texts = {});
 // The bookmarks at `among` (positions in `bookmarks`, in their given order) in the order, as
 // positions in `bookmarks`; nothing is copied.
-QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmarks, const QList<qsizetype>& among,
-                                 const SortTexts& texts = {});
+QList<qsizetype> sortedPositions(SortOrder order, const QList<Bookmark>& bookmarks,
+                                 const QList<qsizetype>& among, const SortTexts& texts = {});

@@ -40,7 +40,8 @@ const QList<SymbolPicker::CatalogRow>& SymbolPicker::catalog()
             {"swift", "swift swiftui xcode"},
             {"iphone", "ios iphone mobile ipad"},
             {"apple.logo", "apple mac macos"},
-            {"chevron.left.forwardslash.chevron.right", "code coding dev development developer programming software engineering"},
+            {"chevron.left.forwardslash.chevron.right",
+             "code coding dev development developer programming software engineering"},
             {"brain", "ai machine learning ml intelligence llm neural"},
             {"paintpalette", "design ui ux color inspiration"},
             {"square.on.square.dashed", "assets kits kit templates template resources mockups"},
@@ -53,7 +54,8 @@ const QList<SymbolPicker::CatalogRow>& SymbolPicker::catalog()
             {"app.badge", "app apps application applications"},
             {"hammer", "build tools tooling utilities utility"},
             {"cpu", "hardware tech electronics robotics robot gadgets iot"},
-            {"person.crop.circle.badge.checkmark", "freelance freelancing hire hiring talent jobs contractor"},
+            {"person.crop.circle.badge.checkmark",
+             "freelance freelancing hire hiring talent jobs contractor"},
             {"storefront", "marketplace store stores commerce ecommerce shop shopping"},
             {"briefcase", "business work career office professional consulting"},
             {"megaphone", "marketing ads advertising seo growth social_media"},
@@ -133,7 +135,8 @@ QString SymbolPicker::choose(const QString& proposal, const QString& name, const
         if (score > 0)
             ordered.append({score, row.symbol});
     }
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
 
     const bool proposedValid = !proposed.isEmpty() && valid(proposed);
     if (proposedValid && !avoiding.contains(proposed) && proposed != generic)

@@ -16,9 +16,9 @@ const int* distanceTable(const char32_t* a, qsizetype aLength, const char32_t* b
     const auto width = static_cast<size_t>(bLength + 1);
     thread_local std::vector<int> rows;
     rows.resize(3 * width);
-    int* before = rows.data();          // row i − 2
-    int* previous = before + width;     // row i − 1
-    int* current = previous + width;    // row i
+    int* before = rows.data();       // row i − 2
+    int* previous = before + width;  // row i − 1
+    int* current = previous + width; // row i
     for (size_t j = 0; j < width; ++j)
         current[j] = static_cast<int>(j);
     for (qsizetype i = 1; i <= aLength; ++i) {

@@ -95,9 +95,8 @@ void insertByPosition(QList<T>& list, const QHash<QUuid, Entry>& inserts, Get it
     ordered.reserve(inserts.size());
     for (const Entry& entry : inserts)
         ordered.append(&entry);
-    std::stable_sort(ordered.begin(), ordered.end(), [](const Entry* a, const Entry* b) {
-        return a->position < b->position;
-    });
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const Entry* a, const Entry* b) { return a->position < b->position; });
     for (const Entry* entry : ordered) {
         const T& value = item(*entry);
         QString key = addressKey(value);
@@ -117,7 +116,8 @@ UndoPatch UndoPatch::between(const LibraryState& from, const LibraryState& to)
     UndoPatch patch;
 
     // Undoing an import into an empty library looks nothing up: no index of what it added.
-    const QHash<QUuid, qsizetype> fromBookmarks = to.bookmarks.isEmpty() ? QHash<QUuid, qsizetype>() : indexByID(from.bookmarks);
+    const QHash<QUuid, qsizetype> fromBookmarks =
+        to.bookmarks.isEmpty() ? QHash<QUuid, qsizetype>() : indexByID(from.bookmarks);
     QSet<QUuid> toBookmarkIDs;
     toBookmarkIDs.reserve(to.bookmarks.size());
     qsizetype kept = 0;
@@ -169,9 +169,9 @@ UndoPatch UndoPatch::between(const LibraryState& from, const LibraryState& to)
 
 bool UndoPatch::isEmpty() const
 {
-    return edits.isEmpty() && inserts.isEmpty() && removals.isEmpty() && categoryEdits.isEmpty()
-        && categoryInserts.isEmpty() && categoryRemovals.isEmpty() && addKeys.isEmpty() && removeKeys.isEmpty()
-        && blockSync.isEmpty() && unblockSync.isEmpty() && !syncedSources;
+    return edits.isEmpty() && inserts.isEmpty() && removals.isEmpty() && categoryEdits.isEmpty() &&
+           categoryInserts.isEmpty() && categoryRemovals.isEmpty() && addKeys.isEmpty() &&
+           removeKeys.isEmpty() && blockSync.isEmpty() && unblockSync.isEmpty() && !syncedSources;
 }
 
 void UndoPatch::applyTo(QList<Bookmark>& bookmarks, QList<BookmarkCategory>& categories) const

@@ -65,10 +65,10 @@ struct UndoPatch {
     QHash<QUuid, BookmarkCategory> categoryEdits;
     QHash<QUuid, CategoryInsert> categoryInserts;
     QSet<QUuid> categoryRemovals;
-    QSet<QString> addKeys;     // into deletedKeys
-    QSet<QString> removeKeys;  // out of deletedKeys
-    QSet<QString> blockSync;   // into syncBlockedKeys
-    QSet<QString> unblockSync; // out of syncBlockedKeys
+    QSet<QString> addKeys;                                 // into deletedKeys
+    QSet<QString> removeKeys;                              // out of deletedKeys
+    QSet<QString> blockSync;                               // into syncBlockedKeys
+    QSet<QString> unblockSync;                             // out of syncBlockedKeys
     std::optional<QMap<QString, QDateTime>> syncedSources; // none: left untouched
 
     // The patch that turns `from` into `to`. Direction-free: the same diff makes undo and redo.

@@ -23,7 +23,10 @@ public:
 
     qsizetype size() const { return m_all ? m_library.size() : m_positions.size(); }
     bool isEmpty() const { return size() == 0; }
-    const Bookmark& at(qsizetype i) const { return m_all ? m_library.at(i) : m_library.at(m_positions.at(i)); }
+    const Bookmark& at(qsizetype i) const
+    {
+        return m_all ? m_library.at(i) : m_library.at(m_positions.at(i));
+    }
     const Bookmark& operator[](qsizetype i) const { return at(i); }
     const Bookmark& first() const { return at(0); }
     const Bookmark& last() const { return at(size() - 1); }

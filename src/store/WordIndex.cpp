@@ -119,10 +119,12 @@ void Index::Word::scanAll()
             below += step;
             step *= 2;
         }
-        r = static_cast<size_t>(std::upper_bound(starts.begin() + static_cast<std::ptrdiff_t>(below) + 1,
-                                                 starts.begin() + static_cast<std::ptrdiff_t>(std::min(n, below + step)),
-                                                 at, [](qsizetype a, Records::TextSpan s) { return a < s.start; }) -
-                                starts.begin()) - 1;
+        r = static_cast<size_t>(
+                std::upper_bound(starts.begin() + static_cast<std::ptrdiff_t>(below) + 1,
+                                 starts.begin() + static_cast<std::ptrdiff_t>(std::min(n, below + step)), at,
+                                 [](qsizetype a, Records::TextSpan s) { return a < s.start; }) -
+                starts.begin()) -
+            1;
         // The record's texts run to where the next one's begin.
         const qsizetype start = starts[r].start;
         const qsizetype end = r + 1 < n ? qsizetype(starts[r + 1].start) : all.size();
@@ -172,14 +174,17 @@ int Index::Word::weighHost(quint32 number) const
     if ((t.hostUnits[number] & m_units) != m_units)
         return 0;
     const QStringView host = Records::Tables::slice(t.hostText, t.hostStart, number);
-    return Text::hasCharacterPrefix(host, m_word.text) ? 10 : Text::containsCharacters(host, m_word.text) ? 6 : 0;
+    return Text::hasCharacterPrefix(host, m_word.text)   ? 10
+           : Text::containsCharacters(host, m_word.text) ? 6
+                                                         : 0;
 }
 
 int Index::Word::weighFolder(quint32 number) const
 {
     const Records::Tables& t = *m_records.m_tables;
     return (t.folderUnits[number] & m_units) == m_units &&
-                   Text::containsCharacters(Records::Tables::slice(t.folderText, t.folderStart, number), m_word.text)
+                   Text::containsCharacters(Records::Tables::slice(t.folderText, t.folderStart, number),
+                                            m_word.text)
                ? 4
                : 0;
 }
@@ -207,9 +212,10 @@ int Index::Word::textWeight(QStringView title, QStringView url, qsizetype at) co
     const qsizetype n = w.size();
     // No place before `at` holds the units, so none in the title when they run past its end there.
     if (at + n <= title.size()) {
-        const qsizetype inTitle = Text::isCharacterBoundary(title, at) && Text::isCharacterBoundary(title, at + n)
-                                      ? at
-                                      : Text::findCharacters(title, w);
+        const qsizetype inTitle =
+            Text::isCharacterBoundary(title, at) && Text::isCharacterBoundary(title, at + n)
+                ? at
+                : Text::findCharacters(title, w);
         if (inTitle >= 0)
             return inTitle == 0 ? 12 : 8;
     }

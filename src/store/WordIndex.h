@@ -26,9 +26,9 @@ quint64 unitBits(QStringView text, char16_t* any = nullptr);
 
 // A query word, prepared once per pass.
 struct QueryWord {
-    QString text;                // lower-cased, composed
+    QString text; // lower-cased, composed
     QList<char32_t> characters;
-    std::vector<bool> inCategory; // by position in the pass's category names
+    std::vector<bool> inCategory;           // by position in the pass's category names
     std::vector<quint8> inNumberedCategory; // by number in the records' categoryIDs()
     bool inAnyCategory = false;
 };
@@ -36,7 +36,7 @@ struct QueryWord {
 // The tables of distinct values the records point into; they only grow, and pass from one version
 // of the records to the next with the records taken over.
 struct Records::Tables {
-    QHash<QString, quint32> hostsByName;       // composed
+    QHash<QString, quint32> hostsByName;        // composed
     QHash<QString, quint32> hostsByAddressHost; // as Bookmark::host() gives it
     std::vector<WordRun> hostWords;             // by host number, in otherWords
     std::vector<Folder> folders{Folder()};      // 0: no folder
@@ -52,9 +52,11 @@ struct Records::Tables {
     // unitBits() of each host, folder and tag list: a word with a unit one lacks is not in it.
     std::vector<quint64> hostUnits, folderUnits{0}, tagUnits{0};
 
-    static QStringView slice(const std::vector<char16_t>& text, const std::vector<size_t>& start, quint32 number)
+    static QStringView slice(const std::vector<char16_t>& text, const std::vector<size_t>& start,
+                             quint32 number)
     {
-        return QStringView(text.data() + start[number], static_cast<qsizetype>(start[number + 1] - start[number]));
+        return QStringView(text.data() + start[number],
+                           static_cast<qsizetype>(start[number + 1] - start[number]));
     }
     static void append(std::vector<char16_t>& text, std::vector<size_t>& start, QStringView value)
     {
@@ -83,7 +85,10 @@ public:
         Word(const Records& records, const QueryWord& word);
 
         // The number of distinct hosts, folders and tag lists.
-        size_t tableSize() const { return size_t(m_hostWeights.size) + m_folderWeights.size + m_tagWeights.size; }
+        size_t tableSize() const
+        {
+            return size_t(m_hostWeights.size) + m_folderWeights.size + m_tagWeights.size;
+        }
         // Weighs the word against every distinct host, folder and tag list at once, where a pass
         // meets most of them (else each is weighed when first met).
         void weighAllTables();
@@ -128,7 +133,9 @@ public:
                 text = m_textWeights[static_cast<size_t>(record)];
             } else if (m_letter && k.lettersApart) {
                 // A word of one letter or digit is where its unit is, in a record whose letters stand apart.
-                text = (k.titleUnits & m_units) ? (k.first == m_letter ? 12 : 8) : (k.urlUnits & m_units) ? 3 : 0;
+                text = (k.titleUnits & m_units) ? (k.first == m_letter ? 12 : 8)
+                       : (k.urlUnits & m_units) ? 3
+                                                : 0;
             } else if (((k.titleUnits | k.urlUnits) & m_units) == m_units) {
                 // Title and address are read only when they hold every unit of the word.
                 const qsizetype inTitle = Text::findCharacters(m_records.title(record), m_word.text);
@@ -136,7 +143,8 @@ public:
             }
             if (text == 12)
                 return 12;
-            const int weight = std::max({text, tagWeight(k.tags), hostWeight(k.host), folderWeight(k.folder)});
+            const int weight =
+                std::max({text, tagWeight(k.tags), hostWeight(k.host), folderWeight(k.folder)});
             if (weight >= 5)
                 return weight;
             if (inCategory())
@@ -187,7 +195,10 @@ public:
             std::unique_ptr<std::atomic<quint8>[]> values;
             quint32 size = 0;
             Weights() = default;
-            explicit Weights(size_t count) : values(new std::atomic<quint8>[count]()), size(static_cast<quint32>(count)) {}
+            explicit Weights(size_t count)
+                : values(new std::atomic<quint8>[count]()), size(static_cast<quint32>(count))
+            {
+            }
             static constexpr quint8 found = 0x80;
             // The weight of `number` when found, else −1.
             int known(quint32 number) const

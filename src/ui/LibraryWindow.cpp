@@ -28,8 +28,8 @@
 #include <QLineEdit>
 #include <QToolBar>
 
-LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> panels, std::shared_ptr<Prompter> prompter,
-                             QWidget* parent)
+LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> panels,
+                             std::shared_ptr<Prompter> prompter, QWidget* parent)
     : QMainWindow(parent), m_store(store), m_panels(std::move(panels)), m_prompter(std::move(prompter))
 {
     // Smaller than the design's 860 × 560, so the window fits a 1920 × 1080 screen at 200 %
@@ -81,7 +81,8 @@ LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> pa
 
     // The new-category sheet, while the store asks for it; closing it ends the presentation.
     connect(&store, &LibraryStore::presentedSheetChanged, this, [this, &store] {
-        if (store.presentedSheet() != LibraryStore::PresentedSheet::newCategory || findChild<NewCategorySheet*>())
+        if (store.presentedSheet() != LibraryStore::PresentedSheet::newCategory ||
+            findChild<NewCategorySheet*>())
             return;
         auto* sheet = new NewCategorySheet(store, this);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -97,16 +98,16 @@ LibraryWindow::~LibraryWindow() = default;
 
 bool LibraryWindow::showsLibrary() const
 {
-    return RootPresenter::content(m_store.hasLoaded() || m_store.isPreview(), m_store.bookmarks().size())
-           == RootPresenter::Content::library;
+    return RootPresenter::content(m_store.hasLoaded() || m_store.isPreview(), m_store.bookmarks().size()) ==
+           RootPresenter::Content::library;
 }
 
 void LibraryWindow::updateTitle()
 {
     // The window's own name until the library shows; then the pane's title.
     const QString title = showsLibrary() ? m_title : QStringLiteral("Tidewell");
-    setWindowTitle(RootPresenter::windowTitle(title, m_store.savesBlocked(), m_store.loadProblem().has_value(),
-                                              m_store.saveProblem().has_value()));
+    setWindowTitle(RootPresenter::windowTitle(
+        title, m_store.savesBlocked(), m_store.loadProblem().has_value(), m_store.saveProblem().has_value()));
 }
 
 void LibraryWindow::installMenus()

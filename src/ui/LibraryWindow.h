@@ -24,8 +24,8 @@ class LibraryWindow : public QMainWindow {
     Q_OBJECT
 public:
     // `prompter` asks the window's questions; none: window-modal message boxes.
-    LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> panels, std::shared_ptr<Prompter> prompter = nullptr,
-                  QWidget* parent = nullptr);
+    LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> panels,
+                  std::shared_ptr<Prompter> prompter = nullptr, QWidget* parent = nullptr);
     ~LibraryWindow() override;
     BookmarkCollectionView* pane() const { return m_pane; }
     LibraryView* libraryView() const { return m_library; }

@@ -58,7 +58,8 @@ TEST(HeuristicOrganizer, TablesHoldTheirCountsAndForms)
     for (qsizetype r = 0; r < rules.size(); ++r) {
         const auto& hosts = rules[r].hosts;
         EXPECT_EQ(hosts.size(), counts[r]) << rules[r].name.toStdString();
-        EXPECT_EQ(QSet<QString>(hosts.cbegin(), hosts.cend()).size(), hosts.size()) << rules[r].name.toStdString();
+        EXPECT_EQ(QSet<QString>(hosts.cbegin(), hosts.cend()).size(), hosts.size())
+            << rules[r].name.toStdString();
         int paths = 0;
         for (const QString& host : hosts) {
             EXPECT_TRUE(form.match(host).hasMatch()) << host.toStdString();
@@ -89,11 +90,11 @@ TEST(HeuristicOrganizer, ScoresHostsKeywordsAndFolders)
     };
     const QList<Case> cases = {
         {"Development", item("github.com"), 10},
-        {"Development", item("gist.github.com"), 10},       // a sub-domain of an entry
-        {"Development", item("notgithub.com"), 0},          // the same letters without the dot
-        {"Development", item("docs.python.org"), 10},       // two entries match: 10 once
-        {"Shopping", item("apple.com"), 4},                 // only the domain of a path entry
-        {"Travel", item("google.com"), 8},                  // two path entries add up
+        {"Development", item("gist.github.com"), 10}, // a sub-domain of an entry
+        {"Development", item("notgithub.com"), 0},    // the same letters without the dot
+        {"Development", item("docs.python.org"), 10}, // two entries match: 10 once
+        {"Shopping", item("apple.com"), 4},           // only the domain of a path entry
+        {"Travel", item("google.com"), 8},            // two path entries add up
         {"Development", item("example.com", "Learn Python: Python tips"), 2}, // once per text
         {"AI & Machine Learning", item("example.com", "Intro to machine learning"), 2},
         {"Food & Recipes", item("example.com", "", "Recipes"), 3},
@@ -113,10 +114,10 @@ TEST(HeuristicOrganizer, ClassifiesByTheBestScoreWithEarlierRulesWinningTies)
         std::optional<QString> expected;
     };
     const QList<Case> cases = {
-        {item("example.com", "A guide"), "Learning"},                   // one title keyword is enough
+        {item("example.com", "A guide"), "Learning"}, // one title keyword is enough
         {item("example.com", "Nothing to see"), std::nullopt},
-        {item("example.com", "python and ai"), "Development"},          // 2 and 2: the earlier rule
-        {item("youtube.com", "python tutorial"), "Video"},              // host 10 beats keywords
+        {item("example.com", "python and ai"), "Development"}, // 2 and 2: the earlier rule
+        {item("youtube.com", "python tutorial"), "Video"},     // host 10 beats keywords
         {item("example.com", "", "Bookmarks / Travel"), "Travel"},
     };
     for (const Case& c : cases)
@@ -203,27 +204,31 @@ TEST(HeuristicOrganizer, MergeSmallKeepsLargeEnoughCategoriesUnderTheCap)
                   (QStringList{"A", "Everything Else"}));
         EXPECT_EQ(a.values().count("Everything Else"), 1);
     }
-    for (const auto& [granularity, kept] : {std::pair{Granularity::more, true}, std::pair{Granularity::balanced, false}}) {
+    for (const auto& [granularity, kept] :
+         {std::pair{Granularity::more, true}, std::pair{Granularity::balanced, false}}) {
         QHash<QUuid, QString> a = assign({{"A", 38}, {"B", 2}});
-        const QStringList result = names(HeuristicOrganizer::mergeSmall(named({"A", "B"}), a, granularity, 0));
+        const QStringList result =
+            names(HeuristicOrganizer::mergeSmall(named({"A", "B"}), a, granularity, 0));
         EXPECT_EQ(result.contains("B"), kept);
     }
     {
         // 150 bookmarks, balanced: at most 10 besides the catch-all; the earliest smallest goes first.
-        const QList<std::pair<QString, int>> counts = {{"C0", 20}, {"C1", 20}, {"C2", 15}, {"C3", 15}, {"C4", 10},
-                                                       {"C5", 5},  {"C6", 15}, {"C7", 10}, {"C8", 10}, {"C9", 5},
-                                                       {"C10", 25}};
+        const QList<std::pair<QString, int>> counts = {{"C0", 20}, {"C1", 20}, {"C2", 15}, {"C3", 15},
+                                                       {"C4", 10}, {"C5", 5},  {"C6", 15}, {"C7", 10},
+                                                       {"C8", 10}, {"C9", 5},  {"C10", 25}};
         QStringList all;
         for (const auto& [name, count] : counts)
             all.append(name);
         QHash<QUuid, QString> a = assign(counts);
-        const QStringList result = names(HeuristicOrganizer::mergeSmall(named(all), a, Granularity::balanced, 0));
+        const QStringList result =
+            names(HeuristicOrganizer::mergeSmall(named(all), a, Granularity::balanced, 0));
         EXPECT_FALSE(result.contains("C5"));
         EXPECT_TRUE(result.contains("C9"));
         EXPECT_EQ(result.last(), "Everything Else");
         EXPECT_EQ(result.size(), 11);
         QHash<QUuid, QString> b = assign(counts);
-        EXPECT_EQ(HeuristicOrganizer::mergeSmall(named(all), b, Granularity::balanced, 1).size(), 11); // one extra
+        EXPECT_EQ(HeuristicOrganizer::mergeSmall(named(all), b, Granularity::balanced, 1).size(),
+                  11); // one extra
     }
 }
 
@@ -240,7 +245,8 @@ TEST(HeuristicOrganizer, OrganizeReportsProgressAndFilesEverything)
     reports.clear();
     QList<OrganizerItem> items;
     for (int i = 0; i < 51; ++i)
-        items.append(item(QStringLiteral("site%1.example").arg(i), i % 2 ? QString() : QStringLiteral("page")));
+        items.append(
+            item(QStringLiteral("site%1.example").arg(i), i % 2 ? QString() : QStringLiteral("page")));
     const OrganizerResult nothing = HeuristicOrganizer().organize(items, Granularity::balanced, record);
     ASSERT_EQ(reports.size(), 4); // the start, items 1, 26 and 51
     EXPECT_EQ(reports.last().completed, 51);
@@ -248,7 +254,8 @@ TEST(HeuristicOrganizer, OrganizeReportsProgressAndFilesEverything)
     EXPECT_EQ(reports.last().recent.size(), 3);
     EXPECT_EQ(reports.last().recent.first().title, "page"); // item 51 has a title
     ASSERT_EQ(nothing.categories.size(), 1);
-    EXPECT_EQ(nothing.categories[0], (ProposedCategory{"Everything Else", "tray.full", "Bookmarks that didn't fit anywhere else"}));
+    EXPECT_EQ(nothing.categories[0],
+              (ProposedCategory{"Everything Else", "tray.full", "Bookmarks that didn't fit anywhere else"}));
     EXPECT_EQ(nothing.assignments.size(), 51);
 }
 
@@ -282,11 +289,16 @@ TEST(HeuristicOrganizer, SortIntoUsesFolderThenClassAndNeverInvents)
     const OrganizerItem news = item("example.com", "daily news");
     const OrganizerItem none = item("example.com", "zzz");
 
-    EXPECT_EQ(sorter.sortInto({}, {news, none}).values(), (QStringList{"Everything Else", "Everything Else"}));
-    EXPECT_EQ(sorter.sortInto(named({"Food & Recipes", "Development"}), {byFolder}).value(byFolder.id), "Food & Recipes");
-    EXPECT_EQ(sorter.sortInto(named({"Web Development", "News"}), {swift}).value(swift.id), "Everything Else");
-    EXPECT_EQ(sorter.sortInto(named({"Web Development", "Development"}), {swift}).value(swift.id), "Development");
-    EXPECT_EQ(sorter.sortInto(named({"Mobile Development", "Development"}), {swift}).value(swift.id), "Mobile Development");
+    EXPECT_EQ(sorter.sortInto({}, {news, none}).values(),
+              (QStringList{"Everything Else", "Everything Else"}));
+    EXPECT_EQ(sorter.sortInto(named({"Food & Recipes", "Development"}), {byFolder}).value(byFolder.id),
+              "Food & Recipes");
+    EXPECT_EQ(sorter.sortInto(named({"Web Development", "News"}), {swift}).value(swift.id),
+              "Everything Else");
+    EXPECT_EQ(sorter.sortInto(named({"Web Development", "Development"}), {swift}).value(swift.id),
+              "Development");
+    EXPECT_EQ(sorter.sortInto(named({"Mobile Development", "Development"}), {swift}).value(swift.id),
+              "Mobile Development");
     EXPECT_EQ(sorter.sortInto(named({"Dev"}), {swift}).value(swift.id), "Dev"); // snapped by containment
     EXPECT_EQ(sorter.sortInto(named({"News"}), {news, none}).value(news.id), "News");
     EXPECT_EQ(sorter.sortInto(named({"News"}), {news, none}).value(none.id), "Everything Else");

@@ -34,13 +34,15 @@ inline QString assignments(const QList<std::pair<int, QString>>& entries)
     QJsonArray list;
     for (const auto& [number, category] : entries)
         list.append(QJsonObject{{"number", number}, {"category", category}});
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{"assignments", list}}).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"assignments", list}}).toJson(QJsonDocument::Compact));
 }
 
 // Answers every sorting request line by line with the category `choose` gives for the line; none
 // leaves the line unanswered.
-inline FakeLanguageModel::Script answerLines(std::function<std::optional<QString>(const QString& line)> choose,
-                                             std::shared_ptr<FakeLanguageModel::Gate> gate = {})
+inline FakeLanguageModel::Script
+answerLines(std::function<std::optional<QString>(const QString& line)> choose,
+            std::shared_ptr<FakeLanguageModel::Gate> gate = {})
 {
     return [choose, gate](const LanguageModel::Request& request) -> std::optional<FakeLanguageModel::Answer> {
         if (!request.prompt.startsWith(QStringLiteral("Bookmarks:\n")))

@@ -13,8 +13,9 @@ TEST(Granularity, RangesSwitchAtThirtyEightyAndTwoHundred)
         std::pair<int, int> fewer, balanced, more;
     };
     const QList<Case> cases = {
-        {0, {3, 5}, {3, 5}, {3, 5}},      {29, {3, 5}, {3, 5}, {3, 5}},      {30, {4, 7}, {4, 7}, {4, 7}},
-        {79, {4, 7}, {4, 7}, {4, 7}},     {80, {5, 8}, {6, 10}, {6, 10}},    {199, {5, 8}, {6, 10}, {6, 10}},
+        {0, {3, 5}, {3, 5}, {3, 5}},      {29, {3, 5}, {3, 5}, {3, 5}},
+        {30, {4, 7}, {4, 7}, {4, 7}},     {79, {4, 7}, {4, 7}, {4, 7}},
+        {80, {5, 8}, {6, 10}, {6, 10}},   {199, {5, 8}, {6, 10}, {6, 10}},
         {200, {5, 8}, {8, 12}, {12, 18}}, {100000, {5, 8}, {8, 12}, {12, 18}},
     };
     for (const Case& c : cases) {
@@ -42,14 +43,14 @@ TEST(CategoryMatcher, SnapPassesInOrder)
         std::optional<QString> expected;
     };
     const QList<Case> cases = {
-        {"  Travel \n", {"News", "travel"}, "travel"},                    // trimmed, case-insensitive exact
-        {"Travel", {"Travel and Trips", "Travel"}, "Travel"},             // exact pass before containment
-        {"Finance and Money", {"News", "Finance"}, "Finance"},            // the key contains the name
-        {"Food", {"Food & Recipes"}, "Food & Recipes"},                   // the name contains the key
-        {"Finanse", {"Finance"}, "Finance"},                              // distance 1, tolerance 2
-        {"Cars", {"Food"}, std::nullopt},                                 // distance 4, tolerance 2
-        {"Developmnet", {"Development", "Design"}, "Development"},        // distance 2, tolerance 3
-        {"Cat", {"Car", "Cap"}, "Car"},                                   // equal distance: the earlier
+        {"  Travel \n", {"News", "travel"}, "travel"},             // trimmed, case-insensitive exact
+        {"Travel", {"Travel and Trips", "Travel"}, "Travel"},      // exact pass before containment
+        {"Finance and Money", {"News", "Finance"}, "Finance"},     // the key contains the name
+        {"Food", {"Food & Recipes"}, "Food & Recipes"},            // the name contains the key
+        {"Finanse", {"Finance"}, "Finance"},                       // distance 1, tolerance 2
+        {"Cars", {"Food"}, std::nullopt},                          // distance 4, tolerance 2
+        {"Developmnet", {"Development", "Design"}, "Development"}, // distance 2, tolerance 3
+        {"Cat", {"Car", "Cap"}, "Car"},                            // equal distance: the earlier
         {"", {"News"}, std::nullopt},
         {"   ", {"News"}, std::nullopt},
         {"News", {}, std::nullopt},
@@ -120,7 +121,8 @@ TEST(FoundationModelOrganizer, LinuxHasNoModelAndTheReasonIsReadAfresh)
               LanguageModel::UnavailableReason::other);
     FakeLanguageModel model;
     model.current = {LanguageModel::UnavailableReason::modelNotReady};
-    EXPECT_EQ(FoundationModelOrganizer::unavailableReason(model), LanguageModel::UnavailableReason::modelNotReady);
+    EXPECT_EQ(FoundationModelOrganizer::unavailableReason(model),
+              LanguageModel::UnavailableReason::modelNotReady);
     model.current = {};
     EXPECT_EQ(FoundationModelOrganizer::unavailableReason(model), std::nullopt);
     EXPECT_EQ(model.reads, 2);

@@ -7,7 +7,8 @@ TEST(PlatformHosts, FortyFiveHostsWrittenAsBookmarkHosts)
 {
     EXPECT_EQ(PlatformHosts::all().size(), PlatformHosts::count);
     for (const QString& host : PlatformHosts::all()) {
-        const std::optional<URL> url = URL::fromString(QStringLiteral("https://") + host + QStringLiteral("/x"));
+        const std::optional<URL> url =
+            URL::fromString(QStringLiteral("https://") + host + QStringLiteral("/x"));
         ASSERT_TRUE(url) << host.toStdString();
         EXPECT_EQ(hostForDisplay(*url), host) << host.toStdString();
     }
@@ -15,8 +16,10 @@ TEST(PlatformHosts, FortyFiveHostsWrittenAsBookmarkHosts)
 
 TEST(PlatformHosts, MembershipIsAnExactComparison)
 {
-    for (const char* host : {"youtube.com", "youtu.be", "gist.github.com", "github.io", "localhost", "127.0.0.1"})
+    for (const char* host :
+         {"youtube.com", "youtu.be", "gist.github.com", "github.io", "localhost", "127.0.0.1"})
         EXPECT_TRUE(PlatformHosts::contains(host)) << host;
-    for (const char* host : {"music.youtube.com", "docs.github.com", "www.youtube.com", "YouTube.com", "example.com", ""})
+    for (const char* host :
+         {"music.youtube.com", "docs.github.com", "www.youtube.com", "YouTube.com", "example.com", ""})
         EXPECT_FALSE(PlatformHosts::contains(host)) << host;
 }

@@ -80,14 +80,16 @@ template <typename T> bool wasCancelled(const Run<T>& run)
     return false;
 }
 
-const QList<ProposedCategory> categories{{"Alpha", "a", "First"}, {"Beta", "b", "Second"}, CatchAll::proposal()};
+const QList<ProposedCategory> categories{
+    {"Alpha", "a", "First"}, {"Beta", "b", "Second"}, CatchAll::proposal()};
 
 // n items on n different sites, so each is a line of its own; "Item 01" … sort in item order.
 QList<OrganizerItem> singles(int count)
 {
     QList<OrganizerItem> items;
     for (int i = 1; i <= count; ++i)
-        items.append(item(QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("s%1.example").arg(i)));
+        items.append(item(QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0')),
+                          QStringLiteral("s%1.example").arg(i)));
     return items;
 }
 
@@ -101,8 +103,9 @@ struct PhaseFixture {
     std::shared_ptr<Run<Assignments>> start(const QList<OrganizerItem>& items, int concurrency = 2)
     {
         base.total = items.size();
-        return launch(FoundationModelOrganizer::sortPhase(items, categories, 10, concurrency, recorder.progress(),
-                                                          recorder.partial(), base, {model, embedding}, cancelled));
+        return launch(FoundationModelOrganizer::sortPhase(items, categories, 10, concurrency,
+                                                          recorder.progress(), recorder.partial(), base,
+                                                          {model, embedding}, cancelled));
     }
 
     Assignments finish(const QList<OrganizerItem>& items, int concurrency = 2)
@@ -136,7 +139,9 @@ TEST(SortPhase, BatchesRunTwoAtOnceAndMergeInTheOrderTheyFinish)
     const auto run = f.start(items);
     ASSERT_TRUE(f.model->waitForInFlight(2));
     EXPECT_EQ(f.model->total(), 2);
-    EXPECT_EQ(promptLines(f.model->requests()[0].prompt).size() + promptLines(f.model->requests()[1].prompt).size(), 20u);
+    EXPECT_EQ(promptLines(f.model->requests()[0].prompt).size() +
+                  promptLines(f.model->requests()[1].prompt).size(),
+              20u);
 
     gates[1]->open(); // the batch started second answers first
     ASSERT_TRUE(f.model->waitForTotal(3));
@@ -158,7 +163,8 @@ TEST(SortPhase, AFailingBatchIsHalvedDownToSingleLinesAndStillFilesEveryLine)
 {
     PhaseFixture f;
     const QList<OrganizerItem> items = singles(10);
-    f.model->answerPromptContaining("", FakeLanguageModel::Answer::failure(ImportError::unreadable("sorting response")));
+    f.model->answerPromptContaining(
+        "", FakeLanguageModel::Answer::failure(ImportError::unreadable("sorting response")));
     f.embedding->table = {{"Beta: Second", {0, 1}}, {"Item 04", {0.1, 1}}};
     const Assignments result = f.finish(items);
     EXPECT_EQ(f.model->total(), 19);
@@ -174,8 +180,8 @@ TEST(SortPhase, LinesLeftOpenInAnAcceptedAnswerAreFiledWithoutAnotherRequest)
     const QList<OrganizerItem> items = singles(10);
     f.model->script(answerLines([](const QString& line) -> std::optional<QString> {
         return line.startsWith("Item 08") || line.startsWith("Item 09") || line.startsWith("Item 10")
-            ? std::nullopt
-            : std::optional<QString>("Alpha");
+                   ? std::nullopt
+                   : std::optional<QString>("Alpha");
     }));
     f.embedding->table = {{"Beta: Second", {0, 1}}, {"Item 08", {0, 2}}};
     const Assignments result = f.finish(items);
@@ -192,9 +198,10 @@ TEST(SortPhase, TooFewAnsweredLinesSplitTheBatchInHalves)
     const QList<OrganizerItem> items = singles(10);
     f.model->script([](const LanguageModel::Request& request) -> std::optional<FakeLanguageModel::Answer> {
         const qsizetype lines = promptLines(request.prompt).size();
-        return answerLines([lines, answered = std::make_shared<int>(0)](const QString&) -> std::optional<QString> {
-            return lines == 10 && ++*answered > 6 ? std::nullopt : std::optional<QString>("Beta");
-        })(request);
+        return answerLines(
+            [lines, answered = std::make_shared<int>(0)](const QString&) -> std::optional<QString> {
+                return lines == 10 && ++*answered > 6 ? std::nullopt : std::optional<QString>("Beta");
+            })(request);
     });
     const Assignments result = f.finish(items);
     const QList<LanguageModel::Request> requests = f.model->requests();
@@ -211,7 +218,8 @@ TEST(SortPhase, FolderMatchesAreFiledFirstAndNeverReachTheModel)
     PhaseFixture f;
     QList<OrganizerItem> items;
     for (int i = 0; i < 5; ++i)
-        items.append(item(QStringLiteral("Saved %1").arg(i), QStringLiteral("f%1.example").arg(i), "Old / Alpha"));
+        items.append(
+            item(QStringLiteral("Saved %1").arg(i), QStringLiteral("f%1.example").arg(i), "Old / Alpha"));
     Assignments onlyFolders = f.finish(items);
     EXPECT_EQ(f.model->total(), 0);
     EXPECT_EQ(onlyFolders.size(), 5);
@@ -263,7 +271,9 @@ TEST(SortPhase, CancellingStopsNewBatchesAndDiscardsTheRest)
     const auto second = std::make_shared<FakeLanguageModel::Gate>();
     const auto batch1 = answerLines(alpha, first);
     const auto batch2 = answerLines(alpha, second);
-    f.model->script([=](const LanguageModel::Request& r) { return r.prompt.contains("1. Item 01") ? batch1(r) : batch2(r); });
+    f.model->script([=](const LanguageModel::Request& r) {
+        return r.prompt.contains("1. Item 01") ? batch1(r) : batch2(r);
+    });
     const auto run = f.start(items);
     ASSERT_TRUE(f.model->waitForInFlight(2));
     f.cancelled->store(true);
@@ -289,12 +299,11 @@ TEST(ModelOrganize, PlansFilesAndTidiesTheCategories)
             return std::nullopt;
         return FakeLanguageModel::Answer::json(planAnswer({idea("Alpha"), idea("Beta"), idea("Gamma")}));
     });
-    f.model->script(answerLines([](const QString& line) -> std::optional<QString> {
-        return line < "Item 07" ? "Alpha" : "Beta";
-    }));
+    f.model->script(answerLines(
+        [](const QString& line) -> std::optional<QString> { return line < "Item 07" ? "Alpha" : "Beta"; }));
     const FoundationModelOrganizer engine({f.model, nullptr}, 10, 2);
-    const auto run = launch(engine.organize(items, Granularity::balanced, f.recorder.progress(), f.recorder.partial(),
-                                            f.cancelled));
+    const auto run = launch(engine.organize(items, Granularity::balanced, f.recorder.progress(),
+                                            f.recorder.partial(), f.cancelled));
     ASSERT_TRUE(runUntil([&] { return run->done; }));
     ASSERT_TRUE(run->value);
     EXPECT_EQ(run->value->engineName, "Apple Intelligence");
@@ -317,7 +326,8 @@ TEST(ModelOrganize, PlansFilesAndTidiesTheCategories)
 TEST(ModelOrganize, APlanFailureEndsTheRunBeforeAnyUpdate)
 {
     PhaseFixture f;
-    f.model->answerPromptContaining("", FakeLanguageModel::Answer::json(planAnswer({idea("Alpha"), idea("Other")})));
+    f.model->answerPromptContaining(
+        "", FakeLanguageModel::Answer::json(planAnswer({idea("Alpha"), idea("Other")})));
     const FoundationModelOrganizer engine({f.model, nullptr});
     const auto run = launch(engine.organize(singles(5), Granularity::balanced, f.recorder.progress(),
                                             f.recorder.partial(), f.cancelled));

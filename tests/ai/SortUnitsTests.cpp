@@ -28,12 +28,12 @@ TEST(FolderMatches, InnermostFolderNamesExactlyOneCategory)
     };
     const QList<Case> cases{
         {"Work / Recipes", {"Recipes & Cooking"}, "Recipes & Cooking"},
-        {"Work / Recipes", {"Cooking and Recipes"}, std::nullopt},      // first words differ
+        {"Work / Recipes", {"Cooking and Recipes"}, std::nullopt}, // first words differ
         {"Home Improvement", {"Home Improvement Projects"}, "Home Improvement Projects"},
-        {"News", {"News Sites", "News & Weather"}, std::nullopt},         // two qualify
-        {"The", {"The Guardian"}, std::nullopt},                          // no words left
+        {"News", {"News Sites", "News & Weather"}, std::nullopt}, // two qualify
+        {"The", {"The Guardian"}, std::nullopt},                  // no words left
         {"and", {"And More"}, std::nullopt},
-        {"Everything Else", {"Everything Else"}, std::nullopt},           // never the catch-all
+        {"Everything Else", {"Everything Else"}, std::nullopt}, // never the catch-all
         {"", {"Recipes"}, std::nullopt},
         {"Photos / DESIGN", {"Design"}, "Design"},
         {"Design / Photos", {"Design"}, std::nullopt},
@@ -41,7 +41,8 @@ TEST(FolderMatches, InnermostFolderNamesExactlyOneCategory)
     for (const Case& c : cases)
         EXPECT_EQ(match(c.folder, c.names), c.expected) << c.folder.toStdString();
 
-    const QList<OrganizerItem> items{item("a", "a.example", "Work / News"), item("b", "b.example", "Home / News")};
+    const QList<OrganizerItem> items{item("a", "a.example", "Work / News"),
+                                     item("b", "b.example", "Home / News")};
     EXPECT_EQ(FoundationModelOrganizer::folderMatches(items, {{"News", "", ""}}).size(), 2);
 }
 
@@ -49,7 +50,8 @@ TEST(SortUnits, BusySitesShareALineAndUnitsComeSortedByLine)
 {
     QList<OrganizerItem> items;
     for (int i = 1; i <= 5; ++i)
-        items.append(item(QStringLiteral("Story %1 ").arg(i) + QString(40, QLatin1Char('x')), "news.example"));
+        items.append(
+            item(QStringLiteral("Story %1 ").arg(i) + QString(40, QLatin1Char('x')), "news.example"));
     for (int i = 1; i <= 5; ++i)
         items.append(item(QStringLiteral("Clip %1").arg(i), "youtube.com")); // a shared platform
     for (int i = 1; i <= 3; ++i)
@@ -65,20 +67,24 @@ TEST(SortUnits, BusySitesShareALineAndUnitsComeSortedByLine)
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(lines, sorted); // ASCII here, so plain order is code-point order: upper case first
 
-    const auto site = std::find_if(units.cbegin(), units.cend(), [](const auto& u) { return u.label == "news.example"; });
+    const auto site =
+        std::find_if(units.cbegin(), units.cend(), [](const auto& u) { return u.label == "news.example"; });
     ASSERT_NE(site, units.cend());
     EXPECT_EQ(site->ids.size(), 5);
     EXPECT_EQ(site->ids.first(), items[0].id);
     const QString cut = QString(32, QLatin1Char('x'));
-    EXPECT_EQ(site->line, "news.example (5 pages, e.g. \"Story 1 " + cut + "\", \"Story 2 " + cut + "\", \"Story 3 " + cut + "\")");
+    EXPECT_EQ(site->line, "news.example (5 pages, e.g. \"Story 1 " + cut + "\", \"Story 2 " + cut +
+                              "\", \"Story 3 " + cut + "\")");
     EXPECT_TRUE(site->fallbackText.startsWith("news.example Story 1 "));
     EXPECT_EQ(site->fallbackText.count("Story"), 5);
 
-    const auto note = std::find_if(units.cbegin(), units.cend(), [](const auto& u) { return u.label == "note 1"; });
+    const auto note =
+        std::find_if(units.cbegin(), units.cend(), [](const auto& u) { return u.label == "note 1"; });
     ASSERT_NE(note, units.cend());
     EXPECT_EQ(note->line, "note 1 [site: notes.example] [folder: Work]");
     EXPECT_EQ(note->fallbackText, "note 1 Work");
-    const auto empty = std::find_if(units.cbegin(), units.cend(), [](const auto& u) { return u.label == "empty.example"; });
+    const auto empty =
+        std::find_if(units.cbegin(), units.cend(), [](const auto& u) { return u.label == "empty.example"; });
     ASSERT_NE(empty, units.cend());
     EXPECT_EQ(empty->line, "empty.example [site: empty.example]");
     EXPECT_EQ(empty->fallbackText, " ");
@@ -99,16 +105,14 @@ TEST(EmbeddingIndex, NearestCategoryWithinTheLimit)
 {
     auto embedding = std::make_shared<TableSentenceEmbedding>();
     embedding->table = {
-        {"Cooking: Food", {1, 0}},
-        {"Baking: Bread", {1, 0}}, // same direction: the earlier wins
-        {"Travel: Trips", {0, 1}},
-        {"pasta", {0.9, 0.1}},
+        {"Cooking: Food", {1, 0}}, {"Baking: Bread", {1, 0}}, // same direction: the earlier wins
+        {"Travel: Trips", {0, 1}}, {"pasta", {0.9, 0.1}},
         {"flight", {0.1, 0.9, 5}}, // longer vectors compare over the shorter length
-        {"nowhere", {-1, -1}},
-        {"zero", {0, 0}},
+        {"nowhere", {-1, -1}},     {"zero", {0, 0}},
     };
-    EmbeddingIndex index({{"Cooking", "", "Food"}, {"Baking", "", "Bread"}, {"Travel", "", "Trips"}, {"Silent", "", "x"}},
-                         embedding);
+    EmbeddingIndex index(
+        {{"Cooking", "", "Food"}, {"Baking", "", "Bread"}, {"Travel", "", "Trips"}, {"Silent", "", "x"}},
+        embedding);
     EXPECT_EQ(index.vectors().size(), 3); // "Silent: x" has no vector
     EXPECT_EQ(index.nearest("  pasta\n", 1.0), "Cooking");
     EXPECT_EQ(index.nearest("flight", 1.0), "Travel");

@@ -119,7 +119,8 @@ void expectEveryBookmarkOnceInACategory(const LibrarySnapshot& library, const QS
         categoryIDs.insert(category.id);
     for (const Bookmark& bookmark : library.bookmarks) {
         ASSERT_TRUE(bookmark.categoryID.has_value()) << bookmark.url.absoluteString().toStdString();
-        EXPECT_TRUE(categoryIDs.contains(*bookmark.categoryID)) << bookmark.url.absoluteString().toStdString();
+        EXPECT_TRUE(categoryIDs.contains(*bookmark.categoryID))
+            << bookmark.url.absoluteString().toStdString();
     }
 }
 
@@ -145,7 +146,8 @@ struct Application {
     {
         SymbolFont::load();
         IconMemo::shared().clear();
-        IconMemo::shared().setFetch([](QString) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; });
+        IconMemo::shared().setFetch(
+            [](QString) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; });
     }
     ~Application() { quit(); }
 
@@ -165,11 +167,13 @@ struct Application {
         dependencies.pasteboard = std::make_shared<MemoryPasteboard>();
         dependencies.pageTitle = [](QUrl) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
         http->script = [](const HttpRequest& request) -> std::optional<HttpResult> {
-            return ScriptedHttpClient::response(request.url.host() == QLatin1String("www.booking.com") ? 404 : 200);
+            return ScriptedHttpClient::response(request.url.host() == QLatin1String("www.booking.com") ? 404
+                                                                                                       : 200);
         };
         dependencies.linkChecker = std::make_shared<LinkChecker>(http, clock);
         store = std::make_unique<LibraryStore>(false, std::move(dependencies));
-        QObject::connect(store.get(), &LibraryStore::saveFinished, [this](bool written) { saves += written ? 1 : 0; });
+        QObject::connect(store.get(), &LibraryStore::saveFinished,
+                         [this](bool written) { saves += written ? 1 : 0; });
         bool loaded = false;
         const QMetaObject::Connection connection =
             QObject::connect(store.get(), &LibraryStore::loadFinished, [&loaded] { loaded = true; });
@@ -247,7 +251,8 @@ TEST(FirstRun, ImportsOrganizesSavesAndFindsTheSameLibraryAfterARestart)
         EXPECT_TRUE(toggle->isChecked());
     }
     rows.sort();
-    EXPECT_EQ(rows, QStringList({QStringLiteral("Chromium"), QStringLiteral("Firefox \u00B7 default-release")}));
+    EXPECT_EQ(rows,
+              QStringList({QStringLiteral("Chromium"), QStringLiteral("Firefox \u00B7 default-release")}));
     EXPECT_EQ(picker->primaryButton()->text(), QStringLiteral("Import && Organize 9"));
 
     // The organize run covers the window while it designs the categories.
@@ -268,7 +273,8 @@ TEST(FirstRun, ImportsOrganizesSavesAndFindsTheSameLibraryAfterARestart)
     EXPECT_EQ(app.store->unsortedCount(), 0);
     EXPECT_EQ(app.content().currentContent(), app.content().library());
     EXPECT_EQ(app.cardsShown(), 9);
-    const Bookmark* shared = withAddress(app.store->bookmarks(), QStringLiteral("https://shared.example.org/both"));
+    const Bookmark* shared =
+        withAddress(app.store->bookmarks(), QStringLiteral("https://shared.example.org/both"));
     ASSERT_NE(shared, nullptr);
     EXPECT_TRUE(shared->sources.contains(BrowserKind::chromium));
     EXPECT_TRUE(shared->sources.contains(BrowserKind::firefox));
@@ -287,7 +293,8 @@ TEST(FirstRun, ImportsOrganizesSavesAndFindsTheSameLibraryAfterARestart)
     EXPECT_TRUE(pillShown);
     EXPECT_EQ(app.content().pill(), nullptr);
     EXPECT_EQ(app.cardsShown(), addresses.size());
-    const Bookmark* fromTwo = withAddress(app.store->bookmarks(), QStringLiteral("https://github.com/qt/qtbase"));
+    const Bookmark* fromTwo =
+        withAddress(app.store->bookmarks(), QStringLiteral("https://github.com/qt/qtbase"));
     ASSERT_NE(fromTwo, nullptr);
     EXPECT_TRUE(fromTwo->sources.contains(BrowserKind::file));
 

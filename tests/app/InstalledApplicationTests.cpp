@@ -46,7 +46,8 @@ protected:
     {
         prefix = new TempFolder;
         installed = run(QStringLiteral(TIDEWELL_CMAKE_COMMAND),
-                        {QStringLiteral("--install"), QStringLiteral(TIDEWELL_BUILD_DIR), QStringLiteral("--prefix"), prefix->path()});
+                        {QStringLiteral("--install"), QStringLiteral(TIDEWELL_BUILD_DIR),
+                         QStringLiteral("--prefix"), prefix->path()});
     }
     static void TearDownTestSuite()
     {
@@ -120,7 +121,8 @@ struct Home {
     {
         for (const char* name : {"home", "run", "config", "data", "cache"})
             QDir(folder.path()).mkpath(QString::fromLatin1(name));
-        QFile::setPermissions(folder.file("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(folder.file("run"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         environment.insert("HOME", folder.file("home"));
         environment.insert("XDG_RUNTIME_DIR", folder.file("run"));
         environment.insert("XDG_CONFIG_HOME", folder.file("config"));
@@ -178,7 +180,8 @@ TEST(InstalledProgram, ASecondStartGivesWayAndSigtermEndsTheFirstNormally)
     home.start(first);
     ASSERT_TRUE(first.waitForStarted(60000));
     ASSERT_TRUE(waitFor([&] {
-        return QFileInfo(home.folder.file("run/tidewell.socket")).exists() || first.state() == QProcess::NotRunning;
+        return QFileInfo(home.folder.file("run/tidewell.socket")).exists() ||
+               first.state() == QProcess::NotRunning;
     }));
     ASSERT_EQ(first.state(), QProcess::Running);
 

@@ -44,7 +44,8 @@ Library sampleLibrary()
     tom.dateAdded = utc(2023, 11, 14, 22, 13, 20, 700);
     tom.tags = QStringList{"a", "b&c"};
     Bookmark blank = bookmark("   ", "https://www.news.example/x", readingID);
-    Bookmark quoted = bookmark(QString::fromUtf8("Zürich \"old town\" it's"), "https://z.example/", readingID);
+    Bookmark quoted =
+        bookmark(QString::fromUtf8("Zürich \"old town\" it's"), "https://z.example/", readingID);
     quoted.dateAdded = utc(2001, 1, 2, 3, 4, 5);
     quoted.tags = QStringList{"travel"};
     Bookmark banana = bookmark("banana", "https://b.example", std::nullopt);
@@ -73,7 +74,8 @@ TEST(HTMLExporter, WritesTheLibraryAsTheGoldenFile)
 {
     const FakeClock clock(utc(2025, 3, 7, 14, 5, 9));
     const Library library = sampleLibrary();
-    const QString document = HTMLExporter::exportLibrary(library.bookmarks, library.categories, "Tidewell", clock);
+    const QString document =
+        HTMLExporter::exportLibrary(library.bookmarks, library.categories, "Tidewell", clock);
 
     QFile golden(QStringLiteral(TIDEWELL_TEST_DATA "/export-golden.html"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
@@ -84,11 +86,10 @@ TEST(HTMLExporter, AnEmptyLibraryIsAnEmptyRootFolder)
 {
     const FakeClock clock(utc(2025, 3, 7, 14, 5, 9));
     EXPECT_EQ(HTMLExporter::exportLibrary({}, {BookmarkCategory{}}, "A<B", clock),
-              header +
-                  "    <DT><H3 ADD_DATE=\"1741356309\" LAST_MODIFIED=\"1741356309\">A&lt;B</H3>\n"
-                  "    <DL><p>\n"
-                  "        </DL><p>\n"
-                  "</DL><p>\n");
+              header + "    <DT><H3 ADD_DATE=\"1741356309\" LAST_MODIFIED=\"1741356309\">A&lt;B</H3>\n"
+                       "    <DL><p>\n"
+                       "        </DL><p>\n"
+                       "</DL><p>\n");
 }
 
 TEST(HTMLExporter, ReadsBackThroughTheBookmarkReader)
@@ -102,7 +103,8 @@ TEST(HTMLExporter, ReadsBackThroughTheBookmarkReader)
     future.dateAdded = QDateTime(QDate(20000, 1, 1), QTime(0, 0), Qt::UTC);
     library.bookmarks << ancient << future;
 
-    const QString document = HTMLExporter::exportLibrary(library.bookmarks, library.categories, "Tidewell", clock);
+    const QString document =
+        HTMLExporter::exportLibrary(library.bookmarks, library.categories, "Tidewell", clock);
     const QList<RawBookmark> raws = HTMLBookmarkParser::parse(document, BrowserKind::file);
 
     struct Expected {
@@ -116,15 +118,24 @@ TEST(HTMLExporter, ReadsBackThroughTheBookmarkReader)
     const QDateTime y2020 = utc(2020, 1, 1, 0, 0, 0);
     const Expected expected[] = {
         {"apple", "https://a.example", {"Tidewell", "Favorites"}, y2020, {}},
-        {"Tom & Jerry <live>", "https://www.example.com/tv?a=1&b=2", {"Tidewell", "Favorites"},
-         utc(2023, 11, 14, 22, 13, 20), {"a", "b&c"}},
-        {"Tom & Jerry <live>", "https://www.example.com/tv?a=1&b=2", {"Tidewell", "Work & <Life>"},
-         utc(2023, 11, 14, 22, 13, 20), {"a", "b&c"}},
+        {"Tom & Jerry <live>",
+         "https://www.example.com/tv?a=1&b=2",
+         {"Tidewell", "Favorites"},
+         utc(2023, 11, 14, 22, 13, 20),
+         {"a", "b&c"}},
+        {"Tom & Jerry <live>",
+         "https://www.example.com/tv?a=1&b=2",
+         {"Tidewell", "Work & <Life>"},
+         utc(2023, 11, 14, 22, 13, 20),
+         {"a", "b&c"}},
         {"ancient", "https://ancient.example", {"Tidewell", "Reading"}, utc(1970, 1, 1, 0, 0, 1), {}},
         {"future", "https://future.example", {"Tidewell", "Reading"}, utc(2286, 11, 20, 17, 46, 40), {}},
         {"news.example", "https://www.news.example/x", {"Tidewell", "Reading"}, now, {}},
-        {QString::fromUtf8("Zürich \"old town\" it's"), "https://z.example/", {"Tidewell", "Reading"},
-         utc(2001, 1, 2, 3, 4, 5), {"travel"}},
+        {QString::fromUtf8("Zürich \"old town\" it's"),
+         "https://z.example/",
+         {"Tidewell", "Reading"},
+         utc(2001, 1, 2, 3, 4, 5),
+         {"travel"}},
         {"apple", "https://a.example", {"Tidewell", "Unsorted"}, y2020, {}},
         {"APPLE", "https://a2.example", {"Tidewell", "Unsorted"}, y2020, {}},
         {"banana", "https://b.example", {"Tidewell", "Unsorted"}, y2020, {}},

@@ -63,13 +63,15 @@ TEST(BrowserDiscovery, FindsTheStoresOfBothLayoutsNamedCountedAndSorted)
     home.write(".config/google-chrome/Local State", FakeHome::localState("Profile 1", "Work"));
     home.write(".config/BraveSoftware/Brave-Browser/Default/Bookmarks", FakeHome::chromiumBookmarks({}));
     home.write("snap/chromium/common/chromium/Default/Bookmarks",
-               FakeHome::chromiumBookmarks({{"C", "https://c.example/"}, {"D", "https://d.example/"}, {"E", "https://e.example/"}}));
+               FakeHome::chromiumBookmarks(
+                   {{"C", "https://c.example/"}, {"D", "https://d.example/"}, {"E", "https://e.example/"}}));
     home.write(".var/app/com.google.Chrome/config/google-chrome/Default/Bookmarks",
                FakeHome::chromiumBookmarks({{"F", "https://f.example/"}}));
     home.firefoxPlaces(".mozilla/firefox/ab12cd.default-release/places.sqlite", twoLinks);
     // Never searched, or not a browser store.
     home.write(".config/Tidewell/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
-    home.write("Library/Application Support/com.apple.Safari/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    home.write("Library/Application Support/com.apple.Safari/Bookmarks",
+               FakeHome::chromiumBookmarks(twoLinks));
     home.write(".config/Code/Bookmarks", "{\"not\": \"chromium\"}");
     home.write(".config/empty-other/Default/Bookmarks", FakeHome::chromiumBookmarks({}));
 
@@ -91,7 +93,8 @@ TEST(BrowserDiscovery, FindsTheStoresOfBothLayoutsNamedCountedAndSorted)
     EXPECT_EQ(seen(home, discover(home)), expected);
 
     const QList<DetectedSource> sources = discover(home);
-    EXPECT_EQ(sources.first().dedupKeys, (QSet<QString>{"https://c.example", "https://d.example", "https://e.example"}));
+    EXPECT_EQ(sources.first().dedupKeys,
+              (QSet<QString>{"https://c.example", "https://d.example", "https://e.example"}));
     EXPECT_TRUE(sources.last().dedupKeys.isEmpty());
 }
 
@@ -99,7 +102,8 @@ TEST(BrowserDiscovery, PermissionRefusalsGiveSourcesThatNeedPermission)
 {
     FakeHome home;
     const QString safari = home.write("Library/Safari/Bookmarks.plist", FakeHome::safariBookmarks(twoLinks));
-    home.write(".config/BraveSoftware/Brave-Browser/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    home.write(".config/BraveSoftware/Brave-Browser/Default/Bookmarks",
+               FakeHome::chromiumBookmarks(twoLinks));
     home.write(".config/google-chrome/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
     home.write(".config/vivaldi/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
 
@@ -112,7 +116,8 @@ TEST(BrowserDiscovery, PermissionRefusalsGiveSourcesThatNeedPermission)
     const std::vector<Seen> expected{
         {"Safari", "Library/Safari/Bookmarks.plist", std::nullopt, true, BrowserKind::safari},
         {"Chrome", ".config/google-chrome/Default/Bookmarks", std::nullopt, true, BrowserKind::chrome},
-        {"Brave", ".config/BraveSoftware/Brave-Browser/Default/Bookmarks", std::nullopt, true, BrowserKind::brave},
+        {"Brave", ".config/BraveSoftware/Brave-Browser/Default/Bookmarks", std::nullopt, true,
+         BrowserKind::brave},
     };
     std::vector<Seen> actual = seen(home, discover(home, tree));
     std::sort(actual.begin(), actual.end(), [](const Seen& a, const Seen& b) { return a.title > b.title; });
@@ -121,7 +126,8 @@ TEST(BrowserDiscovery, PermissionRefusalsGiveSourcesThatNeedPermission)
 
 TEST(BrowserDiscovery, SafariFilesThatAreNoDictionaryNeedPermission)
 {
-    for (const QByteArray& bytes : {QByteArray("garbage"), QByteArray("<plist version=\"1.0\"><array/></plist>")}) {
+    for (const QByteArray& bytes :
+         {QByteArray("garbage"), QByteArray("<plist version=\"1.0\"><array/></plist>")}) {
         FakeHome home;
         home.write("Library/Safari/Bookmarks.plist", bytes);
         const QList<DetectedSource> sources = discover(home);
@@ -137,12 +143,12 @@ TEST(BrowserDiscovery, TheSearchKeepsToItsDepthSizeAndFolderLimits)
 {
     FakeHome home;
     const QByteArray json = FakeHome::chromiumBookmarks(twoLinks);
-    home.write("Top/a/b/c/d/Bookmarks", json);       // listed at depth 4: found
-    home.write("Top/a/b/c/d/e/Bookmarks", json);     // depth 5: not listed
-    home.write("Top/a/Cache/Bookmarks", json);       // skipped folder
-    home.write("Top/a/.hidden/Bookmarks", json);     // hidden folder
-    home.write("Top/Bookmarks/Bookmarks", json);     // a folder named Bookmarks is searched
-    home.write("Top/empty/Bookmarks", "");           // 0 bytes
+    home.write("Top/a/b/c/d/Bookmarks", json);   // listed at depth 4: found
+    home.write("Top/a/b/c/d/e/Bookmarks", json); // depth 5: not listed
+    home.write("Top/a/Cache/Bookmarks", json);   // skipped folder
+    home.write("Top/a/.hidden/Bookmarks", json); // hidden folder
+    home.write("Top/Bookmarks/Bookmarks", json); // a folder named Bookmarks is searched
+    home.write("Top/empty/Bookmarks", "");       // 0 bytes
     home.write("Top/x/notes", json);
     const auto sized = [&](const QString& relative, qint64 size) {
         home.write(relative, "");
@@ -151,7 +157,8 @@ TEST(BrowserDiscovery, TheSearchKeepsToItsDepthSizeAndFolderLimits)
     sized("Top/largest/Bookmarks", 79'999'999);
     sized("Top/toolarge/Bookmarks", 80'000'000);
 
-    QStringList found = BrowserDiscovery::bookmarkFiles(home.file("Top"), BrowserDiscovery::maxDepth, *FileTree::system());
+    QStringList found =
+        BrowserDiscovery::bookmarkFiles(home.file("Top"), BrowserDiscovery::maxDepth, *FileTree::system());
     for (QString& path : found)
         path = QDir(home.file("Top")).relativeFilePath(path);
     found.sort();
@@ -171,13 +178,16 @@ TEST(BrowserDiscovery, AtMostSixHundredFoldersAreListedPerSearchedFolder)
 TEST(BrowserDiscovery, LinksLoopsAndVanishedFilesNeitherRepeatNorStopTheSearch)
 {
     FakeHome home;
-    const QString real = home.write(".config/chromium/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
+    const QString real =
+        home.write(".config/chromium/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
     QDir().mkpath(home.file(".config/chromium/Profile 2"));
     ASSERT_TRUE(QFile::link(real, home.file(".config/chromium/Profile 2/Bookmarks")));
     ASSERT_TRUE(QFile::link(home.file(".config/chromium"), home.file(".config/chromium/Default/loop")));
     QDir().mkpath(home.file(".config/chromium/Self"));
     // A link to itself: its size cannot be read.
-    ASSERT_EQ(::symlink("Bookmarks", QFile::encodeName(home.file(".config/chromium/Self/Bookmarks")).constData()), 0);
+    ASSERT_EQ(
+        ::symlink("Bookmarks", QFile::encodeName(home.file(".config/chromium/Self/Bookmarks")).constData()),
+        0);
     const QString gone = home.write(".config/opera/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
     home.write(".config/vivaldi/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
 
@@ -195,8 +205,10 @@ TEST(BrowserDiscovery, AContentTestLeavesOutOtherFilesNamedBookmarks)
 {
     FakeHome home;
     // Valid Chromium JSON, but both keys come after the first 4096 bytes.
-    QByteArray late = "{\"padding\": \"" + QByteArray(5000, 'x') + "\", \"roots\": {\"bookmark_bar\": {\"type\": \"folder\","
-                      " \"children\": [{\"type\": \"url\", \"name\": \"a\", \"url\": \"https://a.example\"}]}}}";
+    QByteArray late =
+        "{\"padding\": \"" + QByteArray(5000, 'x') +
+        "\", \"roots\": {\"bookmark_bar\": {\"type\": \"folder\","
+        " \"children\": [{\"type\": \"url\", \"name\": \"a\", \"url\": \"https://a.example\"}]}}}";
     home.write(".config/Notes/Default/Bookmarks", late);
     home.write(".config/Thorium/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
     // In a known browser's folder a file named Bookmarks is that browser's store: read in full.
@@ -217,13 +229,14 @@ TEST(BrowserDiscovery, ProfileNames)
         QString folder;
         std::optional<QString> name;
     };
-    for (const Case& c : {Case{"Default", std::nullopt}, Case{"user-1", std::nullopt}, Case{"Profile 3", "Profile 3"},
-                          Case{"Guest", "Guest"}}) {
+    for (const Case& c : {Case{"Default", std::nullopt}, Case{"user-1", std::nullopt},
+                          Case{"Profile 3", "Profile 3"}, Case{"Guest", "Guest"}}) {
         const QString file = home.write("B/" + c.folder + "/Bookmarks", "{}");
         EXPECT_EQ(BrowserDiscovery::profileName(file, *FileTree::system()), c.name) << c.folder.toStdString();
     }
     home.write("C/Local State", FakeHome::localState("Default", "Personal"));
-    EXPECT_EQ(BrowserDiscovery::profileName(home.write("C/Default/Bookmarks", "{}"), *FileTree::system()), "Personal");
+    EXPECT_EQ(BrowserDiscovery::profileName(home.write("C/Default/Bookmarks", "{}"), *FileTree::system()),
+              "Personal");
 }
 
 TEST(BrowserDiscovery, PrettyNamesTitlesAndOrder)
@@ -232,7 +245,8 @@ TEST(BrowserDiscovery, PrettyNamesTitlesAndOrder)
     EXPECT_EQ(BrowserDiscovery::prettyName("com.example.cromite"), "Cromite");
     EXPECT_EQ(BrowserDiscovery::prettyName("..."), "...");
 
-    const auto source = [](QString browser, std::optional<QString> profile, std::optional<qsizetype> count, QString file) {
+    const auto source = [](QString browser, std::optional<QString> profile, std::optional<qsizetype> count,
+                           QString file) {
         DetectedSource s;
         s.browserName = std::move(browser);
         s.profileName = std::move(profile);
@@ -245,9 +259,9 @@ TEST(BrowserDiscovery, PrettyNamesTitlesAndOrder)
     EXPECT_EQ(source("Chrome", "", 1, "a").title(), "Chrome");
     EXPECT_EQ(source("Chrome", "Work", 1, "a").title(), "Chrome \u00B7 Work");
 
-    QList<DetectedSource> list{source("Chrome", {}, 5, "1"), source("Safari", {}, std::nullopt, "2"),
+    QList<DetectedSource> list{source("Chrome", {}, 5, "1"),  source("Safari", {}, std::nullopt, "2"),
                                source("Firefox", {}, 5, "3"), source("Arc", {}, 0, "4"),
-                               source("Chrome", {}, 5, "5"), source("Safari", {}, 5, "6")};
+                               source("Chrome", {}, 5, "5"),  source("Safari", {}, 5, "6")};
     BrowserDiscovery::sort(list);
     QStringList order;
     for (const DetectedSource& s : list)
@@ -293,7 +307,8 @@ TEST(BrowserDiscovery, FirefoxProfilesInTheLegacyAndTheConfigurationFoldersAreEa
         {"only the configuration folder",
          [&](const FakeHome& home) {
              home.firefoxPlaces(".config/mozilla/firefox/k2j4.default-esr/places.sqlite", twoLinks);
-             home.write(".config/mozilla/firefox/profiles.ini", profilesIni({{"default-esr", "k2j4.default-esr"}}));
+             home.write(".config/mozilla/firefox/profiles.ini",
+                        profilesIni({{"default-esr", "k2j4.default-esr"}}));
          },
          {firefox("default-esr", ".config/mozilla/firefox/k2j4.default-esr/places.sqlite", 2)}},
         {"only the legacy folder, named by profiles.ini",
@@ -305,14 +320,16 @@ TEST(BrowserDiscovery, FirefoxProfilesInTheLegacyAndTheConfigurationFoldersAreEa
         {"both lead to one profile through an absolute path",
          [&](const FakeHome& home) {
              home.firefoxPlaces(".mozilla/firefox/ab12.default-release/places.sqlite", twoLinks);
-             home.write(".config/mozilla/firefox/profiles.ini",
-                        profilesIni({{"default-release", home.file(".mozilla/firefox/ab12.default-release/")}}));
+             home.write(
+                 ".config/mozilla/firefox/profiles.ini",
+                 profilesIni({{"default-release", home.file(".mozilla/firefox/ab12.default-release/")}}));
          },
          {firefox("default-release", ".mozilla/firefox/ab12.default-release/places.sqlite", 2)}},
         {"both lead to one profile through a linked folder",
          [&](const FakeHome& home) {
              home.firefoxPlaces(".config/mozilla/firefox/k2j4.default-esr/places.sqlite", twoLinks);
-             home.write(".config/mozilla/firefox/profiles.ini", profilesIni({{"default-esr", "k2j4.default-esr"}}));
+             home.write(".config/mozilla/firefox/profiles.ini",
+                        profilesIni({{"default-esr", "k2j4.default-esr"}}));
              QDir().mkpath(home.file(".mozilla"));
              QFile::link(home.file(".config/mozilla/firefox"), home.file(".mozilla/firefox"));
          },
@@ -323,10 +340,12 @@ TEST(BrowserDiscovery, FirefoxProfilesInTheLegacyAndTheConfigurationFoldersAreEa
              home.firefoxPlaces(".config/mozilla/firefox/k2j4.default-esr/places.sqlite", one);
              home.firefoxPlaces(".config/mozilla/firefox/Profiles/work/places.sqlite", one);
              home.write(".config/mozilla/firefox/profiles.ini",
-                        profilesIni({{"default-esr", "k2j4.default-esr"}, {"Work", "Profiles/work"},
+                        profilesIni({{"default-esr", "k2j4.default-esr"},
+                                     {"Work", "Profiles/work"},
                                      {"Gone", "missing.profile"}}));
              home.firefoxPlaces("snap/firefox/common/.config/mozilla/firefox/s1.default/places.sqlite", one);
-             home.firefoxPlaces(".var/app/org.mozilla.firefox/config/mozilla/firefox/f1.default/places.sqlite", one);
+             home.firefoxPlaces(
+                 ".var/app/org.mozilla.firefox/config/mozilla/firefox/f1.default/places.sqlite", one);
          },
          {firefox("default-release", ".mozilla/firefox/ab12.default-release/places.sqlite", 2),
           firefox("default-esr", ".config/mozilla/firefox/k2j4.default-esr/places.sqlite", 1),
@@ -359,7 +378,8 @@ TEST(FirefoxProfilesIni, ListsEveryProfileSectionWithAPath)
                            "[Profile0]\r\n Name = \r\nPath=/abs/x.default/\r\n"
                            "[Profile2]\nName=No path\n"
                            "[Install123]\nDefault=Profiles/w.work\n";
-    const QList<FirefoxImporter::Profile> expected{{"/root/Profiles/w.work", "Work"}, {"/abs/x.default", std::nullopt}};
+    const QList<FirefoxImporter::Profile> expected{{"/root/Profiles/w.work", "Work"},
+                                                   {"/abs/x.default", std::nullopt}};
     EXPECT_EQ(FirefoxImporter::listedProfiles(ini, "/root"), expected);
     EXPECT_TRUE(FirefoxImporter::listedProfiles("\xff\xfe garbage", "/root").isEmpty());
 }
@@ -370,20 +390,26 @@ TEST(BrowserDiscovery, AccountBookmarksAreASourceOfTheirOwn)
     // Signed in: both files. A second profile keeps only the account's.
     home.write(".config/google-chrome/Default/Bookmarks", FakeHome::chromiumBookmarks(twoLinks));
     home.write(".config/google-chrome/Default/AccountBookmarks",
-               FakeHome::chromiumBookmarks({{"C", "https://c.example/"}, {"D", "https://d.example/"}, {"E", "https://e.example/"}}));
-    home.write(".config/google-chrome/Profile 1/AccountBookmarks", FakeHome::chromiumBookmarks({{"F", "https://f.example/"}}));
+               FakeHome::chromiumBookmarks(
+                   {{"C", "https://c.example/"}, {"D", "https://d.example/"}, {"E", "https://e.example/"}}));
+    home.write(".config/google-chrome/Profile 1/AccountBookmarks",
+               FakeHome::chromiumBookmarks({{"F", "https://f.example/"}}));
     home.write(".config/google-chrome/Local State", FakeHome::localState("Profile 1", "Work"));
     home.write(".config/chromium/Default/AccountBookmarks", FakeHome::chromiumBookmarks({}));
 
     const std::vector<Seen> expected{
-        {"Chrome \u00B7 Default (account)", ".config/google-chrome/Default/AccountBookmarks", 3, false, BrowserKind::chrome},
+        {"Chrome \u00B7 Default (account)", ".config/google-chrome/Default/AccountBookmarks", 3, false,
+         BrowserKind::chrome},
         {"Chrome", ".config/google-chrome/Default/Bookmarks", 2, false, BrowserKind::chrome},
-        {"Chrome \u00B7 Work (account)", ".config/google-chrome/Profile 1/AccountBookmarks", 1, false, BrowserKind::chrome},
-        {"Chromium \u00B7 Default (account)", ".config/chromium/Default/AccountBookmarks", 0, false, BrowserKind::chromium},
+        {"Chrome \u00B7 Work (account)", ".config/google-chrome/Profile 1/AccountBookmarks", 1, false,
+         BrowserKind::chrome},
+        {"Chromium \u00B7 Default (account)", ".config/chromium/Default/AccountBookmarks", 0, false,
+         BrowserKind::chromium},
     };
     const QList<DetectedSource> sources = discover(home);
     EXPECT_EQ(seen(home, sources), expected);
-    EXPECT_EQ(sources[0].dedupKeys, (QSet<QString>{"https://c.example", "https://d.example", "https://e.example"}));
+    EXPECT_EQ(sources[0].dedupKeys,
+              (QSet<QString>{"https://c.example", "https://d.example", "https://e.example"}));
 }
 
 TEST(BrowserDiscovery, PipesInTheBrowsersFoldersAreNeverWaitedOn)
@@ -401,10 +427,12 @@ TEST(BrowserDiscovery, PipesInTheBrowsersFoldersAreNeverWaitedOn)
     };
     home.firefoxPlaces(".config/mozilla/firefox/c.work/places.sqlite", twoLinks);
     bool hung = false;
-    const QList<DetectedSource> sources = NamedPipe::runWithoutHanging(pipes, [&] { return discover(home); }, &hung);
+    const QList<DetectedSource> sources = NamedPipe::runWithoutHanging(
+        pipes, [&] { return discover(home); }, &hung);
     EXPECT_FALSE(hung);
     const std::vector<Seen> expected{
-        {"Firefox \u00B7 work", ".config/mozilla/firefox/c.work/places.sqlite", 2, false, BrowserKind::firefox},
+        {"Firefox \u00B7 work", ".config/mozilla/firefox/c.work/places.sqlite", 2, false,
+         BrowserKind::firefox},
         {"Chrome", ".config/google-chrome/Default/Bookmarks", 2, false, BrowserKind::chrome},
         {"Safari", "Library/Safari/Bookmarks.plist", std::nullopt, true, BrowserKind::safari},
     };

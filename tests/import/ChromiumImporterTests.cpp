@@ -1,6 +1,6 @@
+#include "RawBookmarkTestSupport.h"
 #include "import/ChromiumImporter.h"
 #include "platform/core/ImportError.h"
-#include "RawBookmarkTestSupport.h"
 
 #include "models/LibrarySnapshot.h"
 
@@ -47,8 +47,8 @@ TEST(ChromiumImporter, RootsComeInBrowserOrderWithTheirOwnNames)
     });
     const QList<RawBookmark> raws = ChromiumImporter::parse(data, BrowserKind::brave);
     EXPECT_EQ(titles(raws), (QStringList{"bar", "o", "s", "a", "b", "w"}));
-    const QList<QStringList> paths{{"Bookmarks Bar"}, {"Other Bookmarks"}, {"Mobile Bookmarks"},
-                                   {"a"},             {"b"},               {"Work Space"}};
+    const QList<QStringList> paths{{"Bookmarks Bar"}, {"Other Bookmarks"}, {"Mobile Bookmarks"}, {"a"}, {"b"},
+                                   {"Work Space"}};
     for (int i = 0; i < raws.size(); ++i) {
         EXPECT_EQ(raws[i].path, paths[i]) << i;
         EXPECT_EQ(raws[i].source, BrowserKind::brave);
@@ -61,17 +61,20 @@ TEST(ChromiumImporter, FoldersNestAndOddNodesAreSkipped)
     QJsonObject upperCaseType = urlNode("upper", "https://upper.example");
     upperCaseType["type"] = "URL";
     QJsonObject untyped{{"children", QJsonArray{urlNode("inside untyped", "https://u.example")}}};
-    const QByteArray data = file(QJsonObject{{"bookmark_bar", folder("Bar", {
-        folder(QJsonValue(), {urlNode("unnamed folder", "https://f.example")}),
-        folder("", {urlNode("empty name", "https://e.example")}),
-        folder("Work", {folder("Deep", {urlNode("deep", "https://d.example/a b")})}),
-        folder("Mixed", QJsonArray{urlNode("lost", "https://lost.example"), QJsonValue(42)}),
-        untyped,
-        upperCaseType,
-        urlNode("ftp", "ftp://example.com/file"),
-        urlNode("no host", "https:///path"),
-        QJsonObject{{"type", "url"}, {"name", "no url"}},
-    })}});
+    const QByteArray data = file(QJsonObject{
+        {"bookmark_bar",
+         folder("Bar",
+                {
+                    folder(QJsonValue(), {urlNode("unnamed folder", "https://f.example")}),
+                    folder("", {urlNode("empty name", "https://e.example")}),
+                    folder("Work", {folder("Deep", {urlNode("deep", "https://d.example/a b")})}),
+                    folder("Mixed", QJsonArray{urlNode("lost", "https://lost.example"), QJsonValue(42)}),
+                    untyped,
+                    upperCaseType,
+                    urlNode("ftp", "ftp://example.com/file"),
+                    urlNode("no host", "https:///path"),
+                    QJsonObject{{"type", "url"}, {"name", "no url"}},
+                })}});
     const QList<RawBookmark> raws = ChromiumImporter::parse(data, BrowserKind::chrome);
     ASSERT_EQ(titles(raws), (QStringList{"unnamed folder", "empty name", "deep", "inside untyped"}));
     EXPECT_EQ(raws[0].path, (QStringList{"Bookmarks Bar", "Folder"}));
@@ -94,15 +97,16 @@ TEST(ChromiumImporter, DatesAreMicrosecondsSince1601WithinTheStorableRange)
         {"-13300000000000000", std::nullopt},
         {"soon", std::nullopt},
         {"", std::nullopt},
-        {13300000000000000.0, std::nullopt}, // a number, not a text
-        {"1000000", std::nullopt},           // one second after 1601: before 1970
+        {13300000000000000.0, std::nullopt},   // a number, not a text
+        {"1000000", std::nullopt},             // one second after 1601: before 1970
         {"9000000000000000000", std::nullopt}, // year 287,000
         {"1e300", std::nullopt},
         {"inf", std::nullopt},
         {"nan", std::nullopt},
     };
     for (const Case& c : cases) {
-        const QByteArray data = file(QJsonObject{{"other", folder("x", {urlNode("t", "https://x.example", c.value)})}});
+        const QByteArray data =
+            file(QJsonObject{{"other", folder("x", {urlNode("t", "https://x.example", c.value)})}});
         const QList<RawBookmark> raws = ChromiumImporter::parse(data, BrowserKind::chrome);
         ASSERT_EQ(raws.size(), 1);
         EXPECT_EQ(raws[0].dateAdded, c.expected) << c.value.toVariant().toString().toStdString();

@@ -8,10 +8,10 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -20,7 +20,8 @@ using Places = PlacesDatabase;
 
 QStringList workFolders(const QString& base)
 {
-    return QDir(base).entryList({FirefoxImporter::workFolderPrefix() + '*'}, QDir::Dirs | QDir::NoDotAndDotDot);
+    return QDir(base).entryList({FirefoxImporter::workFolderPrefix() + '*'},
+                                QDir::Dirs | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -38,9 +39,9 @@ TEST(FirefoxImporter, ReadsFoldersAndTagsOfRealRootRows)
         places.place(103, "https://deep.example/");
         places.place(104, "https://root.example/");
         places.folder(10, 3, "Work");
-        places.folder(11, 10, "menu");   // a person's own "menu" reads like the root of that name
-        places.folder(12, 1, "tags");    // not the tags root: keeps its title
-        places.folder(13, 11, "");       // adds no component
+        places.folder(11, 10, "menu"); // a person's own "menu" reads like the root of that name
+        places.folder(12, 1, "tags");  // not the tags root: keeps its title
+        places.folder(13, 11, "");     // adds no component
         places.folder(20, 4, "Rust Lang");
         places.folder(21, 4, "reading");
         places.folder(22, 4, "rust lang");
@@ -51,8 +52,8 @@ TEST(FirefoxImporter, ReadsFoldersAndTagsOfRealRootRows)
         places.entry(33, 1, 22, 100, "");
         places.entry(34, 1, 23, 100, "");
         places.entry(35, 1, 5, 101, "Unfiled", 0);
-        places.entry(36, 3, 5, std::nullopt, "");           // separator
-        places.entry(37, 1, 5, std::nullopt, "no place");   // bookmark without an address
+        places.entry(36, 3, 5, std::nullopt, "");         // separator
+        places.entry(37, 1, 5, std::nullopt, "no place"); // bookmark without an address
         places.entry(38, 1, 5, 102, "bookmarklet");
         places.entry(39, 1, 13, 103, "Deep", 9000000000000000000LL); // a date no file can hold
         places.entry(40, 1, 12, 104, "In tags folder");
@@ -68,7 +69,9 @@ TEST(FirefoxImporter, ReadsFoldersAndTagsOfRealRootRows)
         std::optional<QDateTime> date;
     };
     const Expected expected[] = {
-        {"Rust", {"Bookmarks Toolbar", "Work"}, {"rust-lang", "reading"},
+        {"Rust",
+         {"Bookmarks Toolbar", "Work"},
+         {"rust-lang", "reading"},
          QDateTime(QDate(2023, 11, 14), QTime(22, 13, 20), Qt::UTC)},
         {"Unfiled", {"Other Bookmarks"}, {}, std::nullopt},
         {"Deep", {"Bookmarks Toolbar", "Work", "Bookmarks Menu"}, {}, std::nullopt},
@@ -163,7 +166,10 @@ TEST(FirefoxImporter, BadDatabasesFailAndLeaveNoWorkingCopy)
     TempFolder folder;
     folder.write("text.sqlite", "this is not a database");
     folder.write("empty.sqlite", "");
-    { Places other(folder.file("other.sqlite")); other.exec("DROP TABLE moz_bookmarks;"); }
+    {
+        Places other(folder.file("other.sqlite"));
+        other.exec("DROP TABLE moz_bookmarks;");
+    }
     TempFolder work;
     const std::pair<const char*, QString> cases[] = {
         {"text.sqlite", UnreadableReason::damaged()},
@@ -194,7 +200,8 @@ TEST(FirefoxImporter, ADamagedOrCutOffDatabaseIsUnreadableNotShort)
         for (int i = 0; i < 2000; ++i)
             places.place(1000 + i, QStringLiteral("https://site%1.example/").arg(i));
         for (int i = 0; i < 2000; ++i)
-            places.entry(1000 + i, 1, 3, 1000 + i, QStringLiteral("A bookmark with a title of some length, number %1").arg(i));
+            places.entry(1000 + i, 1, 3, 1000 + i,
+                         QStringLiteral("A bookmark with a title of some length, number %1").arg(i));
         places.exec("COMMIT;");
     }
     TempFolder work;
@@ -234,7 +241,10 @@ TEST(FirefoxImporter, ADamagedOrCutOffDatabaseIsUnreadableNotShort)
 TEST(FirefoxImporter, RemovesLeftoversOfEarlierRunsButNotFoldersInUse)
 {
     TempFolder folder;
-    { Places places(folder.file("places.sqlite")); places.addRoots(); }
+    {
+        Places places(folder.file("places.sqlite"));
+        places.addRoots();
+    }
     TempFolder work;
     const QString prefix = FirefoxImporter::workFolderPrefix();
     auto makeOld = [&](const QString& name) {
@@ -247,7 +257,8 @@ TEST(FirefoxImporter, RemovesLeftoversOfEarlierRunsButNotFoldersInUse)
     const QString busy = prefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
     makeOld(crashed);
     QDir(work.path()).mkpath(busy);
-    const int lock = ::open(QFile::encodeName(work.file(busy + "/.lock")).constData(), O_RDWR | O_CREAT, 0600);
+    const int lock =
+        ::open(QFile::encodeName(work.file(busy + "/.lock")).constData(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(lock, 0);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);
     makeOld(busy);
@@ -269,6 +280,7 @@ TEST(FirefoxImporter, ListsProfilesWithADatabase)
     profiles.write("def.work/places.sqlite", "");
     QStringList found = FirefoxImporter::profileDatabases(profiles.path());
     found.sort();
-    EXPECT_EQ(found, (QStringList{profiles.file("abc.default/places.sqlite"), profiles.file("def.work/places.sqlite")}));
+    EXPECT_EQ(found, (QStringList{profiles.file("abc.default/places.sqlite"),
+                                  profiles.file("def.work/places.sqlite")}));
     EXPECT_TRUE(FirefoxImporter::profileDatabases(profiles.file("missing")).isEmpty());
 }

@@ -77,8 +77,9 @@ TEST(HTMLBookmarkParser, ReferencesDecodeAsReplacingEachInTurn)
         result += QStringView(text).mid(last);
         return result.trimmed();
     };
-    const QStringList pieces{"&amp;", "&lt;", "&gt;", "&quot;", "&#39;", "&apos;", "&nbsp;", "&", "amp;", "lt;",
-                             "#", "#38;", "#x41;", "&#", "&#x", "39;", ";", "x", " ", "\u00e9", ">", "&AMP;"};
+    const QStringList pieces{"&amp;", "&lt;", "&gt;", "&quot;", "&#39;", "&apos;", "&nbsp;", "&",
+                             "amp;",  "lt;",  "#",    "#38;",   "#x41;", "&#",     "&#x",    "39;",
+                             ";",     "x",    " ",    "\u00e9", ">",     "&AMP;"};
     // Numbers beyond what a character or an unsigned reading holds, in either base, and upper-case X.
     const QStringList numbers =
         QStringLiteral(
@@ -186,7 +187,8 @@ TEST(HTMLBookmarkParser, AddDateIsSecondsOrMicrosecondsWithinTheStorableRange)
 TEST(HTMLBookmarkParser, UnclosedTagsDoNotHideWhatFollows)
 {
     // An unclosed heading or link early on: the rest of the file is still read.
-    QString html = QStringLiteral("<DL><p><DT><H3>never closed\n<DT><A HREF=\"https://lost.example\" no end\n<a x");
+    QString html =
+        QStringLiteral("<DL><p><DT><H3>never closed\n<DT><A HREF=\"https://lost.example\" no end\n<a x");
     for (int i = 0; i < 2000; ++i)
         html += QStringLiteral("<DT><A HREF=\"https://e%1.example\">t%1</A>\n").arg(i);
     html += QStringLiteral("<h3");

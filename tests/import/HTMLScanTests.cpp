@@ -171,13 +171,16 @@ TEST(HTMLScan, BytesReadInPlaceGiveWhatTheDecodedTextGives)
         "\uFEFF<DL><p><DT><A HREF=\"https://bom.example/\">after a byte order mark</A></DL>",
         "<a\u00a0href=\"https://nbsp.example/\">two bytes</a><a\u2003href=\"https://em.example/\">three</a>",
         "<a\u3000href=\"https://ideographic.example/\">x</a><a\u0085href=\"https://nel.example/\">y</a>",
-        "<a\u2028href=\"https://line-separator.example/\">z</a><a\U0001F600href=\"https://emoji.example/\">no</a>",
+        "<a\u2028href=\"https://line-separator.example/\">z</a><a\U0001F600href=\"https://emoji.example/"
+        "\">no</a>",
         "<a href=\"https://kelvin.example/\">title</\u212A><a href=\"https://next.example/\">n</a></a>",
         "<A HREF=\"https://tags.example/\" ta\u017fgs=\"x\" TAG\u017f=\"long,s\">t</A>",
         "<A H\u0130REF=\"https://dotted.example/\" HREF=\"https://plain.example/\">\u00e9t\u00e9</A>",
-        "<DL><H3>Caf\u00e9 \U0001F375</H3><DL><p><DT><A HREF=\"https://caf\u00e9.example/men\u00fc?q=\u6771\u4eac\">"
+        "<DL><H3>Caf\u00e9 \U0001F375</H3><DL><p><DT><A "
+        "HREF=\"https://caf\u00e9.example/men\u00fc?q=\u6771\u4eac\">"
         "\u6771\u4eac &amp; caf\u00e9 &#x1F600; &#233;</A></DL><H3>\u05e2\u05d1\u05e8\u05d9\u05ea</H3><DL>"
-        "<A HREF=\"https://rtl.example/\" ADD_DATE=\"1700000000\" TAGS=\"\u05d0,\u00c9t\u00e9, #Caf\u00e9\">r</A></DL></DL>",
+        "<A HREF=\"https://rtl.example/\" ADD_DATE=\"1700000000\" TAGS=\"\u05d0,\u00c9t\u00e9, "
+        "#Caf\u00e9\">r</A></DL></DL>",
         "<a href=\"https://unclosed.example/\">no end<h3>also none",
         "<a href=\"https://x.example/\u00a0\">\u00a0 spaced \u2003</a><a href=' https://y.example/ '>y</a>",
         "<A HREF=\"https://a.example/\"><b>bold</b> \U0001F468\u200D\U0001F469 family</A>",
@@ -205,7 +208,7 @@ TEST(HTMLScan, BytesThatAreNotUTF8AreRefusedAsDecodingRefusesThem)
         "\xF4\x8F\xBF\xBF", // the last code point
         "\xF0\x9F\x98\x80", // an emoji
         QByteArray("\0", 1),
-        "\xEF\xBB\xBF",     // a byte order mark inside the text
+        "\xEF\xBB\xBF", // a byte order mark inside the text
     };
     for (const QByteArray& piece : pieces) {
         expectSameReading(link + piece + "</A>");
@@ -217,19 +220,20 @@ TEST(HTMLScan, BytesThatAreNotUTF8AreRefusedAsDecodingRefusesThem)
 
 TEST(HTMLScan, GeneratedFilesReadInPlaceGiveWhatTheDecodedTextGives)
 {
-    const QStringList pieces{"<DT><A HREF=\"https://a.example/%1\" ADD_DATE=\"17000%1\">A %1 \u00e9</A>",
-                             "<a\u00a0href=\"https://b.example/\u00fc/%1\" tags=\"\u00c9,x%1\">b \U0001F600</a>",
-                             "<a\u2003href=\"https://c.example/%1\">c</\u212A>",
-                             "<A\tHREF='https://\u6771\u4eac.example/%1'>&#x41;&amp;%1</A>",
-                             "<DL><p>",
-                             "</DL><p>",
-                             "<H3>Folder \u00e9 %1</H3>",
-                             "<h3>\U0001F375</h3>",
-                             "<",
-                             "<a",
-                             "\u00a0",
-                             "text ",
-                             "\n"};
+    const QStringList pieces{
+        "<DT><A HREF=\"https://a.example/%1\" ADD_DATE=\"17000%1\">A %1 \u00e9</A>",
+        "<a\u00a0href=\"https://b.example/\u00fc/%1\" tags=\"\u00c9,x%1\">b \U0001F600</a>",
+        "<a\u2003href=\"https://c.example/%1\">c</\u212A>",
+        "<A\tHREF='https://\u6771\u4eac.example/%1'>&#x41;&amp;%1</A>",
+        "<DL><p>",
+        "</DL><p>",
+        "<H3>Folder \u00e9 %1</H3>",
+        "<h3>\U0001F375</h3>",
+        "<",
+        "<a",
+        "\u00a0",
+        "text ",
+        "\n"};
     const QByteArray bytes = soupOf(pieces, 7).toUtf8();
     ASSERT_GT(HTMLBookmarkParser::parseUTF8(bytes, BrowserKind::file)->size(), 300);
     expectSameReading(bytes);

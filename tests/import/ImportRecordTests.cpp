@@ -20,9 +20,11 @@ TEST(BookmarkFilter, MakeURLAdmitsWebLinksOnly)
         {QStringLiteral("https://example.com/a#b#c"), QStringLiteral("https://example.com/a#b%23c")},
         {QStringLiteral("https://shop.example/search?filter[brand]=Acme%20Co"),
          QStringLiteral("https://shop.example/search?filter%5Bbrand%5D=Acme%20Co")},
-        {QStringLiteral("https://example.com/caf%C3%A9/{id}"), QStringLiteral("https://example.com/caf%C3%A9/%7Bid%7D")},
+        {QStringLiteral("https://example.com/caf%C3%A9/{id}"),
+         QStringLiteral("https://example.com/caf%C3%A9/%7Bid%7D")},
         {QStringLiteral("https://example.com/a%2fb c"), QStringLiteral("https://example.com/a%2fb%20c")},
-        {QStringLiteral("https://example.com/100% sure"), QStringLiteral("https://example.com/100%25%20sure")},
+        {QStringLiteral("https://example.com/100% sure"),
+         QStringLiteral("https://example.com/100%25%20sure")},
         {QStringLiteral("https://example.com/%4"), QStringLiteral("https://example.com/%254")},
         {QStringLiteral("https://example.com/a b#top"), QStringLiteral("https://example.com/a%20b#top")},
         {QStringLiteral("http://[::1]:8080/a b"), QStringLiteral("http://[::1]:8080/a%20b")},
@@ -96,10 +98,13 @@ TEST(BookmarkFilter, ImportableAsTheSchemeAndHostSay)
         return (scheme == u"http" || scheme == u"https") && url.host().has_value();
     };
     QStringList texts{
-        "http://a", "HTTPS://A", "hTtP://x.example/", "https:", "https:/x", "https://", "https://[]/",
-        "https://[::1]/", "https://[]x/", "https://@/", "https://user@/", "https://user@h/", "https://:80/",
-        "https://h:/", "httpss://h/", "http+s://h/", "htp://h/", "ftp://h/", "file:///etc", "https//h/",
-        "//h/", "https:h", "https://h?q#f", "https://?q", "https://#f", "HTTP://[v1.x]:1/",
+        "http://a",     "HTTPS://A",        "hTtP://x.example/", "https:",
+        "https:/x",     "https://",         "https://[]/",       "https://[::1]/",
+        "https://[]x/", "https://@/",       "https://user@/",    "https://user@h/",
+        "https://:80/", "https://h:/",      "httpss://h/",       "http+s://h/",
+        "htp://h/",     "ftp://h/",         "file:///etc",       "https//h/",
+        "//h/",         "https:h",          "https://h?q#f",     "https://?q",
+        "https://#f",   "HTTP://[v1.x]:1/",
     };
     const QStringList schemes{"http", "HTTP", "https", "HtTpS", "ftp", "h", "https1"};
     const QStringList authorities{"", "//", "//h", "//[::1]", "//[]", "//u@", "//u@h:1", "//:1", "///"};
@@ -122,8 +127,12 @@ TEST(BookmarkFilter, ImportableAsTheSchemeAndHostSay)
 
 TEST(RawBookmark, DiffersByTags)
 {
-    RawBookmark a{QStringLiteral("A"), *URL::fromString(QStringLiteral("https://a.example")), {}, std::nullopt,
-                  BrowserKind::firefox, {QStringLiteral("x")}};
+    RawBookmark a{QStringLiteral("A"),
+                  *URL::fromString(QStringLiteral("https://a.example")),
+                  {},
+                  std::nullopt,
+                  BrowserKind::firefox,
+                  {QStringLiteral("x")}};
     RawBookmark b = a;
     b.tags = {QStringLiteral("y")};
     EXPECT_NE(a, b);

@@ -1,6 +1,6 @@
+#include "RawBookmarkTestSupport.h"
 #include "import/SafariImporter.h"
 #include "platform/core/ImportError.h"
-#include "RawBookmarkTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
@@ -33,7 +33,9 @@ plist_t str(const char* text)
 
 plist_t folder(const char* title, std::initializer_list<plist_t> children)
 {
-    return dict({{"WebBookmarkType", str("WebBookmarkTypeList")}, {"Title", str(title)}, {"Children", array(children)}});
+    return dict({{"WebBookmarkType", str("WebBookmarkTypeList")},
+                 {"Title", str(title)},
+                 {"Children", array(children)}});
 }
 
 plist_t leaf(const char* url, const char* title = nullptr)
@@ -73,32 +75,39 @@ plist_t safariFile()
     plist_dict_set_item(leafWithChildren, "Children", array({leaf("https://child.example/", "never read")}));
     plist_t readingItem = leaf("https://read.example/later", "Later");
     plist_dict_set_item(readingItem, "ReadingList", dict({{"DateAdded", plist_new_date(readingDate, 0)}}));
-    plist_t untyped = dict({{"Title", str("Untyped")}, {"Children", array({leaf("https://untyped.example/", "U")})}});
-    plist_t proxy = dict({{"WebBookmarkType", str("WebBookmarkTypeProxy")}, {"Title", str("Proxy")},
+    plist_t untyped =
+        dict({{"Title", str("Untyped")}, {"Children", array({leaf("https://untyped.example/", "U")})}});
+    plist_t proxy = dict({{"WebBookmarkType", str("WebBookmarkTypeProxy")},
+                          {"Title", str("Proxy")},
                           {"Children", array({leaf("https://proxy.example/", "P")})}});
     plist_t mixed = folder("Mixed", {leaf("https://mixed.example/", "M")});
     plist_array_append_item(plist_dict_get_item(mixed, "Children"), str("not a dictionary"));
 
-    return dict({{"Title", str("")}, {"WebBookmarkType", str("WebBookmarkTypeList")}, {"Children", array({
-        folder("History", {leaf("https://history.example/", "H")}),
-        folder("BookmarksBar", {
-            withBothTitles,
-            ownTitleOnly,
-            leaf("https://spaces.example/a b"),
-            leaf("ftp://files.example/", "ftp"),
-            leaf("https:///nohost", "no host"),
-            leafWithChildren,
-            folder("BookmarksBar", {leaf("https://nested.example/", "Nested bar")}),
-            folder("Work", {folder("History", {leaf("https://h2.example/", "H2")}),
-                            folder("history", {leaf("https://h3.example/", "lower")})}),
-            untyped,
-            proxy,
-            mixed,
-            folder("", {leaf("https://empty.example/", "No component")}),
-        }),
-        folder("BookmarksMenu", {leaf("https://same.example/", "one"), leaf("https://same.example/", "two")}),
-        folder("com.apple.ReadingList", {readingItem}),
-    })}});
+    return dict({{"Title", str("")},
+                 {"WebBookmarkType", str("WebBookmarkTypeList")},
+                 {"Children",
+                  array({
+                      folder("History", {leaf("https://history.example/", "H")}),
+                      folder("BookmarksBar",
+                             {
+                                 withBothTitles,
+                                 ownTitleOnly,
+                                 leaf("https://spaces.example/a b"),
+                                 leaf("ftp://files.example/", "ftp"),
+                                 leaf("https:///nohost", "no host"),
+                                 leafWithChildren,
+                                 folder("BookmarksBar", {leaf("https://nested.example/", "Nested bar")}),
+                                 folder("Work", {folder("History", {leaf("https://h2.example/", "H2")}),
+                                                 folder("history", {leaf("https://h3.example/", "lower")})}),
+                                 untyped,
+                                 proxy,
+                                 mixed,
+                                 folder("", {leaf("https://empty.example/", "No component")}),
+                             }),
+                      folder("BookmarksMenu",
+                             {leaf("https://same.example/", "one"), leaf("https://same.example/", "two")}),
+                      folder("com.apple.ReadingList", {readingItem}),
+                  })}});
 }
 
 // A binary property list of `count` arrays, each holding the next one `fanOut` times (the last
@@ -141,8 +150,8 @@ TEST(SafariImporter, NamesSafariFoldersAndReadsTheReadingList)
     for (const Form form : {Form::binary, Form::xml}) {
         SCOPED_TRACE(form == Form::binary ? "binary" : "xml");
         const QList<RawBookmark> raws = SafariImporter::parse(serialize(safariFile(), form));
-        ASSERT_EQ(titles(raws), (QStringList{"From URIDictionary", "Own title", "", "Leaf", "Nested bar", "lower", "U",
-                                             "No component", "one", "two", "Later"}));
+        ASSERT_EQ(titles(raws), (QStringList{"From URIDictionary", "Own title", "", "Leaf", "Nested bar",
+                                             "lower", "U", "No component", "one", "two", "Later"}));
         const QList<QStringList> paths{{"Favorites"},
                                        {"Favorites"},
                                        {"Favorites"},
@@ -167,7 +176,8 @@ TEST(SafariImporter, NamesSafariFoldersAndReadsTheReadingList)
 
 TEST(SafariImporter, LeavesTheReadingListOutWhenAsked)
 {
-    const std::optional<PlistValue> root = SafariImporter::propertyList(serialize(safariFile(), Form::binary));
+    const std::optional<PlistValue> root =
+        SafariImporter::propertyList(serialize(safariFile(), Form::binary));
     ASSERT_TRUE(root);
     QList<RawBookmark> raws;
     SafariImporter::walk(*root, {}, false, raws);
@@ -206,8 +216,10 @@ TEST(SafariImporter, DeepNestingIsCutOffWithoutExhaustingTheStack)
             node = dict({{"Children", array({node})}});
         return node;
     };
-    EXPECT_EQ(SafariImporter::parse(serialize(nested(100, "https://shallow.example/"), Form::binary)).size(), 1);
-    EXPECT_TRUE(SafariImporter::parse(serialize(nested(200, "https://deep.example/"), Form::binary)).isEmpty());
+    EXPECT_EQ(SafariImporter::parse(serialize(nested(100, "https://shallow.example/"), Form::binary)).size(),
+              1);
+    EXPECT_TRUE(
+        SafariImporter::parse(serialize(nested(200, "https://deep.example/"), Form::binary)).isEmpty());
     // Written as text: libplist's own XML writer takes minutes on a tree this deep under the
     // sanitizers (it reallocates its output at every level).
     auto nestedXML = [](int depth) {
@@ -222,13 +234,14 @@ TEST(SafariImporter, DeepNestingIsCutOffWithoutExhaustingTheStack)
 
     // Files that would make the property-list parser recurse without end or multiply shared
     // containers are refused before it sees them.
-    const QByteArray deepXML = "<?xml version=\"1.0\"?><plist version=\"1.0\">" + QByteArray("<dict><key>a</key>").repeated(200000) +
-                               "<string/>" + QByteArray("</dict>").repeated(200000) + "</plist>";
+    const QByteArray deepXML = "<?xml version=\"1.0\"?><plist version=\"1.0\">" +
+                               QByteArray("<dict><key>a</key>").repeated(200000) + "<string/>" +
+                               QByteArray("</dict>").repeated(200000) + "</plist>";
     const QByteArray refused[] = {
         deepXML,
         QByteArray("<plist><array>").repeated(1) + QByteArray("<ARRAY>").repeated(100000),
         binaryChain(200000, 1),
-        binaryChain(60, 2),    // each array holds the next one twice: 2^60 nodes once expanded
+        binaryChain(60, 2),      // each array holds the next one twice: 2^60 nodes once expanded
         binaryChain(1, 1, true), // an array that holds itself
     };
     for (const QByteArray& input : refused)

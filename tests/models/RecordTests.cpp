@@ -12,8 +12,9 @@ TEST(BrowserKind, TableAndRawValues)
     QStringList raw;
     for (BrowserKind kind : all)
         raw.append(kind.rawValue());
-    EXPECT_EQ(raw.join(u','), QStringLiteral("safari,chrome,brave,edge,arc,vivaldi,opera,chromium,comet,atlas,dia,"
-                                             "firefox,otherChromium,file"));
+    EXPECT_EQ(raw.join(u','),
+              QStringLiteral("safari,chrome,brave,edge,arc,vivaldi,opera,chromium,comet,atlas,dia,"
+                             "firefox,otherChromium,file"));
     for (BrowserKind kind : all)
         EXPECT_EQ(BrowserKind::fromRawValue(kind.rawValue()), kind);
 

@@ -241,7 +241,8 @@ TEST(Text, IndexOfAgreesWithAPlainSearchAtEveryVectorWidth)
                     const QString found = text.mid(from + after, length);
                     const QString missed = found.left(length - 1) + u'z';
                     for (const QString& part : {found, missed})
-                        ASSERT_EQ(Text::indexOf(text, part, from, width.vectors), plainIndexOf(text, part, from))
+                        ASSERT_EQ(Text::indexOf(text, part, from, width.vectors),
+                                  plainIndexOf(text, part, from))
                             << text.toStdString() << " / " << part.toStdString() << " from " << from;
                 }
             }

@@ -55,14 +55,15 @@ TEST(Dates, LibraryTextIsReadStrictly)
 {
     EXPECT_EQ(Dates::fromLibraryText("2025-03-07T14:05:09Z"),
               QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9), Qt::UTC));
-    EXPECT_EQ(Dates::fromLibraryText("2024-02-29T00:00:00Z"), QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(Dates::fromLibraryText("2024-02-29T00:00:00Z"),
+              QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC));
     EXPECT_EQ(Dates::fromLibraryText("9999-12-31T23:59:59Z"),
               QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC));
-    for (const char* bad : {"2025-03-07T14:05:09.5Z", "2025-03-07T14:05:09", "2025-03-07T14:05:09+01:00",
-                            "2025-03-07 14:05:09Z", "2025-3-07T14:05:09Z", "2023-02-29T00:00:00Z",
-                            "2025-13-01T00:00:00Z", "2025-01-01T24:00:00Z", "2025-01-01T00:00:60Z",
-                            "2025-01-01T00:00:00z", "+2025-01-01T00:00:00Z", "", "1970-01-01T00:00:00Z",
-                            "0001-01-01T00:00:00Z"})
+    for (const char* bad :
+         {"2025-03-07T14:05:09.5Z", "2025-03-07T14:05:09", "2025-03-07T14:05:09+01:00",
+          "2025-03-07 14:05:09Z", "2025-3-07T14:05:09Z", "2023-02-29T00:00:00Z", "2025-13-01T00:00:00Z",
+          "2025-01-01T24:00:00Z", "2025-01-01T00:00:60Z", "2025-01-01T00:00:00z", "+2025-01-01T00:00:00Z", "",
+          "1970-01-01T00:00:00Z", "0001-01-01T00:00:00Z"})
         EXPECT_FALSE(Dates::fromLibraryText(bad)) << bad;
 }
 
@@ -104,7 +105,8 @@ TEST(Dates, OutsideDatesBecomeNoDate)
     for (double bad : {0.0, -5.0, 253402300800.0, 1e300, std::numeric_limits<double>::infinity(),
                        std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()})
         EXPECT_FALSE(Dates::fromUnixSeconds(bad)) << bad;
-    EXPECT_EQ(Dates::fromUnixMicroseconds(1700000000123456), QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC));
+    EXPECT_EQ(Dates::fromUnixMicroseconds(1700000000123456),
+              QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC));
     EXPECT_FALSE(Dates::fromUnixMicroseconds(999999));
     EXPECT_FALSE(Dates::fromUnixMicroseconds(std::numeric_limits<qint64>::max()));
     EXPECT_FALSE(Dates::fromUnixMicroseconds(std::numeric_limits<qint64>::min()));

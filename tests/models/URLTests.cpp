@@ -18,16 +18,18 @@ URL url(const char* text)
 
 TEST(URL, AcceptsOnlyStrictAbsoluteAddressesAndKeepsTheirText)
 {
-    for (const char* valid : {"https://example.com", "HTTP://Example.COM/a?b=c#d", "http://[::1]:8080/", "mailto:a@b.c",
-                              "file:///tmp/x", "https://ex.com/a%20b", "https://example.com:/"}) {
+    for (const char* valid :
+         {"https://example.com", "HTTP://Example.COM/a?b=c#d", "http://[::1]:8080/", "mailto:a@b.c",
+          "file:///tmp/x", "https://ex.com/a%20b", "https://example.com:/"}) {
         std::optional<URL> parsed = URL::fromString(QString::fromUtf8(valid));
         ASSERT_TRUE(parsed) << valid;
         EXPECT_EQ(parsed->absoluteString(), QString::fromUtf8(valid));
     }
-    for (const char* invalid : {"", "example.com", "/relative/path", "https://exa mple.com", "https://example.com/a%zz",
-                                "https://example.com/a%2", "https://example.com:80a/", "1http://x",
-                                "https://example.com/#a#b", "https://example.com/ü", "https://ex.com/a[1]",
-                                "http://a@b@c/", "https://example.com/\"x\"", "https://example.com/a|b"}) {
+    for (const char* invalid :
+         {"", "example.com", "/relative/path", "https://exa mple.com", "https://example.com/a%zz",
+          "https://example.com/a%2", "https://example.com:80a/", "1http://x", "https://example.com/#a#b",
+          "https://example.com/ü", "https://ex.com/a[1]", "http://a@b@c/", "https://example.com/\"x\"",
+          "https://example.com/a|b"}) {
         EXPECT_FALSE(URL::fromString(QString::fromUtf8(invalid))) << invalid;
     }
 }
@@ -45,8 +47,8 @@ TEST(URL, HostIsThePercentEncodedHostAsWritten)
 
 TEST(URL, TrackingParameters)
 {
-    for (const char* name : {"utm_campaign", "wt.mc_id", "_hsenc", "pk_source", "fbclid", "gclid", "spm", "si",
-                             "mc_eid", "hsa_acc", "oly_enc_id", "vero_conv", "trk_contact", "srsltid"})
+    for (const char* name : {"utm_campaign", "wt.mc_id", "_hsenc", "pk_source", "fbclid", "gclid", "spm",
+                             "si", "mc_eid", "hsa_acc", "oly_enc_id", "vero_conv", "trk_contact", "srsltid"})
         EXPECT_TRUE(URL::isTrackingParameter(QString::fromUtf8(name))) << name;
     for (const char* name : {"id", "page", "q", "refs", "utm", "sid", "s"})
         EXPECT_FALSE(URL::isTrackingParameter(QString::fromUtf8(name))) << name;
@@ -71,14 +73,17 @@ TEST(URL, DedupKeysArePinned)
         {"https://user:pw@www.example.com:8443/x", "https://user:pw@example.com:8443/x",
          "https://user:pw@example.com:8443/x"},
         {"HTTP://example.com/x", "https://example.com/x", "https://example.com/x"},
-        {"https://example.com/x?dclid=1&q=2", "https://example.com/x?q=2", "https://example.com/x?dclid=1&q=2"},
-        {"https://example.com/x?ref_url=a&_ga=b", "https://example.com/x", "https://example.com/x?ref_url=a&_ga=b"},
+        {"https://example.com/x?dclid=1&q=2", "https://example.com/x?q=2",
+         "https://example.com/x?dclid=1&q=2"},
+        {"https://example.com/x?ref_url=a&_ga=b", "https://example.com/x",
+         "https://example.com/x?ref_url=a&_ga=b"},
         {"https://example.com/x?mc_eid=1&mc_cid=2", "https://example.com/x", "https://example.com/x"},
         {"https://example.com/x?WT.mc_id=3", "https://example.com/x", "https://example.com/x?WT.mc_id=3"},
         {"https://example.com/x?a%26b=1", "https://example.com/x?a%26b=1", "https://example.com/x?a%26b=1"},
         {"https://example.com/x?utm%5Fsource=1&q", "https://example.com/x?q", "https://example.com/x?q"},
         {"https://example.com/path?Ref=x", "https://example.com/path", "https://example.com/path"},
-        {"https://example.com/path?refs=1", "https://example.com/path?refs=1", "https://example.com/path?refs=1"},
+        {"https://example.com/path?refs=1", "https://example.com/path?refs=1",
+         "https://example.com/path?refs=1"},
         {"https://example.com/caf%c3%a9/", "https://example.com/caf%C3%A9", "https://example.com/caf%C3%A9"},
         {"https://example.com/%7Euser", "https://example.com/~user", "https://example.com/~user"},
         {"https://example.com/a;b=c", "https://example.com/a;b=c", "https://example.com/a;b=c"},
@@ -98,9 +103,10 @@ TEST(URL, DedupKeysArePinned)
 TEST(URL, KeyHashIsTheHashOfTheKey)
 {
     const QString longPath = QStringLiteral("/seg").repeated(400); // beyond what is hashed without the key
-    for (const QString& address : {QStringLiteral("http://WWW.Example.COM/path/?utm_source=x&id=1#frag"),
-                                   QStringLiteral("https://example.com/caf%c3%a9/"), QStringLiteral("mailto:a@b.c"),
-                                   QStringLiteral("https://example.com") + longPath + QStringLiteral("/?q=1")}) {
+    for (const QString& address :
+         {QStringLiteral("http://WWW.Example.COM/path/?utm_source=x&id=1#frag"),
+          QStringLiteral("https://example.com/caf%c3%a9/"), QStringLiteral("mailto:a@b.c"),
+          QStringLiteral("https://example.com") + longPath + QStringLiteral("/?q=1")}) {
         const URL parsed = *URL::fromString(address);
         for (const size_t seed : {size_t(0), size_t(42)})
             EXPECT_EQ(parsed.dedupKeyHash(seed), qHash(parsed.dedupKey(), seed)) << address.toStdString();
@@ -110,8 +116,9 @@ TEST(URL, KeyHashIsTheHashOfTheKey)
 TEST(URL, AddressesThatDifferOnlyInTheIgnoredWaysShareAKey)
 {
     const QString key = url("https://example.com/docs").dedupKey();
-    for (const char* variant : {"http://example.com/docs", "https://www.example.com/docs/", "HTTPS://EXAMPLE.com/docs#top",
-                                "https://example.com/docs?utm_medium=email", "https://example.com/docs?"})
+    for (const char* variant :
+         {"http://example.com/docs", "https://www.example.com/docs/", "HTTPS://EXAMPLE.com/docs#top",
+          "https://example.com/docs?utm_medium=email", "https://example.com/docs?"})
         EXPECT_EQ(url(variant).dedupKey(), key) << variant;
     EXPECT_NE(url("https://example.com/Docs").dedupKey(), key);
     EXPECT_NE(url("https://example.com:8443/docs").dedupKey(), key);
@@ -142,7 +149,8 @@ namespace {
 // "#", brackets only around an IP-literal host, no "@" in the user part, a numeric port.
 bool strictlyValid(const QString& text)
 {
-    static const QRegularExpression uriCharacters(QStringLiteral("^(?:[A-Za-z0-9\\-._~!$&'()*+,;=:/?#\\[\\]@]|%[0-9A-Fa-f]{2})+$"));
+    static const QRegularExpression uriCharacters(
+        QStringLiteral("^(?:[A-Za-z0-9\\-._~!$&'()*+,;=:/?#\\[\\]@]|%[0-9A-Fa-f]{2})+$"));
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.\\-]*$"));
     static const QRegularExpression literal(QStringLiteral("^\\[[A-Za-z0-9\\-._~!$&'()*+,;=:]+\\]$"));
     auto bracketFree = [](QStringView part) { return !part.contains(u'[') && !part.contains(u']'); };
@@ -157,9 +165,12 @@ bool strictlyValid(const QString& text)
         return bracketFree(text);
     if (parts.hasUserInfo && (!bracketFree(parts.userInfo) || parts.userInfo.contains(u'@')))
         return false;
-    const bool hostValid = parts.host.startsWith(u'[') ? literal.match(parts.host).hasMatch()
-                                                       : bracketFree(parts.host) && !parts.host.contains(u'@') && !parts.host.contains(u':');
-    return hostValid && (!parts.hasPort || QRegularExpression(QStringLiteral("^[0-9]*$")).match(parts.port).hasMatch());
+    const bool hostValid =
+        parts.host.startsWith(u'[')
+            ? literal.match(parts.host).hasMatch()
+            : bracketFree(parts.host) && !parts.host.contains(u'@') && !parts.host.contains(u':');
+    return hostValid &&
+           (!parts.hasPort || QRegularExpression(QStringLiteral("^[0-9]*$")).match(parts.port).hasMatch());
 }
 
 } // namespace
@@ -169,8 +180,9 @@ bool strictlyValid(const QString& text)
 TEST(URL, AdmissionAgreesWithThePartByPartReading)
 {
     const QStringList schemes{"https", "h", "1x", ""};
-    const QStringList authorities{"", "//h", "//[::1]", "//[v1.x]:80", "//[]", "//[::1", "//h]", "//u[1]@h", "//a@b@h",
-                                  "//u@[::1]:8", "//h:8a", "//[::1]x", "//h#", "//%41:1"};
+    const QStringList authorities{"",       "//h",      "//[::1]",  "//[v1.x]:80", "//[]",
+                                  "//[::1", "//h]",     "//u[1]@h", "//a@b@h",     "//u@[::1]:8",
+                                  "//h:8a", "//[::1]x", "//h#",     "//%41:1"};
     const QStringList paths{"", "/", "/a[1]", "/a]", "/%zz", "/%2F", "/a b", "/\u00fc", "/a|b"};
     const QStringList queries{"", "?q", "?a[b]=1", "?x=#", "?%41"};
     const QStringList fragments{"", "#f", "#a#b", "#[x]", "##", "#/?"};
@@ -182,7 +194,8 @@ TEST(URL, AdmissionAgreesWithThePartByPartReading)
             for (const QString& path : paths)
                 for (const QString& query : queries)
                     for (const QString& fragment : fragments)
-                        texts.append((scheme.isEmpty() ? QString() : scheme + u':') + authority + path + query + fragment);
+                        texts.append((scheme.isEmpty() ? QString() : scheme + u':') + authority + path +
+                                     query + fragment);
     for (const QString& text : std::as_const(texts)) {
         const bool expected = !text.isEmpty() && strictlyValid(text);
         const std::optional<URL> admitted = URL::fromString(text);
@@ -208,7 +221,9 @@ URLParts partsByExpression(const QString& text)
         QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch m = reference.match(text);
     URLParts parts;
-    auto part = [&](int group) { return QStringView(text).mid(m.capturedStart(group), m.capturedLength(group)); };
+    auto part = [&](int group) {
+        return QStringView(text).mid(m.capturedStart(group), m.capturedLength(group));
+    };
     parts.hasScheme = m.hasCaptured(1);
     parts.scheme = part(2);
     parts.hasAuthority = m.hasCaptured(3);
@@ -221,8 +236,8 @@ URLParts partsByExpression(const QString& text)
             authority = authority.mid(atSign + 1);
         }
         const qsizetype close = authority.indexOf(u']');
-        qsizetype hostEnd = authority.startsWith(u'[') ? (close < 0 ? authority.size() : close + 1)
-                                                       : authority.indexOf(u':');
+        qsizetype hostEnd =
+            authority.startsWith(u'[') ? (close < 0 ? authority.size() : close + 1) : authority.indexOf(u':');
         if (hostEnd < 0)
             hostEnd = authority.size();
         parts.host = authority.left(hostEnd);
@@ -245,8 +260,8 @@ URLParts partsByExpression(const QString& text)
 TEST(URL, SplitAgreesWithTheReferenceExpression)
 {
     const QStringList schemes{"https:", "h:", "", ":", "a/b:"};
-    const QStringList authorities{"", "//", "//h", "//u@h:8", "//a@b@h", "//[::1]:80", "//[::1", "//[v1]x", "//u@[::1]",
-                                  "//h:", "//:8", "//a:b@c:d"};
+    const QStringList authorities{"",       "//",      "//h",       "//u@h:8", "//a@b@h", "//[::1]:80",
+                                  "//[::1", "//[v1]x", "//u@[::1]", "//h:",    "//:8",    "//a:b@c:d"};
     const QStringList paths{"", "/", "/a/b", "a:b", "/@x", "//y"};
     const QStringList rests{"", "?", "?q=1&r", "#", "#f", "?a#b#c", "?x?y"};
     int compared = 0;
@@ -263,8 +278,9 @@ TEST(URL, SplitAgreesWithTheReferenceExpression)
                     ASSERT_EQ(got.hasPort, expected.hasPort) << shown;
                     ASSERT_EQ(got.hasQuery, expected.hasQuery) << shown;
                     ASSERT_EQ(got.hasFragment, expected.hasFragment) << shown;
-                    for (auto member : {&URLParts::scheme, &URLParts::userInfo, &URLParts::host, &URLParts::port,
-                                        &URLParts::path, &URLParts::query, &URLParts::fragment}) {
+                    for (auto member :
+                         {&URLParts::scheme, &URLParts::userInfo, &URLParts::host, &URLParts::port,
+                          &URLParts::path, &URLParts::query, &URLParts::fragment}) {
                         // Views into the text: the same characters at the same place.
                         ASSERT_EQ(got.*member, expected.*member) << shown;
                         if (!(got.*member).isEmpty()) {

@@ -16,15 +16,17 @@ namespace {
 QString writeRecorder(const TempFolder& folder, const QString& out)
 {
     const QString path = folder.file("recorder.sh");
-    folder.write("recorder.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + out.toUtf8()
-                                    + ".part'\nmv '" + out.toUtf8() + ".part' '" + out.toUtf8() + "'\n");
+    folder.write("recorder.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                                    out.toUtf8() + ".part'\nmv '" + out.toUtf8() + ".part' '" + out.toUtf8() +
+                                    "'\n");
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
     return path;
 }
 
 QByteArray entryText(const QString& exec, const QByteArray& extra = {})
 {
-    return "[Desktop Entry]\nType=Application\nName=Browser\nIcon=browser\nExec=" + exec.toUtf8() + "\n" + extra;
+    return "[Desktop Entry]\nType=Application\nName=Browser\nIcon=browser\nExec=" + exec.toUtf8() + "\n" +
+           extra;
 }
 
 } // namespace
@@ -61,19 +63,25 @@ TEST(DesktopEntry, AddressesBecomeWholeArguments)
         QList<QStringList> lists;
     };
     const QList<Case> cases = {
-        {"one address at a time", program + " --new-tab %u",
-         {{"--new-tab", "https://one.example/a;b&c=$(id)%60x%60"}, {"--new-tab", "https://two.example/?q=a%20b"}}},
-        {"a list of addresses", program + " %U --end",
+        {"one address at a time",
+         program + " --new-tab %u",
+         {{"--new-tab", "https://one.example/a;b&c=$(id)%60x%60"},
+          {"--new-tab", "https://two.example/?q=a%20b"}}},
+        {"a list of addresses",
+         program + " %U --end",
          {{"https://one.example/a;b&c=$(id)%60x%60", "https://two.example/?q=a%20b", "--end"}}},
-        {"no field code", program + " --flag",
+        {"no field code",
+         program + " --flag",
          {{"--flag", "https://one.example/a;b&c=$(id)%60x%60", "https://two.example/?q=a%20b"}}},
-        {"inside an argument", program + " --app=%u %i %c %%u %d",
+        {"inside an argument",
+         program + " --app=%u %i %c %%u %d",
          {{"--app=https://one.example/a;b&c=$(id)%60x%60", "--icon", "browser", "Browser", "%u"},
           {"--app=https://two.example/?q=a%20b", "--icon", "browser", "Browser", "%u"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<DesktopEntry> entry = DesktopEntry::parse(entryText(c.exec), folder.file("x.desktop"));
+        const std::optional<DesktopEntry> entry =
+            DesktopEntry::parse(entryText(c.exec), folder.file("x.desktop"));
         ASSERT_TRUE(entry);
         EXPECT_EQ(entry->program(), program);
         EXPECT_EQ(entry->argumentLists({one, two}), c.lists);
@@ -95,8 +103,8 @@ TEST(DesktopEntry, OnlyStartableApplicationsAreRead)
         {"hidden", entryText(program, "Hidden=true\n"), false},
         {"a link, not an application", "[Desktop Entry]\nType=Link\nExec=" + program.toUtf8() + "\n", false},
         {"no Exec", "[Desktop Entry]\nType=Application\nName=X\n", false},
-        {"Exec in another group", "[Desktop Action new]\nExec=" + program.toUtf8() + "\n[Desktop Entry]\nType=Application\n",
-         false},
+        {"Exec in another group",
+         "[Desktop Action new]\nExec=" + program.toUtf8() + "\n[Desktop Entry]\nType=Application\n", false},
         {"no main group", "Exec=" + program.toUtf8() + "\n", false},
         {"a program that is not installed", entryText("/nonexistent/browser %u"), false},
         {"a program name not in the search path", entryText("no-such-browser-tidewell %u"), false},
@@ -120,7 +128,8 @@ TEST(DesktopApplications, BrowsersAreFoundByTheirDesktopEntries)
     folder.write("system/chromium.desktop", entryText("/nonexistent/chromium %U"));
     const DesktopApplications applications({folder.file("user"), folder.file("system")});
 
-    EXPECT_EQ(applications.applicationURL("org.mozilla.firefox"), QUrl::fromLocalFile(folder.file("system/firefox-esr.desktop")));
+    EXPECT_EQ(applications.applicationURL("org.mozilla.firefox"),
+              QUrl::fromLocalFile(folder.file("system/firefox-esr.desktop")));
     EXPECT_FALSE(applications.applicationURL("com.google.Chrome"));
     EXPECT_FALSE(applications.applicationURL("org.chromium.Chromium"));
     EXPECT_FALSE(applications.applicationURL("com.brave.Browser"));
@@ -142,11 +151,13 @@ TEST(DesktopApplications, LaunchingPassesTheAddressWithoutAShell)
     const QString out = folder.file("out");
     const QString program = writeRecorder(folder, out);
     folder.write("browser.desktop", entryText(program + " %U"));
-    const std::optional<DesktopEntry> entry = DesktopApplications::entry(QUrl::fromLocalFile(folder.file("browser.desktop")));
+    const std::optional<DesktopEntry> entry =
+        DesktopApplications::entry(QUrl::fromLocalFile(folder.file("browser.desktop")));
     ASSERT_TRUE(entry);
 
     const QString marker = folder.file("ran");
-    const QUrl hostile(QStringLiteral("https://evil.example/$(touch%20") + marker + QStringLiteral(");touch%20") + marker);
+    const QUrl hostile(QStringLiteral("https://evil.example/$(touch%20") + marker +
+                       QStringLiteral(");touch%20") + marker);
     ASSERT_TRUE(entry->launch({hostile}));
 
     QElapsedTimer timer;

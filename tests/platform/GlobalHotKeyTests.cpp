@@ -18,7 +18,10 @@ struct HotKeyFixture {
     GlobalHotKey hotKey{backend, windows, settings, scheduler};
     int presses = 0;
 
-    HotKeyFixture() { QObject::connect(&hotKey, &GlobalHotKey::pressed, [this] { ++presses; }); }
+    HotKeyFixture()
+    {
+        QObject::connect(&hotKey, &GlobalHotKey::pressed, [this] { ++presses; });
+    }
 };
 
 } // namespace
@@ -64,8 +67,10 @@ TEST(GlobalHotKey, ARefusedKeyFailsSilentlyAndIsTriedAgain)
 TEST(GlobalHotKey, APressRaisesTheFirstMainWindowAndAnnouncesAtOnce)
 {
     HotKeyFixture f;
-    f.windows->scripted = {{"settings", true, false, 1}, {"main-hidden", false, false, 2},
-                           {"mainWindow", false, true, 3}, {"main", true, false, 4}};
+    f.windows->scripted = {{"settings", true, false, 1},
+                           {"main-hidden", false, false, 2},
+                           {"mainWindow", false, true, 3},
+                           {"main", true, false, 4}};
     f.hotKey.apply();
     f.backend->press(); // the press is handled when the main thread is next free
     EXPECT_EQ(f.presses, 0);
@@ -79,7 +84,7 @@ TEST(GlobalHotKey, WithTheMainWindowClosedTheWindowMenuReopensItAndTheAnnounceme
         HotKeyFixture f;
         f.windows->hasMenuItem = menuItem;
         f.windows->scripted = {{"main", false, false, 1}}; // neither visible nor minimised: closed
-            f.hotKey.handlePress();
+        f.hotKey.handlePress();
         EXPECT_EQ(f.windows->log, (QStringList{"activate", "menu Tidewell"}));
         f.scheduler->advance(399ms);
         EXPECT_EQ(f.presses, 0);

@@ -18,7 +18,8 @@ DynamicSchema pick()
     return DynamicSchema::object(
         QStringLiteral("Pick"), QStringLiteral("One pick"),
         {{QStringLiteral("number"), QStringLiteral("Which"), DynamicSchema::integer(1, 3)},
-         {QStringLiteral("colour"), std::nullopt, DynamicSchema::choice(QStringLiteral("Colour"), {"Red", "Blue"})}});
+         {QStringLiteral("colour"), std::nullopt,
+          DynamicSchema::choice(QStringLiteral("Colour"), {"Red", "Blue"})}});
 }
 
 LanguageModel::Request request(const QString& prompt)
@@ -60,16 +61,19 @@ TEST(GenerationSchema, RendersItselfAsJsonSchema)
 TEST(GenerationSchema, RefusesSchemasNoModelCouldAnswer)
 {
     const auto root = [](DynamicSchema value) {
-        return DynamicSchema::object(QStringLiteral("Root"), std::nullopt, {{QStringLiteral("v"), std::nullopt, value}});
+        return DynamicSchema::object(QStringLiteral("Root"), std::nullopt,
+                                     {{QStringLiteral("v"), std::nullopt, value}});
     };
     EXPECT_THROW(GenerationSchema::root(DynamicSchema::text()), GenerationSchemaError);
-    EXPECT_THROW(GenerationSchema::root(root(DynamicSchema::choice(QStringLiteral("C"), {}))), GenerationSchemaError);
+    EXPECT_THROW(GenerationSchema::root(root(DynamicSchema::choice(QStringLiteral("C"), {}))),
+                 GenerationSchemaError);
     EXPECT_THROW(GenerationSchema::root(root(DynamicSchema::integer(3, 1))), GenerationSchemaError);
-    EXPECT_THROW(GenerationSchema::root(root(DynamicSchema::list(DynamicSchema::text(), 5, 4))), GenerationSchemaError);
-    EXPECT_THROW(GenerationSchema::root(DynamicSchema::object(
-                     QStringLiteral("Twice"), std::nullopt,
-                     {{QStringLiteral("a"), std::nullopt, DynamicSchema::text()},
-                      {QStringLiteral("a"), std::nullopt, DynamicSchema::text()}})),
+    EXPECT_THROW(GenerationSchema::root(root(DynamicSchema::list(DynamicSchema::text(), 5, 4))),
+                 GenerationSchemaError);
+    EXPECT_THROW(GenerationSchema::root(
+                     DynamicSchema::object(QStringLiteral("Twice"), std::nullopt,
+                                           {{QStringLiteral("a"), std::nullopt, DynamicSchema::text()},
+                                            {QStringLiteral("a"), std::nullopt, DynamicSchema::text()}})),
                  GenerationSchemaError);
     EXPECT_NO_THROW(GenerationSchema::root(root(DynamicSchema::list(DynamicSchema::text(), 0, 0))));
 }

@@ -30,8 +30,8 @@ TEST(LoginItem, ExecValuesQuoteWhatTheFormatReserves)
 TEST(LoginItem, TheEntryStartsTheProgramWhereverItLives)
 {
     // Programs in folders whose names need every kind of quoting; the reader finds each one again.
-    const QStringList folders = {"plain", "with space", R"(back\slash)", "dollar$sign", R"(quote"d)", "tick`s",
-                                 "semi;colon & (more)"};
+    const QStringList folders = {"plain",      "with space", R"(back\slash)",      "dollar$sign",
+                                 R"(quote"d)", "tick`s",     "semi;colon & (more)"};
     for (const QString& name : folders) {
         TempFolder home;
         ASSERT_TRUE(QDir(home.path()).mkpath(name));

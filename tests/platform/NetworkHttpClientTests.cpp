@@ -25,7 +25,9 @@ struct LocalServer {
 
     LocalServer()
     {
-        server.route("/missing", [] { return QHttpServerResponse("text/plain", "gone", QHttpServerResponse::StatusCode::NotFound); });
+        server.route("/missing", [] {
+            return QHttpServerResponse("text/plain", "gone", QHttpServerResponse::StatusCode::NotFound);
+        });
         server.route("/big", [] { return QHttpServerResponse("text/plain", QByteArray(500'000, 'x')); });
         server.route("/moved", [] {
             QHttpServerResponse response(QHttpServerResponse::StatusCode::Found);
@@ -56,7 +58,10 @@ struct LocalServer {
         });
         port = server.listen(QHostAddress::LocalHost);
     }
-    QUrl url(const QString& path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)); }
+    QUrl url(const QString& path) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path));
+    }
 };
 
 HttpSession quickSession()
@@ -68,7 +73,8 @@ HttpSession quickSession()
     return session;
 }
 
-HttpResult send(NetworkHttpClient& client, HttpRequest request, std::optional<TaskHandle> cancel = std::nullopt)
+HttpResult send(NetworkHttpClient& client, HttpRequest request,
+                std::optional<TaskHandle> cancel = std::nullopt)
 {
     std::optional<HttpResult> result = await(client.send(std::move(request), cancel));
     EXPECT_TRUE(result.has_value());
@@ -159,7 +165,8 @@ TEST(NetworkHttpClient, AServerThatHangsTimesOutAndCancellingEndsARequest)
     QTcpServer silent; // accepts and never answers
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     QList<QTcpSocket*> held;
-    QObject::connect(&silent, &QTcpServer::newConnection, [&] { held.append(silent.nextPendingConnection()); });
+    QObject::connect(&silent, &QTcpServer::newConnection,
+                     [&] { held.append(silent.nextPendingConnection()); });
     const QUrl url(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
     bool stallAfterHead = false;
     QObject::connect(&silent, &QTcpServer::newConnection, [&] {
@@ -196,13 +203,15 @@ TEST(NetworkHttpClient, AServerThatHangsTimesOutAndCancellingEndsARequest)
 TEST(NetworkHttpClient, RefusesAddressesItCannotSendTo)
 {
     NetworkHttpClient client(quickSession());
-    for (const char* address : {"relative/path", "file:///etc/hostname", "data:text/html,<title>x</title>", "qrc:/x",
-                                "ftp://127.0.0.1/", "http:///no-host"})
-        EXPECT_EQ(std::get<HttpFailure>(send(client, get(QUrl(QString::fromLatin1(address))))), HttpFailure::other)
+    for (const char* address : {"relative/path", "file:///etc/hostname", "data:text/html,<title>x</title>",
+                                "qrc:/x", "ftp://127.0.0.1/", "http:///no-host"})
+        EXPECT_EQ(std::get<HttpFailure>(send(client, get(QUrl(QString::fromLatin1(address))))),
+                  HttpFailure::other)
             << address;
     const TaskHandle cancelled = TaskHandle::create();
     cancelled.cancel();
-    EXPECT_EQ(std::get<HttpFailure>(send(client, get(QUrl("http://127.0.0.1:9/")), cancelled)), HttpFailure::cancelled);
+    EXPECT_EQ(std::get<HttpFailure>(send(client, get(QUrl("http://127.0.0.1:9/")), cancelled)),
+              HttpFailure::cancelled);
 }
 
 TEST(NetworkHttpClient, ErrorsMapToTheFailuresTheServicesTellApart)
@@ -210,7 +219,8 @@ TEST(NetworkHttpClient, ErrorsMapToTheFailuresTheServicesTellApart)
     EXPECT_EQ(NetworkHttpClient::failureFor(QNetworkReply::HostNotFoundError), HttpFailure::nameResolution);
     EXPECT_EQ(NetworkHttpClient::failureFor(QNetworkReply::TimeoutError), HttpFailure::timeout);
     EXPECT_EQ(NetworkHttpClient::failureFor(QNetworkReply::SslHandshakeFailedError), HttpFailure::tls);
-    EXPECT_EQ(NetworkHttpClient::failureFor(QNetworkReply::TemporaryNetworkFailureError), HttpFailure::offline);
+    EXPECT_EQ(NetworkHttpClient::failureFor(QNetworkReply::TemporaryNetworkFailureError),
+              HttpFailure::offline);
     EXPECT_EQ(NetworkHttpClient::failureFor(QNetworkReply::ConnectionRefusedError), HttpFailure::other);
     EXPECT_EQ(NetworkHttpClient::failureFor(QNetworkReply::InsecureRedirectError), HttpFailure::other);
 }
@@ -220,7 +230,8 @@ TEST(NetworkHttpClient, RefusesRedirectsToOtherSchemes)
     LocalServer server;
     NetworkHttpClient client(quickSession());
     for (const char* path : {"/to-file", "/to-data"}) {
-        EXPECT_EQ(std::get<HttpFailure>(send(client, get(server.url(QString::fromLatin1(path))))), HttpFailure::other)
+        EXPECT_EQ(std::get<HttpFailure>(send(client, get(server.url(QString::fromLatin1(path))))),
+                  HttpFailure::other)
             << path;
         HttpRequest head = get(server.url(QString::fromLatin1(path)));
         head.stopAfterHead = true;
@@ -243,7 +254,9 @@ TEST(HttpClient, FollowsRedirectsOnlyToWebAddressesAndNeverDownToHttp)
         {"http://a.example/", "http:///no-host", false},
     };
     for (const RedirectCase& c : cases)
-        EXPECT_EQ(HttpClient::mayFollowRedirect(QUrl(QString::fromLatin1(c.from)), QUrl(QString::fromLatin1(c.to))), c.follows)
+        EXPECT_EQ(
+            HttpClient::mayFollowRedirect(QUrl(QString::fromLatin1(c.from)), QUrl(QString::fromLatin1(c.to))),
+            c.follows)
             << c.from << " -> " << c.to;
 }
 

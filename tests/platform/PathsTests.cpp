@@ -10,7 +10,7 @@ namespace {
 
 // Sets environment variables for one scope and puts back what was there.
 class Environment {
-  public:
+public:
     void set(const char* name, const QByteArray& value)
     {
         m_saved.append({name, qgetenv(name)});
@@ -29,7 +29,7 @@ class Environment {
         }
     }
 
-  private:
+private:
     QList<std::pair<const char*, QByteArray>> m_saved;
 };
 

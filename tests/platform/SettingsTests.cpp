@@ -13,7 +13,8 @@
 TEST(Settings, ValuesKeepTheirTypeInTheFile)
 {
     TempFolder folder;
-    const QString path = folder.file(QStringLiteral("Tidewell/settings.json")); // the folder is made on writing
+    const QString path =
+        folder.file(QStringLiteral("Tidewell/settings.json")); // the folder is made on writing
     {
         Settings settings(path);
         EXPECT_TRUE(settings.setString("sortOrder", "name"));
@@ -65,7 +66,8 @@ TEST(Settings, AnUnreadableFileThatCannotBeMovedIsNeverWrittenOver)
     EXPECT_TRUE(QFileInfo(folder.file("settings.json")).isDir());
     EXPECT_EQ(folder.entries(), QStringList{QStringLiteral("settings.json")});
 
-    EXPECT_FALSE(Settings(folder.file("missing.json")).startedFromDefaults()) << "a missing file is a first start";
+    EXPECT_FALSE(Settings(folder.file("missing.json")).startedFromDefaults())
+        << "a missing file is a first start";
 }
 
 TEST(Settings, TheDefaultFileIsInTheConfigurationFolder)

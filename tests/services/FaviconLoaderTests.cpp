@@ -64,8 +64,8 @@ struct IconFixture {
     }
 };
 
-const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                          | QFileDevice::WriteUser;
+const QFileDevice::Permissions ownerOnly =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
 
 } // namespace
 
@@ -181,7 +181,8 @@ TEST(FaviconLoader, DownloadsMustLookLikeImages)
     const QList<Case> cases = {
         {"image", imageAnswer(16), true},
         {"html answer", answer(FakeIconImages::image(16, 16), "text/html; charset=utf-8"), false},
-        {"HTML in capitals passes the case-sensitive test", answer(FakeIconImages::image(16, 16), "TEXT/HTML"), true},
+        {"HTML in capitals passes the case-sensitive test",
+         answer(FakeIconImages::image(16, 16), "TEXT/HTML"), true},
         {"exactly 100 bytes", answer(FakeIconImages::image(16, 16, 100)), false},
         {"101 bytes", answer(FakeIconImages::image(16, 16, 101)), true},
         {"status 203", answer(FakeIconImages::image(16, 16), "image/png", 203), false},
@@ -209,9 +210,10 @@ TEST(FaviconLoader, DeclaredIconsComeBestFirstAndOnlyFiveCandidatesAreTried)
         <link rel="icon" data-href="/first.png" href="/second.png?a=1&amp;b=2">
         <link rel="stylesheet" href="/style.css">)");
     const QList<QUrl> links = FaviconLoader::iconLinks(html, QUrl("https://example.com/dir/"));
-    EXPECT_EQ(links, (QList<QUrl>{QUrl("https://cdn.example.com/touch.png"), QUrl("https://example.com/vector"),
-                                  QUrl("https://example.com/plain.png"), QUrl("https://example.com/any.ico"),
-                                  QUrl("https://example.com/first.png"), QUrl("https://example.com/sixteen.png")}));
+    EXPECT_EQ(links,
+              (QList<QUrl>{QUrl("https://cdn.example.com/touch.png"), QUrl("https://example.com/vector"),
+                           QUrl("https://example.com/plain.png"), QUrl("https://example.com/any.ico"),
+                           QUrl("https://example.com/first.png"), QUrl("https://example.com/sixteen.png")}));
 
     IconFixture f; // all of them answer 404
     f.site["https://example.com/"] = page(html.toUtf8());

@@ -36,16 +36,19 @@ QByteArray headerOf(const HttpRequest& request, const QByteArray& name)
 
 TEST(Feedback, TheBodyIsCompactSortedAndTrimmed)
 {
-    const Report report{Kind::bug, QStringLiteral("  Hello \"world\" / \u00E9t\u00E9\n "), QStringLiteral(" me@example.org \n")};
+    const Report report{Kind::bug, QStringLiteral("  Hello \"world\" / \u00E9t\u00E9\n "),
+                        QStringLiteral(" me@example.org \n")};
     EXPECT_EQ(Feedback::body(report, macMeta, "DEVICE-1"),
               QByteArray(R"({"app":"tidewell","device":"DEVICE-1","email":"me@example.org","kind":"bug",)"
-                         R"("message":"Hello \"world\" / )") + QStringLiteral("\u00E9t\u00E9").toUtf8()
-                  + R"(","meta":"Tidewell 1.2 (34), macOS 26.0.1","page":"mac-app"})");
+                         R"("message":"Hello \"world\" / )") +
+                  QStringLiteral("\u00E9t\u00E9").toUtf8() +
+                  R"(","meta":"Tidewell 1.2 (34), macOS 26.0.1","page":"mac-app"})");
 
     const Report noAddress{Kind::praise, QStringLiteral("Nice"), QStringLiteral("   ")};
     EXPECT_TRUE(noAddress.canSend());
-    EXPECT_EQ(Feedback::body(noAddress, macMeta, "D"),
-              R"({"app":"tidewell","device":"D","kind":"praise","message":"Nice","meta":"Tidewell 1.2 (34), macOS 26.0.1","page":"mac-app"})");
+    EXPECT_EQ(
+        Feedback::body(noAddress, macMeta, "D"),
+        R"({"app":"tidewell","device":"D","kind":"praise","message":"Nice","meta":"Tidewell 1.2 (34), macOS 26.0.1","page":"mac-app"})");
 }
 
 TEST(Feedback, LongMessagesAreCutToFourThousandCharactersButMailedWhole)
@@ -60,16 +63,19 @@ TEST(Feedback, LongMessagesAreCutToFourThousandCharactersButMailedWhole)
     const std::optional<QUrl> mail = Feedback::mailURL(report, macMeta, "help@example.org");
     ASSERT_TRUE(mail.has_value());
     const QUrlQuery query(*mail);
-    EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded), character.repeated(5000) + "\n\n--\n" + macMeta);
+    EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded),
+              character.repeated(5000) + "\n\n--\n" + macMeta);
 }
 
 TEST(Feedback, WhatCanBeSent)
 {
     EXPECT_FALSE((Report{Kind::bug, QStringLiteral(" \n\t "), QString()}.canSend()));
     const QList<std::pair<QString, bool>> addresses = {
-        {"a@b.co", true},        {"first.last+tag@mail.example.org", true}, {"a@b", false},
-        {"a@b.c", false},        {"a@b.12", false},                         {"a b@c.org", false},
-        {"a@@b.org", false},     {"@b.org", false},                         {"  a@b.org  ", true},
+        {"a@b.co", true},      {"first.last+tag@mail.example.org", true},
+        {"a@b", false},        {"a@b.c", false},
+        {"a@b.12", false},     {"a b@c.org", false},
+        {"a@@b.org", false},   {"@b.org", false},
+        {"  a@b.org  ", true},
     };
     for (const auto& [address, valid] : addresses)
         EXPECT_EQ((Report{Kind::bug, "text", address}.canSend()), valid) << address.toStdString();
@@ -98,7 +104,8 @@ TEST(Feedback, Answers)
     const QList<Case> cases = {
         {201, R"({"ok": true, "id": 42})", qint64(42)},
         {200, R"({"ok": true, "id": 7, "extra": [1]})", qint64(7)},
-        {200, R"({"ok": false, "error": "too many reports today"})", SendError::rejected("too many reports today")},
+        {200, R"({"ok": false, "error": "too many reports today"})",
+         SendError::rejected("too many reports today")},
         {200, R"({"ok": true})", SendError::rejected("no answer")},
         {200, R"({"ok": false})", SendError::rejected("no answer")},
         {200, R"({"ok": "yes", "id": 1})", SendError::rejected("no answer")},
@@ -112,15 +119,18 @@ TEST(Feedback, Answers)
         {0, "", SendError::server(0)},
     };
     for (const Case& c : cases)
-        EXPECT_TRUE(Feedback::parse(c.status, c.body) == c.expected) << c.status << " " << c.body.toStdString();
+        EXPECT_TRUE(Feedback::parse(c.status, c.body) == c.expected)
+            << c.status << " " << c.body.toStdString();
 }
 
 TEST(Feedback, ErrorTexts)
 {
     EXPECT_EQ(SendError::rejected("too many reports today").description(),
               "You've sent a lot today. Please try again tomorrow, or email us.");
-    EXPECT_EQ(SendError::rejected("no answer").description(), "It wasn't saved (no answer). Please email it to us instead.");
-    EXPECT_EQ(SendError::server(503).description(), "Our server had a problem (503). Please try again, or email us.");
+    EXPECT_EQ(SendError::rejected("no answer").description(),
+              "It wasn't saved (no answer). Please email it to us instead.");
+    EXPECT_EQ(SendError::server(503).description(),
+              "Our server had a problem (503). Please try again, or email us.");
     EXPECT_EQ(SendError::offline().description(),
               "Couldn't reach our server. Check your connection, or send it by email instead.");
     EXPECT_EQ(SendError::notSetUp().description(),
@@ -129,7 +139,8 @@ TEST(Feedback, ErrorTexts)
 
 TEST(Feedback, TheMailLinkGoesToSupportWithoutTheSendersAddress)
 {
-    const Report report{Kind::bug, QStringLiteral(" It broke & stayed broken? 100%\n"), QStringLiteral("me@example.org")};
+    const Report report{Kind::bug, QStringLiteral(" It broke & stayed broken? 100%\n"),
+                        QStringLiteral("me@example.org")};
     const std::optional<QUrl> mail = Feedback::mailURL(report, macMeta, "help@example.org");
     ASSERT_TRUE(mail.has_value());
     EXPECT_EQ(mail->scheme(), "mailto");
@@ -137,7 +148,8 @@ TEST(Feedback, TheMailLinkGoesToSupportWithoutTheSendersAddress)
     const QUrlQuery query(*mail);
     EXPECT_EQ(query.queryItems(QUrl::FullyDecoded).size(), 2);
     EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded), "Tidewell feedback: Problem");
-    EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded), "It broke & stayed broken? 100%\n\n--\n" + macMeta);
+    EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded),
+              "It broke & stayed broken? 100%\n\n--\n" + macMeta);
     EXPECT_FALSE(mail->toString().contains("me@example.org"));
     EXPECT_FALSE(Feedback::mailURL(report, macMeta, QString()).has_value());
 }
@@ -152,9 +164,9 @@ TEST(Feedback, KindsMetaAndDevice)
     EXPECT_EQ(Feedback::meta("1.2", "34", "macOS", "26.0.1"), macMeta);
     EXPECT_EQ(Feedback::meta("", "", "Linux", "6.1.0"), "Tidewell ? (?), Linux 6.1.0");
     // The running program names its own version and build, never "?".
-    EXPECT_TRUE(Feedback::meta().startsWith(QStringLiteral("Tidewell %1 (%2), Linux ")
-                                                .arg(QString::fromLatin1(AppVersion::version),
-                                                     QString::fromLatin1(AppVersion::build))));
+    EXPECT_TRUE(Feedback::meta().startsWith(
+        QStringLiteral("Tidewell %1 (%2), Linux ")
+            .arg(QString::fromLatin1(AppVersion::version), QString::fromLatin1(AppVersion::build))));
 
     auto settings = Settings::inMemory();
     const QString first = Feedback::deviceID(*settings);

@@ -98,7 +98,8 @@ TEST(LinkChecker, VerdictFollowsTheHeadAnswerAndTheRangedGet)
             const HttpRequest& get = f.http->calls()[1].request;
             EXPECT_EQ(get.method, "GET");
             EXPECT_TRUE(get.stopAfterHead);
-            EXPECT_TRUE(get.headers.contains(std::pair<QByteArray, QByteArray>("Range", "bytes=0-1023"))) << c.name;
+            EXPECT_TRUE(get.headers.contains(std::pair<QByteArray, QByteArray>("Range", "bytes=0-1023")))
+                << c.name;
         }
     }
 }
@@ -139,7 +140,7 @@ TEST(LinkChecker, PrivateHostsAreNeverRequested)
 TEST(LinkChecker, RegistrableDomain)
 {
     const QList<std::pair<QString, QString>> cases = {
-        {"a.b.c.com", "c.com"}, {"x.y.com.au", "y.com.au"}, {"x.y.de", "y.de"}, {"a..b.com", "b.com"},
+        {"a.b.c.com", "c.com"}, {"x.y.com.au", "y.com.au"}, {"x.y.de", "y.de"},     {"a..b.com", "b.com"},
         {"b.com", "b.com"},     {"a.b.co.uk", "b.co.uk"},   {"a.b.io.uk", "io.uk"}, {"com", "com"},
     };
     for (const auto& [host, domain] : cases)
@@ -257,16 +258,18 @@ TEST(LinkChecker, NamesThatStopResolvingPartwayLeaveTheRestUnchecked)
 
 TEST(LinkChecker, HostsAreInterleavedInOrderOfFirstAppearance)
 {
-    auto target = [](const QString& address) { return LinkChecker::Target{QUuid::createUuid(), url(address)}; };
+    auto target = [](const QString& address) {
+        return LinkChecker::Target{QUuid::createUuid(), url(address)};
+    };
     const QList<LinkChecker::Target> targets = {
-        target("https://a.com/1"), target("https://www.a.com/2"), target("https://a.com/3"), target("https://b.com/1"),
-        target("https://c.com/1"), target("https://c.com/2"),
+        target("https://a.com/1"), target("https://www.a.com/2"), target("https://a.com/3"),
+        target("https://b.com/1"), target("https://c.com/1"),     target("https://c.com/2"),
     };
     QStringList order;
     for (const LinkChecker::Target& t : LinkChecker::interleaved(targets))
         order.append(t.url.absoluteString());
-    EXPECT_EQ(order, (QStringList{"https://a.com/1", "https://b.com/1", "https://c.com/1", "https://www.a.com/2",
-                                  "https://c.com/2", "https://a.com/3"}));
+    EXPECT_EQ(order, (QStringList{"https://a.com/1", "https://b.com/1", "https://c.com/1",
+                                  "https://www.a.com/2", "https://c.com/2", "https://a.com/3"}));
 }
 
 TEST(LinkChecker, AtMostEightInFlightAndTheNextStartsAfterTheCallback)
@@ -339,8 +342,9 @@ TEST(LinkChecker, SessionSendsABrowsersHeadersAndKeepsTheTimeOuts)
                 return value;
         return QByteArray();
     };
-    EXPECT_EQ(header("User-Agent"), "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, "
-                                    "like Gecko) Version/26.0 Safari/605.1.15");
+    EXPECT_EQ(header("User-Agent"),
+              "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, "
+              "like Gecko) Version/26.0 Safari/605.1.15");
     EXPECT_EQ(header("Accept"), "text/html,application/xhtml+xml,*/*;q=0.8");
 }
 

@@ -20,7 +20,8 @@ TEST(PageTitle, ParsesTheFirstTitleElement)
         {"<title lang=\"en\">With attributes</title>", "With attributes"},
         {"<title>\n  Split\t\tover \n  lines\n</title>", "Split over lines"},
         {"<title>a\u00A0\u2003b</title>", "a b"},
-        {"<title>&amp;lt; &lt;b&gt; &quot;q&quot; &#39;s&#x27; &AMP; &#169;</title>", "&lt; <b> \"q\" 's' &AMP; &#169;"},
+        {"<title>&amp;lt; &lt;b&gt; &quot;q&quot; &#39;s&#x27; &AMP; &#169;</title>",
+         "&lt; <b> \"q\" 's' &AMP; &#169;"},
         {"<title>&nbsp;</title>", " "},
         {"<title><b>bold</b></title>", "<b>bold</b>"},
         {"<title>first</title><title>second</title>", "first"},
@@ -56,7 +57,10 @@ class PageFetch : public ::testing::Test {
 protected:
     LocalHttpServer server;
 
-    std::optional<QString> fetch(const QString& path) { return QCoro::waitFor(PageTitle::fetch(server.url(path))); }
+    std::optional<QString> fetch(const QString& path)
+    {
+        return QCoro::waitFor(PageTitle::fetch(server.url(path)));
+    }
 };
 
 TEST_F(PageFetch, TakesTitlesFromPagesOfEveryKindAndStatus)
@@ -65,7 +69,8 @@ TEST_F(PageFetch, TakesTitlesFromPagesOfEveryKindAndStatus)
     server.routes["/split"] = {"200 OK", {}, "<title>\n   One\n   Two\n</title>"};
     server.routes["/latin1"] = {"200 OK", {}, "<title>Caf\xe9 cr\xe8me</title>"};
     server.routes["/missing"] = {"404 Not Found", {}, "<title>Not Found</title>"};
-    server.routes["/late"] = {"200 OK", {}, QByteArray(250'000, ' ') + "<title>Too late</title>" + QByteArray(50'000, ' ')};
+    server.routes["/late"] = {
+        "200 OK", {}, QByteArray(250'000, ' ') + "<title>Too late</title>" + QByteArray(50'000, ' ')};
 
     EXPECT_EQ(fetch("/caps"), "Big Letters");
     EXPECT_EQ(fetch("/split"), "One Two");
@@ -87,14 +92,17 @@ TEST_F(PageFetch, RefusesOtherSchemesAndRedirectsToThem)
 {
     server.routes["/page"] = {"200 OK", {}, "<title>Page</title>"};
     server.routes["/to-page"] = {"302 Found", {{"Location", server.url("/page").toEncoded()}}, ""};
-    server.routes["/to-file"] = {"302 Found", {{"Location", "file:///etc/hostname"}}, "<title>Redirect</title>"};
+    server.routes["/to-file"] = {
+        "302 Found", {{"Location", "file:///etc/hostname"}}, "<title>Redirect</title>"};
     server.routes["/to-data"] = {"301 Moved", {{"Location", "data:text/html,<title>Data</title>"}}, ""};
 
     EXPECT_EQ(fetch("/to-page"), "Page");
     EXPECT_EQ(fetch("/to-file"), std::nullopt);
     EXPECT_EQ(fetch("/to-data"), std::nullopt);
-    for (const char* address : {"file:///etc/hostname", "data:text/html,<title>x</title>", "qrc:/x", "ftp://127.0.0.1/"})
-        EXPECT_EQ(QCoro::waitFor(PageTitle::fetch(QUrl(QString::fromLatin1(address)))), std::nullopt) << address;
+    for (const char* address :
+         {"file:///etc/hostname", "data:text/html,<title>x</title>", "qrc:/x", "ftp://127.0.0.1/"})
+        EXPECT_EQ(QCoro::waitFor(PageTitle::fetch(QUrl(QString::fromLatin1(address)))), std::nullopt)
+            << address;
 }
 
 TEST_F(PageFetch, AServerThatGoesQuietEndsInNothingAfterTheTimeOut)
@@ -103,7 +111,8 @@ TEST_F(PageFetch, AServerThatGoesQuietEndsInNothingAfterTheTimeOut)
     HttpSession quick = PageTitle::session();
     quick.idleTimeout = 300ms; // the fetch waits 8 s; the rule is the same
     const auto fetchQuickly = [&](const QString& path) {
-        return QCoro::waitFor(PageTitle::fetchWith(std::make_shared<NetworkHttpClient>(quick), server.url(path)));
+        return QCoro::waitFor(
+            PageTitle::fetchWith(std::make_shared<NetworkHttpClient>(quick), server.url(path)));
     };
 
     LocalHttpServer::Reply silent;

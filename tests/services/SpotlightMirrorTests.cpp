@@ -104,10 +104,12 @@ TEST(SpotlightMirror, AnUnchangedLibraryIsIndexedOnce)
     EXPECT_TRUE(f.index->operations()[0].isDeletion);
     EXPECT_EQ(f.index->operations()[0].domains, QStringList{SpotlightMirror::domain});
     EXPECT_EQ(f.index->operations()[1].items.size(), 2);
-    EXPECT_EQ(f.index->operations()[1].items[0].contentDescription, QStringLiteral("example.com \u00B7 Reading"));
+    EXPECT_EQ(f.index->operations()[1].items[0].contentDescription,
+              QStringLiteral("example.com \u00B7 Reading"));
     EXPECT_EQ(f.stored(), SpotlightMirror::fingerprint(f.bookmarks, f.categories));
 
-    f.bookmarks[0].tags = QStringList{"edited"}; // tags, favourites and link checks are not in the fingerprint
+    f.bookmarks[0].tags =
+        QStringList{"edited"}; // tags, favourites and link checks are not in the fingerprint
     f.bookmarks[1].isFavorite = true;
     f.refresh();
     EXPECT_EQ(f.index->indexings(), 1);

@@ -13,7 +13,7 @@ TEST(Updates, WithoutAFrameworkNothingCanBeChecked)
     updates.setAutomaticChecks(true);
     EXPECT_FALSE(updates.automaticChecks());
     EXPECT_FALSE(updates.lastCheck().has_value());
-    updates.checkNow(); // nothing happens
+    updates.checkNow();                           // nothing happens
     EXPECT_FALSE(Updates::shared().hasUpdater()); // Linux has no update framework
     EXPECT_EQ(Updates::checkCommandTitle, QStringLiteral("Check for Updates\u2026"));
 }

@@ -32,11 +32,12 @@ struct LinksFixture : ImportFixture {
     std::shared_ptr<MemoryPasteboard> clipboard;
 
     explicit LinksFixture(const QList<Bookmark>& library = {})
-        : ImportFixture(library, false, [](ImportFixture& f) {
-            f.pasteboard = std::make_shared<MemoryPasteboard>();
-            f.pageTitle = pages.function();
-        })
-        , clipboard(std::static_pointer_cast<MemoryPasteboard>(pasteboard))
+        : ImportFixture(library, false,
+                        [](ImportFixture& f) {
+                            f.pasteboard = std::make_shared<MemoryPasteboard>();
+                            f.pageTitle = pages.function();
+                        }),
+          clipboard(std::static_pointer_cast<MemoryPasteboard>(pasteboard))
     {
     }
 
@@ -96,7 +97,8 @@ TEST(AddLinks, KnownOrDeletedLinksAreNotFetched)
     const URL legacy = *URL::fromString("https://legacy.example/?dclid=x");
     ASSERT_NE(legacy.dedupKey(), legacy.legacyDedupKey());
     f.store->setDeletedKeys({"https://deleted.example", legacy.legacyDedupKey()});
-    f.paste("http://present.example/?utm_source=mail and https://www.deleted.example/ and " + legacy.absoluteString());
+    f.paste("http://present.example/?utm_source=mail and https://www.deleted.example/ and " +
+            legacy.absoluteString());
     ASSERT_TRUE(f.toastSays("Already in your library"));
     EXPECT_EQ(f.store->toast()->symbol, "checkmark.circle");
     EXPECT_TRUE(LinksFixture::pages.fetched->isEmpty());
@@ -147,9 +149,12 @@ TEST(AddLinks, AtMostFiftyLinksAreAddedPerPaste)
 
 TEST(AddLinks, LinksThatDifferOnlyByTrackingAreFetchedBothAndAddedOnce)
 {
-    LinksFixture::pages = {{{"https://one.example/p", "One"}, {"https://one.example/p?utm_campaign=x", "One"}}};
+    LinksFixture::pages = {
+        {{"https://one.example/p", "One"}, {"https://one.example/p?utm_campaign=x", "One"}}};
     LinksFixture f;
-    EXPECT_EQ(QCoro::waitFor(f.store->addLinks(urls({"https://one.example/p", "https://one.example/p?utm_campaign=x"}))), 1);
+    EXPECT_EQ(QCoro::waitFor(
+                  f.store->addLinks(urls({"https://one.example/p", "https://one.example/p?utm_campaign=x"}))),
+              1);
     EXPECT_EQ(LinksFixture::pages.fetched->size(), 2);
     EXPECT_EQ(f.toastMessage(), "Added One");
     EXPECT_EQ(f.undo.undoActionName(), "Add Links");
@@ -178,15 +183,19 @@ TEST(Drops, FilesAndLinksAreTakenInTurn)
 {
     LinksFixture::pages = {{{"https://dropped.example/", "Dropped"}}};
     LinksFixture f({makeBookmark("https://present.example/", "Present")});
-    const QString file = f.home.write("Export.HTM", FakeHome::bookmarkHTML({{"Present", "https://present.example/"},
-                                                                           {"New", "https://new.example/"}}));
-    EXPECT_FALSE(f.store->handleDrop({QUrl::fromLocalFile(f.home.write("notes.txt", "x")), QUrl("ftp://a.example/"),
-                                      QUrl("mailto:a@b.example"), QUrl("file:///tmp/x.pdf")}));
+    const QString file = f.home.write(
+        "Export.HTM",
+        FakeHome::bookmarkHTML({{"Present", "https://present.example/"}, {"New", "https://new.example/"}}));
+    EXPECT_FALSE(
+        f.store->handleDrop({QUrl::fromLocalFile(f.home.write("notes.txt", "x")), QUrl("ftp://a.example/"),
+                             QUrl("mailto:a@b.example"), QUrl("file:///tmp/x.pdf")}));
 
-    EXPECT_TRUE(f.store->handleDrop({QUrl::fromLocalFile(file), QUrl("https://dropped.example/"), QUrl("http://second.example")}));
+    EXPECT_TRUE(f.store->handleDrop(
+        {QUrl::fromLocalFile(file), QUrl("https://dropped.example/"), QUrl("http://second.example")}));
     ASSERT_TRUE(runUntil([&] { return f.runs->organized == 1; }));
-    EXPECT_EQ(addresses(f.store->bookmarks()), (QStringList{"https://present.example/", "https://new.example/",
-                                                            "https://dropped.example/", "http://second.example"}));
+    EXPECT_EQ(addresses(f.store->bookmarks()),
+              (QStringList{"https://present.example/", "https://new.example/", "https://dropped.example/",
+                           "http://second.example"}));
     EXPECT_EQ(f.toastMessage(), "Added 2 bookmarks"); // it replaced the import's toast
     EXPECT_EQ(f.store->bookmarks()[0].sources, BrowserKindSet{BrowserKind::file});
     EXPECT_EQ(f.undo.undoCount(), 2);
@@ -207,14 +216,16 @@ TEST(Drops, NothingBeforeTheLibraryIsLoaded)
 TEST(ImportHTML, ToastsTheFileNameAndCountAlwaysPlural)
 {
     ImportFixture f({makeBookmark("https://present.example/")});
-    const QString same = f.home.write("same.html", FakeHome::bookmarkHTML({{"P", "https://present.example/"}}));
+    const QString same =
+        f.home.write("same.html", FakeHome::bookmarkHTML({{"P", "https://present.example/"}}));
     EXPECT_EQ(QCoro::waitFor(f.store->importHTML(same)), 0);
     EXPECT_EQ(f.toastMessage(), "Imported 0 bookmarks from same.html");
     EXPECT_EQ(f.store->toast()->symbol, "doc.badge.plus");
     EXPECT_EQ(f.store->bookmarks()[0].sources, BrowserKindSet{BrowserKind::file});
     EXPECT_TRUE(f.store->syncedSources().isEmpty()); // files are never followed
 
-    const QString latin = f.home.write("caf\u00e9.html", "<DL><DT><A HREF=\"https://new.example/\">Caf\xe9</A></DL>");
+    const QString latin =
+        f.home.write("caf\u00e9.html", "<DL><DT><A HREF=\"https://new.example/\">Caf\xe9</A></DL>");
     EXPECT_EQ(QCoro::waitFor(f.store->importHTML(latin)), 1);
     EXPECT_EQ(f.toastMessage(), QString::fromUtf8("Imported 1 bookmarks from caf\u00e9.html"));
     EXPECT_EQ(f.store->bookmarks()[1].title, QString::fromUtf8("Caf\u00e9"));

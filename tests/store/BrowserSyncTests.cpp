@@ -11,15 +11,18 @@ const QDateTime recorded(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC);
 // A library of one bookmark that has imported a Chrome and a Safari store, both recorded at
 // `recorded`, and knows them as detected sources.
 struct SyncFixture : ImportFixture {
-    QString chrome = home.write("chrome/Bookmarks", FakeHome::chromiumBookmarks({{"Kept", "https://kept.example/"}}));
-    QString safari = home.write("Bookmarks.plist", FakeHome::safariBookmarks({{"Kept", "https://kept.example/"}}));
+    QString chrome =
+        home.write("chrome/Bookmarks", FakeHome::chromiumBookmarks({{"Kept", "https://kept.example/"}}));
+    QString safari =
+        home.write("Bookmarks.plist", FakeHome::safariBookmarks({{"Kept", "https://kept.example/"}}));
 
     SyncFixture() : ImportFixture({makeBookmark("https://kept.example/", "Kept")})
     {
         touch(chrome, recorded);
         touch(safari, recorded);
         store->setSyncedSources({{chrome, recorded}, {safari, recorded}});
-        store->setDetectedSources({makeSource(BrowserKind::chrome, chrome), makeSource(BrowserKind::safari, safari)});
+        store->setDetectedSources(
+            {makeSource(BrowserKind::chrome, chrome), makeSource(BrowserKind::safari, safari)});
     }
 
     void changeChrome(const FakeHome::Links& links, qint64 msecsAfter = 5000)
@@ -37,7 +40,8 @@ TEST(BrowserSync, AChangedStoreBringsItsNewBookmarksWithOneToast)
 {
     SyncFixture f;
     f.store->setCategories({makeCategory("News")});
-    f.changeChrome({{"Kept", "https://kept.example/"}, {"A", "https://a.example/"}, {"B", "https://b.example/"}});
+    f.changeChrome(
+        {{"Kept", "https://kept.example/"}, {"A", "https://a.example/"}, {"B", "https://b.example/"}});
     f.home.write("Bookmarks.plist", FakeHome::safariBookmarks({{"Kept", "https://kept.example/"}}));
     ImportFixture::touch(f.safari, recorded.addSecs(60));
 
@@ -94,7 +98,8 @@ TEST(BrowserSync, AFailedReadKeepsTheOldDateSoTheNextCheckReadsAgain)
     f.home.write("chrome/Bookmarks", "{ truncated");
     ImportFixture::touch(f.chrome, recorded.addSecs(5));
     // A changed file that discovery does not know is not read and keeps its date too.
-    const QString unknown = f.home.write("unknown/Bookmarks", FakeHome::chromiumBookmarks({{"U", "https://u.example/"}}));
+    const QString unknown =
+        f.home.write("unknown/Bookmarks", FakeHome::chromiumBookmarks({{"U", "https://u.example/"}}));
     QMap<QString, QDateTime> synced = f.store->syncedSources();
     synced.insert(unknown, recorded);
     f.store->setSyncedSources(synced);
@@ -154,7 +159,8 @@ TEST(BrowserSync, TheCheckWaitsForItsGates)
 TEST(BrowserSync, TheLoopStartsWithTheLoadAndChecksEverySixtySeconds)
 {
     ImportFixture f({makeBookmark("https://kept.example/")}, true, [](ImportFixture& fixture) {
-        fixture.home.write(".config/google-chrome/Default/Bookmarks", FakeHome::chromiumBookmarks({{"A", "https://a.example/"}}));
+        fixture.home.write(".config/google-chrome/Default/Bookmarks",
+                           FakeHome::chromiumBookmarks({{"A", "https://a.example/"}}));
     });
     ASSERT_TRUE(f.store);
     ASSERT_EQ(f.store->detectedSources().size(), 1);
@@ -180,7 +186,8 @@ TEST(BrowserSync, TheSignedInAccountsBookmarksAreImportedAndFollowed)
 {
     const QString account = ".config/google-chrome/Default/AccountBookmarks";
     ImportFixture f({}, true, [&](ImportFixture& fixture) {
-        fixture.home.write(".config/google-chrome/Default/Bookmarks", FakeHome::chromiumBookmarks({{"L", "https://local.example/"}}));
+        fixture.home.write(".config/google-chrome/Default/Bookmarks",
+                           FakeHome::chromiumBookmarks({{"L", "https://local.example/"}}));
         fixture.home.write(account, FakeHome::chromiumBookmarks({{"A", "https://a.example/"}}));
     });
     ASSERT_TRUE(f.store);
@@ -194,7 +201,8 @@ TEST(BrowserSync, TheSignedInAccountsBookmarksAreImportedAndFollowed)
     ASSERT_EQ(addresses(f.store->bookmarks()), (QStringList{"https://a.example/"}));
     ASSERT_EQ(f.store->syncedSources().value(accountSource.fileURL), recorded);
 
-    f.home.write(account, FakeHome::chromiumBookmarks({{"A", "https://a.example/"}, {"B", "https://b.example/"}}));
+    f.home.write(account,
+                 FakeHome::chromiumBookmarks({{"A", "https://a.example/"}, {"B", "https://b.example/"}}));
     ImportFixture::touch(accountSource.fileURL, recorded.addSecs(30));
     QCoro::waitFor(f.store->checkForBrowserChanges());
     EXPECT_EQ(addresses(f.store->bookmarks()), (QStringList{"https://a.example/", "https://b.example/"}));
@@ -237,11 +245,13 @@ TEST(BringBack, ForgetsDeletionsAndReadsTheImportedReadableStores)
     SyncFixture f;
     f.store->setCategories({makeCategory("News")});
     f.changeChrome({{"Kept", "https://kept.example/"}, {"Back", "https://back.example/"}});
-    const QString never = f.home.write("never/Bookmarks", FakeHome::chromiumBookmarks({{"N", "https://never.example/"}}));
+    const QString never =
+        f.home.write("never/Bookmarks", FakeHome::chromiumBookmarks({{"N", "https://never.example/"}}));
     QList<DetectedSource> detected = f.store->detectedSources();
     detected.append(makeSource(BrowserKind::edge, never));
-    DetectedSource locked = makeSource(BrowserKind::brave, f.home.write("locked/Bookmarks",
-                                                                        FakeHome::chromiumBookmarks({{"L", "https://locked.example/"}})));
+    DetectedSource locked = makeSource(
+        BrowserKind::brave,
+        f.home.write("locked/Bookmarks", FakeHome::chromiumBookmarks({{"L", "https://locked.example/"}})));
     locked.needsPermission = true;
     detected.append(locked);
     f.store->setDetectedSources(detected);
@@ -252,7 +262,8 @@ TEST(BringBack, ForgetsDeletionsAndReadsTheImportedReadableStores)
 
     QCoro::waitFor(f.store->bringBackDeleted());
     EXPECT_TRUE(f.store->deletedKeys().isEmpty());
-    EXPECT_EQ(addresses(f.store->bookmarks()), (QStringList{"https://kept.example/", "https://back.example/"}));
+    EXPECT_EQ(addresses(f.store->bookmarks()),
+              (QStringList{"https://kept.example/", "https://back.example/"}));
     EXPECT_EQ(f.toastMessage(), "1 bookmark brought back");
     EXPECT_EQ(f.runs->sorted, 1);
     EXPECT_FALSE(f.undo.canUndo());
@@ -297,7 +308,8 @@ TEST(StoreDiscovery, PublishesEachNewListAndClearsItsFlag)
     QObject::connect(f.store.get(), &LibraryStore::isDiscoveringChanged,
                      [&flags, &f] { flags.append(f.store->isDiscovering()); });
 
-    f.home.write(".config/vivaldi/Default/Bookmarks", FakeHome::chromiumBookmarks({{"V", "https://v.example/"}}));
+    f.home.write(".config/vivaldi/Default/Bookmarks",
+                 FakeHome::chromiumBookmarks({{"V", "https://v.example/"}}));
     QCoro::Task<> first = f.store->discover();
     QCoro::waitFor(first);
     EXPECT_EQ(flags, (QList<bool>{true, false}));

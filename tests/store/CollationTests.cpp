@@ -16,12 +16,75 @@ namespace {
 // Texts where collations differ: letter case, accents written composed and decomposed (marks in
 // either order), numbers, punctuation, letters some locales sort apart, scripts beyond Latin.
 const QStringList trickyTexts{
-    "", " ", "  ", "a", "A", "b", "B", "z", "Z", "\u00e4", "\u00c4", "ae", "\u00e6", "\u00f6", "oe", "o",
-    "e", "\u00e9", "e\u0301", "E\u0301", "e\u0323\u0301", "e\u0301\u0323", "\u1eb9\u0301", "Item 2", "item 10",
-    "Item 02", "item 2", "Item 2b", "9", "10", "1.5", "1,5", "-1", "_x", "-x", "x-y", "x y", "xy", "x\ty",
-    "Stra\u00dfe", "strasse", "\u00df", "Z\u00fcrich", "zurich", "Zurich", "\u6771\u4eac", "\u4eac", "\u00c5ngstr\u00f6m",
-    "angstrom", "\U0001F600", "\U0001F600 smile", "\u216b", "\uff76", "\u00a0a", "caf\u00e9", "cafe", "Caf\u00e9",
-    "\u0430\u0431\u0432", "\u0391\u03b2", "ch", "cz", "h", "i", "\u0131", "\u0130", "ll", "lz", "\u00f1", "nz",
+    "",
+    " ",
+    "  ",
+    "a",
+    "A",
+    "b",
+    "B",
+    "z",
+    "Z",
+    "\u00e4",
+    "\u00c4",
+    "ae",
+    "\u00e6",
+    "\u00f6",
+    "oe",
+    "o",
+    "e",
+    "\u00e9",
+    "e\u0301",
+    "E\u0301",
+    "e\u0323\u0301",
+    "e\u0301\u0323",
+    "\u1eb9\u0301",
+    "Item 2",
+    "item 10",
+    "Item 02",
+    "item 2",
+    "Item 2b",
+    "9",
+    "10",
+    "1.5",
+    "1,5",
+    "-1",
+    "_x",
+    "-x",
+    "x-y",
+    "x y",
+    "xy",
+    "x\ty",
+    "Stra\u00dfe",
+    "strasse",
+    "\u00df",
+    "Z\u00fcrich",
+    "zurich",
+    "Zurich",
+    "\u6771\u4eac",
+    "\u4eac",
+    "\u00c5ngstr\u00f6m",
+    "angstrom",
+    "\U0001F600",
+    "\U0001F600 smile",
+    "\u216b",
+    "\uff76",
+    "\u00a0a",
+    "caf\u00e9",
+    "cafe",
+    "Caf\u00e9",
+    "\u0430\u0431\u0432",
+    "\u0391\u03b2",
+    "ch",
+    "cz",
+    "h",
+    "i",
+    "\u0131",
+    "\u0130",
+    "ll",
+    "lz",
+    "\u00f1",
+    "nz",
 };
 
 // The order QCollator gives (numeric, letter case ignored), as the sign of each comparison. Under
@@ -31,7 +94,8 @@ void expectQCollatorOrder(const QStringList& texts)
     QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    const std::vector<quint32> ranks = NameCollation::ranks(std::vector<QString>(texts.cbegin(), texts.cend()));
+    const std::vector<quint32> ranks =
+        NameCollation::ranks(std::vector<QString>(texts.cbegin(), texts.cend()));
     for (qsizetype i = 0; i < texts.size(); ++i)
         for (qsizetype j = 0; j < texts.size(); ++j) {
             const int expected = collator.sortKey(texts[i]).compare(collator.sortKey(texts[j]));
@@ -81,11 +145,12 @@ TEST(Collation, TheCLocaleIgnoresLetterCase)
 {
     // The locale of LANG=C.UTF-8, which the test suite itself runs under.
     const DefaultLocale chosen(QLocale::c());
-    const std::vector<QString> texts{"zebra", "AWS Documentation", "item 10", "Adafruit", "Item 2", "aws documentation",
-                                     "\u00c9cole", "Ecole"};
+    const std::vector<QString> texts{"zebra",  "AWS Documentation", "item 10",    "Adafruit",
+                                     "Item 2", "aws documentation", "\u00c9cole", "Ecole"};
     const std::vector<quint32> ranks = NameCollation::ranks(texts);
     const auto rankOf = [&](const char* text) {
-        return ranks[size_t(std::find(texts.cbegin(), texts.cend(), QString::fromUtf8(text)) - texts.cbegin())];
+        return ranks[size_t(std::find(texts.cbegin(), texts.cend(), QString::fromUtf8(text)) -
+                            texts.cbegin())];
     };
     EXPECT_LT(rankOf("Adafruit"), rankOf("AWS Documentation"));
     EXPECT_EQ(rankOf("AWS Documentation"), rankOf("aws documentation"));

@@ -12,7 +12,8 @@ struct SixFixture : EditingFixture {
         if (!store)
             return;
         for (int i = 0; i < 6; ++i)
-            six.append(makeBookmark(QStringLiteral("https://site%1.example/").arg(i), QStringLiteral("p%1").arg(i)));
+            six.append(
+                makeBookmark(QStringLiteral("https://site%1.example/").arg(i), QStringLiteral("p%1").arg(i)));
         store->setBookmarks(six);
     }
 };
@@ -101,7 +102,8 @@ TEST(StoreEditing, TheDeleteToastAddsNoSecondCopyOfAnAddressThatIsBack)
     ASSERT_STORE(f);
     f.store->deleteBookmarks({f.six[1].id, f.six[4].id});
     // The address came back meanwhile under a new id (a bring-back, an import), written differently.
-    Bookmark again = makeBookmark(QStringLiteral("http://www.site1.example/?utm_source=x"), QStringLiteral("again"));
+    Bookmark again =
+        makeBookmark(QStringLiteral("http://www.site1.example/?utm_source=x"), QStringLiteral("again"));
     f.store->setBookmarks({f.six[0], again, f.six[2], f.six[3], f.six[5]});
     f.store->runToastAction();
     EXPECT_EQ(f.store->bookmarks(), (QList{f.six[0], again, f.six[2], f.six[3], f.six[4], f.six[5]}));
@@ -169,7 +171,8 @@ TEST(StoreEditing, DeletingKeepsTheCanonicalKeyOfTheAddress)
     const Bookmark tracked = makeBookmark("http://www.example.net/page?utm_source=mail&id=4#top");
     f.store->setBookmarks({tracked});
     f.store->deleteBookmarks({tracked.id});
-    EXPECT_EQ(f.store->deletedKeys(), QSet<QString>{URL::fromString("https://example.net/page?id=4")->dedupKey()});
+    EXPECT_EQ(f.store->deletedKeys(),
+              QSet<QString>{URL::fromString("https://example.net/page?id=4")->dedupKey()});
 }
 
 TEST(StoreEditing, DeletingLeavesSelectionAndFocusAlone)
@@ -280,10 +283,12 @@ TEST(StoreEditing, NoSuggestionForSeveralSitesOrASharedPlatform)
         QStringList others;
     };
     const QList<Case> cases = {
-        {"two sites", {"https://one.example/a", "https://two.example/a"},
+        {"two sites",
+         {"https://one.example/a", "https://two.example/a"},
          {"https://one.example/b", "https://two.example/b"}},
         {"a shared platform", {"https://www.youtube.com/watch?v=1"}, {"https://youtube.com/watch?v=2"}},
-        {"a sub-domain of a listed host counts as its own site", {"https://docs.github.com/a"},
+        {"a sub-domain of a listed host counts as its own site",
+         {"https://docs.github.com/a"},
          {"https://github.com/b"}},
     };
     for (const Case& c : cases) {

@@ -17,14 +17,20 @@ TEST(StoreEditingUndo, EveryOperationIsOneStepThatUndoesAndRedoes)
          [](F& f) { EXPECT_TRUE(f.at(0).isFavorite); }},
         {"Remove from Favorites", [](F& f) { f.store->toggleFavorite(f.b.id); },
          [](F& f) { EXPECT_FALSE(f.at(1).isFavorite); }},
-        {"Add to Favorites", [](F& f) { f.store->setFavorite({f.a.id, f.c.id}, true); },
+        {"Add to Favorites",
+         [](F& f) {
+             f.store->setFavorite({f.a.id, f.c.id}, true);
+         },
          [](F& f) {
              EXPECT_TRUE(f.at(0).isFavorite);
              EXPECT_TRUE(f.at(2).isFavorite);
          }},
         {"Remove from Favorites", [](F& f) { f.store->setFavorite({f.b.id}, false); },
          [](F& f) { EXPECT_FALSE(f.at(1).isFavorite); }},
-        {"Delete", [](F& f) { f.store->deleteBookmarks({f.b.id, f.d.id}); },
+        {"Delete",
+         [](F& f) {
+             f.store->deleteBookmarks({f.b.id, f.d.id});
+         },
          [](F& f) {
              EXPECT_EQ(f.ids(), (QList<QUuid>{f.a.id, f.c.id}));
              EXPECT_EQ(f.store->deletedKeys(), (QSet<QString>{f.b.url.dedupKey(), f.d.url.dedupKey()}));
@@ -117,10 +123,18 @@ TEST(StoreEditingUndo, OperationsThatChangeNothingLeaveNoStep)
         {"delete of unknown ids", [&](F& f) { f.store->deleteBookmarks({unknown}); }, false},
         {"setFavorite of unknown ids", [&](F& f) { f.store->setFavorite({unknown}, true); }, true},
         {"move of unknown ids", [&](F& f) { f.store->move({unknown}, f.reading.id); }, true},
-        {"tags that normalise to nothing", [](F& f) { f.store->addTags({"  ", "#"}, {f.a.id}); }, false},
+        {"tags that normalise to nothing",
+         [](F& f) {
+             f.store->addTags({"  ", "#"}, {f.a.id});
+         },
+         false},
         {"tags for no bookmark", [](F& f) { f.store->addTags({"x"}, {}); }, false},
         {"tags already carried", [](F& f) { f.store->addTags({"Work"}, {f.a.id}); }, true},
-        {"a tag nobody carries", [](F& f) { f.store->removeTag("travel", {f.a.id, f.b.id}); }, true},
+        {"a tag nobody carries",
+         [](F& f) {
+             f.store->removeTag("travel", {f.a.id, f.b.id});
+         },
+         true},
         {"rename onto itself", [](F& f) { f.store->renameTag("news", "#News"); }, false},
         {"rename to nothing", [](F& f) { f.store->renameTag("news", "  "); }, false},
         {"delete an unused tag", [](F& f) { f.store->deleteTag("travel"); }, false},

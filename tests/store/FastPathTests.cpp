@@ -169,7 +169,8 @@ TEST(FastPaths, AnUnchangedTrimmedQuerySearchesNothing)
              {query + u' ', u' ' + query, query + u'\t', QStringLiteral("  ") + query + u' ', query}) {
             store->setSearchText(same);
             EXPECT_TRUE(store->visibleBookmarks().isSamePick(first)) << same.toStdString();
-            EXPECT_TRUE(store->searchCache().lastSearch()->second.ranked.isSharedWith(found)) << same.toStdString();
+            EXPECT_TRUE(store->searchCache().lastSearch()->second.ranked.isSharedWith(found))
+                << same.toStdString();
         }
         store->setSearchText(QString());
     }

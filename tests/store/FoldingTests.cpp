@@ -32,7 +32,8 @@ Bookmark folded(const Bookmark& survivor, const Bookmark& duplicate)
 
 TEST(Folding, ListWithoutDuplicatesIsUnchanged)
 {
-    const QList<Bookmark> input{make("https://a.example"), make("https://b.example"), make("https://c.example")};
+    const QList<Bookmark> input{make("https://a.example"), make("https://b.example"),
+                                make("https://c.example")};
     auto [list, count] = LibraryStore::collapsed(input);
     EXPECT_EQ(list, input);
     EXPECT_EQ(count, 0);
@@ -99,7 +100,8 @@ TEST(Folding, FieldRules)
 
     s.tags = QStringList{QStringLiteral("a"), QStringLiteral("b")};
     d.tags = QStringList{QStringLiteral("b"), QStringLiteral("c")};
-    EXPECT_EQ(folded(s, d).tags, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(folded(s, d).tags,
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     s.tags.reset();
     d.tags = QStringList{QStringLiteral("x")};
     EXPECT_EQ(folded(s, d).tags, QStringList{QStringLiteral("x")});
@@ -141,15 +143,17 @@ TEST(Folding, OpenCountsSaturateInsteadOfOverflowing)
 TEST(Folding, HashedKeysFoldAsTheKeysThemselves)
 {
     std::mt19937 random(5);
-    const QStringList forms{QStringLiteral("https://%1.example/p%2"), QStringLiteral("http://www.%1.example/p%2/"),
-                            QStringLiteral("https://%1.EXAMPLE/p%2?utm_source=x"),
-                            QStringLiteral("https://%1.example/p%2?q=%2"), QStringLiteral("https://%1.example/P%2")};
+    const QStringList forms{
+        QStringLiteral("https://%1.example/p%2"), QStringLiteral("http://www.%1.example/p%2/"),
+        QStringLiteral("https://%1.EXAMPLE/p%2?utm_source=x"), QStringLiteral("https://%1.example/p%2?q=%2"),
+        QStringLiteral("https://%1.example/P%2")};
     const QList<QUuid> categories{QUuid::createUuid(), QUuid::createUuid()};
     QList<Bookmark> library;
     for (int i = 0; i < 3000; ++i) {
         const int site = static_cast<int>(random() % 40), page = static_cast<int>(random() % 30);
-        Bookmark b = make(forms[static_cast<qsizetype>(random() % forms.size())].arg(site).arg(page).toUtf8().constData(),
-                          random() % 3 ? "Title" : "");
+        Bookmark b = make(
+            forms[static_cast<qsizetype>(random() % forms.size())].arg(site).arg(page).toUtf8().constData(),
+            random() % 3 ? "Title" : "");
         b.openCount = static_cast<qint64>(random() % 5);
         b.isFavorite = random() % 7 == 0;
         b.isManuallyPlaced = random() % 5 == 0;

@@ -25,7 +25,8 @@ TEST(StoreMerge, SkipsDeletedKeysAndHonoursSyncBlocksOnlyFromSync)
     const QString blocked = URL::fromString("https://blocked.example/")->dedupKey();
     f.store->setSyncBlockedKeys({blocked});
 
-    const QList<RawBookmark> raw{makeRaw("http://www.gone.example"), makeRaw("https://legacy.example/?dclid=x"),
+    const QList<RawBookmark> raw{makeRaw("http://www.gone.example"),
+                                 makeRaw("https://legacy.example/?dclid=x"),
                                  makeRaw("https://blocked.example/")};
     EXPECT_EQ(f.store->merge(raw, true), 0);
     EXPECT_TRUE(f.store->bookmarks().isEmpty());
@@ -134,12 +135,16 @@ TEST(StoreImport, ReadsEachKindAndReportsTheSourcesThatFail)
     const FakeHome::Links one{{"One", "https://one.example/"}};
     const QList<DetectedSource> sources{
         makeSource(BrowserKind::safari, home.write("Bookmarks.plist", FakeHome::safariBookmarks(one))),
-        makeSource(BrowserKind::brave, home.write("Bookmarks", FakeHome::chromiumBookmarks({{"Two", "https://two.example/"}}))),
-        makeSource(BrowserKind::firefox, home.firefoxPlaces("places.sqlite", {{"Three", "https://three.example/"}})),
-        makeSource(BrowserKind::file, home.write("export.html", FakeHome::bookmarkHTML({{"Four", "https://four.example/"}}))),
+        makeSource(BrowserKind::brave,
+                   home.write("Bookmarks", FakeHome::chromiumBookmarks({{"Two", "https://two.example/"}}))),
+        makeSource(BrowserKind::firefox,
+                   home.firefoxPlaces("places.sqlite", {{"Three", "https://three.example/"}})),
+        makeSource(BrowserKind::file,
+                   home.write("export.html", FakeHome::bookmarkHTML({{"Four", "https://four.example/"}}))),
         makeSource(BrowserKind::chrome, home.file("missing/Bookmarks")),
         makeSource(BrowserKind::edge, home.write("broken", "{ not json")),
-        makeSource(BrowserKind::file, home.write("latin1.html", "<A HREF=\"https://x.example/\">Caf\xe9</A>")),
+        makeSource(BrowserKind::file,
+                   home.write("latin1.html", "<A HREF=\"https://x.example/\">Caf\xe9</A>")),
     };
     const LibraryStore::SourcesRead read = LibraryStore::readSourcesReporting(sources);
     QStringList titles;
@@ -149,7 +154,8 @@ TEST(StoreImport, ReadsEachKindAndReportsTheSourcesThatFail)
         kinds.append(raw.source);
     }
     EXPECT_EQ(titles, (QStringList{"One", "Two", "Three", "Four"}));
-    EXPECT_EQ(kinds, (QList<BrowserKind>{BrowserKind::safari, BrowserKind::brave, BrowserKind::firefox, BrowserKind::file}));
+    EXPECT_EQ(kinds, (QList<BrowserKind>{BrowserKind::safari, BrowserKind::brave, BrowserKind::firefox,
+                                         BrowserKind::file}));
     ASSERT_EQ(read.failures.size(), 3);
     EXPECT_EQ(read.failures[0].second.errorDescription(), "Couldn't find Chrome bookmarks.");
     EXPECT_EQ(read.failures[1].second.errorDescription(), "Couldn't read Edge bookmarks.");
@@ -162,17 +168,19 @@ TEST(StoreImport, APipeInAStoresPlaceIsAnUnreadableStoreNotAWait)
 {
     FakeHome home;
     const QList<DetectedSource> sources{
-        makeSource(BrowserKind::chrome, NamedPipe::make(home.file(".config/google-chrome/Default/Bookmarks"))),
+        makeSource(BrowserKind::chrome,
+                   NamedPipe::make(home.file(".config/google-chrome/Default/Bookmarks"))),
         makeSource(BrowserKind::safari, NamedPipe::make(home.file("Library/Safari/Bookmarks.plist"))),
-        makeSource(BrowserKind::firefox, NamedPipe::make(home.file(".mozilla/firefox/a.default/places.sqlite"))),
+        makeSource(BrowserKind::firefox,
+                   NamedPipe::make(home.file(".mozilla/firefox/a.default/places.sqlite"))),
         makeSource(BrowserKind::file, NamedPipe::make(home.file("export.html"))),
     };
     QStringList pipes;
     for (const DetectedSource& source : sources)
         pipes.append(source.fileURL);
     bool hung = false;
-    const LibraryStore::SourcesRead read =
-        NamedPipe::runWithoutHanging(pipes, [&] { return LibraryStore::readSourcesReporting(sources); }, &hung);
+    const LibraryStore::SourcesRead read = NamedPipe::runWithoutHanging(
+        pipes, [&] { return LibraryStore::readSourcesReporting(sources); }, &hung);
     EXPECT_FALSE(hung);
     EXPECT_TRUE(read.bookmarks.isEmpty());
     QStringList said;
@@ -185,8 +193,9 @@ TEST(StoreImport, APipeInAStoresPlaceIsAnUnreadableStoreNotAWait)
 TEST(StoreImport, ImportsAsOneUndoStepAndRecordsTheFileDates)
 {
     ImportFixture f({makeBookmark("https://one.example/", "Old")});
-    const QString chrome = f.home.write("Bookmarks", FakeHome::chromiumBookmarks(
-                                                         {{"One", "https://one.example/"}, {"Two", "https://two.example/"}}));
+    const QString chrome = f.home.write(
+        "Bookmarks",
+        FakeHome::chromiumBookmarks({{"One", "https://one.example/"}, {"Two", "https://two.example/"}}));
     const QList<DetectedSource> sources{makeSource(BrowserKind::chrome, chrome)};
 
     EXPECT_EQ(QCoro::waitFor(f.store->importSources(sources)), 1);
@@ -213,8 +222,9 @@ TEST(StoreImport, ImportsAsOneUndoStepAndRecordsTheFileDates)
 TEST(StoreImport, SourcesThatAllFailSayWhyAndAreNotRecorded)
 {
     ImportFixture f;
-    const QList<DetectedSource> sources{makeSource(BrowserKind::vivaldi, f.home.write("Bookmarks", "garbage")),
-                                        makeSource(BrowserKind::chrome, f.home.file("none/Bookmarks"))};
+    const QList<DetectedSource> sources{
+        makeSource(BrowserKind::vivaldi, f.home.write("Bookmarks", "garbage")),
+        makeSource(BrowserKind::chrome, f.home.file("none/Bookmarks"))};
     EXPECT_EQ(QCoro::waitFor(f.store->importSources(sources)), 0);
     EXPECT_EQ(f.toastMessage(), "Couldn't read Vivaldi bookmarks.");
     EXPECT_TRUE(f.store->syncedSources().isEmpty());
@@ -248,7 +258,8 @@ TEST(StoreImport, UndoOfAnAdditionBlocksTheKeysOfWhatItAdded)
     ImportFixture f({makeBookmark("https://one.example/", "Old")});
     QList<RawBookmark> raw;
     for (int i = 0; i < 300; ++i) {
-        raw.append(makeRaw(QStringLiteral("HTTP://WWW.Gen%1.example/Path/?utm_source=x&b=%2").arg(i % 250).arg(i % 7)));
+        raw.append(makeRaw(
+            QStringLiteral("HTTP://WWW.Gen%1.example/Path/?utm_source=x&b=%2").arg(i % 250).arg(i % 7)));
         raw.append(makeRaw(QStringLiteral("https://gen%1.example/path?b=%2&fbclid=1#top").arg(i).arg(i % 7)));
     }
     raw.append(makeRaw("https://one.example"));

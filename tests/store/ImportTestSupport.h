@@ -20,7 +20,8 @@ inline RawBookmark makeRaw(const QString& address, const QString& title = QStrin
     return raw;
 }
 
-inline DetectedSource makeSource(BrowserKind kind, const QString& path, const QString& browserName = QString())
+inline DetectedSource makeSource(BrowserKind kind, const QString& path,
+                                 const QString& browserName = QString())
 {
     DetectedSource source;
     source.kind = kind;
@@ -52,7 +53,8 @@ struct ImportFixture : StoreFixture {
         if (prepare)
             prepare(*this); // before the store is made
         if (discover)
-            browserSources = BrowserSources::standard(BrowserDiscovery::Locations::under(home.path()), FileTree::system());
+            browserSources =
+                BrowserSources::standard(BrowserDiscovery::Locations::under(home.path()), FileTree::system());
         if (!library.isEmpty()) {
             LibrarySnapshot snapshot;
             snapshot.bookmarks = library;

@@ -25,12 +25,13 @@ LibrarySnapshot fullSnapshot()
     LibrarySnapshot s;
     BookmarkCategory news{QUuid::createUuid(), QStringLiteral("News"), QStringLiteral("newspaper"), 3,
                           QStringLiteral("Daily reading")};
-    BookmarkCategory empty{QUuid::createUuid(), QStringLiteral("Café \"Ünïcode\""), QStringLiteral("cup.and.saucer"),
-                           11, QString()};
+    BookmarkCategory empty{QUuid::createUuid(), QStringLiteral("Café \"Ünïcode\""),
+                           QStringLiteral("cup.and.saucer"), 11, QString()};
     s.categories = {news, empty};
 
     Bookmark full;
-    full.title = QStringLiteral("Title with \"quotes\", \\ backslash, tab\t, newline\n, control \x01 and 東京");
+    full.title =
+        QStringLiteral("Title with \"quotes\", \\ backslash, tab\t, newline\n, control \x01 and 東京");
     full.url = url("https://www.example.com/a/b?q=1&utm_source=x#frag");
     full.sources = {BrowserKind::chrome, BrowserKind::firefox, BrowserKind::file};
     full.originalPath = {QStringLiteral("Bookmarks Bar"), QStringLiteral("Dev / Tools")};
@@ -55,8 +56,8 @@ LibrarySnapshot fullSnapshot()
     s.lastImported = at(2025, 2, 2);
     s.organizedBy = QStringLiteral("Built-in rules");
     s.deletedKeys = QStringList{QStringLiteral("https://gone.example")};
-    s.syncedSources = QMap<QString, QDateTime>{{QStringLiteral("/home/me/.config/chromium/Default/Bookmarks"),
-                                                at(2025, 2, 3)}};
+    s.syncedSources = QMap<QString, QDateTime>{
+        {QStringLiteral("/home/me/.config/chromium/Default/Bookmarks"), at(2025, 2, 3)}};
     Arrangement previous;
     previous.categories = {news};
     previous.placements = {{full.id, news.id}, {bare.id, news.id}};
@@ -92,22 +93,28 @@ QByteArray replaced(const char* from, const char* to)
 // present and absent), with fixed ids and dates, so that its document never changes.
 LibrarySnapshot variedSnapshot()
 {
-    auto id = [](int n) { return QUuid(static_cast<uint>(0x6f9619ff + n), 0x8b86, 0xd011, 0xb4, 0x2d, 0x00, 0xcf, 0x4f, 0xc9, 0x64, static_cast<uchar>(n)); };
+    auto id = [](int n) {
+        return QUuid(static_cast<uint>(0x6f9619ff + n), 0x8b86, 0xd011, 0xb4, 0x2d, 0x00, 0xcf, 0x4f, 0xc9,
+                     0x64, static_cast<uchar>(n));
+    };
     const QStringList texts{QStringLiteral("Plain title"),
                             QString(),
                             QStringLiteral("Quotes \" and \\ backslash / slash"),
                             QStringLiteral("Controls \x01\x02\x1f\t\n\r\b\f end"),
                             QStringLiteral("Caf\u00e9 \u6771\u4eac \U0001F600 Stra\u00dfe"),
-                            QStringLiteral("lone ") + QChar(0xDC00) + QStringLiteral(" low and high ") + QChar(0xD800),
-                            QString(40, QChar(0x01)),      // six bytes a unit
+                            QStringLiteral("lone ") + QChar(0xDC00) + QStringLiteral(" low and high ") +
+                                QChar(0xD800),
+                            QString(40, QChar(0x01)), // six bytes a unit
                             QString(100, QChar(u'x'))};
     LibrarySnapshot s;
     for (int c = 0; c < 3; ++c)
-        s.categories.append(BookmarkCategory{id(100 + c), texts[c % texts.size()], QStringLiteral("folder"), c - 1,
-                                             texts[(c + 3) % texts.size()]});
-    const QStringList addresses{QStringLiteral("https://example.com/"), QStringLiteral("http://example.org/a?b=c#d"),
+        s.categories.append(BookmarkCategory{id(100 + c), texts[c % texts.size()], QStringLiteral("folder"),
+                                             c - 1, texts[(c + 3) % texts.size()]});
+    const QStringList addresses{QStringLiteral("https://example.com/"),
+                                QStringLiteral("http://example.org/a?b=c#d"),
                                 QStringLiteral("https://www.example.net/%E6%9D%B1?utm_source=x")};
-    const QList<BrowserKindSet> sources{{}, {BrowserKind::chrome}, {BrowserKind::safari, BrowserKind::firefox, BrowserKind::file}};
+    const QList<BrowserKindSet> sources{
+        {}, {BrowserKind::chrome}, {BrowserKind::safari, BrowserKind::firefox, BrowserKind::file}};
     for (int i = 0; i < 24; ++i) {
         Bookmark b;
         b.id = id(i);
@@ -128,10 +135,12 @@ LibrarySnapshot variedSnapshot()
             b.lastOpened = QDateTime::fromMSecsSinceEpoch(1700000000999 + i * 86400000LL, Qt::UTC);
         b.openCount = i == 5 ? std::numeric_limits<qint64>::min() : i * 1000003LL;
         if (i % 6 == 2)
-            b.linkCheck = LinkCheck{at(2025, 1, 2), i % 12 == 2,
-                                    i % 12 == 2 ? std::optional<QString>(texts[i % texts.size()]) : std::nullopt};
+            b.linkCheck =
+                LinkCheck{at(2025, 1, 2), i % 12 == 2,
+                          i % 12 == 2 ? std::optional<QString>(texts[i % texts.size()]) : std::nullopt};
         if (i == 7)
-            b.linkCheck = LinkCheck{QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC), false, std::nullopt}; // clamped
+            b.linkCheck =
+                LinkCheck{QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC), false, std::nullopt}; // clamped
         if (i % 4 == 2)
             b.tags = QStringList{QStringLiteral("read-later"), texts[i % texts.size()]};
         if (i == 10)
@@ -235,8 +244,10 @@ TEST(LibraryFile, TextsLongerOnceEscapedThanTheWriterExpectedAreWrittenWhole)
 TEST(LibraryFile, FolderPathsAndTagsThatRepeatReadBackAsWritten)
 {
     // The reader shares texts and lists that repeat; each bookmark still reads back its own.
-    const QString a = QStringLiteral("Bookmarks Bar"), b = QStringLiteral("Dev"), c = QStringLiteral("K\u00fcche");
-    const QList<QStringList> paths{{a, b}, {a, b}, {a}, {a, b, c}, {}, {a, b}, {b, a}, {a, b, c, c}, {a, a}, {c}};
+    const QString a = QStringLiteral("Bookmarks Bar"), b = QStringLiteral("Dev"),
+                  c = QStringLiteral("K\u00fcche");
+    const QList<QStringList> paths{{a, b}, {a, b}, {a},          {a, b, c}, {},
+                                   {a, b}, {b, a}, {a, b, c, c}, {a, a},    {c}};
     LibrarySnapshot s;
     for (int i = 0; i < 40; ++i) {
         Bookmark bookmark;
@@ -255,7 +266,8 @@ TEST(LibraryFile, FolderPathsAndTagsThatRepeatReadBackAsWritten)
     const QByteArray second = R"("originalPath":["Bookmarks Bar","Dev"])";
     const qsizetype first = repeated.indexOf(second);
     ASSERT_GE(first, 0);
-    repeated.replace(repeated.indexOf(second, first + 1), second.size(), R"("originalPath":["Bookmarks Bar",7])");
+    repeated.replace(repeated.indexOf(second, first + 1), second.size(),
+                     R"("originalPath":["Bookmarks Bar",7])");
     EXPECT_FALSE(LibraryFile::decode(repeated));
 }
 
@@ -268,7 +280,8 @@ TEST(LibraryFile, ManyDistinctPathsAndTagListsReadBackAsWritten)
         const int n = i % distinct;
         Bookmark bookmark;
         bookmark.url = url("https://example.com");
-        bookmark.originalPath = {QStringLiteral("Bar"), QStringLiteral("f%1").arg(n / 10), QStringLiteral("g%1").arg(n)};
+        bookmark.originalPath = {QStringLiteral("Bar"), QStringLiteral("f%1").arg(n / 10),
+                                 QStringLiteral("g%1").arg(n)};
         bookmark.tags = QStringList{QStringLiteral("t%1").arg(n % 7), QStringLiteral("u%1").arg(n)};
         if (n % 5 == 0)
             bookmark.tags->removeLast(); // a list that starts as another one
@@ -317,9 +330,9 @@ TEST(LibraryFile, WriterLeavesOutAbsentFieldsAndWritesUpperCaseIds)
     s.bookmarks = {b};
     const QByteArray bytes = LibraryFile::encode(s);
     EXPECT_TRUE(bytes.contains("\"6F9619FF-8B86-D011-B42D-00CF4FC964FF\""));
-    for (const char* absent : {"dateAdded", "categoryID", "lastOpened", "linkCheck", "tags", "lastOrganized",
-                               "organizedBy", "deletedKeys", "syncedSources", "previousArrangement",
-                               "syncBlockedKeys", "lastImported"})
+    for (const char* absent :
+         {"dateAdded", "categoryID", "lastOpened", "linkCheck", "tags", "lastOrganized", "organizedBy",
+          "deletedKeys", "syncedSources", "previousArrangement", "syncBlockedKeys", "lastImported"})
         EXPECT_FALSE(bytes.contains(absent)) << absent;
     ASSERT_TRUE(LibraryFile::decode(bytes));
 }
@@ -377,16 +390,17 @@ TEST(LibraryFile, ReaderToleratesWhatTheFormatAllows)
     ASSERT_TRUE(repeated);
     EXPECT_EQ(repeated->bookmarks[0].sources.size(), 1);
 
-    const auto future = LibraryFile::decode(replaced(R"({"version":1,)", R"({"version":5,"future":{"x":[1]},)"));
+    const auto future =
+        LibraryFile::decode(replaced(R"({"version":1,)", R"({"version":5,"future":{"x":[1]},)"));
     ASSERT_TRUE(future);
     EXPECT_EQ(future->version, 5);
     const auto exponent = LibraryFile::decode(replaced(R"("openCount":2)", R"("openCount":1e3)"));
     ASSERT_TRUE(exponent);
     EXPECT_EQ(exponent->bookmarks[0].openCount, 1000);
-    const auto noPlacements = LibraryFile::decode(
-        replaced(R"("placements":["6F9619FF-8B86-D011-B42D-00CF4FC964FF",
+    const auto noPlacements =
+        LibraryFile::decode(replaced(R"("placements":["6F9619FF-8B86-D011-B42D-00CF4FC964FF",
 "7F9619FF-8B86-D011-B42D-00CF4FC964FF"])",
-                 R"("placements":[])"));
+                                     R"("placements":[])"));
     ASSERT_TRUE(noPlacements);
     EXPECT_TRUE(noPlacements->previousArrangement->placements.isEmpty());
 
@@ -406,7 +420,8 @@ TEST(LibraryFile, OneBadValueAnywhereMakesTheWholeDocumentUnreadable)
                             QByteArray(5000, '[') + QByteArray(5000, ']') + '}';
     const Case cases[] = {
         {"unknown source kind", replaced(R"(["chrome","safari"])", R"(["chrome","netscape"])")},
-        {"odd placements", replaced(R"("placements":[)", R"("placements":["6F9619FF-8B86-D011-B42D-00CF4FC964FF",)")},
+        {"odd placements",
+         replaced(R"("placements":[)", R"("placements":["6F9619FF-8B86-D011-B42D-00CF4FC964FF",)")},
         {"fractional date", replaced("2024-01-02T03:04:05Z", "2024-01-02T03:04:05.500Z")},
         {"date without zone", replaced("2024-01-02T03:04:05Z", "2024-01-02T03:04:05")},
         {"date with offset", replaced("2024-01-02T03:04:05Z", "2024-01-02T03:04:05+01:00")},
@@ -460,13 +475,15 @@ TEST(LibraryFile, IdentifiersReadInEitherCaseAndNothingElse)
     // Every place of the text, with a character that does not belong there.
     for (qsizetype i = 0; i < id.size(); ++i) {
         const bool hyphen = id[i] == u'-';
-        for (const QChar wrong : hyphen ? QList<QChar>{u'0', u'a', u'_'} : QList<QChar>{u'g', u'G', u'-', u' ', u'/', u':', u'@', u'`'}) {
+        for (const QChar wrong : hyphen ? QList<QChar>{u'0', u'a', u'_'}
+                                        : QList<QChar>{u'g', u'G', u'-', u' ', u'/', u':', u'@', u'`'}) {
             QString broken = id;
             broken[i] = wrong;
             EXPECT_FALSE(LibraryFile::decode(document(broken))) << broken.toStdString();
         }
     }
-    for (const QString& broken : {id.left(35), id + u'0', QStringLiteral("{%1}").arg(id), QString(id).remove(u'-') + QStringLiteral("0000")})
+    for (const QString& broken : {id.left(35), id + u'0', QStringLiteral("{%1}").arg(id),
+                                  QString(id).remove(u'-') + QStringLiteral("0000")})
         EXPECT_FALSE(LibraryFile::decode(document(broken))) << broken.toStdString();
 }
 
@@ -481,7 +498,8 @@ TEST(LibraryFile, AStringBeyondOneMegabyteMakesTheDocumentUnreadable)
         {"tag", replaced(R"("tags":["a"])", R"("tags":["@"])")},
         {"category name", replaced(R"("name":"N")", R"("name":"@")")},
         {"deleted key", replaced(R"({"version":1,)", R"({"version":1,"deletedKeys":["@"],)")},
-        {"synced source", replaced(R"({"version":1,)", R"({"version":1,"syncedSources":{"@":"2024-01-02T03:04:05Z"},)")},
+        {"synced source",
+         replaced(R"({"version":1,)", R"({"version":1,"syncedSources":{"@":"2024-01-02T03:04:05Z"},)")},
     };
     const qsizetype limit = LibraryFile::longestString;
     for (const Case& c : cases) {
@@ -668,12 +686,20 @@ TEST(LibraryFile, ScannedBookmarkCountAgreesWithTheParse)
         }
     }
     EXPECT_EQ(LibraryFile::scannedBookmarkCount(LibraryFile::encode(snapshot)), 40);
-    EXPECT_EQ(LibraryFile::scannedBookmarkCount(R"({"x":"bookmarks","y":{"bookmarks":[1]},"bookmarks":[1,2,3]})"), 3);
+    EXPECT_EQ(
+        LibraryFile::scannedBookmarkCount(R"({"x":"bookmarks","y":{"bookmarks":[1]},"bookmarks":[1,2,3]})"),
+        3);
     EXPECT_EQ(LibraryFile::scannedBookmarkCount(R"({"bookm\u0061rks":[1,2]})"), std::nullopt);
 
     // Broken ones: the scan may count or not, but never reads past the end.
-    const QByteArray broken[] = {"", "{", R"({"bookmarks":[1,2)", R"({"bookmarks":["1,2]})", "{\"bookmarks\":[\"\\",
-                                 R"({"bookmarks")", R"({"bookmarks":)", R"(}{"bookmarks":[1]})"};
+    const QByteArray broken[] = {"",
+                                 "{",
+                                 R"({"bookmarks":[1,2)",
+                                 R"({"bookmarks":["1,2]})",
+                                 "{\"bookmarks\":[\"\\",
+                                 R"({"bookmarks")",
+                                 R"({"bookmarks":)",
+                                 R"(}{"bookmarks":[1]})"};
     for (const QByteArray& document : broken)
         EXPECT_FALSE(LibraryFile::scannedBookmarkCount(document)) << document.toStdString();
 }
@@ -739,7 +765,8 @@ TEST(LibraryFile, AKeyWrittenTwiceCountsByItsLastValueForTheReaderAndTheCounts)
 TEST(LibraryFile, ScanTellsEscapedQuotesByTheRunOfBackslashesBeforeThem)
 {
     // Texts ending in escaped backslashes, holding escaped quotes after backslashes, and brackets.
-    const QByteArray document = R"({"title":"\\","bookmarks":["a\\\"],[b\\",["c\\\\\\\"d\\"],{"e\\":"]\""},"\\\\"],"x":1})";
+    const QByteArray document =
+        R"({"title":"\\","bookmarks":["a\\\"],[b\\",["c\\\\\\\"d\\"],{"e\\":"]\""},"\\\\"],"x":1})";
     ASSERT_EQ(LibraryFile::bookmarkCount(document), 4);
     EXPECT_EQ(LibraryFile::scannedBookmarkCount(document), 4);
     EXPECT_FALSE(LibraryFile::scannedBookmarkCount(R"({"bookmarks":["a\\\"]})")); // the text never closes

@@ -64,7 +64,8 @@ TEST(LibraryInsights, YearsSitesCategoriesAndTheOldest)
     EXPECT_EQ(insights.total, 5);
     EXPECT_EQ(insights.sites, 3);
     EXPECT_EQ(insights.firstYear, 2019);
-    EXPECT_EQ(insights.perYear, (QList<LibraryInsights::YearCount>{{2019, 2}, {2020, 0}, {2021, 1}, {2022, 1}}));
+    EXPECT_EQ(insights.perYear,
+              (QList<LibraryInsights::YearCount>{{2019, 2}, {2020, 0}, {2021, 1}, {2022, 1}}));
     EXPECT_EQ(insights.topSites, (QList<LibraryInsights::SiteCount>{{"a.example", 2}, {"b.example", 2}}));
     EXPECT_EQ(insights.categories,
               (QList<LibraryInsights::CategoryCount>{{big, 2}, {first, 1}, {second, 1}}));
@@ -122,7 +123,8 @@ TEST(LibraryInsights, RediscoverPicksOldWorkingLinksForTheWholeDay)
     for (const Bookmark& b : picks)
         titles.append(b.title);
     titles.sort();
-    EXPECT_EQ(titles, QStringList({"https://example.com/a-second-older", "https://example.com/checked-fine"}));
+    EXPECT_EQ(titles,
+              QStringList({"https://example.com/a-second-older", "https://example.com/checked-fine"}));
 
     // The same all day, in the same shuffled order, while no bookmark crosses the cutoff; only one
     // when one is asked for.
@@ -139,10 +141,12 @@ TEST(LibraryInsights, RediscoverPicksOldWorkingLinksForTheWholeDay)
     for (const Bookmark& b : library)
         if (b.dateAdded && *b.dateAdded < cutoff && !(b.linkCheck && b.linkCheck->broken))
             candidates.append(b);
-    SeededGenerator(static_cast<std::uint64_t>(LibraryInsights::dayInEra(QDate(2025, 6, 10)))).shuffle(candidates);
+    SeededGenerator(static_cast<std::uint64_t>(LibraryInsights::dayInEra(QDate(2025, 6, 10))))
+        .shuffle(candidates);
     EXPECT_EQ(early, candidates.mid(0, 3));
     EXPECT_EQ(LibraryInsights::dayInEra(QDate(1, 1, 1)), 1);
-    EXPECT_EQ(LibraryInsights::dayInEra(QDate(2025, 6, 11)), LibraryInsights::dayInEra(QDate(2025, 6, 10)) + 1);
+    EXPECT_EQ(LibraryInsights::dayInEra(QDate(2025, 6, 11)),
+              LibraryInsights::dayInEra(QDate(2025, 6, 10)) + 1);
 }
 
 // Eleven or more categories are all counted, largest first, equal counts in category order; the

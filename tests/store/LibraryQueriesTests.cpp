@@ -185,7 +185,8 @@ TEST(LibraryQueries, CachesFollowTheLibraryVersionAndTheCategories)
     const SearchRanker::Records* records = &store->searchRecords();
 
     // Renaming the category changes the result without a new library version.
-    store->updateCategories([](QList<BookmarkCategory>& categories) { categories[0].name = QStringLiteral("Job"); });
+    store->updateCategories(
+        [](QList<BookmarkCategory>& categories) { categories[0].name = QStringLiteral("Job"); });
     EXPECT_EQ(titles(store->visibleBookmarks()), QStringList({"Gamma", "Beta"}));
     EXPECT_EQ(store->libraryVersion(), version);
     EXPECT_EQ(&store->searchRecords(), records); // the records were not rebuilt
@@ -202,11 +203,13 @@ TEST(LibraryQueries, CachesFollowTheLibraryVersionAndTheCategories)
     // Records of bookmarks whose texts did not change are taken over, not rebuilt.
     store->updateBookmarks([](QList<Bookmark>& bookmarks) { bookmarks[1].openCount = 9; });
     EXPECT_EQ(store->searchRecords().reused(), 4);
-    EXPECT_EQ(SearchRanker::RecordsTesting::find(store->searchRecords(), store->bookmarks()[2].id)->title(), QStringLiteral("work notes"));
+    EXPECT_EQ(SearchRanker::RecordsTesting::find(store->searchRecords(), store->bookmarks()[2].id)->title(),
+              QStringLiteral("work notes"));
 
     // A list handed out never changes afterwards.
     const VisibleList before = store->visibleBookmarks();
-    store->updateBookmarks([](QList<Bookmark>& bookmarks) { bookmarks[0].title = QStringLiteral("Work again"); });
+    store->updateBookmarks(
+        [](QList<Bookmark>& bookmarks) { bookmarks[0].title = QStringLiteral("Work again"); });
     EXPECT_EQ(titles(before), QStringList({"Work notes", "Beta"}));
 }
 
@@ -239,8 +242,10 @@ TEST(LibraryQueries, CountsTagsAndSources)
 {
     StoreFixture fixture;
     auto store = fixture.makeStore(true);
-    QHash<SidebarItem, qsizetype> empty{{SidebarItem::all(), 0},      {SidebarItem::favorites(), 0},
-                                        {SidebarItem::recent(), 0},   {SidebarItem::unsorted(), 0},
+    QHash<SidebarItem, qsizetype> empty{{SidebarItem::all(), 0},
+                                        {SidebarItem::favorites(), 0},
+                                        {SidebarItem::recent(), 0},
+                                        {SidebarItem::unsorted(), 0},
                                         {SidebarItem::broken(), 0}};
     EXPECT_EQ(store->allCounts(), empty);
     EXPECT_TRUE(store->allTags().isEmpty());
@@ -273,7 +278,10 @@ TEST(LibraryQueries, CountsTagsAndSources)
               QList<BrowserKind>({BrowserKind::safari, BrowserKind::chrome, BrowserKind::firefox}));
     EXPECT_EQ(store->duplicateCountFolded(), 2);
 
-    store->updateBookmarks([](QList<Bookmark>& bookmarks) { bookmarks[1].tags.reset(); bookmarks[0].tags.reset(); });
+    store->updateBookmarks([](QList<Bookmark>& bookmarks) {
+        bookmarks[1].tags.reset();
+        bookmarks[0].tags.reset();
+    });
     EXPECT_EQ(store->allTags(), QStringList({"Zoo", "work", "zoo", "\u00e9t\u00e9"}));
 }
 
@@ -286,7 +294,9 @@ TEST(LibraryQueries, TheRecentSetHoldsTheNewestAndTheRecentlyOpened)
         library.append(b);
     }
     const QTimeZone utc = QTimeZone::utc();
-    auto recentTitles = [&](qsizetype newest) { return titles(LibraryStore::recent(library, newest, now, utc)); };
+    auto recentTitles = [&](qsizetype newest) {
+        return titles(LibraryStore::recent(library, newest, now, utc));
+    };
 
     QStringList fifty;
     for (int i = 0; i < 50; ++i)
@@ -352,12 +362,14 @@ TEST(LibraryQueries, TiesAtTheLastPlaceGoToTheFirstInLibraryOrder)
 {
     QList<Bookmark> library;
     for (const char* title : {"tied-1", "newer", "tied-2", "tied-3"}) {
-        Bookmark b = makeBookmark(QStringLiteral("https://example.com/") + QLatin1String(title), QLatin1String(title));
+        Bookmark b =
+            makeBookmark(QStringLiteral("https://example.com/") + QLatin1String(title), QLatin1String(title));
         b.dateAdded = daysAgo(40);
         library.append(b);
     }
     library[1].dateAdded = daysAgo(39);
-    EXPECT_EQ(titles(LibraryStore::recent(library, 2, now, QTimeZone::utc())), QStringList({"newer", "tied-1"}));
+    EXPECT_EQ(titles(LibraryStore::recent(library, 2, now, QTimeZone::utc())),
+              QStringList({"newer", "tied-1"}));
     EXPECT_EQ(LibraryStore::recentCount(library, 2, now, QTimeZone::utc()), 2);
     EXPECT_EQ(titles(LibraryStore::recent(library, 3, now, QTimeZone::utc())),
               QStringList({"newer", "tied-1", "tied-2"}));
@@ -388,9 +400,7 @@ TEST(LibraryQueries, SearchRecordsAreMadeAheadAfterTheLoadAndServeLaterVersions)
     auto store = fixture.loadedStore();
     ASSERT_TRUE(store);
     // Made off the main thread right after the load, and kept without a search asking.
-    ASSERT_TRUE(runUntil([&] {
-        return store->searchCache().recordsVersion() == store->libraryVersion();
-    }));
+    ASSERT_TRUE(runUntil([&] { return store->searchCache().recordsVersion() == store->libraryVersion(); }));
     const SearchRanker::Records* made = &store->searchRecords();
     EXPECT_EQ(made->size(), 4);
     EXPECT_EQ(made->reused(), 0);
@@ -405,7 +415,8 @@ TEST(LibraryQueries, SearchRecordsAreMadeAheadAfterTheLoadAndServeLaterVersions)
     // Made for a version the library has left: the next version takes over what still holds.
     store->forgetQueryCache(SearchCache::Part::records);
     store->prepareSearchRecords();
-    store->updateBookmarks([](QList<Bookmark>& bookmarks) { bookmarks[3].title = QStringLiteral("Work plan"); });
+    store->updateBookmarks(
+        [](QList<Bookmark>& bookmarks) { bookmarks[3].title = QStringLiteral("Work plan"); });
     ASSERT_TRUE(runUntil([&] { return store->searchCache().recordsVersion().has_value(); }));
     EXPECT_EQ(store->searchRecords().reused(), 3);
     EXPECT_EQ(titles(store->visibleBookmarks()), QStringList({"Gamma", "Beta", "Work plan"}));

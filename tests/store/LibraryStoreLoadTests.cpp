@@ -21,7 +21,8 @@ LibrarySnapshot libraryOf(QList<Bookmark> bookmarks, QList<BookmarkCategory> cat
 // Gives each category a symbol from a table of names, skipping symbols in use.
 class TablePicker final : public SymbolPicker {
 public:
-    QString validated(const QString&, const QString& name, const QString&, const QSet<QString>& avoiding) const override
+    QString validated(const QString&, const QString& name, const QString&,
+                      const QSet<QString>& avoiding) const override
     {
         static const QHash<QString, QStringList> table = {
             {QStringLiteral("Recipes"), {QStringLiteral("fork.knife"), QStringLiteral("cup.and.saucer")}},
@@ -107,7 +108,8 @@ TEST(LibraryStoreLoad, TheCataloguePicksASymbolFromTheNameAndLeavesANamelessFitA
 {
     {
         StoreFixture fixture;
-        fixture.writeLibrary(libraryOf({makeBookmark("https://a.example/")}, {makeCategory("Recipes", "folder")}));
+        fixture.writeLibrary(
+            libraryOf({makeBookmark("https://a.example/")}, {makeCategory("Recipes", "folder")}));
         auto store = fixture.loadedStore();
         ASSERT_TRUE(store);
         EXPECT_EQ(store->categories()[0].symbol, "fork.knife");
@@ -115,7 +117,8 @@ TEST(LibraryStoreLoad, TheCataloguePicksASymbolFromTheNameAndLeavesANamelessFitA
     }
     {
         StoreFixture fixture;
-        fixture.writeLibrary(libraryOf({makeBookmark("https://a.example/")}, {makeCategory("Zzz", "folder")}));
+        fixture.writeLibrary(
+            libraryOf({makeBookmark("https://a.example/")}, {makeCategory("Zzz", "folder")}));
         auto store = fixture.loadedStore();
         ASSERT_TRUE(store);
         EXPECT_EQ(store->categories()[0].symbol, "folder");
@@ -129,7 +132,8 @@ TEST(LibraryStoreLoad, EachOutcomeGivesItsProblemAndSavingState)
     const QString stamp = Dates::fileStamp(FakeClock().now());
     const QString unreadableName = Persistence::unreadablePrefix + u'-' + stamp + QStringLiteral(".json");
     const QString newerName = Persistence::newerVersionPrefix + u'-' + stamp + QStringLiteral(".json");
-    const QList<Bookmark> backup = {makeBookmark("https://a.example/"), makeBookmark("https://a.example/?utm_source=x"),
+    const QList<Bookmark> backup = {makeBookmark("https://a.example/"),
+                                    makeBookmark("https://a.example/?utm_source=x"),
                                     makeBookmark("https://b.example/")};
 
     struct Case {
@@ -290,7 +294,8 @@ TEST(LibraryStoreLoad, TheBackupIsRotatedOnceTheSearchRecordsAreMade)
     for (const bool editedFirst : {false, true}) {
         SCOPED_TRACE(editedFirst);
         StoreFixture fixture;
-        const LibrarySnapshot file = libraryOf({makeBookmark("https://a.example/"), makeBookmark("https://b.example/")});
+        const LibrarySnapshot file =
+            libraryOf({makeBookmark("https://a.example/"), makeBookmark("https://b.example/")});
         fixture.writeLibrary(file);
         const QByteArray read = fixture.folder.read(Persistence::libraryFileName);
         fixture.folder.write(Persistence::backupFileName, "an older backup");

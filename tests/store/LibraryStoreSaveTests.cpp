@@ -16,7 +16,8 @@ TEST(LibraryStoreSave, ABurstOfEditsGivesOneWriteOfTheLastStateAfterTheLastEdit)
 
     QDateTime lastCall;
     for (int i = 0; i < 5; ++i) {
-        store->setBookmarks(store->bookmarks() + QList<Bookmark>{makeBookmark(QStringLiteral("https://e%1.example/").arg(i))});
+        store->setBookmarks(store->bookmarks() +
+                            QList<Bookmark>{makeBookmark(QStringLiteral("https://e%1.example/").arg(i))});
         lastCall = fixture.clock->now();
         store->scheduleSave();
         fixture.scheduler->advance(300ms);
@@ -34,7 +35,8 @@ TEST(LibraryStoreSave, ABurstOfEditsGivesOneWriteOfTheLastStateAfterTheLastEdit)
     ASSERT_TRUE(written);
     EXPECT_EQ(written->bookmarks, store->bookmarks());
     EXPECT_EQ(written->version, 1);
-    EXPECT_EQ(written->lastImported, lastCall.addMSecs(-lastCall.time().msec())); // the file keeps whole seconds
+    EXPECT_EQ(written->lastImported,
+              lastCall.addMSecs(-lastCall.time().msec())); // the file keeps whole seconds
     // Written as the file keeps them: deleted keys and synced sources always, sync blocks only when any.
     EXPECT_EQ(written->deletedKeys, QStringList());
     EXPECT_EQ(written->syncedSources, (QMap<QString, QDateTime>()));
@@ -176,7 +178,8 @@ TEST(LibraryStoreSave, WhileTheLibraryCannotBeWrittenTheStoreSaysWhyAndTriesAgai
     const std::chrono::milliseconds failedAt = fixture.scheduler->now();
     fixture.scheduler->advance(5s); // the search-index refresh
     EXPECT_EQ(fixture.scheduler->pendingCount(), 1);
-    EXPECT_EQ(fixture.scheduler->nextDue(), failedAt + LibraryStore::saveRetryInterval - fixture.scheduler->now());
+    EXPECT_EQ(fixture.scheduler->nextDue(),
+              failedAt + LibraryStore::saveRetryInterval - fixture.scheduler->now());
     ASSERT_TRUE(retry(25s));
     EXPECT_EQ(fixture.failedSaves, 2);
     EXPECT_TRUE(store->saveProblem());

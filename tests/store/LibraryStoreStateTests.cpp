@@ -43,18 +43,27 @@ TEST(LibraryStoreState, AnAssignmentAnnouncesOnlyWhenTheValueDiffers)
         std::function<void(LibraryStore&)> assignNew;
     };
     const QList<Case> cases = {
-        {"selection", &LibraryStore::selectionChanged, [&](LibraryStore& s) { s.setSelection(SidebarItem::tag("Rust")); }},
+        {"selection", &LibraryStore::selectionChanged,
+         [&](LibraryStore& s) { s.setSelection(SidebarItem::tag("Rust")); }},
         {"search text", &LibraryStore::searchTextChanged, [](LibraryStore& s) { s.setSearchText("swift"); }},
-        {"selected bookmarks", &LibraryStore::selectedBookmarksChanged, [&](LibraryStore& s) { s.setSelectedBookmarks({id}); }},
-        {"keyboard focus", &LibraryStore::keyboardFocusChanged, [&](LibraryStore& s) { s.setKeyboardFocus(id); }},
+        {"selected bookmarks", &LibraryStore::selectedBookmarksChanged,
+         [&](LibraryStore& s) { s.setSelectedBookmarks({id}); }},
+        {"keyboard focus", &LibraryStore::keyboardFocusChanged,
+         [&](LibraryStore& s) { s.setKeyboardFocus(id); }},
         {"sheet", &LibraryStore::presentedSheetChanged,
          [](LibraryStore& s) { s.setPresentedSheet(LibraryStore::PresentedSheet::tags); }},
-        {"quick open", &LibraryStore::isQuickOpenPresentedChanged, [](LibraryStore& s) { s.setQuickOpenPresented(true); }},
-        {"categories", &LibraryStore::categoriesChanged, [&](LibraryStore& s) { s.setCategories(categories); }},
+        {"quick open", &LibraryStore::isQuickOpenPresentedChanged,
+         [](LibraryStore& s) { s.setQuickOpenPresented(true); }},
+        {"categories", &LibraryStore::categoriesChanged,
+         [&](LibraryStore& s) { s.setCategories(categories); }},
         {"deleted keys", &LibraryStore::deletedKeysChanged, [](LibraryStore& s) { s.setDeletedKeys({"k"}); }},
         {"progress", &LibraryStore::progressChanged,
-         [](LibraryStore& s) { s.organizeRunState().setProgress(OrganizeProgress{OrganizeProgress::Phase::designing, 0, 4, {}, {}}); }},
-        {"organize task", &LibraryStore::organizeTaskChanged, [&](LibraryStore& s) { s.organizeRunState().setOrganizeTask(task); }},
+         [](LibraryStore& s) {
+             s.organizeRunState().setProgress(
+                 OrganizeProgress{OrganizeProgress::Phase::designing, 0, 4, {}, {}});
+         }},
+        {"organize task", &LibraryStore::organizeTaskChanged,
+         [&](LibraryStore& s) { s.organizeRunState().setOrganizeTask(task); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,8 +122,9 @@ TEST(LibraryStoreState, SortOrderComesFromTheSettingsAndIsWrittenOnEveryAssignme
         SortOrder expected;
     };
     const QList<Case> cases = {
-        {std::nullopt, SortOrder::imported}, {"name", SortOrder::name},       {"mostOpened", SortOrder::mostOpened},
-        {"Name", SortOrder::imported},       {"newest ", SortOrder::imported}, {"site", SortOrder::site},
+        {std::nullopt, SortOrder::imported},   {"name", SortOrder::name},
+        {"mostOpened", SortOrder::mostOpened}, {"Name", SortOrder::imported},
+        {"newest ", SortOrder::imported},      {"site", SortOrder::site},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored.value_or("(none)").toStdString());
@@ -162,13 +172,16 @@ TEST(SidebarItem, EqualityAndHashingFollowCaseAndPayload)
     EXPECT_NE(SidebarItem::source(BrowserKind::firefox), SidebarItem::source(BrowserKind::safari));
     EXPECT_EQ(qHash(SidebarItem::tag("x"), 7), qHash(SidebarItem::tag("x"), 7));
     // The case position goes first into the hash, then the payload.
-    EXPECT_EQ(qHash(SidebarItem::source(BrowserKind::chrome), 3), qHash(QStringLiteral("chrome"), qHash(6, 3)));
+    EXPECT_EQ(qHash(SidebarItem::source(BrowserKind::chrome), 3),
+              qHash(QStringLiteral("chrome"), qHash(6, 3)));
 }
 
 TEST(StoreNames, SheetsAndSortOrdersRoundTripTheirTexts)
 {
     for (const char* text : {"importSources", "newCategory", "insights", "tags"})
-        EXPECT_EQ(LibraryStore::rawValue(*LibraryStore::presentedSheetFromRawValue(QString::fromLatin1(text))), text);
+        EXPECT_EQ(
+            LibraryStore::rawValue(*LibraryStore::presentedSheetFromRawValue(QString::fromLatin1(text))),
+            text);
     EXPECT_FALSE(LibraryStore::presentedSheetFromRawValue(u"Tags"));
     for (const char* text : {"imported", "name", "newest", "mostOpened", "site"})
         EXPECT_EQ(rawValue(*sortOrderFromRawValue(QString::fromLatin1(text))), text);

@@ -43,7 +43,8 @@ QList<Bookmark> intranetBookmarks(int count)
 Bookmark brokenBookmark(const QString& address)
 {
     Bookmark bookmark = makeBookmark(address);
-    bookmark.linkCheck = LinkCheck{QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC), true, LinkChecker::notFoundReason};
+    bookmark.linkCheck =
+        LinkCheck{QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC), true, LinkChecker::notFoundReason};
     return bookmark;
 }
 
@@ -102,11 +103,13 @@ TEST(LinkCheckRun, BrokenLinksOfTheWholeLibraryAreCounted)
         QList<Bookmark> bookmarks;
         for (int i = 0; i < c.brokenBefore; ++i)
             bookmarks.append(brokenBookmark(QStringLiteral("https://old%1.com/").arg(i)));
-        const QList<Bookmark> checked = {makeBookmark("https://gone.com/x"), makeBookmark("https://fine.com/"),
+        const QList<Bookmark> checked = {makeBookmark("https://gone.com/x"),
+                                         makeBookmark("https://fine.com/"),
                                          makeBookmark("https://also-fine.com/")};
         bookmarks += checked;
         f.http->script = [](const HttpRequest& request) {
-            return std::optional<HttpResult>(ScriptedHttpClient::response(request.url.host() == u"gone.com" ? 404 : 200));
+            return std::optional<HttpResult>(
+                ScriptedHttpClient::response(request.url.host() == u"gone.com" ? 404 : 200));
         };
         auto store = f.storeWith(bookmarks);
         ASSERT_TRUE(store);
@@ -212,7 +215,8 @@ TEST(LinkCheckRun, ASecondCallDuringARunIsIgnoredAndStoppingKeepsWhatWasRecorded
     EXPECT_EQ(f.http->calls().size(), 2);
 
     f.http->answer(0, ScriptedHttpClient::response(404));
-    f.http->answer(*f.http->openCall(QUrl("https://a.com/")), ScriptedHttpClient::response(404)); // the ranged GET
+    f.http->answer(*f.http->openCall(QUrl("https://a.com/")),
+                   ScriptedHttpClient::response(404)); // the ranged GET
     EXPECT_EQ(store->linkCheckDone(), 1);
     const int savesBefore = f.savesScheduled;
     task.cancel();

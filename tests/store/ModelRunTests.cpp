@@ -33,12 +33,14 @@ FakeLanguageModel::Script modelAnswers(std::shared_ptr<FakeLanguageModel::Gate> 
             return FakeLanguageModel::Answer::json(json({{"categories", ideas}}));
         }
         QJsonArray entries;
-        static const QRegularExpression numbered(QStringLiteral("^(\\d+)\\. (.*)$"), QRegularExpression::MultilineOption);
+        static const QRegularExpression numbered(QStringLiteral("^(\\d+)\\. (.*)$"),
+                                                 QRegularExpression::MultilineOption);
         auto lines = numbered.globalMatch(request.prompt);
         while (lines.hasNext()) {
             const QRegularExpressionMatch line = lines.next();
-            entries.append(QJsonObject{{"number", line.captured(1).toInt()},
-                                       {"category", line.captured(2).contains("github.com") ? "Code" : "notes"}});
+            entries.append(
+                QJsonObject{{"number", line.captured(1).toInt()},
+                            {"category", line.captured(2).contains("github.com") ? "Code" : "notes"}});
         }
         return FakeLanguageModel::Answer::json(json({{"assignments", entries}}), sortingGate);
     };
@@ -55,8 +57,10 @@ struct ModelRunFixture : StoreFixture {
         organizeRuns = OrganizeRuns::standard(model);
         store = loadedStore();
         for (int i = 0; i < 6; ++i) {
-            library.append(makeBookmark(QStringLiteral("https://github.com/p%1").arg(i), QStringLiteral("Project %1").arg(i)));
-            library.append(makeBookmark(QStringLiteral("https://n%1.example/").arg(i), QStringLiteral("Note %1").arg(i)));
+            library.append(makeBookmark(QStringLiteral("https://github.com/p%1").arg(i),
+                                        QStringLiteral("Project %1").arg(i)));
+            library.append(makeBookmark(QStringLiteral("https://n%1.example/").arg(i),
+                                        QStringLiteral("Note %1").arg(i)));
         }
         if (store)
             store->setBookmarks(library);
@@ -66,7 +70,8 @@ struct ModelRunFixture : StoreFixture {
     bool finish()
     {
         const std::optional<TaskHandle> task = store->organizeTask();
-        return runUntil([&] { return !store->isOrganizing() && (!task || task->isFinished()); }) && deliverPosted();
+        return runUntil([&] { return !store->isOrganizing() && (!task || task->isFinished()); }) &&
+               deliverPosted();
     }
 
     std::optional<QString> categoryOf(qsizetype index) const
@@ -117,8 +122,8 @@ TEST(ModelOrganizeRun, AFailingPlanFallsBackToTheRuleSorterSilently)
 {
     ModelRunFixture f;
     ASSERT_TRUE(f.store);
-    f.model->answerPromptContaining("", FakeLanguageModel::Answer::failure(
-                                            LanguageModel::Error(LanguageModel::Error::Kind::exceededContextWindowSize)));
+    f.model->answerPromptContaining("", FakeLanguageModel::Answer::failure(LanguageModel::Error(
+                                            LanguageModel::Error::Kind::exceededContextWindowSize)));
     f.store->organize();
     ASSERT_TRUE(f.finish());
     EXPECT_EQ(f.model->total(), 1);
@@ -131,8 +136,8 @@ TEST(ModelOrganizeRun, ACancelledPlanRequestEndsTheRunWithoutFallback)
 {
     ModelRunFixture f;
     ASSERT_TRUE(f.store);
-    f.model->answerPromptContaining("", FakeLanguageModel::Answer::failure(
-                                            LanguageModel::Error(LanguageModel::Error::Kind::cancelled)));
+    f.model->answerPromptContaining(
+        "", FakeLanguageModel::Answer::failure(LanguageModel::Error(LanguageModel::Error::Kind::cancelled)));
     f.store->organize();
     ASSERT_TRUE(f.finish());
     EXPECT_FALSE(f.store->organizedBy());

@@ -16,8 +16,8 @@ TEST(StoreOpening, OpeningABookmarkCountsTheVisit)
     f.store->open(f.b);
     EXPECT_EQ(f.at(1).openCount, 2);
     EXPECT_EQ(f.at(1).lastOpened, first.addSecs(90));
-    EXPECT_EQ(f.workspace->openings,
-              (QList{Opening{{QUrl("https://example.com/b")}, std::nullopt}, Opening{{QUrl("https://example.com/b")}, std::nullopt}}));
+    EXPECT_EQ(f.workspace->openings, (QList{Opening{{QUrl("https://example.com/b")}, std::nullopt},
+                                            Opening{{QUrl("https://example.com/b")}, std::nullopt}}));
     EXPECT_FALSE(f.manager.canUndo()); // no undo step
     EXPECT_FALSE(f.store->toast());
     EXPECT_EQ(f.scheduledSaves, 2);
@@ -52,7 +52,8 @@ TEST(StoreOpening, TheOpenCountStopsAtTheLimit)
 {
     EditingFixture f;
     ASSERT_STORE(f);
-    f.store->updateBookmarks([](QList<Bookmark>& bookmarks) { bookmarks[0].openCount = std::numeric_limits<qint64>::max(); });
+    f.store->updateBookmarks(
+        [](QList<Bookmark>& bookmarks) { bookmarks[0].openCount = std::numeric_limits<qint64>::max(); });
     f.store->open(f.a);
     EXPECT_EQ(f.at(0).openCount, std::numeric_limits<qint64>::max());
     EXPECT_TRUE(f.at(0).lastOpened);
@@ -91,7 +92,8 @@ TEST(StoreOpening, InstalledBrowsersListTheBookmarksSourcesFirst)
     ASSERT_STORE(f);
     for (BrowserKind kind : BrowserKind::allCases())
         if (std::optional<QString> identifier = kind.bundleIdentifier())
-            f.workspace->installed.insert(*identifier, QUrl::fromLocalFile("/apps/" + kind.rawValue() + ".desktop"));
+            f.workspace->installed.insert(*identifier,
+                                          QUrl::fromLocalFile("/apps/" + kind.rawValue() + ".desktop"));
     const auto names = [&](const Bookmark& bookmark) {
         QStringList result;
         for (const auto& [kind, application] : f.store->installedBrowsers(bookmark)) {
@@ -103,19 +105,19 @@ TEST(StoreOpening, InstalledBrowsersListTheBookmarksSourcesFirst)
 
     Bookmark bookmark = f.a;
     bookmark.sources = {BrowserKind::safari, BrowserKind::firefox};
-    EXPECT_EQ(names(bookmark), (QStringList{"Firefox", "Safari", "Arc", "Brave", "ChatGPT Atlas", "Chrome", "Chromium",
-                                           "Comet", "Dia", "Edge", "Opera", "Vivaldi"}));
+    EXPECT_EQ(names(bookmark), (QStringList{"Firefox", "Safari", "Arc", "Brave", "ChatGPT Atlas", "Chrome",
+                                            "Chromium", "Comet", "Dia", "Edge", "Opera", "Vivaldi"}));
 
     bookmark.sources = {BrowserKind::file};
-    EXPECT_EQ(names(bookmark), (QStringList{"Arc", "Brave", "ChatGPT Atlas", "Chrome", "Chromium", "Comet", "Dia", "Edge",
-                                           "Firefox", "Opera", "Safari", "Vivaldi"}));
+    EXPECT_EQ(names(bookmark), (QStringList{"Arc", "Brave", "ChatGPT Atlas", "Chrome", "Chromium", "Comet",
+                                            "Dia", "Edge", "Firefox", "Opera", "Safari", "Vivaldi"}));
 
     f.workspace->installed.remove("org.mozilla.firefox");
     f.workspace->installed.remove("com.apple.Safari");
     f.workspace->installed.remove("com.google.Chrome");
     bookmark.sources = {BrowserKind::safari, BrowserKind::brave};
-    EXPECT_EQ(names(bookmark), (QStringList{"Brave", "Arc", "ChatGPT Atlas", "Chromium", "Comet", "Dia", "Edge", "Opera",
-                                           "Vivaldi"}));
+    EXPECT_EQ(names(bookmark), (QStringList{"Brave", "Arc", "ChatGPT Atlas", "Chromium", "Comet", "Dia",
+                                            "Edge", "Opera", "Vivaldi"}));
 
     f.workspace->installed.clear();
     EXPECT_TRUE(names(bookmark).isEmpty());

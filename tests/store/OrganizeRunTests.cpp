@@ -22,9 +22,12 @@ struct OrganizeFixture : StoreFixture {
         organizeRuns = OrganizeRuns::standard(model);
         store = loadedStore();
         for (int i = 0; i < 4; ++i) {
-            library.append(makeBookmark(QStringLiteral("https://github.com/p%1").arg(i), QStringLiteral("Project %1").arg(i)));
-            library.append(makeBookmark(QStringLiteral("https://youtube.com/watch?v=%1").arg(i), QStringLiteral("Clip %1").arg(i)));
-            library.append(makeBookmark(QStringLiteral("https://notes.example/%1").arg(i), QStringLiteral("Zzz %1").arg(i)));
+            library.append(makeBookmark(QStringLiteral("https://github.com/p%1").arg(i),
+                                        QStringLiteral("Project %1").arg(i)));
+            library.append(makeBookmark(QStringLiteral("https://youtube.com/watch?v=%1").arg(i),
+                                        QStringLiteral("Clip %1").arg(i)));
+            library.append(makeBookmark(QStringLiteral("https://notes.example/%1").arg(i),
+                                        QStringLiteral("Zzz %1").arg(i)));
         }
         if (store)
             store->setBookmarks(library);
@@ -34,11 +37,15 @@ struct OrganizeFixture : StoreFixture {
     bool finish()
     {
         const std::optional<TaskHandle> task = store->organizeTask();
-        return runUntil([&] { return !store->isOrganizing() && (!task || task->isFinished()); }) && deliverPosted();
+        return runUntil([&] { return !store->isOrganizing() && (!task || task->isFinished()); }) &&
+               deliverPosted();
     }
 
     // Waits for a run stopped earlier: its work ends, and whatever it sends is then delivered.
-    bool drain(const TaskHandle& task) { return runUntil([&] { return task.isFinished(); }) && deliverPosted(); }
+    bool drain(const TaskHandle& task)
+    {
+        return runUntil([&] { return task.isFinished(); }) && deliverPosted();
+    }
 
     QStringList categoryNames() const
     {
@@ -420,9 +427,12 @@ TEST(OrganizeRun, ProposalsKeepTheIdentityOfCategoriesOfTheSameName)
     keeper.categoryID = kept.id;
     keeper.isManuallyPlaced = true;
 
-    const QList<BookmarkCategory> made = f.store->makeCategories(
-        {{"news", "globe", "Daily"}, {"KEPT", "star", ""}, {"Work", "", ""}, {"work", "", ""}, {"Travel", "", ""}},
-        {keeper});
+    const QList<BookmarkCategory> made = f.store->makeCategories({{"news", "globe", "Daily"},
+                                                                  {"KEPT", "star", ""},
+                                                                  {"Work", "", ""},
+                                                                  {"work", "", ""},
+                                                                  {"Travel", "", ""}},
+                                                                 {keeper});
     ASSERT_EQ(made.size(), 4);
     EXPECT_EQ(made[0], kept);
     EXPECT_EQ(made[1].id, news.id);

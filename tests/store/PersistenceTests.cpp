@@ -112,7 +112,8 @@ TEST(Persistence, EveryFileOfTheLibraryIsPrivate)
     LibrarySnapshot newer;
     newer.version = 2;
     ASSERT_TRUE(persistence.saveNow(newer));
-    ASSERT_TRUE(std::holds_alternative<Persistence::Loaded>(persistence.loadNow())); // copies it, rotates the backup
+    ASSERT_TRUE(
+        std::holds_alternative<Persistence::Loaded>(persistence.loadNow())); // copies it, rotates the backup
     QFile::resize(directory + QStringLiteral("/library.json"), 10);
     clock->advance(1000);
     ASSERT_TRUE(std::holds_alternative<Persistence::Recovered>(persistence.loadNow())); // sets it aside
@@ -134,8 +135,8 @@ TEST(Persistence, ALibraryFolderOfAnEarlierVersionIsMadePrivateAtLoad)
     const QString mine = f.folder.file(QStringLiteral("library-unreadable-2024-01-01T00-00-00.json"));
     f.folder.write(QFileInfo(mine).fileName(), "{");
     for (const QString& name : f.folder.entries())
-        QFile::setPermissions(f.folder.file(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                       | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        QFile::setPermissions(f.folder.file(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                       QFileDevice::ReadGroup | QFileDevice::ReadOther);
     ::chmod(QFile::encodeName(f.folder.path()).constData(), 0755);
 
     ASSERT_TRUE(std::holds_alternative<Persistence::Loaded>(f.persistence.loadNow()));
@@ -143,7 +144,8 @@ TEST(Persistence, ALibraryFolderOfAnEarlierVersionIsMadePrivateAtLoad)
     EXPECT_EQ(TempFolder::mode(f.folder.file(QStringLiteral("library.json"))), 0600u);
     EXPECT_EQ(TempFolder::mode(f.folder.file(QStringLiteral("library.backup.json"))), 0600u);
     EXPECT_EQ(TempFolder::mode(mine), 0600u);
-    EXPECT_EQ(TempFolder::mode(f.folder.file(QStringLiteral("notes.txt"))), 0644u) << "only our own files are changed";
+    EXPECT_EQ(TempFolder::mode(f.folder.file(QStringLiteral("notes.txt"))), 0644u)
+        << "only our own files are changed";
 }
 
 TEST(Persistence, FirstStartIsEmptyAndTheFirstSaveCreatesTheFolder)
@@ -368,7 +370,8 @@ TEST(Persistence, BackupHoldingTheLibraryIsLeftAsItIs)
     enum class Way { now, afterLoad, held };
     for (const Way way : {Way::now, Way::afterLoad, Way::held}) {
         for (const bool same : {true, false}) {
-            SCOPED_TRACE(testing::Message() << "way " << int(way) << (same ? ", same bytes" : ", one byte off"));
+            SCOPED_TRACE(testing::Message()
+                         << "way " << int(way) << (same ? ", same bytes" : ", one byte off"));
             Fixture f;
             f.writeLibrary(library);
             f.writeBackup(same ? library : oneByteOff);
@@ -381,8 +384,8 @@ TEST(Persistence, BackupHoldingTheLibraryIsLeftAsItIs)
             if (way == Way::now) {
                 ASSERT_TRUE(std::holds_alternative<Persistence::Loaded>(f.persistence.loadNow()));
             } else {
-                QFuture<Persistence::LoadResult> load =
-                    f.persistence.load(way == Way::held ? Persistence::Rotation::held : Persistence::Rotation::afterLoad);
+                QFuture<Persistence::LoadResult> load = f.persistence.load(
+                    way == Way::held ? Persistence::Rotation::held : Persistence::Rotation::afterLoad);
                 load.waitForFinished();
                 ASSERT_TRUE(std::holds_alternative<Persistence::Loaded>(load.result()));
                 f.persistence.rotateBackup();
@@ -400,7 +403,8 @@ TEST(Persistence, SaveNeverTouchesTheBackup)
     f.writeBackup("backup bytes");
     EXPECT_TRUE(f.persistence.saveNow(LibrarySnapshot{}));
     EXPECT_EQ(f.backup(), QByteArray("backup bytes"));
-    EXPECT_EQ(f.folder.entries(), QStringList({QStringLiteral("library.backup.json"), QStringLiteral("library.json")}));
+    EXPECT_EQ(f.folder.entries(),
+              QStringList({QStringLiteral("library.backup.json"), QStringLiteral("library.json")}));
 }
 
 TEST(Persistence, SaveFailureIsReportedWithItsReason)
@@ -439,7 +443,8 @@ TEST(Persistence, WorkerRunsCallsInOrderAndRotatesBeforeTheFirstSave)
         EXPECT_TRUE(save.result().written);
 
     EXPECT_EQ(f.backup(), original) << "the backup holds the library as read, not a later save";
-    const std::optional<LibrarySnapshot> last = LibraryFile::decode(f.folder.read(QStringLiteral("library.json")));
+    const std::optional<LibrarySnapshot> last =
+        LibraryFile::decode(f.folder.read(QStringLiteral("library.json")));
     ASSERT_TRUE(last);
     EXPECT_EQ(last->version, 20) << "the last save called is the last written";
 }
@@ -484,13 +489,14 @@ TEST(Persistence, ALibraryThatIsNoRegularFileIsUnreadableAndStaysWhereItIs)
         f.writeBackup(backup);
 
         bool hung = false;
-        const Persistence::LoadResult result =
-            NamedPipe::runWithoutHanging({library}, [&] { return f.persistence.loadNow(); }, &hung);
+        const Persistence::LoadResult result = NamedPipe::runWithoutHanging(
+            {library}, [&] { return f.persistence.loadNow(); }, &hung);
         EXPECT_FALSE(hung) << kind;
         ASSERT_TRUE(std::holds_alternative<Persistence::Locked>(result)) << kind;
         EXPECT_EQ(std::get<Persistence::Locked>(result).url, library);
         // Never renamed, and the backup is left alone.
-        EXPECT_EQ(QDir(f.folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+        EXPECT_EQ(QDir(f.folder.path())
+                      .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
                   (QStringList{"library.backup.json", "library.json"}))
             << kind;
         EXPECT_TRUE(NamedPipe::isPipe(library) || QFileInfo(library).isDir());
@@ -504,7 +510,8 @@ TEST(Persistence, ALibraryFileTooLargeForAnyRealLibraryIsSetAsideUnread)
     f.writeLibrary(libraryOf(1));
     f.writeBackup(libraryOf(3));
     // Sparse: nothing is written to disk, and nothing may be read into memory.
-    ASSERT_TRUE(QFile::resize(f.folder.file(QStringLiteral("library.json")), Persistence::largestLibraryFile + 1));
+    ASSERT_TRUE(
+        QFile::resize(f.folder.file(QStringLiteral("library.json")), Persistence::largestLibraryFile + 1));
 
     const auto recovered = as<Persistence::Recovered>(f.persistence.loadNow());
     ASSERT_TRUE(recovered.snapshot);
@@ -533,8 +540,7 @@ TEST(Persistence, ALibraryTheMemoryCannotHoldStaysWhereItIsAndIsNotSavedOver)
         const auto* locked = std::get_if<Persistence::Locked>(&result);
         std::_Exit(!locked ? 1 : locked->url == f.folder.file(QStringLiteral("library.json")) ? 0 : 2);
     };
-    EXPECT_EXIT(loadInLittleMemory(),
-        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(loadInLittleMemory(), testing::ExitedWithCode(0), "");
 
     EXPECT_EQ(f.folder.read(QStringLiteral("library.json")), library);
     EXPECT_EQ(f.backup(), backup);
@@ -670,7 +676,8 @@ TEST(Persistence, OnlyOurOwnFolderAndOurOwnFilesAreMadePrivate)
         EXPECT_EQ(TempFolder::mode(folder.path()), ownsFolder ? 0700u : 0755u);
         for (const QString& name : ours) {
             if (name != "library.backup.json") { // written by the rotation: private either way
-                EXPECT_EQ(TempFolder::mode(folder.file(name)), ownsFolder ? 0600u : 0644u) << name.toStdString();
+                EXPECT_EQ(TempFolder::mode(folder.file(name)), ownsFolder ? 0600u : 0644u)
+                    << name.toStdString();
             }
         }
         for (const QString& name : theirs)

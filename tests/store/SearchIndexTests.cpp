@@ -45,9 +45,13 @@ private:
 
     static Texts textsOf(const Bookmark& bookmark)
     {
-        Texts texts{Text::searchForm(bookmark.displayTitle()), Text::composed(bookmark.host()),
+        Texts texts{Text::searchForm(bookmark.displayTitle()),
+                    Text::composed(bookmark.host()),
                     Text::searchForm(bookmark.originalPath.join(u' ')),
-                    Text::searchForm(bookmark.url.absoluteString()), {}, {}, {}};
+                    Text::searchForm(bookmark.url.absoluteString()),
+                    {},
+                    {},
+                    {}};
         for (const QString& tag : bookmark.tags.value_or(QStringList()))
             texts.tags.append(Text::composed(tag));
         texts.titleWords = SearchRanker::words(texts.title);
@@ -109,8 +113,8 @@ private:
             const QList<char32_t> w = Text::characterIDs(text);
             if (w.size() < n - tolerance || (w[0] != q[0] && w[0] != q[1]))
                 continue;
-            for (qsizetype length = std::max<qsizetype>(1, n - tolerance); length <= std::min(w.size(), n + tolerance);
-                 ++length)
+            for (qsizetype length = std::max<qsizetype>(1, n - tolerance);
+                 length <= std::min(w.size(), n + tolerance); ++length)
                 if (SearchRanker::typoDistance(q.constData(), n, w.constData(), length) <= tolerance)
                     return true;
         }
@@ -172,7 +176,8 @@ public:
                 if (all)
                     result.append({total, i});
             }
-            std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+            std::stable_sort(result.begin(), result.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
             return result;
         };
         auto found = scored(false);
@@ -196,16 +201,46 @@ private:
 // by ZWJ, flags, Hangul jamo, letters whose lower case is longer or context dependent, ligatures,
 // the Kelvin sign, digits of other scripts.
 const QStringList pieces{
-    "Caf\u00e9",         "Cafe\u0301",       "cafe",          "\U0001F468\u200D\U0001F469\u200D\U0001F467",
-    "\U0001F468",        "\U0001F1EF\U0001F1F5", "\U0001F1EF", "\u1100\u1161\u11A8",
-    "\u1100\u1161",      "\uAC01",           "\u0130stanbul", "istanbul",
-    "i\u0307stanbul",    "STRASSE",          "Stra\u00dfe",   "\u1E9E",
-    "\u039F\u0394\u039F\u03A3", "\u03BF\u03B4\u03BF\u03C2", "\uFB01le", "fi",
-    "\u212A",            "k",                "Kubernetes",    "kubrenetes",
-    "Python",            "pyhton",           "tutorial",      "tutorials",
-    "\u0663\u0664",      "34",               "\u6771\u4eac",  "GitHub",
-    "re-use",            "a",                "ab",            "\r\n",
-    "x\u0308",           "\u00eb",           "e\u0308",       "\U0001F44D\U0001F3FD",
+    "Caf\u00e9",
+    "Cafe\u0301",
+    "cafe",
+    "\U0001F468\u200D\U0001F469\u200D\U0001F467",
+    "\U0001F468",
+    "\U0001F1EF\U0001F1F5",
+    "\U0001F1EF",
+    "\u1100\u1161\u11A8",
+    "\u1100\u1161",
+    "\uAC01",
+    "\u0130stanbul",
+    "istanbul",
+    "i\u0307stanbul",
+    "STRASSE",
+    "Stra\u00dfe",
+    "\u1E9E",
+    "\u039F\u0394\u039F\u03A3",
+    "\u03BF\u03B4\u03BF\u03C2",
+    "\uFB01le",
+    "fi",
+    "\u212A",
+    "k",
+    "Kubernetes",
+    "kubrenetes",
+    "Python",
+    "pyhton",
+    "tutorial",
+    "tutorials",
+    "\u0663\u0664",
+    "34",
+    "\u6771\u4eac",
+    "GitHub",
+    "re-use",
+    "a",
+    "ab",
+    "\r\n",
+    "x\u0308",
+    "\u00eb",
+    "e\u0308",
+    "\U0001F44D\U0001F3FD",
 };
 
 struct HostileLibrary {
@@ -219,8 +254,9 @@ struct HostileLibrary {
     {
         std::mt19937 random(29);
         auto piece = [&] { return pieces[static_cast<qsizetype>(random() % pieces.size())]; };
-        const QStringList hosts{"github.com", "www.kubernetes.io", "xn--caf-dma.example", "caf%C3%A9.example.fr",
-                                "DOCS.Python.org", "b\u00fccher.example", "127.0.0.1", "\u6771\u4eac.jp"};
+        const QStringList hosts{
+            "github.com",      "www.kubernetes.io",   "xn--caf-dma.example", "caf%C3%A9.example.fr",
+            "DOCS.Python.org", "b\u00fccher.example", "127.0.0.1",           "\u6771\u4eac.jp"};
         for (int i = 0; i < count; ++i) {
             QString title;
             for (int w = static_cast<int>(random() % 5); w >= 0; --w)
@@ -229,11 +265,12 @@ struct HostileLibrary {
                 title = title.repeated(150); // a very long title
             if (i % 41 == 0)
                 title = QStringLiteral("   "); // shown by its host
-            const QString path = QStringLiteral("/%1/%2").arg(i % 3 ? QStringLiteral("p") : QStringLiteral("py"),
-                                                              QString::number(i));
+            const QString path = QStringLiteral("/%1/%2").arg(
+                i % 3 ? QStringLiteral("p") : QStringLiteral("py"), QString::number(i));
             const QString address = QStringLiteral("https://") + hosts[i % hosts.size()] + path;
             Bookmark bookmark;
-            bookmark.url = URL::fromString(address).value_or(*URL::fromString(QStringLiteral("https://github.com") + path));
+            bookmark.url = URL::fromString(address).value_or(
+                *URL::fromString(QStringLiteral("https://github.com") + path));
             bookmark.title = title;
             if (random() % 3 == 0)
                 bookmark.originalPath = {piece(), piece()};
@@ -252,9 +289,26 @@ struct HostileLibrary {
             queries.append(p.left(p.size() - 1));
             queries.append(p.mid(1));
         }
-        queries += QStringList{"kuberentes", "pythno tutorail", "tutorail", "istanbull", "strase", "gith",
-                               "caf\u00e9 py", "site:github py", "#tag-1 caf", "tag:caf\u00e9", "site:kubernetes.io",
-                               "notes", "com", "http", "-", "\u0307", "\u0301", "\u200D", "0.0", "kelvin"};
+        queries += QStringList{"kuberentes",
+                               "pythno tutorail",
+                               "tutorail",
+                               "istanbull",
+                               "strase",
+                               "gith",
+                               "caf\u00e9 py",
+                               "site:github py",
+                               "#tag-1 caf",
+                               "tag:caf\u00e9",
+                               "site:kubernetes.io",
+                               "notes",
+                               "com",
+                               "http",
+                               "-",
+                               "\u0307",
+                               "\u0301",
+                               "\u200D",
+                               "0.0",
+                               "kelvin"};
     }
 };
 
@@ -282,8 +336,10 @@ TEST(SearchIndex, RanksAsTheReadingOfEachBookmark)
 
     for (const QString& query : library.queries) {
         const QList<qsizetype> expected = reference.rank(query);
-        for (const SearchRanker::Records* made : {&records, &partial, static_cast<const SearchRanker::Records*>(&inserted), &taken})
-            ASSERT_EQ(SearchRanker::rankedPositions(library.bookmarks, query, library.categories, *made), expected)
+        for (const SearchRanker::Records* made :
+             {&records, &partial, static_cast<const SearchRanker::Records*>(&inserted), &taken})
+            ASSERT_EQ(SearchRanker::rankedPositions(library.bookmarks, query, library.categories, *made),
+                      expected)
                 << query.toStdString();
     }
 }
@@ -299,8 +355,9 @@ TEST(SearchIndex, ANarrowedSearchReadsTheIndexAsAFullOne)
     for (qsizetype i = library.bookmarks.size() - 1; i >= 0; i -= 2)
         picked.append(i);
     for (const QString& query : library.queries)
-        ASSERT_EQ(SearchRanker::rankedPositions(library.bookmarks, picked, query, library.categories, records),
-                  reference.rank(picked, query))
+        ASSERT_EQ(
+            SearchRanker::rankedPositions(library.bookmarks, picked, query, library.categories, records),
+            reference.rank(picked, query))
             << query.toStdString();
 }
 
@@ -310,7 +367,8 @@ TEST(SearchIndex, RecordsMadeWholeAgreeWithTheIndex)
     const SearchRanker::Records records(library.bookmarks);
     for (qsizetype i = 0; i < library.bookmarks.size(); ++i) {
         const qsizetype record = records.recordAt(i);
-        const SearchRanker::Record* whole = SearchRanker::RecordsTesting::find(records, library.bookmarks[i].id);
+        const SearchRanker::Record* whole =
+            SearchRanker::RecordsTesting::find(records, library.bookmarks[i].id);
         ASSERT_TRUE(whole);
         EXPECT_EQ(records.title(record), whole->title());
         EXPECT_EQ(records.url(record), whole->url());
@@ -334,8 +392,8 @@ TEST(SearchIndex, KeystrokesThatExtendTheQueryAnswerAsAFullSearch)
     QList<qsizetype> all;
     for (qsizetype i = 0; i < library.bookmarks.size(); ++i)
         all.append(i);
-    const QStringList typed{"python tutorials", "kubernetes py k", "github 34 a", "ab a re-use", "x tutorial",
-                            "caf\u00e9 py", "kelvin"};
+    const QStringList typed{"python tutorials", "kubernetes py k", "github 34 a", "ab a re-use",
+                            "x tutorial",       "caf\u00e9 py",    "kelvin"};
     for (const SearchRanker::Records* made : {&records, &taken}) {
         for (const QString& phrase : typed) {
             QStringList sequence;
@@ -354,8 +412,8 @@ TEST(SearchIndex, KeystrokesThatExtendTheQueryAnswerAsAFullSearch)
                                                          library.categories, *made);
                     narrowed += found ? 1 : 0;
                 }
-                const SearchRanker::Search full = SearchRanker::search(library.bookmarks, all, query,
-                                                                       library.categories, *made);
+                const SearchRanker::Search full =
+                    SearchRanker::search(library.bookmarks, all, query, library.categories, *made);
                 if (found) {
                     ASSERT_EQ(found->ranked, reference.rank(query)) << query.toStdString();
                     ASSERT_EQ(found->exactMatches, full.exactMatches) << query.toStdString();

@@ -24,7 +24,8 @@ TEST(SearchQuery, QueryFilters)
 
 TEST(SearchQuery, Words)
 {
-    EXPECT_EQ(SearchRanker::words(QStringLiteral("home & garden / q3")), QStringList({"home", "garden", "q3"}));
+    EXPECT_EQ(SearchRanker::words(QStringLiteral("home & garden / q3")),
+              QStringList({"home", "garden", "q3"}));
     EXPECT_EQ(SearchRanker::words(QStringLiteral("re-use.com")), QStringList({"re", "use", "com"}));
     // A combining accent stays with its letter; numbers of other scripts are numbers.
     EXPECT_EQ(SearchRanker::words(QStringLiteral("cafe\u0301 ٣٤ 東京")),

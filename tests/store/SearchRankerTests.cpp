@@ -38,14 +38,15 @@ struct SearchLibrary {
         recipe.tags = QStringList{QStringLiteral("cooking")};
         add("kitchen", "https://news.example.com/kitchen", "Kitchen news").categoryID = recipes;
         add("world", "https://www.news.example.com/world", "World news");
-        add("printing", "https://en.wikipedia.org/wiki/Printing_press", "Printing press history").originalPath =
-            QStringList{QStringLiteral("Reading"), QStringLiteral("History")};
+        add("printing", "https://en.wikipedia.org/wiki/Printing_press", "Printing press history")
+            .originalPath = QStringList{QStringLiteral("Reading"), QStringLiteral("History")};
         Bookmark& marks = add("marks", "https://github.com/tidy/marks", "Bookmarks manager");
         marks.tags = QStringList{QStringLiteral("work"), QStringLiteral("tools")};
         marks.categoryID = projects;
         marks.isFavorite = true;
         marks.openCount = 25;
-        add("later", "https://example.org/readme", "Read later list").tags = QStringList{QStringLiteral("read-later")};
+        add("later", "https://example.org/readme", "Read later list").tags =
+            QStringList{QStringLiteral("read-later")};
         add("cafe", "https://bistro.example.fr/", "Caf\u00e9 guide");
         add("garden", "https://garden.example.com/plan?q=seeds", "Garden planner").categoryID = projects;
         Bookmark& gist = add("gist", "https://gist.github.com/abc", "Github notes");
@@ -138,17 +139,19 @@ TEST(SearchRanker, TyposAreForgivenOnlyWhenTwoOrFewerMatchExactly)
     const SearchLibrary library;
     const SearchRanker::Records records = library.records();
     // Two exact matches: the forgiving reading adds "Guido" after them.
-    EXPECT_EQ(library.names(SearchRanker::rank(library.only({"swift", "cafe", "guido"}), QStringLiteral("guide"),
-                                               library.categories, records)),
+    EXPECT_EQ(library.names(SearchRanker::rank(library.only({"swift", "cafe", "guido"}),
+                                               QStringLiteral("guide"), library.categories, records)),
               QStringList({"swift", "cafe", "guido"}));
-    EXPECT_EQ(library.names(SearchRanker::rank(library.only({"guido", "swift", "cafe"}), QStringLiteral("guide"),
-                                               library.categories, records)),
+    EXPECT_EQ(library.names(SearchRanker::rank(library.only({"guido", "swift", "cafe"}),
+                                               QStringLiteral("guide"), library.categories, records)),
               QStringList({"swift", "cafe", "guido"}));
     // Three exact matches: it does not run.
-    Bookmark travel = makeBookmark(QStringLiteral("https://travel.example.com/"), QStringLiteral("Travel guide"));
+    Bookmark travel =
+        makeBookmark(QStringLiteral("https://travel.example.com/"), QStringLiteral("Travel guide"));
     QList<Bookmark> list = library.only({"swift", "cafe", "guido"});
     list.append(travel);
-    const QList<Bookmark> ranked = SearchRanker::rank(list, QStringLiteral("guide"), library.categories, records);
+    const QList<Bookmark> ranked =
+        SearchRanker::rank(list, QStringLiteral("guide"), library.categories, records);
     ASSERT_EQ(ranked.size(), 3); // the record of the travel guide is built on the spot
     EXPECT_EQ(ranked[2].id, travel.id);
 }
@@ -160,15 +163,15 @@ TEST(SearchRanker, EachConditionHasItsWeight)
         return makeBookmark(QString::fromLatin1(address), QString::fromLatin1(title));
     };
     QList<Bookmark> list{
-        make("https://nine.example.com/alpha", "Nine"),          // 3: address
-        make("https://eight.example.com/", "Eight"),             // 4: folder
-        make("https://seven.example.com/", "Seven"),             // 5: category name
-        make("https://www.sixalpha.example.com/", "Six"),        // 6: host contains
-        make("https://five.example.com/", "Five"),               // 7: a tag begins
-        make("https://four.example.com/", "The alpha four"),     // 8: title contains
-        make("https://alpha.example.com/", "Three"),             // 10: host begins
-        make("https://two.example.com/", "Two"),                 // 11: a tag equals
-        make("https://one.example.com/", "Alpha one"),           // 12: title begins
+        make("https://nine.example.com/alpha", "Nine"),      // 3: address
+        make("https://eight.example.com/", "Eight"),         // 4: folder
+        make("https://seven.example.com/", "Seven"),         // 5: category name
+        make("https://www.sixalpha.example.com/", "Six"),    // 6: host contains
+        make("https://five.example.com/", "Five"),           // 7: a tag begins
+        make("https://four.example.com/", "The alpha four"), // 8: title contains
+        make("https://alpha.example.com/", "Three"),         // 10: host begins
+        make("https://two.example.com/", "Two"),             // 11: a tag equals
+        make("https://one.example.com/", "Alpha one"),       // 12: title begins
     };
     list[1].originalPath = {QStringLiteral("Alpha folder")};
     list[2].categoryID = team.id;
@@ -195,7 +198,8 @@ namespace {
 // Enough bookmarks for records and scoring to be shared out between threads.
 QList<Bookmark> largeLibrary(int count)
 {
-    const QStringList words{"guide", "Swift", "r\u00e9sum\u00e9", "travel", "\u6771\u4eac", "garden", "bicycle", "notes"};
+    const QStringList words{"guide",        "Swift",  "r\u00e9sum\u00e9", "travel",
+                            "\u6771\u4eac", "garden", "bicycle",          "notes"};
     QList<Bookmark> list;
     list.reserve(count);
     for (int i = 0; i < count; ++i) {
@@ -232,7 +236,8 @@ TEST(SearchRanker, ALargeLibraryIsRecordedAndRankedAsOnOneThread)
         shared.insert(query, SearchRanker::rankedPositions(list, query, {}, records));
     pool.setMaxThreadCount(1);
     for (const QString& query : queries)
-        EXPECT_EQ(SearchRanker::rankedPositions(list, query, {}, records), shared.value(query)) << query.toStdString();
+        EXPECT_EQ(SearchRanker::rankedPositions(list, query, {}, records), shared.value(query))
+            << query.toStdString();
     pool.setMaxThreadCount(threads);
 
     // Records of another list (here, before bookmarks were opened) still serve: the opens, favourite
@@ -243,5 +248,6 @@ TEST(SearchRanker, ALargeLibraryIsRecordedAndRankedAsOnOneThread)
     const SearchRanker::Records own(later);
     for (const QString& query : queries)
         EXPECT_EQ(SearchRanker::rankedPositions(later, query, {}, records),
-                  SearchRanker::rankedPositions(later, query, {}, own)) << query.toStdString();
+                  SearchRanker::rankedPositions(later, query, {}, own))
+            << query.toStdString();
 }

@@ -68,15 +68,17 @@ TEST(SortOrder, EachOrderIsAStableSort)
     };
     const Case cases[] = {
         {SortOrder::imported, {titled("b"), titled("a")}, {"b", "a"}},
-        {SortOrder::name, {titled("Item 10"), titled("Item 2"), titled("apple"), titled("Apple"), titled("Banana")},
+        {SortOrder::name,
+         {titled("Item 10"), titled("Item 2"), titled("apple"), titled("Apple"), titled("Banana")},
          {"apple", "Apple", "Banana", "Item 2", "Item 10"}},
         {SortOrder::name, {titled("Zed"), titled("  ")}, {"  ", "Zed"}}, // a blank title sorts by its host
-        {SortOrder::newest, {dated("u1", {}), dated("old", 1), dated("u2", {}), dated("new", 9), dated("new2", 9)},
+        {SortOrder::newest,
+         {dated("u1", {}), dated("old", 1), dated("u2", {}), dated("new", 9), dated("new2", 9)},
          {"new", "new2", "old", "u1", "u2"}},
         {SortOrder::newest, {dated("u1", {}), dated("u2", {}), dated("u3", {})}, {"u1", "u2", "u3"}},
         {SortOrder::mostOpened,
-         {opened("never", 0, {}), opened("three-old", 3, 1), opened("never2", 0, {}), opened("three-new", 3, 5),
-          opened("three-undated", 3, {}), opened("five", 5, 1)},
+         {opened("never", 0, {}), opened("three-old", 3, 1), opened("never2", 0, {}),
+          opened("three-new", 3, 5), opened("three-undated", 3, {}), opened("five", 5, 1)},
          {"five", "three-new", "three-old", "three-undated", "never", "never2"}},
         {SortOrder::site,
          {titled("Zebra", "https://www.example.com/"), titled("\u00e9clair", "https://example.com/a"),
@@ -116,10 +118,16 @@ namespace {
 // Titles that agree far beyond their first units, repeat, or are blank, over a few hosts.
 QList<Bookmark> crowdedLibrary()
 {
-    const QStringList starts{"A long shared beginning of a title that goes on, ", "a long shared beginning of a title that goes on, ",
-                             "\u00c9t\u00e9 ", "Item ", "", "  ", "\u6771\u4eac "};
+    const QStringList starts{"A long shared beginning of a title that goes on, ",
+                             "a long shared beginning of a title that goes on, ",
+                             "\u00c9t\u00e9 ",
+                             "Item ",
+                             "",
+                             "  ",
+                             "\u6771\u4eac "};
     const QStringList ends{"2", "10", "b", "B", "", "\u00e9", "z\U0001F600", "\uff76"};
-    const QStringList hosts{"https://a.example/", "https://www.a.example/x", "https://b.example/", "mailto:x@y.example"};
+    const QStringList hosts{"https://a.example/", "https://www.a.example/x", "https://b.example/",
+                            "mailto:x@y.example"};
     QList<Bookmark> list;
     for (int i = 0; i < 300; ++i)
         list.append(makeBookmark(hosts[i % hosts.size()] + QString::number(i),
@@ -127,11 +135,13 @@ QList<Bookmark> crowdedLibrary()
     return list;
 }
 
-QList<qsizetype> plainSort(const QList<Bookmark>& list, const std::function<bool(const Bookmark&, const Bookmark&)>& before)
+QList<qsizetype> plainSort(const QList<Bookmark>& list,
+                           const std::function<bool(const Bookmark&, const Bookmark&)>& before)
 {
     QList<qsizetype> order(list.size());
     std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return before(list[a], list[b]); });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return before(list[a], list[b]); });
     return order;
 }
 
@@ -150,14 +160,17 @@ TEST(SortOrder, NameAndSiteGiveThePlainStableSortWithOrWithoutTextsMadeAhead)
         const int host = Text::compareCodePoints(Text::composed(a.host()), Text::composed(b.host()));
         if (host != 0)
             return host < 0;
-        return Text::compareCodePoints(Text::searchForm(a.displayTitle()), Text::searchForm(b.displayTitle())) < 0;
+        return Text::compareCodePoints(Text::searchForm(a.displayTitle()),
+                                       Text::searchForm(b.displayTitle())) < 0;
     };
     const CollationKeys names(CollationKeys::Text::displayTitle, list);
     const SearchRanker::Records records(list);
     EXPECT_EQ(sortedPositions(SortOrder::name, list), plainSort(list, nameBefore));
-    EXPECT_EQ(sortedPositions(SortOrder::name, list, SortTexts{nullptr, &names}), plainSort(list, nameBefore));
+    EXPECT_EQ(sortedPositions(SortOrder::name, list, SortTexts{nullptr, &names}),
+              plainSort(list, nameBefore));
     EXPECT_EQ(sortedPositions(SortOrder::site, list), plainSort(list, siteBefore));
-    EXPECT_EQ(sortedPositions(SortOrder::site, list, SortTexts{&records, nullptr}), plainSort(list, siteBefore));
+    EXPECT_EQ(sortedPositions(SortOrder::site, list, SortTexts{&records, nullptr}),
+              plainSort(list, siteBefore));
 
     // A part of the list in an order of its own (as the recent set gives it): ties keep that order.
     QList<qsizetype> among;
@@ -172,6 +185,8 @@ TEST(SortOrder, NameAndSiteGiveThePlainStableSortWithOrWithoutTextsMadeAhead)
             positions.append(among[i]);
         return positions;
     };
-    EXPECT_EQ(sortedPositions(SortOrder::name, list, among, SortTexts{nullptr, &names}), inList(plainSort(picked, nameBefore)));
-    EXPECT_EQ(sortedPositions(SortOrder::site, list, among, SortTexts{&records, nullptr}), inList(plainSort(picked, siteBefore)));
+    EXPECT_EQ(sortedPositions(SortOrder::name, list, among, SortTexts{nullptr, &names}),
+              inList(plainSort(picked, nameBefore)));
+    EXPECT_EQ(sortedPositions(SortOrder::site, list, among, SortTexts{&records, nullptr}),
+              inList(plainSort(picked, siteBefore)));
 }

@@ -6,10 +6,10 @@
 #include "platform/testing/FakeClock.h"
 #include "platform/testing/ManualScheduler.h"
 #include "platform/testing/RecordingSpotlightIndex.h"
-#include "store/LibraryFile.h"
 #include "store/BrowserSources.h"
-#include "store/OrganizeRuns.h"
+#include "store/LibraryFile.h"
 #include "store/LibraryStore.h"
+#include "store/OrganizeRuns.h"
 #include "store/Persistence.h"
 #include "support/AsyncTestSupport.h"
 #include "support/TempFolder.h"
@@ -55,12 +55,12 @@ struct StoreFixture {
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<Settings> settings = Settings::inMemory();
     std::shared_ptr<RecordingSpotlightIndex> spotlight = std::make_shared<RecordingSpotlightIndex>();
-    std::shared_ptr<SymbolPicker> symbolPicker; // none: the store's own
-    std::shared_ptr<LinkChecker> linkChecker;   // none: the store's own
+    std::shared_ptr<SymbolPicker> symbolPicker;                                     // none: the store's own
+    std::shared_ptr<LinkChecker> linkChecker;                                       // none: the store's own
     std::shared_ptr<BrowserSources> browserSources = BrowserSources::unavailable(); // nothing found, no loop
-    std::shared_ptr<OrganizeRuns> organizeRuns; // none: the store's own
-    std::shared_ptr<Pasteboard> pasteboard;    // none: an empty clipboard
-    std::shared_ptr<Workspace> workspace;      // none: opens nothing
+    std::shared_ptr<OrganizeRuns> organizeRuns;                                     // none: the store's own
+    std::shared_ptr<Pasteboard> pasteboard;                             // none: an empty clipboard
+    std::shared_ptr<Workspace> workspace;                               // none: opens nothing
     std::function<QCoro::Task<std::optional<QString>>(QUrl)> pageTitle; // none: the web
     // Makes the store's Persistence; none: the store's own on the folder.
     std::function<std::unique_ptr<Persistence>(const QString& folder, std::shared_ptr<Clock> clock)>
@@ -73,7 +73,8 @@ struct StoreFixture {
 
     QString libraryPath() const { return folder.file(Persistence::libraryFileName); }
 
-    void writeLibrary(const LibrarySnapshot& snapshot, const QString& name = Persistence::libraryFileName) const
+    void writeLibrary(const LibrarySnapshot& snapshot,
+                      const QString& name = Persistence::libraryFileName) const
     {
         folder.write(name, LibraryFile::encode(snapshot));
     }

@@ -74,8 +74,9 @@ TEST(StoreToasts, TheFirstRunTipReplacesAPlainToastOnceAndOpensTheTips)
     f.scheduler->advance(3s);
     ASSERT_TRUE(f.store->toast());
     EXPECT_EQ(f.store->toast()->symbol, "lightbulb");
-    EXPECT_EQ(f.store->toast()->message,
-              "Tip: move a bookmark and Tidewell learns the site. Ctrl+Alt+B finds any bookmark from any app.");
+    EXPECT_EQ(
+        f.store->toast()->message,
+        "Tip: move a bookmark and Tidewell learns the site. Ctrl+Alt+B finds any bookmark from any app.");
     EXPECT_EQ(f.store->toast()->actionTitle, QStringLiteral("More Tips"));
 
     f.store->runToastAction();

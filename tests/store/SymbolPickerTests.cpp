@@ -14,22 +14,23 @@ TEST(SymbolPicker, ChoosesByProposalThenFitThenReuse)
         const char* expected;
     };
     const QList<Case> cases = {
-        {" \tNewspaper ", "News", "", {}, "newspaper"},                       // trimmed, lower-cased, free
-        {"folder", "Recipes & Cooking", "", {}, "fork.knife"},                // a fitting row beats "folder"
-        {"folder", "Recipes & Cooking", "", {"fork.knife"}, "folder"},        // a valid proposal before reuse
-        {"", "Recipes & Cooking", "", {"fork.knife"}, "fork.knife"},          // reuse when nothing else fits
+        {" \tNewspaper ", "News", "", {}, "newspaper"},                // trimmed, lower-cased, free
+        {"folder", "Recipes & Cooking", "", {}, "fork.knife"},         // a fitting row beats "folder"
+        {"folder", "Recipes & Cooking", "", {"fork.knife"}, "folder"}, // a valid proposal before reuse
+        {"", "Recipes & Cooking", "", {"fork.knife"}, "fork.knife"},   // reuse when nothing else fits
         {"", "Everything Else", "", {}, "tray.full"},
         {"not.a.symbol", "Zzz", "", {}, "folder"},
-        {"", "Social Media Marketing", "", {}, "megaphone"},                  // 3 + 3 against 3
-        {"", "AI Tools", "", {}, "brain"},                                    // equal scores: the earlier row
-        {"", "Stuff", "Recipes and cooking", {}, "fork.knife"},               // the summary alone decides
-        {"", "Money", "travel", {}, "dollarsign.circle"},                     // name 3 beats summary 1
-        {"newspaper\n", "Zzz", "", {}, "folder"},                             // line breaks are not trimmed
-        {"brain", "News", "", {"brain"}, "newspaper"},                        // a taken proposal yields
+        {"", "Social Media Marketing", "", {}, "megaphone"},    // 3 + 3 against 3
+        {"", "AI Tools", "", {}, "brain"},                      // equal scores: the earlier row
+        {"", "Stuff", "Recipes and cooking", {}, "fork.knife"}, // the summary alone decides
+        {"", "Money", "travel", {}, "dollarsign.circle"},       // name 3 beats summary 1
+        {"newspaper\n", "Zzz", "", {}, "folder"},               // line breaks are not trimmed
+        {"brain", "News", "", {"brain"}, "newspaper"},          // a taken proposal yields
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SymbolPicker::standard()->validated(QString::fromUtf8(c.proposal), c.name, c.summary, c.used),
-                  c.expected)
+        EXPECT_EQ(
+            SymbolPicker::standard()->validated(QString::fromUtf8(c.proposal), c.name, c.summary, c.used),
+            c.expected)
             << c.proposal << " / " << c.name;
 }
 
@@ -57,5 +58,6 @@ TEST(SymbolPicker, ChoiceUsesOnlyTheGivenValidity)
     EXPECT_EQ(SymbolPicker::choose("newspaper", "News", "", {}, onlyFolder), "folder");
     const auto everything = [](const QString&) { return true; };
     EXPECT_EQ(SymbolPicker::choose("sparkles", "News", "", {}, everything), "sparkles");
-    EXPECT_EQ(SymbolPicker::words("Café-au-lait 2024 & ümlaut"), (QSet<QString>{"café", "au", "lait", "2024", "ümlaut"}));
+    EXPECT_EQ(SymbolPicker::words("Café-au-lait 2024 & ümlaut"),
+              (QSet<QString>{"café", "au", "lait", "2024", "ümlaut"}));
 }

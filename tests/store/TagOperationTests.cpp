@@ -68,7 +68,8 @@ TEST(StoreTags, RemovingATagFromAllBookmarksTellsHowMany)
         QString tag;
         QString message;
     };
-    for (const Case& c : {Case{"news", "Removed #news from 1 bookmark"}, Case{"work", "Removed #work from 2 bookmarks"}}) {
+    for (const Case& c :
+         {Case{"news", "Removed #news from 1 bookmark"}, Case{"work", "Removed #work from 2 bookmarks"}}) {
         EditingFixture f;
         ASSERT_STORE(f);
         f.store->setSelection(SidebarItem::tag(c.tag));

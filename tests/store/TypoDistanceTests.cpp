@@ -23,7 +23,8 @@ TEST(TypoDistance, TypoDistanceIsTheOptimalStringAlignment)
         {QStringLiteral("🇫🇷x"), QStringLiteral("🇩🇪x"), 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SearchRanker::typoDistance(c.a, c.b), c.distance) << c.a.toStdString() << " " << c.b.toStdString();
+        EXPECT_EQ(SearchRanker::typoDistance(c.a, c.b), c.distance)
+            << c.a.toStdString() << " " << c.b.toStdString();
 }
 
 TEST(TypoDistance, Closeness)
@@ -37,10 +38,10 @@ TEST(TypoDistance, Closeness)
         {"bokmark", {"bookmarks"}, true}, // through the prefix "bookmar"
         {"recpie", {"recipe"}, true},
         {"rcipe", {"recipe"}, true},
-        {"rpint", {"print"}, true},       // the second letter may start the word
-        {"tiger", {"liger"}, false},      // distance 1, but neither first letter fits
+        {"rpint", {"print"}, true},  // the second letter may start the word
+        {"tiger", {"liger"}, false}, // distance 1, but neither first letter fits
         {"swift", {}, false},
-        {"abcdefgh", {"abc"}, false},     // too short
+        {"abcdefgh", {"abc"}, false}, // too short
         {"abcdefgh", {"zz", "abcdefghijkl"}, true},
         {"recipe", {"reciep"}, true},
         {"recipe", {"rezzpe"}, false},

@@ -40,7 +40,8 @@ TEST(UndoPatch, AnEditSetsOnlyTheChangedFieldsAndKeepsNoneApartFromUnset)
 
     Bookmark empty = tagged;
     empty.tags = QStringList();
-    EXPECT_EQ(BookmarkEdit::between(tagged, empty).tags, std::optional<std::optional<QStringList>>(QStringList()));
+    EXPECT_EQ(BookmarkEdit::between(tagged, empty).tags,
+              std::optional<std::optional<QStringList>>(QStringList()));
 
     Bookmark unsorted = tagged;
     unsorted.categoryID.reset();
@@ -115,13 +116,17 @@ TEST(UndoPatch, APatchThatNoLongerFitsDoesWhatStillApplies)
     const Bookmark present = makeBookmark("https://present.example/");
 
     UndoPatch patch;
-    patch.edits.insert(QUuid::createUuid(), BookmarkEdit{.title = QStringLiteral("nobody"), .categoryID = {},
-                                                         .isManuallyPlaced = {}, .isFavorite = {}, .sources = {},
-                                                         .dateAdded = {}, .tags = {}});
-    patch.inserts.insert(present.id, {present, 0});  // already there: skipped
+    patch.edits.insert(QUuid::createUuid(), BookmarkEdit{.title = QStringLiteral("nobody"),
+                                                         .categoryID = {},
+                                                         .isManuallyPlaced = {},
+                                                         .isFavorite = {},
+                                                         .sources = {},
+                                                         .dateAdded = {},
+                                                         .tags = {}});
+    patch.inserts.insert(present.id, {present, 0}); // already there: skipped
     const Bookmark late = makeBookmark("https://late.example/");
-    patch.inserts.insert(late.id, {late, 99});       // beyond the end: appended
-    patch.removals.insert(QUuid::createUuid());     // gone already: nothing
+    patch.inserts.insert(late.id, {late, 99});  // beyond the end: appended
+    patch.removals.insert(QUuid::createUuid()); // gone already: nothing
     patch.categoryRemovals.insert(gone.id);
 
     QList<Bookmark> bookmarks = {present, filed};

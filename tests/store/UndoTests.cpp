@@ -29,10 +29,7 @@ struct UndoFixture : StoreFixture {
         store->setSyncedSources({{"/home/u/Bookmarks", QDateTime::fromSecsSinceEpoch(1000, Qt::UTC)}});
     }
 
-    void change(const std::function<void(QList<Bookmark>&)>& edit)
-    {
-        store->updateBookmarks(edit);
-    }
+    void change(const std::function<void(QList<Bookmark>&)>& edit) { store->updateBookmarks(edit); }
 };
 
 } // namespace
@@ -65,14 +62,16 @@ TEST(StoreUndo, UndoAndRedoGiveBackTheStatesBeforeAndAfter)
          }},
         {"Import",
          [](UndoFixture& f) {
-             f.store->setBookmarks(f.store->bookmarks()
-                                   + QList<Bookmark>{makeBookmark("https://n1.example/"), makeBookmark("https://n2.example/")});
+             f.store->setBookmarks(
+                 f.store->bookmarks() +
+                 QList<Bookmark>{makeBookmark("https://n1.example/"), makeBookmark("https://n2.example/")});
              auto sources = f.store->syncedSources();
              sources.insert("/home/u/places.sqlite", QDateTime::fromSecsSinceEpoch(2000, Qt::UTC));
              f.store->setSyncedSources(sources);
          },
          true},
-        {"New Category", [](UndoFixture& f) { f.store->setCategories(f.store->categories() + QList{makeCategory("New")}); }},
+        {"New Category",
+         [](UndoFixture& f) { f.store->setCategories(f.store->categories() + QList{makeCategory("New")}); }},
         {"Change Category",
          [](UndoFixture& f) { f.store->updateCategories([](auto& c) { c[0].symbol = "newspaper"; }); }},
         {"Delete Category",
@@ -121,7 +120,8 @@ TEST(StoreUndo, UndoingANewCategoryThatIsSelectedSelectsEverything)
 {
     UndoFixture f;
     const BookmarkCategory added = makeCategory("Added");
-    f.store->performUndoable("New Category", [&] { f.store->setCategories(f.store->categories() + QList{added}); });
+    f.store->performUndoable("New Category",
+                             [&] { f.store->setCategories(f.store->categories() + QList{added}); });
     f.store->setSelection(SidebarItem::category(added.id));
     f.manager.undo();
     EXPECT_EQ(f.store->selection(), SidebarItem::all());

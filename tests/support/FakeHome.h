@@ -45,7 +45,8 @@ public:
         QJsonArray children;
         for (const auto& [title, url] : links)
             children.append(QJsonObject{{"type", "url"}, {"name", title}, {"url", url}});
-        const QJsonObject roots{{"bookmark_bar", QJsonObject{{"type", "folder"}, {"name", "Bar"}, {"children", children}}}};
+        const QJsonObject roots{
+            {"bookmark_bar", QJsonObject{{"type", "folder"}, {"name", "Bar"}, {"children", children}}}};
         return QJsonDocument(QJsonObject{{"checksum", "0"}, {"roots", roots}, {"version", 1}}).toJson();
     }
 
@@ -57,12 +58,14 @@ public:
 
     static QByteArray safariBookmarks(const Links& links)
     {
-        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                         "<key>WebBookmarkType</key><string>WebBookmarkTypeList</string><key>Children</key><array>";
+        QByteArray xml =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+            "<key>WebBookmarkType</key><string>WebBookmarkTypeList</string><key>Children</key><array>";
         for (const auto& [title, url] : links)
-            xml += "<dict><key>WebBookmarkType</key><string>WebBookmarkTypeLeaf</string><key>URLString</key><string>"
-                + url.toUtf8() + "</string><key>URIDictionary</key><dict><key>title</key><string>" + title.toUtf8()
-                + "</string></dict></dict>";
+            xml += "<dict><key>WebBookmarkType</key><string>WebBookmarkTypeLeaf</string><key>URLString</"
+                   "key><string>" +
+                   url.toUtf8() + "</string><key>URIDictionary</key><dict><key>title</key><string>" +
+                   title.toUtf8() + "</string></dict></dict>";
         return xml + "</array></dict></plist>\n";
     }
 
@@ -82,18 +85,20 @@ public:
         sqlite3* db = nullptr;
         if (sqlite3_open(QFile::encodeName(target).constData(), &db) != SQLITE_OK)
             throw std::runtime_error("cannot create a places database");
-        QString sql = "CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url LONGVARCHAR, title LONGVARCHAR);"
-                      "CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER DEFAULT NULL,"
-                      " parent INTEGER, position INTEGER, title LONGVARCHAR, dateAdded INTEGER,"
-                      " lastModified INTEGER, guid TEXT UNIQUE);"
-                      "INSERT INTO moz_bookmarks (id, type, parent, title, guid) VALUES"
-                      " (1, 2, 0, '', 'root________'), (2, 2, 1, 'menu', 'menu________'),"
-                      " (3, 2, 1, 'toolbar', 'toolbar_____'), (4, 2, 1, 'tags', 'tags________'),"
-                      " (5, 2, 1, 'unfiled', 'unfiled_____'), (6, 2, 1, 'mobile', 'mobile______');";
+        QString sql =
+            "CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url LONGVARCHAR, title LONGVARCHAR);"
+            "CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER DEFAULT NULL,"
+            " parent INTEGER, position INTEGER, title LONGVARCHAR, dateAdded INTEGER,"
+            " lastModified INTEGER, guid TEXT UNIQUE);"
+            "INSERT INTO moz_bookmarks (id, type, parent, title, guid) VALUES"
+            " (1, 2, 0, '', 'root________'), (2, 2, 1, 'menu', 'menu________'),"
+            " (3, 2, 1, 'toolbar', 'toolbar_____'), (4, 2, 1, 'tags', 'tags________'),"
+            " (5, 2, 1, 'unfiled', 'unfiled_____'), (6, 2, 1, 'mobile', 'mobile______');";
         qint64 id = 100;
         for (const auto& [title, url] : links) {
             sql += QStringLiteral("INSERT INTO moz_places (id, url) VALUES (%1, '%2');").arg(id).arg(url);
-            sql += QStringLiteral("INSERT INTO moz_bookmarks (id, type, parent, fk, title) VALUES (%1, 1, 3, %1, '%2');")
+            sql += QStringLiteral(
+                       "INSERT INTO moz_bookmarks (id, type, parent, fk, title) VALUES (%1, 1, 3, %1, '%2');")
                        .arg(id)
                        .arg(title);
             ++id;

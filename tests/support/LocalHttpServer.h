@@ -20,9 +20,9 @@ public:
         QByteArray status = "200 OK";
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
-        bool silent = false;   // accept the connection and never answer
-        bool endless = false;  // after the body, keep sending filler for ever
-        bool stalls = false;   // announce a longer body, send this one and go quiet, connection open
+        bool silent = false;  // accept the connection and never answer
+        bool endless = false; // after the body, keep sending filler for ever
+        bool stalls = false;  // announce a longer body, send this one and go quiet, connection open
 
         static Reply silence()
         {
@@ -86,12 +86,15 @@ private:
             for (const auto& [name, value] : reply.headers)
                 head += name + ": " + value + "\r\n";
             if (!reply.endless)
-                head += "Content-Length: " + QByteArray::number(reply.body.size() + (reply.stalls ? 1000 : 0)) + "\r\n";
+                head +=
+                    "Content-Length: " + QByteArray::number(reply.body.size() + (reply.stalls ? 1000 : 0)) +
+                    "\r\n";
             head += "Content-Type: text/html\r\nConnection: close\r\n\r\n";
             socket->write(head + reply.body);
             if (reply.endless) {
                 QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] {
-                    if (socket->bytesToWrite() < 65536 && socket->state() == QAbstractSocket::ConnectedState) {
+                    if (socket->bytesToWrite() < 65536 &&
+                        socket->state() == QAbstractSocket::ConnectedState) {
                         socket->write(QByteArray(16384, 'x'));
                         endlessBytesSent += 16384;
                     }

@@ -12,7 +12,7 @@
 #include <optional>
 
 class PlacesDatabase {
-  public:
+public:
     // With `wal`, the database is in write-ahead-log mode and never checkpoints while this
     // connection is open, as a running Firefox keeps it: what is added stays in "-wal".
     explicit PlacesDatabase(const QString& path, bool wal = false)
@@ -75,6 +75,6 @@ class PlacesDatabase {
         entry(id, 1, 3, id, title);
     }
 
-  private:
+private:
     sqlite3* m_db = nullptr;
 };

@@ -114,7 +114,7 @@ void RecordsTesting::insert(Records& records, const QUuid& id, const Record& rec
     copy->hostID = Records::noHost; // numbers belong to the records that gave them
     const auto found = records.m_index.constFind(id);
     if (found != records.m_index.cend()) { // the new record takes the old one's number
-        records.m_inOrder = false; // its text lies after the next one's
+        records.m_inOrder = false;         // its text lies after the next one's
         records.m_entries[*found] = records.m_entries.back();
         records.m_entries.pop_back();
         records.m_keys[*found] = records.m_keys.back();

@@ -78,8 +78,8 @@ struct Pane : PaneFixture {
     void hover(int row) const
     {
         const QPointF point = grid().cardRect(row).center();
-        QMouseEvent move(QEvent::MouseMove, point, grid().viewport()->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, point, grid().viewport()->mapToGlobal(point), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(grid().viewport(), &move);
     }
 };
@@ -119,8 +119,9 @@ TEST(AccessibilityTest, CardsAreButtonsNamedByTitleHostAndTags)
         EXPECT_EQ(card->text(QAccessible::Help), p.at(c.bookmark).url.absoluteString()) << c.name;
         EXPECT_EQ(card->parent(), grid);
         EXPECT_EQ(grid->indexOfChild(card), BookmarkGridAccessible::childIndex(p.rowOf(c.bookmark)));
-        EXPECT_EQ(card->rect(), QRect(p.grid().viewport()->mapToGlobal(p.grid().cardRect(p.rowOf(c.bookmark)).topLeft()),
-                                      p.grid().cardRect(p.rowOf(c.bookmark)).size()));
+        EXPECT_EQ(card->rect(),
+                  QRect(p.grid().viewport()->mapToGlobal(p.grid().cardRect(p.rowOf(c.bookmark)).topLeft()),
+                        p.grid().cardRect(p.rowOf(c.bookmark)).size()));
         EXPECT_FALSE(card->state().selected) << c.name;
     }
     // Where a screen reader points, the card under it.
@@ -173,7 +174,8 @@ TEST(AccessibilityTest, ANewListDropsTheCardsOfTheOldOne)
     for (int i = 1; i < grid->childCount(); ++i)
         names.append(name(grid->child(i)));
     names.sort();
-    EXPECT_EQ(names, (QStringList{"GitHub: Let's build from here, github.com", "Tide - Wikipedia, en.wikipedia.org"}));
+    EXPECT_EQ(names, (QStringList{"GitHub: Let's build from here, github.com",
+                                  "Tide - Wikipedia, en.wikipedia.org"}));
     EXPECT_EQ(grid->child(3), nullptr);
 }
 
@@ -285,8 +287,10 @@ TEST(AccessibilityTest, SymbolOnlyButtonsHaveTheirLabels)
 
     auto* bar = new SelectionBar(*f.store);
     owners.emplace_back(bar);
-    cases += {{bar->tagButton(), "Tag"},         {bar->favoriteButton(), "Favorite"},
-              {bar->copyButton(), "Copy Links"}, {bar->shareButton(), "Share"},
+    cases += {{bar->tagButton(), "Tag"},
+              {bar->favoriteButton(), "Favorite"},
+              {bar->copyButton(), "Copy Links"},
+              {bar->shareButton(), "Share"},
               {bar->openAllButton(), "Open All"}};
     auto* pill = new SortingPill(*f.store);
     owners.emplace_back(pill);
@@ -312,7 +316,8 @@ TEST(AccessibilityTest, SymbolOnlyButtonsHaveTheirLabels)
 TEST(AccessibilityTest, TagChipsAndTheirRemoveMark)
 {
     bool removed = false;
-    TagChip removable(QStringLiteral("news"), QStringLiteral("2 of 3"), false, [&removed] { removed = true; });
+    TagChip removable(QStringLiteral("news"), QStringLiteral("2 of 3"), false,
+                      [&removed] { removed = true; });
     removable.resize(removable.sizeHint());
     removable.show();
     QAccessibleInterface* chip = accessible(&removable);
@@ -339,8 +344,10 @@ TEST(AccessibilityTest, TagChipsAndTheirRemoveMark)
 TEST(AccessibilityTest, ToastAndBannerAreAnnounced)
 {
     ViewFixture f;
-    const QString longMessage = QString(QStringLiteral("Moved a bookmark into a category with a long name ")).repeated(4);
-    ToastView toast(*f.store, LibraryStore::Toast{QUuid::createUuid(), QStringLiteral("folder"), longMessage, QStringLiteral("Undo")});
+    const QString longMessage =
+        QString(QStringLiteral("Moved a bookmark into a category with a long name ")).repeated(4);
+    ToastView toast(*f.store, LibraryStore::Toast{QUuid::createUuid(), QStringLiteral("folder"), longMessage,
+                                                  QStringLiteral("Undo")});
     EXPECT_EQ(accessible(&toast)->role(), QAccessible::Notification);
     EXPECT_EQ(name(accessible(&toast)), longMessage);
     // The label shows two lines at most; it is heard whole.
@@ -351,8 +358,8 @@ TEST(AccessibilityTest, ToastAndBannerAreAnnounced)
     LoadProblemBanner banner(*f.store, problem);
     EXPECT_EQ(accessible(&banner)->role(), QAccessible::AlertMessage);
     EXPECT_EQ(name(accessible(&banner)), "Your library file couldn't be read");
-    EXPECT_EQ(description(accessible(&banner)),
-              "Nothing was deleted: the file was kept next to the library. Import your browsers again to start fresh.");
+    EXPECT_EQ(description(accessible(&banner)), "Nothing was deleted: the file was kept next to the library. "
+                                                "Import your browsers again to start fresh.");
 }
 
 // A sweep of the whole window, with the selection bar up: no button that shows only a symbol is
@@ -372,13 +379,14 @@ TEST(AccessibilityTest, NoSymbolOnlyButtonInTheWindowIsNameless)
         if (!button->isVisibleTo(&window))
             continue;
         const auto* tool = qobject_cast<QToolButton*>(button);
-        const bool symbolOnly = button->text().isEmpty() || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly);
+        const bool symbolOnly =
+            button->text().isEmpty() || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly);
         if (!symbolOnly)
             continue;
         ++checked;
         if (name(accessible(button)).isEmpty())
-            nameless.append(button->toolTip() + QStringLiteral(" (") + QString::fromLatin1(button->metaObject()->className()) +
-                            QStringLiteral(")"));
+            nameless.append(button->toolTip() + QStringLiteral(" (") +
+                            QString::fromLatin1(button->metaObject()->className()) + QStringLiteral(")"));
     }
     EXPECT_GE(checked, 8); // the toolbar, the selection bar and the sidebar's "+"
     EXPECT_TRUE(nameless.isEmpty()) << qPrintable(nameless.join(QStringLiteral(", ")));

@@ -41,7 +41,8 @@ TEST(BookmarkGridViewTest, ClicksCallTheStore)
 
     // Shift extends from the anchor (3) to the target, removing nothing.
     p.click(6, Qt::ShiftModifier);
-    EXPECT_EQ(p.store->selectedBookmarks(), (QSet<QUuid>{p.idAt(2), p.idAt(3), p.idAt(4), p.idAt(5), p.idAt(6)}));
+    EXPECT_EQ(p.store->selectedBookmarks(),
+              (QSet<QUuid>{p.idAt(2), p.idAt(3), p.idAt(4), p.idAt(5), p.idAt(6)}));
     EXPECT_EQ(p.pane->overlay(), CollectionPresenter::Overlay::selectionBar);
 
     // Escape empties the selection and the focus.
@@ -56,7 +57,8 @@ TEST(BookmarkGridViewTest, StarTogglesTheFavouriteWithoutOpening)
     Pane p;
     const int row = 1; // a favourite: its star always shows
     ASSERT_TRUE(p.at(row).isFavorite);
-    const auto look = CollectionPresenter::cardLook(p.at(row), std::nullopt, false, false, false, false, QColor());
+    const auto look =
+        CollectionPresenter::cardLook(p.at(row), std::nullopt, false, false, false, false, QColor());
     const QRectF star = CardPainter::geometry(p.grid().cardRect(row), p.at(row), look).star;
     QTest::mouseClick(p.grid().viewport(), Qt::LeftButton, {}, star.center().toPoint());
     EXPECT_FALSE(p.store->bookmarks().at(row).isFavorite);
@@ -134,7 +136,8 @@ TEST(BookmarkGridViewTest, OnlyCardsInViewArePainted)
     ViewFixture f;
     QList<Bookmark> many;
     for (int i = 0; i < 20000; ++i)
-        many.append(ViewFixture::bookmark(QStringLiteral("https://site%1.example/").arg(i), QStringLiteral("Page %1").arg(i)));
+        many.append(ViewFixture::bookmark(QStringLiteral("https://site%1.example/").arg(i),
+                                          QStringLiteral("Page %1").arg(i)));
     f.store->setBookmarks(many);
     BookmarkCollectionView pane(*f.store, f.panels);
     pane.resize(1000, 700);
@@ -223,8 +226,8 @@ TEST(FileActionsTest, ImportSortsIntoTheCategoriesOrOrganizesWithoutThem)
             f.store->setCategories({});
         }
         f.folder.write(QStringLiteral("export.html"),
-                       QByteArrayLiteral("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><A HREF=\"")
-                           + c.address + QByteArrayLiteral("\">A page</A>\n</DL><p>\n"));
+                       QByteArrayLiteral("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><A HREF=\"") +
+                           c.address + QByteArrayLiteral("\">A page</A>\n</DL><p>\n"));
         f.panels.filesToOpen = {f.folder.file(QStringLiteral("export.html"))};
         QCoro::waitFor(FileActions::importFile(*f.store, f.panels));
         EXPECT_EQ(runs->organized, c.organized);
@@ -251,9 +254,9 @@ TEST(BookmarkGridViewTest, ColumnsDoNotJumpWhenTheScrollBarGoes)
     // Just wider than where 3, 4 and 5 columns of 210 points (14 apart) begin to fit, where a bar
     // taking its width from the content would drop a column.
     const int margins = 2 * BookmarkGridView::sideMargin;
-    for (const int width : {658 + margins + 2, 658 + margins + 8, 658 + margins + 14, 882 + margins + 2,
-                            882 + margins + 8, 882 + margins + 14, 1106 + margins + 2, 1106 + margins + 8,
-                            1106 + margins + 14}) {
+    for (const int width :
+         {658 + margins + 2, 658 + margins + 8, 658 + margins + 14, 882 + margins + 2, 882 + margins + 8,
+          882 + margins + 14, 1106 + margins + 2, 1106 + margins + 8, 1106 + margins + 14}) {
         p.pane->resize(width, 700);
         p.store->setSearchText(QString());
         QApplication::processEvents();

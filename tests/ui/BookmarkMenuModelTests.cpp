@@ -18,10 +18,11 @@ QStringList titles(const QList<MenuEntry>& entries)
 
 TEST(BookmarkMenuModelTest, PlainBookmark)
 {
-    const Bookmark b = ViewFixture::bookmark(QStringLiteral("https://example.com/"), QStringLiteral("Example"));
+    const Bookmark b =
+        ViewFixture::bookmark(QStringLiteral("https://example.com/"), QStringLiteral("Example"));
     const auto entries = BookmarkMenuModel::entries(b, {}, {});
-    EXPECT_EQ(titles(entries), (QStringList{"Open", "Copy Link", "Share…", "Add to Favorites", "Add Tags…", "Move to",
-                                            "From: ", "—", "Delete"}));
+    EXPECT_EQ(titles(entries), (QStringList{"Open", "Copy Link", "Share…", "Add to Favorites", "Add Tags…",
+                                            "Move to", "From: ", "—", "Delete"}));
     EXPECT_TRUE(entries.last().destructive);
     EXPECT_FALSE(entries.at(6).enabled); // the From line cannot be chosen
 }
@@ -32,7 +33,8 @@ TEST(BookmarkMenuModelTest, EntriesFollowTheBookmark)
     const BrowserKind chrome = BrowserKind::allCases()[1];
     const BookmarkCategory a = ViewFixture::category("A", "folder", 0);
     const BookmarkCategory b = ViewFixture::category("B", "tag", 1);
-    Bookmark bookmark = ViewFixture::bookmark(QStringLiteral("https://example.com/"), QStringLiteral("Example"));
+    Bookmark bookmark =
+        ViewFixture::bookmark(QStringLiteral("https://example.com/"), QStringLiteral("Example"));
     bookmark.isFavorite = true;
     bookmark.tags = QStringList{"x"};
     bookmark.categoryID = b.id;
@@ -40,19 +42,19 @@ TEST(BookmarkMenuModelTest, EntriesFollowTheBookmark)
     bookmark.sources.insert(safari);
     bookmark.sources.insert(chrome);
     bookmark.linkCheck = LinkCheck{QDateTime(), true, std::nullopt};
-    const QList<std::pair<BrowserKind, QUrl>> installed{{chrome, QUrl("file:///c.desktop")},
-                                                        {BrowserKind::allCases()[2], QUrl("file:///o.desktop")}};
+    const QList<std::pair<BrowserKind, QUrl>> installed{
+        {chrome, QUrl("file:///c.desktop")}, {BrowserKind::allCases()[2], QUrl("file:///o.desktop")}};
     const auto entries = BookmarkMenuModel::entries(bookmark, {a, b}, installed);
     const QString from = "From: " + QStringList{safari.displayName(), chrome.displayName()}.join(", ");
     QStringList sortedFrom = {safari.displayName(), chrome.displayName()};
     sortedFrom.sort();
-    EXPECT_EQ(titles(entries), (QStringList{"Open", "Open In", "Copy Link", "Share…", "Remove from Favorites",
-                                            "Edit Tags…", "Move to", "Was in: Bar › News",
-                                            "From: " + sortedFrom.join(", "), "Broken link",
-                                            "Keep It, the Link Works", "—", "Delete"}));
+    EXPECT_EQ(titles(entries),
+              (QStringList{"Open", "Open In", "Copy Link", "Share…", "Remove from Favorites", "Edit Tags…",
+                           "Move to", "Was in: Bar › News", "From: " + sortedFrom.join(", "), "Broken link",
+                           "Keep It, the Link Works", "—", "Delete"}));
     const MenuEntry& openIn = entries.at(1);
-    EXPECT_EQ(titles(openIn.children),
-              (QStringList{chrome.displayName() + " (saved here)", BrowserKind::allCases()[2].displayName()}));
+    EXPECT_EQ(titles(openIn.children), (QStringList{chrome.displayName() + " (saved here)",
+                                                    BrowserKind::allCases()[2].displayName()}));
     EXPECT_EQ(openIn.children.at(0).application, QUrl("file:///c.desktop"));
     const MenuEntry& move = entries.at(6);
     EXPECT_EQ(titles(move.children), (QStringList{"A", "B", "—", "New Category…"}));
@@ -62,7 +64,8 @@ TEST(BookmarkMenuModelTest, EntriesFollowTheBookmark)
 
 TEST(BookmarkMenuModelTest, OpenInNeedsAChoiceOfTwoBrowsers)
 {
-    const Bookmark bookmark = ViewFixture::bookmark(QStringLiteral("https://example.com/"), QStringLiteral("Example"));
+    const Bookmark bookmark =
+        ViewFixture::bookmark(QStringLiteral("https://example.com/"), QStringLiteral("Example"));
     const std::pair<BrowserKind, QUrl> chrome{BrowserKind::allCases()[1], QUrl("file:///c.desktop")};
     const std::pair<BrowserKind, QUrl> other{BrowserKind::allCases()[2], QUrl("file:///o.desktop")};
     const QList<std::pair<QList<std::pair<BrowserKind, QUrl>>, bool>> cases{
@@ -74,7 +77,8 @@ TEST(BookmarkMenuModelTest, OpenInNeedsAChoiceOfTwoBrowsers)
 
 TEST(BookmarkMenuModelTest, EmptyTagListAsksToAdd)
 {
-    Bookmark bookmark = ViewFixture::bookmark(QStringLiteral("https://example.com/"), QStringLiteral("Example"));
+    Bookmark bookmark =
+        ViewFixture::bookmark(QStringLiteral("https://example.com/"), QStringLiteral("Example"));
     bookmark.tags = QStringList{};
     bookmark.linkCheck = LinkCheck{QDateTime(), false, QStringLiteral("fine")};
     const QStringList entries = titles(BookmarkMenuModel::entries(bookmark, {}, {}));

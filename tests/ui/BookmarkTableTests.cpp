@@ -1,8 +1,8 @@
+#include "ViewFixture.h"
 #include "platform/core/UndoManager.h"
 #include "platform/testing/ScriptedPrompter.h"
 #include "ui/views/BookmarkTableModel.h"
 #include "ui/views/BookmarkTableView.h"
-#include "ViewFixture.h"
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -132,7 +132,8 @@ TEST(BookmarkTableViewTest, OpeningManyAsksFirstAndGoesInLibraryOrder)
     TableFixture f;
     QList<Bookmark> many;
     for (int i = 0; i < 21; ++i)
-        many.append(ViewFixture::bookmark(QStringLiteral("https://m%1.example/").arg(i), QStringLiteral("M %1").arg(i)));
+        many.append(ViewFixture::bookmark(QStringLiteral("https://m%1.example/").arg(i),
+                                          QStringLiteral("M %1").arg(i)));
     f.store->setBookmarks(many);
     BookmarkTableView table(*f.store, f.prompter);
     table.show();
@@ -162,8 +163,10 @@ TEST(BookmarkTableViewTest, OpeningManyAsksFirstAndGoesInLibraryOrder)
 TEST(BookmarkTableModelTest, SortsByTheStoresRanksAndCollatesWhatTheyDoNotKnow)
 {
     QList<Bookmark> library;
-    for (const auto& [address, title] : {std::pair{"https://b.example/", "item 10"}, {"https://www.a.example/", "Item 2"},
-                                         {"https://c.example/", "apple"}, {"https://a.example/x", "Zebra"}})
+    for (const auto& [address, title] : {std::pair{"https://b.example/", "item 10"},
+                                         {"https://www.a.example/", "Item 2"},
+                                         {"https://c.example/", "apple"},
+                                         {"https://a.example/x", "Zebra"}})
         library.append(ViewFixture::bookmark(QString::fromLatin1(address), QString::fromLatin1(title)));
     using M = BookmarkTableModel;
     const VisibleList list(library, {3, 2, 1, 0});
@@ -188,6 +191,7 @@ TEST(BookmarkTableModelTest, SortsByTheStoresRanksAndCollatesWhatTheyDoNotKnow)
     });
     model.setList(list, {}, false);
     model.setSort(M::site, Qt::AscendingOrder);
-    EXPECT_EQ(asked, (QList<CollationKeys::Text>{CollationKeys::Text::displayTitle, CollationKeys::Text::host}));
+    EXPECT_EQ(asked,
+              (QList<CollationKeys::Text>{CollationKeys::Text::displayTitle, CollationKeys::Text::host}));
     EXPECT_EQ(model.bookmarkAt(0).title, QStringLiteral("Zebra")); // a.example, first in the list
 }

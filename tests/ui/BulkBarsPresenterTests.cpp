@@ -1,5 +1,5 @@
-#include "ui/views/BulkBarsPresenter.h"
 #include "ViewFixture.h"
+#include "ui/views/BulkBarsPresenter.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,8 @@ TEST(SelectionBarPresenterTest, EachActionTakesItsList)
 {
     QList<Bookmark> library;
     for (int i = 0; i < 5; ++i)
-        library.append(ViewFixture::bookmark(QStringLiteral("https://site%1.example/").arg(i), QString::number(i)));
+        library.append(
+            ViewFixture::bookmark(QStringLiteral("https://site%1.example/").arg(i), QString::number(i)));
     // The pane shows 3, 1, 0 (a sort or a search); 4 is selected but not shown.
     const VisibleList visible(library, {3, 1, 0});
     const QSet<QUuid> selection{library[0].id, library[3].id, library[4].id};
@@ -72,7 +73,8 @@ TEST(BrokenLinksPresenterTest, TextsCountWorkNetworkReasonsOnly)
               QStringLiteral("1 of them may only work on a company network. You can undo right after."));
 
     // No reason, no check, or the words in another case never count.
-    const QList<Bookmark> none{broken(std::nullopt), broken(std::nullopt, false), broken(QStringLiteral("Work Network"))};
+    const QList<Bookmark> none{broken(std::nullopt), broken(std::nullopt, false),
+                               broken(QStringLiteral("Work Network"))};
     EXPECT_EQ(workNetworkCount(none), 0);
     EXPECT_EQ(confirmMessage(none), QStringLiteral("You can undo right after."));
 }

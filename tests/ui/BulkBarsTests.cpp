@@ -171,7 +171,8 @@ TEST(SelectionBarTest, CoversNeitherTheHeaderNorTheFirstRows)
         } else {
             auto* table = window.pane()->findChild<BookmarkTableView*>();
             ASSERT_NE(table, nullptr);
-            EXPECT_FALSE(inPane(table->horizontalHeader(), table->horizontalHeader()->rect()).intersects(glass));
+            EXPECT_FALSE(
+                inPane(table->horizontalHeader(), table->horizontalHeader()->rect()).intersects(glass));
             for (int row = 0; row < 2; ++row) {
                 const QRect cell = table->visualRect(table->model()->index(row, 0));
                 EXPECT_FALSE(inPane(table->viewport(), cell).intersects(glass)) << "row " << row;

@@ -1,6 +1,6 @@
+#include "ViewFixture.h"
 #include "ui/theme/Palette.h"
 #include "ui/views/CollectionPresenter.h"
-#include "ViewFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,8 @@ TEST(CollectionHeaderTest, EachSidebarItemHasItsHeader)
         {std::nullopt, {"All Bookmarks", "square.grid.2x2", Palette::accent(), std::nullopt}},
         {SidebarItem::all(), {"All Bookmarks", "square.grid.2x2", Palette::accent(), std::nullopt}},
         {SidebarItem::category(empty.id), {"Tools", "hammer", Palette::color(2), std::nullopt}},
-        {SidebarItem::category(described.id), {"Reading", "book", Palette::color(11), QStringLiteral("Long reads.")}},
+        {SidebarItem::category(described.id),
+         {"Reading", "book", Palette::color(11), QStringLiteral("Long reads.")}},
         {SidebarItem::category(QUuid::createUuid()), {"Category", "folder", Palette::accent(), std::nullopt}},
         {SidebarItem::source(BrowserKind::allCases()[0]),
          {BrowserKind::allCases()[0].displayName(), BrowserKind::allCases()[0].symbol(), Palette::accent(),
@@ -28,16 +29,19 @@ TEST(CollectionHeaderTest, EachSidebarItemHasItsHeader)
         {SidebarItem::tag("rust"),
          {"#rust", "tag", Palette::accent(),
           QStringLiteral("Bookmarks you tagged #rust. Search with #rust to find them from anywhere.")}},
-        {SidebarItem::favorites(), {"Favorites", "star", Palette::yellow(), QStringLiteral("Star bookmarks to keep them here.")}},
+        {SidebarItem::favorites(),
+         {"Favorites", "star", Palette::yellow(), QStringLiteral("Star bookmarks to keep them here.")}},
         {SidebarItem::recent(),
          {"Recent", "clock", Palette::teal(),
           QStringLiteral("Your 50 newest bookmarks, plus anything you opened in the last 30 days.")}},
         {SidebarItem::unsorted(),
-         {"Unsorted", "tray", Palette::gray(), QStringLiteral("Waiting for a home. Re-organize or drag them onto a category.")}},
+         {"Unsorted", "tray", Palette::gray(),
+          QStringLiteral("Waiting for a home. Re-organize or drag them onto a category.")}},
         {SidebarItem::broken(),
          {"Broken Links", "exclamationmark.triangle", Palette::red(),
-          QStringLiteral("These pages are gone: the site answered \"not found\" or no longer exists. Select and delete "
-                         "them, or keep any you still want.")}},
+          QStringLiteral(
+              "These pages are gone: the site answered \"not found\" or no longer exists. Select and delete "
+              "them, or keep any you still want.")}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(header(c.item, categories), c.header) << c.header.title.toStdString();
@@ -57,7 +61,8 @@ TEST(CollectionHeaderTest, CountsAndTitles)
 TEST(CollectionHeaderTest, EmptyStatesAndOverlays)
 {
     EXPECT_EQ(emptyState(true, "Favorites"),
-              (EmptyState{"No Matches", "magnifyingglass", "Try a site name, a word from the title, or a category."}));
+              (EmptyState{"No Matches", "magnifyingglass",
+                          "Try a site name, a word from the title, or a category."}));
     EXPECT_EQ(emptyState(false, "Favorites"),
               (EmptyState{"Nothing in Favorites Yet", "sparkles",
                           "Bookmarks will show up here as you add and organize them."}));
@@ -86,16 +91,24 @@ TEST(GridKeysTest, KeyTable)
     };
     const Case cases[] = {
         // Nothing visible: every key passes on.
-        {Key::up, 0, std::nullopt, {}}, {Key::ret, 0, std::nullopt, {}}, {Key::space, 0, 0, {}},
+        {Key::up, 0, std::nullopt, {}},
+        {Key::ret, 0, std::nullopt, {}},
+        {Key::space, 0, 0, {}},
         // No focus: arrows focus the first card, Return and Space pass on.
-        {Key::right, 7, std::nullopt, {K::focus, 0}}, {Key::up, 7, std::nullopt, {K::focus, 0}},
-        {Key::ret, 7, std::nullopt, {}}, {Key::space, 7, std::nullopt, {}},
+        {Key::right, 7, std::nullopt, {K::focus, 0}},
+        {Key::up, 7, std::nullopt, {K::focus, 0}},
+        {Key::ret, 7, std::nullopt, {}},
+        {Key::space, 7, std::nullopt, {}},
         // A focus no longer in the list counts as none.
         {Key::down, 7, 9, {K::focus, 0}},
-        {Key::ret, 7, 2, {K::open, 2}}, {Key::space, 7, 2, {K::toggleFavorite, 2}},
-        {Key::right, 7, 6, {K::focus, 6}}, {Key::left, 7, 0, {K::focus, 0}},
+        {Key::ret, 7, 2, {K::open, 2}},
+        {Key::space, 7, 2, {K::toggleFavorite, 2}},
+        {Key::right, 7, 6, {K::focus, 6}},
+        {Key::left, 7, 0, {K::focus, 0}},
         // Three columns, seven cards.
-        {Key::down, 7, 4, {K::focus, 4}}, {Key::down, 7, 3, {K::focus, 6}}, {Key::up, 7, 2, {K::focus, 0}},
+        {Key::down, 7, 4, {K::focus, 4}},
+        {Key::down, 7, 3, {K::focus, 6}},
+        {Key::up, 7, 2, {K::focus, 0}},
         {Key::up, 7, 5, {K::focus, 2}},
     };
     for (const Case& c : cases)

@@ -10,12 +10,24 @@ using CommandState::Inputs;
 namespace {
 
 // Enabled whatever the store holds.
-const QSet<Command> always{Command::importFromBrowsers, Command::addLinkFromClipboard, Command::importBookmarksFile,
-                           Command::quit, Command::settings, Command::asGrid, Command::asList,
-                           Command::newCategory, Command::tips, Command::sendFeedback, Command::about};
+const QSet<Command> always{Command::importFromBrowsers,
+                           Command::addLinkFromClipboard,
+                           Command::importBookmarksFile,
+                           Command::quit,
+                           Command::settings,
+                           Command::asGrid,
+                           Command::asList,
+                           Command::newCategory,
+                           Command::tips,
+                           Command::sendFeedback,
+                           Command::about};
 // Enabled by a library that has bookmarks and nothing running.
-const QSet<Command> withBookmarks{Command::find, Command::exportOrganizedBookmarks, Command::organize,
-                                  Command::checkForBrokenLinks, Command::libraryInsights, Command::quickOpen};
+const QSet<Command> withBookmarks{Command::find,
+                                  Command::exportOrganizedBookmarks,
+                                  Command::organize,
+                                  Command::checkForBrokenLinks,
+                                  Command::libraryInsights,
+                                  Command::quickOpen};
 
 Inputs library(qsizetype unsorted = 0, bool categories = false)
 {
@@ -60,13 +72,15 @@ TEST(CommandState, EnablingFollowsTheLibrary)
         {"empty library", Inputs{}, always},
         {"empty library keeps the arrangement to restore", emptyWithArrangement,
          always + QSet<Command>{Command::restorePreviousArrangement}},
-        {"bookmarks without categories: nothing to sort into", emptyUnsortedWithoutCategories, always + withBookmarks},
+        {"bookmarks without categories: nothing to sort into", emptyUnsortedWithoutCategories,
+         always + withBookmarks},
         {"bookmarks waiting in categories", library(3, true),
          always + withBookmarks + QSet<Command>{Command::sortNewBookmarks}},
         {"categories but nothing waiting", library(0, true), always + withBookmarks},
         {"a run leaves only the link check", organizing,
          always + withBookmarks - QSet<Command>{Command::organize}},
-        {"a link check running", checking, always + withBookmarks - QSet<Command>{Command::checkForBrokenLinks}},
+        {"a link check running", checking,
+         always + withBookmarks - QSet<Command>{Command::checkForBrokenLinks}},
         {"a selection", selected, always + withBookmarks + QSet<Command>{Command::tags}},
         {"a keyboard focus", focused, always + withBookmarks + QSet<Command>{Command::tags}},
     };
@@ -77,15 +91,20 @@ TEST(CommandState, EnablingFollowsTheLibrary)
 TEST(CommandState, TitlesAndShortcutsAsTheMenusShowThem)
 {
     EXPECT_EQ(CommandState::title(Command::organize, library()), QStringLiteral("Organize"));
-    EXPECT_EQ(CommandState::title(Command::organize, library(0, true)), QStringLiteral("Re-organize Everything\u2026"));
+    EXPECT_EQ(CommandState::title(Command::organize, library(0, true)),
+              QStringLiteral("Re-organize Everything\u2026"));
     const QList<std::tuple<Command, QString, QString>> rows{
         {Command::asGrid, QStringLiteral("as Grid"), QStringLiteral("Ctrl+1")},
         {Command::asList, QStringLiteral("as List"), QStringLiteral("Ctrl+2")},
         {Command::find, QStringLiteral("Find\u2026"), QStringLiteral("Ctrl+F")},
-        {Command::importFromBrowsers, QStringLiteral("Import from Browsers\u2026"), QStringLiteral("Ctrl+Shift+I")},
-        {Command::addLinkFromClipboard, QStringLiteral("Add Link from Clipboard"), QStringLiteral("Ctrl+Shift+V")},
-        {Command::importBookmarksFile, QStringLiteral("Import Bookmarks File\u2026"), QStringLiteral("Ctrl+O")},
-        {Command::exportOrganizedBookmarks, QStringLiteral("Export Organized Bookmarks\u2026"), QStringLiteral("Ctrl+E")},
+        {Command::importFromBrowsers, QStringLiteral("Import from Browsers\u2026"),
+         QStringLiteral("Ctrl+Shift+I")},
+        {Command::addLinkFromClipboard, QStringLiteral("Add Link from Clipboard"),
+         QStringLiteral("Ctrl+Shift+V")},
+        {Command::importBookmarksFile, QStringLiteral("Import Bookmarks File\u2026"),
+         QStringLiteral("Ctrl+O")},
+        {Command::exportOrganizedBookmarks, QStringLiteral("Export Organized Bookmarks\u2026"),
+         QStringLiteral("Ctrl+E")},
         {Command::sortNewBookmarks, QStringLiteral("Sort New Bookmarks"), QStringLiteral("Ctrl+Shift+R")},
         {Command::restorePreviousArrangement, QStringLiteral("Restore Previous Arrangement"), QString()},
         {Command::checkForBrokenLinks, QStringLiteral("Check for Broken Links"), QString()},
@@ -101,7 +120,8 @@ TEST(CommandState, TitlesAndShortcutsAsTheMenusShowThem)
     };
     for (const auto& [command, title, shortcut] : rows) {
         EXPECT_EQ(CommandState::title(command, library()), title);
-        EXPECT_EQ(CommandState::entry(command).shortcut.toString(QKeySequence::PortableText), shortcut) << title.toStdString();
+        EXPECT_EQ(CommandState::entry(command).shortcut.toString(QKeySequence::PortableText), shortcut)
+            << title.toStdString();
     }
     // No two commands share a shortcut.
     QStringList shortcuts;

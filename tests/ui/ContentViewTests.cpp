@@ -1,12 +1,12 @@
+#include "models/Dates.h"
+#include "platform/core/SearchIndex.h"
+#include "store/Persistence.h"
 #include "ui/LibraryWindow.h"
 #include "ui/root/ContentView.h"
 #include "ui/root/OrganizingPresenter.h"
 #include "ui/root/RootPresenter.h"
-#include "ui/theme/Chips.h"
-#include "models/Dates.h"
-#include "platform/core/SearchIndex.h"
-#include "store/Persistence.h"
 #include "ui/theme/AmbientBackground.h"
+#include "ui/theme/Chips.h"
 
 #include "platform/core/UndoManager.h"
 
@@ -39,7 +39,8 @@ struct Root : ViewFixture {
     std::unique_ptr<LibraryWindow> window;
     explicit Root(const std::function<void(ViewFixture&)>& prepare = {}) : ViewFixture(true, prepare)
     {
-        window = std::make_unique<LibraryWindow>(*store, std::shared_ptr<FilePanels>(&panels, [](FilePanels*) {}));
+        window =
+            std::make_unique<LibraryWindow>(*store, std::shared_ptr<FilePanels>(&panels, [](FilePanels*) {}));
         window->resize(1180, 760);
         window->show();
         QApplication::processEvents();
@@ -70,7 +71,8 @@ TEST(ContentViewTest, BackdropUntilLoadedThenWelcomeOrLibrary)
     LibraryStore loading(false, dependencies); // its load starts once the event loop runs
     LibraryWindow window(loading, std::shared_ptr<FilePanels>(&doubles.panels, [](FilePanels*) {}));
     EXPECT_FALSE(window.contentView()->dropURLs({QUrl(QStringLiteral("https://example.org/early"))}));
-    EXPECT_EQ(window.contentView()->currentContent(), static_cast<QWidget*>(window.contentView()->backdrop()));
+    EXPECT_EQ(window.contentView()->currentContent(),
+              static_cast<QWidget*>(window.contentView()->backdrop()));
 
     Root root;
     EXPECT_EQ(root.content().currentContent(), static_cast<QWidget*>(root.content().welcome()));
@@ -90,7 +92,8 @@ OrganizeProgress sortingProgress()
     progress.phase = OrganizeProgress::Phase::sorting;
     progress.total = 1234;
     progress.completed = 617;
-    progress.recent = {{QUuid::createUuid(), QStringLiteral("QWidget Class | Qt Widgets 6.4"), QStringLiteral("Development")}};
+    progress.recent = {{QUuid::createUuid(), QStringLiteral("QWidget Class | Qt Widgets 6.4"),
+                        QStringLiteral("Development")}};
     return progress;
 }
 
@@ -99,8 +102,8 @@ TEST(ContentViewTest, ToastRunsItsAction)
     Root root;
     root.fillLibrary();
     bool undone = false;
-    root.store->showToast(QStringLiteral("trash"), QStringLiteral("Deleted 3 bookmarks"), QStringLiteral("Undo"),
-                          [&undone] { undone = true; });
+    root.store->showToast(QStringLiteral("trash"), QStringLiteral("Deleted 3 bookmarks"),
+                          QStringLiteral("Undo"), [&undone] { undone = true; });
     ASSERT_NE(root.content().toastView(), nullptr);
     EXPECT_TRUE(root.content().toastView()->isVisible());
     root.shoot(QStringLiteral("root-toast"));
@@ -127,8 +130,8 @@ TEST(ContentViewTest, ToastWaitsBehindThePillAndShowsForItsWholeTime)
         Root root;
         root.fillLibrary();
         const auto raise = [&root, &c] {
-            root.store->showToast(QStringLiteral("tray.and.arrow.down"), QStringLiteral("Imported 6 bookmarks"),
-                                  c.action, [] {});
+            root.store->showToast(QStringLiteral("tray.and.arrow.down"),
+                                  QStringLiteral("Imported 6 bookmarks"), c.action, [] {});
         };
         if (c.raisedBeforeTheRun)
             raise();
@@ -187,8 +190,8 @@ TEST(ContentViewTest, FloatingLayersLeaveNothingBehind)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(root.window.get()));
     const QImage before = onScreen(*root.window);
 
-    root.store->showToast(QStringLiteral("trash"), QStringLiteral("Deleted 3 bookmarks"), QStringLiteral("Undo"),
-                          [] {});
+    root.store->showToast(QStringLiteral("trash"), QStringLiteral("Deleted 3 bookmarks"),
+                          QStringLiteral("Undo"), [] {});
     const QImage withToast = onScreen(*root.window);
     EXPECT_NE(withToast, before);
     // The whole shadow lies inside the widget: it fades out before the bottom and right edges.
@@ -224,7 +227,8 @@ TEST(ContentViewTest, OverlayWhilePreparingAndDesigning)
     OrganizeProgress progress;
     progress.phase = OrganizeProgress::Phase::designing;
     progress.total = 1234;
-    progress.categories = {QStringLiteral("Development"), QStringLiteral("News & Reading"), QStringLiteral("Travel")};
+    progress.categories = {QStringLiteral("Development"), QStringLiteral("News & Reading"),
+                           QStringLiteral("Travel")};
     progress.recent = {{QUuid::createUuid(), QStringLiteral("Hacker News"), QStringLiteral("News & Reading")},
                        {QUuid::createUuid(), QStringLiteral("A page elsewhere"), QStringLiteral("Misc")}};
     root.store->organizeRunState().setOrganizing(true);
@@ -232,7 +236,8 @@ TEST(ContentViewTest, OverlayWhilePreparingAndDesigning)
     ASSERT_NE(root.content().overlay(), nullptr);
     EXPECT_EQ(root.content().pill(), nullptr);
     EXPECT_EQ(root.content().overlay()->titleLabel()->text(), QStringLiteral("Designing your categories"));
-    EXPECT_EQ(root.content().overlay()->subtitleLabel()->text(), QStringLiteral("Reading 1,234 bookmarks for themes"));
+    EXPECT_EQ(root.content().overlay()->subtitleLabel()->text(),
+              QStringLiteral("Reading 1,234 bookmarks for themes"));
     QStringList symbols;
     for (const CategoryChip* chip : root.content().overlay()->findChildren<CategoryChip*>())
         symbols.append(chip->symbol());
@@ -252,7 +257,8 @@ TEST(ContentViewTest, BannerRevealsAndDismissesAndTheTitleRemembers)
     // An unreadable library that cannot be moved aside: nothing may be saved over it.
     Root root([](ViewFixture& f) {
         f.folder.write(Persistence::libraryFileName, "{not json");
-        f.folder.write(Persistence::unreadablePrefix + u'-' + Dates::fileStamp(f.clock->now()) + QStringLiteral(".json"),
+        f.folder.write(Persistence::unreadablePrefix + u'-' + Dates::fileStamp(f.clock->now()) +
+                           QStringLiteral(".json"),
                        "taken");
     });
     ASSERT_TRUE(root.store->loadProblem());
@@ -314,7 +320,8 @@ TEST(ContentViewTest, WelcomeScreenListsSourcesAndDropsReachTheStore)
     EXPECT_EQ(picker->primaryButton()->text(), QStringLiteral("Import && Organize"));
 
     // A link dropped anywhere on the window is added.
-    EXPECT_FALSE(root.content().dropURLs({QUrl::fromLocalFile(root.folder.file(QStringLiteral("paper.pdf")))}));
+    EXPECT_FALSE(
+        root.content().dropURLs({QUrl::fromLocalFile(root.folder.file(QStringLiteral("paper.pdf")))}));
     EXPECT_TRUE(root.content().dropURLs({QUrl(QStringLiteral("https://example.org/dropped"))}));
 }
 
@@ -330,11 +337,13 @@ TEST(ContentViewTest, ReturnOnTheWelcomeScreenPressesThePrimaryButton)
     EXPECT_EQ(root.window->windowTitle(), QStringLiteral("Tidewell"));
     SourcePicker* picker = root.content().welcome()->picker();
     QSignalSpy imports(picker, &SourcePicker::importRequested);
-    for (QWidget* focused : {static_cast<QWidget*>(picker->importFileButton()), static_cast<QWidget*>(picker->primaryButton()),
-                             static_cast<QWidget*>(root.content().welcome())}) {
+    for (QWidget* focused :
+         {static_cast<QWidget*>(picker->importFileButton()), static_cast<QWidget*>(picker->primaryButton()),
+          static_cast<QWidget*>(root.content().welcome())}) {
         focused->setFocus(Qt::OtherFocusReason);
         for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : root.window.get(), key);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : root.window.get(),
+                            key);
             // The import of the (missing) store runs, finds nothing and leaves the screen as it was.
             ASSERT_TRUE(runUntil([&root] { return !root.store->isImporting(); }));
         }
@@ -412,7 +421,10 @@ struct Prompted : Root {
         scheduler->advance(RootPresenter::feedbackPromptDelay);
         QApplication::processEvents();
     }
-    bool answered() const { return settings->boolean(RootPresenter::feedbackPromptAnsweredKey).value_or(false); }
+    bool answered() const
+    {
+        return settings->boolean(RootPresenter::feedbackPromptAnsweredKey).value_or(false);
+    }
 };
 
 TEST(ContentViewTest, FeedbackPromptWaitsForAFreeWindow)
@@ -485,7 +497,8 @@ TEST(ContentViewTest, FeedbackPromptNeverOverTheBannerOrAnEmptyLibrary)
 TEST(ContentViewTest, WhileSavesFailABannerAndTheTitleSaySoAndNoFeedbackIsAsked)
 {
     Prompted root;
-    ASSERT_TRUE(QDir(root.folder.path()).mkdir(Persistence::libraryFileName)); // cannot be written, even as root
+    ASSERT_TRUE(
+        QDir(root.folder.path()).mkdir(Persistence::libraryFileName)); // cannot be written, even as root
     root.store->scheduleSave();
     root.scheduler->advance(std::chrono::milliseconds(400));
     ASSERT_TRUE(runUntil([&] { return root.store->saveProblem().has_value(); }));
@@ -556,7 +569,8 @@ TEST(ContentViewTest, FeedbackExplanationWrapsInsteadOfBeingCut)
     });
     ASSERT_NE(explanation, labels.end());
     EXPECT_TRUE((*explanation)->wordWrap());
-    EXPECT_GT((*explanation)->heightForWidth((*explanation)->width()), QFontMetrics((*explanation)->font()).height());
+    EXPECT_GT((*explanation)->heightForWidth((*explanation)->width()),
+              QFontMetrics((*explanation)->font()).height());
 }
 
 // Counts the discoveries asked for; finds nothing.
@@ -599,11 +613,13 @@ TEST(ContentViewTest, ASearchResultOpensItsBookmark)
     const auto activity = [](const QString& type, const QVariant& identifier) {
         return UserActivity{type, {{SearchIndex::searchableItemIdentifierKey, identifier}}};
     };
-    root.content().continueUserActivity(activity(SearchIndex::searchableItemActionType, QUuid::createUuid().toString()));
+    root.content().continueUserActivity(
+        activity(SearchIndex::searchableItemActionType, QUuid::createUuid().toString()));
     root.content().continueUserActivity(activity(QStringLiteral("other"), chosen.id.toString()));
     root.content().continueUserActivity(UserActivity{SearchIndex::searchableItemActionType, {}});
     EXPECT_TRUE(root.workspace->openings.isEmpty());
-    root.content().continueUserActivity(activity(SearchIndex::searchableItemActionType, chosen.id.toString()));
+    root.content().continueUserActivity(
+        activity(SearchIndex::searchableItemActionType, chosen.id.toString()));
     ASSERT_EQ(root.workspace->openings.size(), 1);
     EXPECT_EQ(root.workspace->openings.first().urls, QList<QUrl>{chosen.url.toQUrl()});
     EXPECT_EQ(root.store->bookmarks().at(2).openCount, chosen.openCount + 1);

@@ -13,10 +13,12 @@ TEST(DesktopWorkspace, HandsOnlyWebLinksToBrowsers)
 {
     TempFolder folder;
     const QString out = folder.file("out");
-    folder.write("recorder.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + out.toUtf8() + ".part'\nmv '" + out.toUtf8()
-                                    + ".part' '" + out.toUtf8() + "'\n");
-    QFile::setPermissions(folder.file("recorder.sh"), QFile::permissions(folder.file("recorder.sh")) | QFileDevice::ExeOwner);
-    folder.write("browser.desktop", "[Desktop Entry]\nType=Application\nExec=" + folder.file("recorder.sh").toUtf8() + " %U\n");
+    folder.write("recorder.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + out.toUtf8() + ".part'\nmv '" +
+                                    out.toUtf8() + ".part' '" + out.toUtf8() + "'\n");
+    QFile::setPermissions(folder.file("recorder.sh"),
+                          QFile::permissions(folder.file("recorder.sh")) | QFileDevice::ExeOwner);
+    folder.write("browser.desktop",
+                 "[Desktop Entry]\nType=Application\nExec=" + folder.file("recorder.sh").toUtf8() + " %U\n");
 
     DesktopWorkspace workspace(DesktopApplications({folder.path()}));
     EXPECT_FALSE(workspace.openURL(QUrl::fromLocalFile("/usr/bin/xterm")));
@@ -37,12 +39,12 @@ namespace {
 // Takes the place of the desktop for "file" addresses, so that nothing is started.
 class FileOpenings : public QObject {
     Q_OBJECT
-  public:
+public:
     FileOpenings() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
     ~FileOpenings() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
     QList<QUrl> urls;
 
-  public slots:
+public slots:
     void open(const QUrl& url) { urls.append(url); }
 };
 

@@ -16,7 +16,8 @@ TEST(PanelFolderTest, HomeFirstThenTheLastFolderUsed)
     EXPECT_EQ(panel.start(), QDir::homePath());
     panel.remember({});
     EXPECT_EQ(panel.start(), QDir::homePath());
-    panel.remember({folder.file(QStringLiteral("exports/Tidewell.html")), folder.file(QStringLiteral("other.html"))});
+    panel.remember(
+        {folder.file(QStringLiteral("exports/Tidewell.html")), folder.file(QStringLiteral("other.html"))});
     EXPECT_EQ(panel.start(), QDir(folder.file(QStringLiteral("exports"))).absolutePath());
     panel.remember({folder.file(QStringLiteral("gone/bookmarks.html"))});
     EXPECT_EQ(panel.start(), QDir::homePath());

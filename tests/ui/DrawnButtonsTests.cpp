@@ -297,7 +297,8 @@ TEST(DrawnButtonsTest, AProminentButtonsTitleReadsOnItsFill)
     for (const AppearanceChoice choice : {AppearanceChoice::light, AppearanceChoice::dark}) {
         SCOPED_TRACE(choice == AppearanceChoice::light ? "light" : "dark");
         Appearance::apply(choice);
-        GlassButton button(QStringLiteral("Import"), GlassButton::Kind::prominent, GlassButton::Size::regular);
+        GlassButton button(QStringLiteral("Import"), GlassButton::Kind::prominent,
+                           GlassButton::Size::regular);
         button.resize(160, 32);
         for (const bool pressed : {false, true}) {
             button.setDown(pressed);

@@ -50,7 +50,8 @@ struct ScriptedService {
 struct FeedbackFixture {
     ScriptedService service;
     RecordingWorkspace workspace;
-    FeedbackPresenter presenter{{service.sender(), &workspace, QStringLiteral("Tidewell 1.0 (1), Linux 6.1.0"),
+    FeedbackPresenter presenter{{service.sender(), &workspace,
+                                 QStringLiteral("Tidewell 1.0 (1), Linux 6.1.0"),
                                  QStringLiteral("help@example.org")}};
 
     void sendAndAnswer(const Feedback::Outcome& outcome)
@@ -74,8 +75,10 @@ TEST(FeedbackPresenter, ThePhasesOfASend)
         {qint64(17), Phase::sent, QString()},
         {SendError::rejected("too many reports today"), Phase::failed,
          "You've sent a lot today. Please try again tomorrow, or email us."},
-        {SendError::rejected("spam"), Phase::failed, "It wasn't saved (spam). Please email it to us instead."},
-        {SendError::server(502), Phase::failed, "Our server had a problem (502). Please try again, or email us."},
+        {SendError::rejected("spam"), Phase::failed,
+         "It wasn't saved (spam). Please email it to us instead."},
+        {SendError::server(502), Phase::failed,
+         "Our server had a problem (502). Please try again, or email us."},
         {SendError::offline(), Phase::failed,
          "Couldn't reach our server. Check your connection, or send it by email instead."},
     };
@@ -151,7 +154,7 @@ TEST(FeedbackPresenter, WhatCanBeSentAndWhenTheAddressWarns)
         bool warning, canSend;
     } cases[] = {
         {"Hi", "", false, true},
-        {" \n\t ", "", false, false},            // only white space: disabled, no warning
+        {" \n\t ", "", false, false},               // only white space: disabled, no warning
         {"Hi", "  me@example.org \n", false, true}, // trimmed first
         {"Hi", "   ", false, true},
         {"Hi", "me@example.c", true, false}, // one letter after the last dot
@@ -180,7 +183,8 @@ TEST(FeedbackPresenter, TheMessageIsCutAtFourThousandCharacters)
         {e.repeated(4000), e.repeated(4000), false},
         {e.repeated(4001), e.repeated(4000), true},
         {QString(u'x').repeated(5000), QString(u'x').repeated(4000), true},
-        {QStringLiteral("\U0001F600").repeated(4000) + u'!', QStringLiteral("\U0001F600").repeated(4000), true},
+        {QStringLiteral("\U0001F600").repeated(4000) + u'!', QStringLiteral("\U0001F600").repeated(4000),
+         true},
     };
     for (const auto& c : cases) {
         FeedbackFixture f;
@@ -203,7 +207,8 @@ TEST(FeedbackPresenter, PlaceholdersThanksMailAndDone)
         EXPECT_EQ(f.presenter.placeholder(), text);
     }
 
-    EXPECT_EQ(f.presenter.thanksText(), "We read every message, and this one helps decide what we work on next.");
+    EXPECT_EQ(f.presenter.thanksText(),
+              "We read every message, and this one helps decide what we work on next.");
     f.presenter.setEmail("  me@example.org ");
     EXPECT_EQ(f.presenter.thanksText(),
               "We read every message, and we'll reply to me@example.org if there's anything to follow up.");
@@ -264,7 +269,8 @@ TEST(FeedbackWindow, WriteSendAndFinish)
     f.service.answer(SendError::rejected("too many reports today"));
     ASSERT_TRUE(runUntil([&] { return f.presenter.phase() == Phase::failed; }));
     EXPECT_TRUE(window.failureRow()->isVisibleTo(&window));
-    EXPECT_EQ(window.failureLabel()->text(), "You've sent a lot today. Please try again tomorrow, or email us.");
+    EXPECT_EQ(window.failureLabel()->text(),
+              "You've sent a lot today. Please try again tomorrow, or email us.");
     EXPECT_TRUE(window.emailInsteadButton()->isVisibleTo(&window));
     QTest::mouseClick(window.emailInsteadButton(), Qt::LeftButton);
     EXPECT_EQ(f.workspace.mails.size(), 1);

@@ -70,7 +70,8 @@ QImage decodedPng(const PreparedIcon& icon)
 
 TEST(IconImages, RedrawsAnImageCentredInTheSquare)
 {
-    const std::optional<PreparedIcon> icon = QtIconImages::prepareNow(encoded(filled(64, 32, Qt::red), "PNG"), 128);
+    const std::optional<PreparedIcon> icon =
+        QtIconImages::prepareNow(encoded(filled(64, 32, Qt::red), "PNG"), 128);
     ASSERT_TRUE(icon.has_value());
     EXPECT_EQ(icon->width, 64);
     EXPECT_EQ(icon->height, 32);
@@ -82,7 +83,8 @@ TEST(IconImages, RedrawsAnImageCentredInTheSquare)
 
 TEST(IconImages, TakesTheLargestFrameOfAnIconFileAndDrawsVectors)
 {
-    const QByteArray ico = iconFile({filled(16, 16, Qt::blue), filled(48, 48, Qt::green), filled(32, 32, Qt::red)});
+    const QByteArray ico =
+        iconFile({filled(16, 16, Qt::blue), filled(48, 48, Qt::green), filled(32, 32, Qt::red)});
     const std::optional<PreparedIcon> icon = QtIconImages::prepareNow(ico, 128);
     ASSERT_TRUE(icon.has_value());
     EXPECT_EQ(icon->width, 48);
@@ -126,7 +128,8 @@ TEST(IconImages, PreparesOffTheMainThreadAndRecognisesCachedPictures)
 
 TEST(IconImages, StartUpInstallsTheQtDecoderForTheIconLoader)
 {
-    EXPECT_FALSE(IconImages::platform()->isImage(encoded(filled(8, 8, Qt::red), "PNG"))); // none before start-up
+    EXPECT_FALSE(
+        IconImages::platform()->isImage(encoded(filled(8, 8, Qt::red), "PNG"))); // none before start-up
     PlatformServices::installIconImages();
     EXPECT_TRUE(IconImages::platform()->isImage(encoded(filled(8, 8, Qt::red), "PNG")));
 }

@@ -64,11 +64,12 @@ void writeChromiumStore(const QString& path, const QStringList& addresses)
 {
     QString children;
     for (const QString& address : addresses)
-        children += (children.isEmpty() ? QString() : QStringLiteral(","))
-                    + QStringLiteral(R"({"type":"url","name":"%1","url":"%1"})").arg(address);
+        children += (children.isEmpty() ? QString() : QStringLiteral(",")) +
+                    QStringLiteral(R"({"type":"url","name":"%1","url":"%1"})").arg(address);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral(R"({"roots":{"bookmark_bar":{"type":"folder","name":"Bar","children":[%1]}},"version":1})")
+    file.write(QStringLiteral(
+                   R"({"roots":{"bookmark_bar":{"type":"folder","name":"Bar","children":[%1]}},"version":1})")
                    .arg(children)
                    .toUtf8());
 }
@@ -85,7 +86,8 @@ struct SheetFixture {
         view = std::make_unique<ViewFixture>(false, [&](ViewFixture& f) {
             const QString path = f.folder.file(QStringLiteral("Bookmarks"));
             if (withFile)
-                writeChromiumStore(path, {QStringLiteral("https://one.example/"), QStringLiteral("https://two.example/"),
+                writeChromiumStore(path, {QStringLiteral("https://one.example/"),
+                                          QStringLiteral("https://two.example/"),
                                           QStringLiteral("https://three.example/")});
             QList<Stores::Store> stores{{BrowserKind::chrome, QStringLiteral("Chromium"), path}};
             if (withBrave) {
@@ -108,7 +110,8 @@ struct SheetFixture {
 TEST(ImportSheetTest, LabelAndFollowUpRules)
 {
     EXPECT_EQ(ImportSheetPresenter::checkboxLabel(false), QStringLiteral("Organize after importing"));
-    EXPECT_EQ(ImportSheetPresenter::checkboxLabel(true), QStringLiteral("Sort new bookmarks into your categories"));
+    EXPECT_EQ(ImportSheetPresenter::checkboxLabel(true),
+              QStringLiteral("Sort new bookmarks into your categories"));
     struct Case {
         qsizetype added;
         bool sortAfter;
@@ -116,8 +119,9 @@ TEST(ImportSheetTest, LabelAndFollowUpRules)
         FollowUp followUp;
     };
     const Case cases[] = {
-        {12, true, true, FollowUp::sort},   {12, true, false, FollowUp::organize}, {12, false, true, FollowUp::none},
-        {0, true, true, FollowUp::none},    {0, true, false, FollowUp::none},      {-1, true, false, FollowUp::none},
+        {12, true, true, FollowUp::sort},  {12, true, false, FollowUp::organize},
+        {12, false, true, FollowUp::none}, {0, true, true, FollowUp::none},
+        {0, true, false, FollowUp::none},  {-1, true, false, FollowUp::none},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ImportSheetPresenter::followUp(c.added, c.sortAfter, c.hasCategories), c.followUp)
@@ -143,16 +147,19 @@ TEST(ImportSheetTest, LooksAgainOnOpenImportsThenClosesAndFollowsUp)
         SCOPED_TRACE(c.name);
         SheetFixture f;
         if (c.withCategories)
-            f.store().setCategories({ViewFixture::category(QStringLiteral("Work"), QStringLiteral("doc.text"), 0)});
+            f.store().setCategories(
+                {ViewFixture::category(QStringLiteral("Work"), QStringLiteral("doc.text"), 0)});
         if (c.alreadyThere)
-            f.store().setBookmarks({ViewFixture::bookmark(QStringLiteral("https://one.example/"), QStringLiteral("1")),
-                                    ViewFixture::bookmark(QStringLiteral("https://two.example/"), QStringLiteral("2")),
-                                    ViewFixture::bookmark(QStringLiteral("https://three.example/"), QStringLiteral("3"))});
+            f.store().setBookmarks(
+                {ViewFixture::bookmark(QStringLiteral("https://one.example/"), QStringLiteral("1")),
+                 ViewFixture::bookmark(QStringLiteral("https://two.example/"), QStringLiteral("2")),
+                 ViewFixture::bookmark(QStringLiteral("https://three.example/"), QStringLiteral("3"))});
         f.store().setPresentedSheet(LibraryStore::PresentedSheet::importSources);
         ImportSheet sheet(f.store(), f.view->panels);
         EXPECT_EQ(sheet.sortAfterBox()->text(), ImportSheetPresenter::checkboxLabel(c.withCategories));
         sheet.show();
-        ASSERT_TRUE(runUntil([&] { return f.sources->discoveries == 1 && !f.store().detectedSources().isEmpty(); }));
+        ASSERT_TRUE(
+            runUntil([&] { return f.sources->discoveries == 1 && !f.store().detectedSources().isEmpty(); }));
         sheet.sortAfterBox()->setChecked(c.sortAfter);
         ASSERT_TRUE(sheet.picker()->primaryButton()->isEnabled());
         sheet.picker()->primaryButton()->click();

@@ -18,7 +18,8 @@ LibraryInsights insightsOf(qsizetype total, qsizetype sites, std::optional<int> 
 
 Bookmark dated(const char* title, std::optional<QDate> date)
 {
-    Bookmark b = ViewFixture::bookmark(QStringLiteral("https://%1.example/").arg(QString::fromUtf8(title)), QString::fromUtf8(title));
+    Bookmark b = ViewFixture::bookmark(QStringLiteral("https://%1.example/").arg(QString::fromUtf8(title)),
+                                       QString::fromUtf8(title));
     if (date)
         b.dateAdded = QDateTime(*date, QTime(12, 0));
     return b;
@@ -34,7 +35,8 @@ TEST(InsightsPresenterTest, SummarySentence)
         QString sentence;
     };
     const QList<Case> cases = {
-        {insightsOf(1204, 310, 2014, 3), "1,204 bookmarks from 310 sites, saved since 2014, gathered from 3 browsers."},
+        {insightsOf(1204, 310, 2014, 3),
+         "1,204 bookmarks from 310 sites, saved since 2014, gathered from 3 browsers."},
         {insightsOf(12, 4, 2021, 1), "12 bookmarks from 4 sites, saved since 2021."},
         {insightsOf(1, 1, std::nullopt, 2), "1 bookmarks from 1 sites, gathered from 2 browsers."},
         {insightsOf(0, 0, std::nullopt, 0), "0 bookmarks from 0 sites."},
@@ -82,7 +84,8 @@ TEST(InsightsPresenterTest, RediscoverListAndDates)
         {"no oldest", {b}, std::nullopt, {"b"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ViewFixture::titles(InsightsPresenter::rediscoverRows(c.picks, c.oldest)), c.rows) << c.name;
+        EXPECT_EQ(ViewFixture::titles(InsightsPresenter::rediscoverRows(c.picks, c.oldest)), c.rows)
+            << c.name;
 
     EXPECT_EQ(InsightsPresenter::dateText(oldest, oldest, english), QStringLiteral("Oldest, Jan 15, 2012"));
     EXPECT_EQ(InsightsPresenter::dateText(a, oldest, english), QStringLiteral("Mar 2019"));

@@ -68,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Typing{ViewMode::list, QStringLiteral("#news"), 0, QStringLiteral("#news")},
                       Typing{ViewMode::grid, QStringLiteral("wikizz"), 2, QStringLiteral("wiki")}),
     [](const ::testing::TestParamInfo<Typing>& info) {
-        return (info.param.mode == ViewMode::grid ? std::string("Grid") : std::string("List")) + "_"
-               + std::to_string(info.index);
+        return (info.param.mode == ViewMode::grid ? std::string("Grid") : std::string("List")) + "_" +
+               std::to_string(info.index);
     });
 
 } // namespace

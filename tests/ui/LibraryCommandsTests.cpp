@@ -47,7 +47,8 @@ struct Menus : ViewFixture {
     Menus() : ViewFixture(true)
     {
         fillLibrary();
-        window = std::make_unique<LibraryWindow>(*store, std::shared_ptr<FilePanels>(&panels, [](FilePanels*) {}), prompter);
+        window = std::make_unique<LibraryWindow>(
+            *store, std::shared_ptr<FilePanels>(&panels, [](FilePanels*) {}), prompter);
         window->endApplication = [this] { ++quits; };
         QObject::connect(window.get(), &LibraryWindow::windowRequested,
                          [this](const QString& identifier) { windowsRequested.append(identifier); });
@@ -63,12 +64,14 @@ struct Menus : ViewFixture {
     // Lets runs the commands started end, so nothing outlives the test.
     bool finish() const
     {
-        return runUntil([this] { return !store->isOrganizing() && !store->isCheckingLinks() && !store->isImporting(); });
+        return runUntil(
+            [this] { return !store->isOrganizing() && !store->isCheckingLinks() && !store->isImporting(); });
     }
     bool hasAddress(const QString& address) const
     {
-        return std::any_of(store->bookmarks().cbegin(), store->bookmarks().cend(),
-                           [&](const Bookmark& bookmark) { return bookmark.url.absoluteString() == address; });
+        return std::any_of(
+            store->bookmarks().cbegin(), store->bookmarks().cend(),
+            [&](const Bookmark& bookmark) { return bookmark.url.absoluteString() == address; });
     }
 };
 
@@ -154,12 +157,16 @@ TEST(LibraryCommands, EachCommandDoesWhatItsEntrySays)
         };
     };
     const auto requested = [](const char* identifier) {
-        return [identifier](Menus& m) { return m.windowsRequested == QStringList{QString::fromLatin1(identifier)}; };
+        return [identifier](Menus& m) {
+            return m.windowsRequested == QStringList{QString::fromLatin1(identifier)};
+        };
     };
     const QString imported = QStringLiteral("https://imported.example.org/");
     const QString clipped = QStringLiteral("https://clipboard.example.org/");
     const QList<Case> cases{
-        {Command::importFromBrowsers, {}, sheet(LibraryStore::PresentedSheet::importSources, static_cast<ImportSheet*>(nullptr))},
+        {Command::importFromBrowsers,
+         {},
+         sheet(LibraryStore::PresentedSheet::importSources, static_cast<ImportSheet*>(nullptr))},
         {Command::addLinkFromClipboard, [&](Menus& m) { m.pasteboard->setString(clipped); },
          [&](Menus& m) { return m.hasAddress(clipped); }},
         {Command::importBookmarksFile,
@@ -168,57 +175,79 @@ TEST(LibraryCommands, EachCommandDoesWhatItsEntrySays)
              m.panels.filesToOpen = {m.folder.file(QStringLiteral("in.html"))};
          },
          [&](Menus& m) { return m.hasAddress(imported); }},
-        {Command::exportOrganizedBookmarks, [](Menus& m) { m.panels.saveLocation = m.folder.file(QStringLiteral("out.html")); },
+        {Command::exportOrganizedBookmarks,
+         [](Menus& m) { m.panels.saveLocation = m.folder.file(QStringLiteral("out.html")); },
          [](Menus& m) {
-             return QFile(m.folder.file(QStringLiteral("out.html"))).size() > 0
-                    && m.workspace->revealed == QStringList{m.folder.file(QStringLiteral("out.html"))};
+             return QFile(m.folder.file(QStringLiteral("out.html"))).size() > 0 &&
+                    m.workspace->revealed == QStringList{m.folder.file(QStringLiteral("out.html"))};
          }},
         {Command::quit, {}, [](Menus& m) { return m.quits == 1 && m.window->isQuitting(); }},
-        {Command::find, {}, [](Menus& m) {
+        {Command::find,
+         {},
+         [](Menus& m) {
              return m.store->searchFocusRequests() == 1 && m.window->libraryView()->searchField()->hasFocus();
          }},
         {Command::settings, {}, requested("settings")},
-        {Command::asList, {}, [](Menus& m) {
-             return m.window->pane()->viewMode() == ViewMode::list && m.settings->string(ViewModes::key) == "list";
+        {Command::asList,
+         {},
+         [](Menus& m) {
+             return m.window->pane()->viewMode() == ViewMode::list &&
+                    m.settings->string(ViewModes::key) == "list";
          }},
         {Command::asGrid, [](Menus& m) { m.window->pane()->setViewMode(ViewMode::list); },
-         [](Menus& m) { return m.window->pane()->viewMode() == ViewMode::grid && m.settings->string(ViewModes::key) == "grid"; }},
+         [](Menus& m) {
+             return m.window->pane()->viewMode() == ViewMode::grid &&
+                    m.settings->string(ViewModes::key) == "grid";
+         }},
         // Categories exist: the question comes first, and a "Cancel" leaves the library as it is.
         {Command::organize, [](Menus& m) { m.prompter->answer = false; },
          [](Menus& m) {
-             return m.prompter->asked.size() == 1 && m.prompter->asked[0].action == "Re-organize"
-                    && m.prompter->asked[0].actionIsDefault && !m.store->isOrganizing();
+             return m.prompter->asked.size() == 1 && m.prompter->asked[0].action == "Re-organize" &&
+                    m.prompter->asked[0].actionIsDefault && !m.store->isOrganizing();
          }},
         {Command::sortNewBookmarks, {}, [](Menus& m) { return m.store->unsortedCount() == 0; }},
         {Command::restorePreviousArrangement,
          [](Menus& m) {
              Arrangement before;
-             before.categories = {ViewFixture::category(QStringLiteral("Earlier"), QStringLiteral("folder"), 1)};
+             before.categories = {
+                 ViewFixture::category(QStringLiteral("Earlier"), QStringLiteral("folder"), 1)};
              m.store->setPreviousArrangement(before);
          },
-         [](Menus& m) { return m.store->categories().size() == 1 && m.store->categories()[0].name == "Earlier"; }},
-        {Command::checkForBrokenLinks, {}, [](Menus& m) {
-             return !m.store->isCheckingLinks()
-                    && std::all_of(m.store->bookmarks().cbegin(), m.store->bookmarks().cend(),
-                                   [](const Bookmark& b) { return b.linkCheck && !b.linkCheck->broken; });
+         [](Menus& m) {
+             return m.store->categories().size() == 1 && m.store->categories()[0].name == "Earlier";
          }},
-        {Command::newCategory, {}, [](Menus& m) {
-             return m.store->presentedSheet() == LibraryStore::PresentedSheet::newCategory
-                    && m.window->findChild<NewCategorySheet*>() != nullptr;
+        {Command::checkForBrokenLinks,
+         {},
+         [](Menus& m) {
+             return !m.store->isCheckingLinks() &&
+                    std::all_of(m.store->bookmarks().cbegin(), m.store->bookmarks().cend(),
+                                [](const Bookmark& b) { return b.linkCheck && !b.linkCheck->broken; });
+         }},
+        {Command::newCategory,
+         {},
+         [](Menus& m) {
+             return m.store->presentedSheet() == LibraryStore::PresentedSheet::newCategory &&
+                    m.window->findChild<NewCategorySheet*>() != nullptr;
          }},
         {Command::tags, [](Menus& m) { m.store->setKeyboardFocus(m.at(2).id); },
          [](Menus& m) {
-             return m.store->presentedSheet() == LibraryStore::PresentedSheet::tags
-                    && m.store->tagEditorTargets() == QSet<QUuid>{m.at(2).id};
+             return m.store->presentedSheet() == LibraryStore::PresentedSheet::tags &&
+                    m.store->tagEditorTargets() == QSet<QUuid>{m.at(2).id};
          }},
-        {Command::libraryInsights, {}, sheet(LibraryStore::PresentedSheet::insights, static_cast<InsightsSheet*>(nullptr))},
-        {Command::quickOpen, {}, [](Menus& m) {
+        {Command::libraryInsights,
+         {},
+         sheet(LibraryStore::PresentedSheet::insights, static_cast<InsightsSheet*>(nullptr))},
+        {Command::quickOpen,
+         {},
+         [](Menus& m) {
              const auto* palette = m.window->findChild<QuickOpenPalette*>();
              return m.store->isQuickOpenPresented() && palette && palette->isVisible();
          }},
         {Command::tips, {}, requested("tips")},
         {Command::sendFeedback, {}, requested("feedback")},
-        {Command::about, {}, [](Menus& m) {
+        {Command::about,
+         {},
+         [](Menus& m) {
              const auto* about = m.window->findChild<AboutDialog*>();
              if (!about || !about->isVisible())
                  return false;
@@ -232,7 +261,8 @@ TEST(LibraryCommands, EachCommandDoesWhatItsEntrySays)
     for (const Case& c : cases) {
         Menus m;
         // The library's sorter files a bookmark without a category.
-        Bookmark waiting = ViewFixture::bookmark(QStringLiteral("https://docs.python.org/3/"), QStringLiteral("Python docs"));
+        Bookmark waiting = ViewFixture::bookmark(QStringLiteral("https://docs.python.org/3/"),
+                                                 QStringLiteral("Python docs"));
         QList<Bookmark> list = m.store->bookmarks();
         list.append(waiting);
         m.store->setBookmarks(list);
@@ -330,7 +360,8 @@ TEST(LibraryCommands, ClosingTheWindowQuitsUnlessTheTrayKeepsTheApplication)
     const bool favourite = m.at(0).isFavorite;
     EXPECT_TRUE(m.window->close());
     EXPECT_EQ(m.quits, 1);
-    const std::optional<LibrarySnapshot> written = LibraryFile::decode(m.folder.read(Persistence::libraryFileName));
+    const std::optional<LibrarySnapshot> written =
+        LibraryFile::decode(m.folder.read(Persistence::libraryFileName));
     ASSERT_TRUE(written.has_value());
     ASSERT_FALSE(written->bookmarks.isEmpty());
     EXPECT_EQ(written->bookmarks[0].isFavorite, favourite);

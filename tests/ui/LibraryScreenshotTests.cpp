@@ -17,10 +17,7 @@
 namespace {
 
 struct LibraryShots : ScreenshotFixture {
-    LibraryShots()
-    {
-        store->setLastOrganized(clock->now().addDays(-1));
-    }
+    LibraryShots() { store->setLastOrganized(clock->now().addDays(-1)); }
 };
 
 } // namespace
@@ -28,8 +25,9 @@ struct LibraryShots : ScreenshotFixture {
 TEST(ScreenshotTest, LibraryViewLightAndDark)
 {
     LibraryShots s;
-    for (const auto& [appearance, name] : {std::pair{AppearanceChoice::light, QStringLiteral("library-light")},
-                                           std::pair{AppearanceChoice::dark, QStringLiteral("library-dark")}}) {
+    for (const auto& [appearance, name] :
+         {std::pair{AppearanceChoice::light, QStringLiteral("library-light")},
+          std::pair{AppearanceChoice::dark, QStringLiteral("library-dark")}}) {
         Appearance::store(*s.settings, appearance); // the window applies the stored choice when first shown
         LibraryWindow window(*s.store, std::shared_ptr<FilePanels>(&s.panels, [](FilePanels*) {}));
         window.resize(1180, 760);

@@ -32,7 +32,8 @@ struct LibraryViewTest : ::testing::Test, ViewFixture {
     void SetUp() override
     {
         fillLibrary();
-        window = std::make_unique<LibraryWindow>(*store, std::shared_ptr<FilePanels>(&panels, [](FilePanels*) {}));
+        window =
+            std::make_unique<LibraryWindow>(*store, std::shared_ptr<FilePanels>(&panels, [](FilePanels*) {}));
         sidebar = window->libraryView()->sidebar();
     }
 
@@ -59,7 +60,10 @@ struct LibraryViewTest : ::testing::Test, ViewFixture {
     }
 };
 
-QUrl urlOf(const Bookmark& bookmark) { return QUrl(bookmark.url.absoluteString()); }
+QUrl urlOf(const Bookmark& bookmark)
+{
+    return QUrl(bookmark.url.absoluteString());
+}
 
 } // namespace
 
@@ -81,7 +85,8 @@ TEST_F(LibraryViewTest, SectionsAndCounts)
     const QModelIndex dev = indexOf(SidebarItem::category(category(0).id));
     EXPECT_EQ(dev.data(SidebarModel::CountRole).toLongLong(), 3);
     EXPECT_EQ(dev.data(Qt::ToolTipRole).toString(), QStringLiteral("<qt>Code, docs and tools.</qt>"));
-    EXPECT_EQ(indexOf(SidebarItem::tag(QStringLiteral("cpp"))).data(Qt::DisplayRole).toString(), QStringLiteral("#cpp"));
+    EXPECT_EQ(indexOf(SidebarItem::tag(QStringLiteral("cpp"))).data(Qt::DisplayRole).toString(),
+              QStringLiteral("#cpp"));
     EXPECT_TRUE(indexOf(SidebarItem::broken()).isValid());
     store->linkCheckRuns().setCheckingLinks(true);
     EXPECT_FALSE(indexOf(SidebarItem::broken()).isValid());
@@ -92,7 +97,8 @@ TEST_F(LibraryViewTest, SectionsAndCounts)
 TEST_F(LibraryViewTest, DroppingOnACategoryMovesWithAToastAndCarriesTheSelection)
 {
     const QUuid news = category(1).id;
-    EXPECT_FALSE(drop({QUrl(QStringLiteral("https://not-in-library.example/"))}, SidebarItem::category(news)));
+    EXPECT_FALSE(
+        drop({QUrl(QStringLiteral("https://not-in-library.example/"))}, SidebarItem::category(news)));
     ASSERT_TRUE(drop({urlOf(at(0))}, SidebarItem::category(news)));
     EXPECT_EQ(at(0).categoryID, news);
     EXPECT_TRUE(store->toast().has_value());
@@ -110,7 +116,8 @@ TEST_F(LibraryViewTest, DraggingACategoryReordersThem)
     std::unique_ptr<QMimeData> data(sidebar->model()->mimeData({indexOf(SidebarItem::category(news))}));
     ASSERT_TRUE(data);
     const QModelIndex section = sidebar->model()->header(QStringLiteral("categories"));
-    EXPECT_FALSE(sidebar->model()->canDropMimeData(data.get(), Qt::MoveAction, 0, 0, sidebar->model()->header(QStringLiteral("tags"))));
+    EXPECT_FALSE(sidebar->model()->canDropMimeData(data.get(), Qt::MoveAction, 0, 0,
+                                                   sidebar->model()->header(QStringLiteral("tags"))));
     sidebar->model()->dropMimeData(data.get(), Qt::MoveAction, 0, 0, section);
     QApplication::processEvents();
     EXPECT_EQ(category(0).id, news);
@@ -133,7 +140,10 @@ TEST_F(LibraryViewTest, CategoryMenuRecoloursMergesAndAsksBeforeOpeningMany)
     EXPECT_TRUE(action(*menu, QStringLiteral("Open All 3 in Browser"))->isEnabled());
 
     int asked = 0;
-    sidebar->confirmOpenAll = [&asked](qsizetype, const QString&) { ++asked; return false; };
+    sidebar->confirmOpenAll = [&asked](qsizetype, const QString&) {
+        ++asked;
+        return false;
+    };
     action(*menu, QStringLiteral("Open All 3 in Browser"))->trigger();
     EXPECT_EQ(asked, 0); // few bookmarks open without asking
     EXPECT_EQ(workspace->openings.size(), 3);

@@ -28,7 +28,8 @@ QList<Bookmark> library(const QList<Spec>& specs, const QDateTime& now)
     QList<Bookmark> list;
     int i = 0;
     for (const Spec& spec : specs) {
-        Bookmark b = ViewFixture::bookmark(QStringLiteral("https://site%1.example/").arg(i++), QString::fromUtf8(spec.title));
+        Bookmark b = ViewFixture::bookmark(QStringLiteral("https://site%1.example/").arg(i++),
+                                           QString::fromUtf8(spec.title));
         b.isFavorite = spec.favorite;
         b.openCount = spec.opens;
         if (spec.lastOpenedDaysAgo >= 0)
@@ -58,15 +59,32 @@ TEST(QuickSearchModelTest, EmptyQuerySuggestions)
          {"b", "e", "d", "c", "a"},
          {"d", "c", "a", "e"}},
         {"ten favourites: the first eight in library order; Quick Open shows the never-opened newest",
-         {{"f1", true}, {"f2", true}, {"f3", true}, {"f4", true}, {"f5", true}, {"f6", true}, {"f7", true},
-          {"f8", true}, {"f9", true}, {"f10", true}},
+         {{"f1", true},
+          {"f2", true},
+          {"f3", true},
+          {"f4", true},
+          {"f5", true},
+          {"f6", true},
+          {"f7", true},
+          {"f8", true},
+          {"f9", true},
+          {"f10", true}},
          "Favorites & frequent",
          {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8"},
          {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8"}},
         {"twelve opened: the eight most opened",
-         {{"o1", false, 1, 1}, {"o2", false, 2, 1}, {"o3", false, 3, 1}, {"o4", false, 4, 1}, {"o5", false, 5, 1},
-          {"o6", false, 6, 1}, {"o7", false, 7, 1}, {"o8", false, 8, 1}, {"o9", false, 9, 1}, {"o10", false, 10, 1},
-          {"o11", false, 11, 1}, {"o12", false, 12, 1}},
+         {{"o1", false, 1, 1},
+          {"o2", false, 2, 1},
+          {"o3", false, 3, 1},
+          {"o4", false, 4, 1},
+          {"o5", false, 5, 1},
+          {"o6", false, 6, 1},
+          {"o7", false, 7, 1},
+          {"o8", false, 8, 1},
+          {"o9", false, 9, 1},
+          {"o10", false, 10, 1},
+          {"o11", false, 11, 1},
+          {"o12", false, 12, 1}},
          "Favorites & frequent",
          {"o12", "o11", "o10", "o9", "o8", "o7", "o6", "o5"},
          {"o12", "o11", "o10", "o9", "o8", "o7", "o6", "o5"}},
@@ -108,8 +126,8 @@ TEST(QuickSearchModelTest, KeysHighlightOpenAndDismiss)
         QuickSearchModel model(*f.store, flavor);
         QSignalSpy dismissed(&model, &QuickSearchModel::dismissRequested);
         model.setQuery(QStringLiteral("  news  ")); // ranked exactly as the bare word
-        const QList<Bookmark> ranked =
-            SearchRanker::rank(f.store->bookmarks(), QStringLiteral("news"), f.store->categories(), f.store->searchRecords());
+        const QList<Bookmark> ranked = SearchRanker::rank(f.store->bookmarks(), QStringLiteral("news"),
+                                                          f.store->categories(), f.store->searchRecords());
         ASSERT_GE(ranked.size(), 2);
         EXPECT_EQ(ViewFixture::titles(model.results()), ViewFixture::titles(ranked.mid(0, 8)));
 
@@ -189,7 +207,8 @@ TEST(QuickSearchModelTest, TrayHeadingAndEmptyTexts)
 
     // No rows for an empty query: the hint to star bookmarks; for a blank one, "No matches".
     // (a bookmark without a date is not among the newest)
-    f.store->setBookmarks({ViewFixture::bookmark(QStringLiteral("https://old.example/"), QStringLiteral("Old"))});
+    f.store->setBookmarks(
+        {ViewFixture::bookmark(QStringLiteral("https://old.example/"), QStringLiteral("Old"))});
     tray.setQuery(QString());
     EXPECT_TRUE(tray.results().isEmpty());
     EXPECT_EQ(tray.emptyText(), QStringLiteral("Star bookmarks to pin them here."));
@@ -207,9 +226,8 @@ TEST(QuickSearchModelTest, LibraryChangingUnderTheHighlightAndHostileQueries)
     ASSERT_EQ(model.highlighted(), 1);
     // The highlighted bookmark is deleted: the highlight stays on a row that is shown.
     const QUuid gone = model.results().at(1).id;
-    f.store->updateBookmarks([&](QList<Bookmark>& list) {
-        list.removeIf([&](const Bookmark& b) { return b.id == gone; });
-    });
+    f.store->updateBookmarks(
+        [&](QList<Bookmark>& list) { list.removeIf([&](const Bookmark& b) { return b.id == gone; }); });
     EXPECT_LT(model.highlighted(), std::max<qsizetype>(model.results().size(), 1));
     for (const Bookmark& b : model.results())
         EXPECT_NE(b.id, gone);
@@ -221,8 +239,9 @@ TEST(QuickSearchModelTest, LibraryChangingUnderTheHighlightAndHostileQueries)
     EXPECT_TRUE(f.workspace->openings.isEmpty());
 
     f.fillLibrary();
-    const QStringList hostile = {QString(10000, u'a'), QStringLiteral("ne\u0001ws\u0007"), QStringLiteral("\u200Fnews"),
-                                 QStringLiteral("\u202Enews\u202C"), QString(1, QChar(0xD800))};
+    const QStringList hostile = {QString(10000, u'a'), QStringLiteral("ne\u0001ws\u0007"),
+                                 QStringLiteral("\u200Fnews"), QStringLiteral("\u202Enews\u202C"),
+                                 QString(1, QChar(0xD800))};
     for (const QString& query : hostile) {
         model.setQuery(query);
         EXPECT_LE(model.results().size(), QuickSearchModel::maximumRows);

@@ -35,7 +35,8 @@ TEST(QuitGuard, QuittingWithUnsavedChangesAsksFirst)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ViewFixture f(true);
-        f.store->setBookmarks({ViewFixture::bookmark(QStringLiteral("https://a.example/"), QStringLiteral("A"))});
+        f.store->setBookmarks(
+            {ViewFixture::bookmark(QStringLiteral("https://a.example/"), QStringLiteral("A"))});
         f.store->scheduleSave(); // still waiting in its delay
         if (!c.writable) {
             ASSERT_TRUE(QDir(f.folder.path()).mkdir(Persistence::libraryFileName));

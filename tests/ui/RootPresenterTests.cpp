@@ -2,8 +2,8 @@
 #include "ui/root/RootPresenter.h"
 #include "ui/root/SourcePickerPresenter.h"
 
-#include "platform/core/UndoManager.h"
 #include "platform/core/Settings.h"
+#include "platform/core/UndoManager.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,8 @@ TEST(RootPresenterTest, BannerTexts)
     auto text = RootPresenter::bannerText(problem, english);
     EXPECT_EQ(text.symbol, QStringLiteral("arrow.uturn.backward.circle.fill"));
     EXPECT_EQ(text.title, QStringLiteral("Your library was restored from a backup"));
-    EXPECT_TRUE(text.explanation.startsWith(QStringLiteral("The library file was missing, so Tidewell restored the backup from ")));
+    EXPECT_TRUE(text.explanation.startsWith(
+        QStringLiteral("The library file was missing, so Tidewell restored the backup from ")));
     EXPECT_TRUE(text.explanation.endsWith(QStringLiteral(" (1,234 bookmarks).")));
 
     problem.keptAt = QStringLiteral("/data/Tidewell/Library.Backup.json"); // letter case differs
@@ -49,7 +50,8 @@ TEST(RootPresenterTest, BannerTexts)
     EXPECT_EQ(text.title, QStringLiteral("Your library file couldn't be read"));
     EXPECT_TRUE(text.explanation.startsWith(QStringLiteral("Nothing was deleted")));
     problem.savingDisabled = true;
-    EXPECT_TRUE(RootPresenter::bannerText(problem, english).explanation.startsWith(QStringLiteral("Tidewell can't read")));
+    EXPECT_TRUE(RootPresenter::bannerText(problem, english)
+                    .explanation.startsWith(QStringLiteral("Tidewell can't read")));
 }
 
 // A library left in place because it could not be read just now says why, in the system's words,
@@ -130,7 +132,9 @@ TEST(RootPresenterTest, FeedbackPromptDecision)
         {"the banner over an empty library", true, false, false, false, 0, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RootPresenter::feedbackPrompt(c.loadProblem, c.sheet, c.organizing, c.answered, c.bookmarks), c.shown)
+        EXPECT_EQ(
+            RootPresenter::feedbackPrompt(c.loadProblem, c.sheet, c.organizing, c.answered, c.bookmarks),
+            c.shown)
             << c.name;
 }
 
@@ -138,9 +142,10 @@ TEST(SourcePickerPresenterTest, FootnoteGivesTheReasonOnlyWhenTheModelIsWanted)
 {
     using Reason = LanguageModel::UnavailableReason;
     const QString here = QStringLiteral("Sorted on-device. Your bookmarks never leave your computer.");
-    const QString model = QStringLiteral("Sorted on-device by Apple Intelligence. Your bookmarks never leave your computer.");
-    const QString reason =
-        QStringLiteral("No on-device language model is available here, so Tidewell uses its built-in sorter.");
+    const QString model =
+        QStringLiteral("Sorted on-device by Apple Intelligence. Your bookmarks never leave your computer.");
+    const QString reason = QStringLiteral(
+        "No on-device language model is available here, so Tidewell uses its built-in sorter.");
     struct Case {
         EnginePreference preference;
         std::optional<Reason> unavailable;
@@ -165,7 +170,8 @@ TEST(RootPresenterTest, TitleKeepsSayingThatNothingIsSaved)
 {
     EXPECT_EQ(RootPresenter::windowTitle(QStringLiteral("All"), false, false), QStringLiteral("All"));
     EXPECT_EQ(RootPresenter::windowTitle(QStringLiteral("All"), true, true), QStringLiteral("All"));
-    EXPECT_EQ(RootPresenter::windowTitle(QStringLiteral("All"), true, false), QStringLiteral("All — Not Saving Changes"));
+    EXPECT_EQ(RootPresenter::windowTitle(QStringLiteral("All"), true, false),
+              QStringLiteral("All — Not Saving Changes"));
     // A save that keeps failing is told all along, banner or not.
     EXPECT_EQ(RootPresenter::windowTitle(QStringLiteral("All"), false, true, true),
               QStringLiteral("All — Not Saving Changes"));
@@ -208,12 +214,11 @@ QSet<QString> keys(int from, int to)
 TEST(SourcePickerPresenterTest, ChosenCountsNewKeysOnce)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const QList<DetectedSource> sources{source(QStringLiteral("/a"), 500, keys(0, 500)),
-                                        source(QStringLiteral("/b"), 400, keys(200, 600)),
-                                        source(QStringLiteral("/locked"), std::nullopt, {}, true),
-                                        // Counted before the system refused it: still never chosen.
-                                        source(QStringLiteral("/refused"), 70, keys(900, 970), true),
-                                        source(QStringLiteral("/empty"), 0)};
+    const QList<DetectedSource> sources{
+        source(QStringLiteral("/a"), 500, keys(0, 500)), source(QStringLiteral("/b"), 400, keys(200, 600)),
+        source(QStringLiteral("/locked"), std::nullopt, {}, true),
+        // Counted before the system refused it: still never chosen.
+        source(QStringLiteral("/refused"), 70, keys(900, 970), true), source(QStringLiteral("/empty"), 0)};
     auto chosen = SourcePickerPresenter::chosen(sources, {});
     ASSERT_EQ(chosen.size(), 2);
     EXPECT_EQ(SourcePickerPresenter::chosenCount(chosen, {}), 600);
@@ -223,7 +228,8 @@ TEST(SourcePickerPresenterTest, ChosenCountsNewKeysOnce)
     EXPECT_EQ(SourcePickerPresenter::chosenCount(chosen, {}), 400);
     // Everything already in the library: the bare title.
     EXPECT_EQ(SourcePickerPresenter::chosenCount(chosen, keys(0, 1000)), 0);
-    EXPECT_EQ(SourcePickerPresenter::primaryTitle(QStringLiteral("Import"), 0, english), QStringLiteral("Import"));
+    EXPECT_EQ(SourcePickerPresenter::primaryTitle(QStringLiteral("Import"), 0, english),
+              QStringLiteral("Import"));
     // A store without keys: the plain sum.
     chosen = SourcePickerPresenter::chosen({sources[0], source(QStringLiteral("/c"), 1204)}, {});
     EXPECT_EQ(SourcePickerPresenter::chosenCount(chosen, {}), 1704);
@@ -238,7 +244,8 @@ TEST(SourcePickerPresenterTest, ChosenCountsNewKeysOnce)
               QStringLiteral("Tidewell isn't allowed to read Chromium bookmarks"));
     EXPECT_EQ(SourcePickerPresenter::rowDetail(source(QStringLiteral("/d"), 1234), english),
               QStringLiteral("1,234 bookmarks"));
-    EXPECT_EQ(SourcePickerPresenter::rowDetail(source(QStringLiteral("/d"), 1), english), QStringLiteral("1 bookmarks"));
+    EXPECT_EQ(SourcePickerPresenter::rowDetail(source(QStringLiteral("/d"), 1), english),
+              QStringLiteral("1 bookmarks"));
 
     // A store that was there but could not be read has no count, which is not an empty store.
     const DetectedSource broken = source(QStringLiteral("/broken"), std::nullopt);
@@ -254,7 +261,8 @@ TEST(OrganizingPresenterTest, TextsAndFractionPerPhase)
     OrganizeProgress progress;
     progress.total = 1234;
     EXPECT_EQ(OrganizingPresenter::title(Phase::preparing), QStringLiteral("Reading your bookmarks"));
-    EXPECT_EQ(OrganizingPresenter::subtitle(progress, std::nullopt, english), QStringLiteral("1,234 bookmarks"));
+    EXPECT_EQ(OrganizingPresenter::subtitle(progress, std::nullopt, english),
+              QStringLiteral("1,234 bookmarks"));
     EXPECT_DOUBLE_EQ(OrganizingPresenter::fraction(progress), 0.02);
     progress.phase = Phase::designing;
     EXPECT_EQ(OrganizingPresenter::subtitle(progress, std::nullopt, english),

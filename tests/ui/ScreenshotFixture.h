@@ -36,7 +36,8 @@ struct ScreenshotFixture : ViewFixture {
     std::unique_ptr<LibraryWindow> window(AppearanceChoice appearance)
     {
         Appearance::store(*settings, appearance); // the window applies the stored choice when first shown
-        auto result = std::make_unique<LibraryWindow>(*store, std::shared_ptr<FilePanels>(&panels, [](FilePanels*) {}));
+        auto result =
+            std::make_unique<LibraryWindow>(*store, std::shared_ptr<FilePanels>(&panels, [](FilePanels*) {}));
         result->resize(1180, 760);
         result->show();
         QApplication::processEvents();

@@ -25,19 +25,19 @@ struct LookShots : ScreenshotFixture {
     void fillLongNames()
     {
         const QStringList names = {
-            QStringLiteral("Productivity & Tools"),      QStringLiteral("Development & Engineering"),
-            QStringLiteral("News & Long Reads"),         QStringLiteral("Travel Planning Ideas"),
+            QStringLiteral("Productivity & Tools"),       QStringLiteral("Development & Engineering"),
+            QStringLiteral("News & Long Reads"),          QStringLiteral("Travel Planning Ideas"),
             QStringLiteral("Personal Finance & Banking"), QStringLiteral("Design Inspiration"),
-            QStringLiteral("Cooking & Recipes"),         QStringLiteral("Health & Fitness"),
-            QStringLiteral("Entertainment & Streaming"), QStringLiteral("Shopping Lists"),
-            QStringLiteral("Learning & Courses"),        QStringLiteral("Home & Garden Projects")};
+            QStringLiteral("Cooking & Recipes"),          QStringLiteral("Health & Fitness"),
+            QStringLiteral("Entertainment & Streaming"),  QStringLiteral("Shopping Lists"),
+            QStringLiteral("Learning & Courses"),         QStringLiteral("Home & Garden Projects")};
         const QStringList hosts = {
-            QStringLiteral("1password.com"),        QStringLiteral("developer.mozilla.org"),
-            QStringLiteral("www.theatlantic.com"),  QStringLiteral("www.lonelyplanet.com"),
-            QStringLiteral("www.nerdwallet.com"),   QStringLiteral("dribbble.com"),
-            QStringLiteral("www.seriouseats.com"),  QStringLiteral("www.strava.com"),
-            QStringLiteral("www.netflix.com"),      QStringLiteral("www.amazon.co.uk"),
-            QStringLiteral("www.coursera.org"),     QStringLiteral("www.gardenersworld.com")};
+            QStringLiteral("1password.com"),       QStringLiteral("developer.mozilla.org"),
+            QStringLiteral("www.theatlantic.com"), QStringLiteral("www.lonelyplanet.com"),
+            QStringLiteral("www.nerdwallet.com"),  QStringLiteral("dribbble.com"),
+            QStringLiteral("www.seriouseats.com"), QStringLiteral("www.strava.com"),
+            QStringLiteral("www.netflix.com"),     QStringLiteral("www.amazon.co.uk"),
+            QStringLiteral("www.coursera.org"),    QStringLiteral("www.gardenersworld.com")};
         QList<BookmarkCategory> categories;
         QList<Bookmark> bookmarks;
         for (int i = 0; i < names.size(); ++i) {
@@ -69,7 +69,8 @@ TEST(ScreenshotTest, GridWithLongCategoryNames)
     s.fillLongNames();
     for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
         auto w = s.window(appearance);
-        const QString look = appearance == AppearanceChoice::light ? QStringLiteral("light") : QStringLiteral("dark");
+        const QString look =
+            appearance == AppearanceChoice::light ? QStringLiteral("light") : QStringLiteral("dark");
         for (const int width : {1440, 1180}) {
             w->resize(width, 760);
             QApplication::processEvents();

@@ -1,9 +1,9 @@
 #include "ui/LibraryWindow.h"
 #include "ui/app/AboutDialog.h"
+#include "ui/app/DisplayPreferences.h"
 #include "ui/app/LibraryCommands.h"
 #include "ui/theme/AmbientBackground.h"
 #include "ui/theme/Palette.h"
-#include "ui/app/DisplayPreferences.h"
 #include "ui/views/BookmarkCollectionView.h"
 #include "ui/views/BookmarkGridModel.h"
 #include "ui/views/BookmarkGridView.h"
@@ -23,8 +23,7 @@
 // checked.
 namespace {
 
-struct Shots : ScreenshotFixture {
-};
+struct Shots : ScreenshotFixture {};
 
 } // namespace
 
@@ -48,8 +47,9 @@ TEST(ScreenshotTest, SelectedFocusedAndHoveredCards)
     BookmarkGridView& grid = *w->pane()->grid();
     s.store->toggleSelection(s.at(2).id);
     s.store->setKeyboardFocus(s.at(4).id);
-    QMouseEvent move(QEvent::MouseMove, QPointF(grid.cardRect(3).center()), grid.viewport()->mapToGlobal(grid.cardRect(3).center()),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grid.cardRect(3).center()),
+                     grid.viewport()->mapToGlobal(grid.cardRect(3).center()), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(grid.viewport(), &move);
     EXPECT_EQ(grid.hoveredRow(), 3);
     s.save(*w, QStringLiteral("grid-selected-focused"));
@@ -86,7 +86,8 @@ TEST(ScreenshotTest, ContextMenu)
 {
     Shots s;
     auto w = s.window(AppearanceChoice::light);
-    s.workspace->installed.insert(QStringLiteral("com.google.Chrome"), QUrl("file:///usr/share/applications/google-chrome.desktop"));
+    s.workspace->installed.insert(QStringLiteral("com.google.Chrome"),
+                                  QUrl("file:///usr/share/applications/google-chrome.desktop"));
     QMenu* menu = BookmarkMenu::build(*s.store, s.at(1), w.get());
     menu->adjustSize();
     menu->show();
@@ -107,7 +108,8 @@ TEST(ScreenshotTest, AmbientBackdrop)
             backdrop.setIntensity(1.0);
             backdrop.resize(size);
             s.save(backdrop, QStringLiteral("backdrop-%1-%2x%3")
-                                 .arg(appearance == AppearanceChoice::light ? QStringLiteral("light") : QStringLiteral("dark"))
+                                 .arg(appearance == AppearanceChoice::light ? QStringLiteral("light")
+                                                                            : QStringLiteral("dark"))
                                  .arg(size.width())
                                  .arg(size.height()));
         }

@@ -33,7 +33,8 @@ struct WindowShots : ScreenshotFixture {
 TEST(ScreenshotTest, TipsWindowLightAndDark)
 {
     WindowShots s;
-    for (const auto& [choice, name] : {std::pair{AppearanceChoice::light, "tips-light"}, {AppearanceChoice::dark, "tips-dark"}}) {
+    for (const auto& [choice, name] :
+         {std::pair{AppearanceChoice::light, "tips-light"}, {AppearanceChoice::dark, "tips-dark"}}) {
         s.appearance(choice);
         TipsWindow window;
         s.shoot(window, name);
@@ -43,7 +44,8 @@ TEST(ScreenshotTest, TipsWindowLightAndDark)
 TEST(ScreenshotTest, FeedbackWindowLightAndDark)
 {
     WindowShots s;
-    for (const auto& [choice, suffix] : {std::pair{AppearanceChoice::light, "light"}, {AppearanceChoice::dark, "dark"}}) {
+    for (const auto& [choice, suffix] :
+         {std::pair{AppearanceChoice::light, "light"}, {AppearanceChoice::dark, "dark"}}) {
         s.appearance(choice);
         FeedbackPresenter presenter({[](Feedback::Report) -> QCoro::Task<Feedback::Outcome> {
                                          co_return Feedback::SendError::rejected("too many reports today");
@@ -52,7 +54,8 @@ TEST(ScreenshotTest, FeedbackWindowLightAndDark)
         FeedbackWindow window(presenter);
         s.shoot(window, QStringLiteral("feedback-empty-") + suffix);
         presenter.setKind(Feedback::Kind::bug);
-        presenter.setMessage(QStringLiteral("The list view forgets its sort order when I switch back from the grid."));
+        presenter.setMessage(
+            QStringLiteral("The list view forgets its sort order when I switch back from the grid."));
         presenter.setEmail(QStringLiteral("me@example"));
         s.shoot(window, QStringLiteral("feedback-warning-") + suffix);
         presenter.setEmail(QStringLiteral("me@example.org"));
@@ -61,8 +64,9 @@ TEST(ScreenshotTest, FeedbackWindowLightAndDark)
         s.shoot(window, QStringLiteral("feedback-failed-") + suffix);
     }
     s.appearance(AppearanceChoice::light);
-    FeedbackPresenter presenter({[](Feedback::Report) -> QCoro::Task<Feedback::Outcome> { co_return qint64(4); },
-                                 s.workspace.get(), QString(), QStringLiteral("help@example.org")});
+    FeedbackPresenter presenter(
+        {[](Feedback::Report) -> QCoro::Task<Feedback::Outcome> { co_return qint64(4); }, s.workspace.get(),
+         QString(), QStringLiteral("help@example.org")});
     FeedbackWindow window(presenter);
     presenter.setMessage(QStringLiteral("Love it"));
     presenter.setEmail(QStringLiteral("me@example.org"));
@@ -87,9 +91,10 @@ TEST(ScreenshotTest, SettingsWindowLightAndDark)
     dependencies.version = QStringLiteral("1.0.0");
     SettingsPresenter presenter(dependencies);
     s.store->setDeletedKeys({QStringLiteral("https://a.org"), QStringLiteral("https://b.org")});
-    const QStringList tabs = {QStringLiteral("general"), QStringLiteral("shortcuts"), QStringLiteral("privacy"),
-                              QStringLiteral("library")};
-    for (const auto& [choice, suffix] : {std::pair{AppearanceChoice::light, "light"}, {AppearanceChoice::dark, "dark"}}) {
+    const QStringList tabs = {QStringLiteral("general"), QStringLiteral("shortcuts"),
+                              QStringLiteral("privacy"), QStringLiteral("library")};
+    for (const auto& [choice, suffix] :
+         {std::pair{AppearanceChoice::light, "light"}, {AppearanceChoice::dark, "dark"}}) {
         s.appearance(choice);
         SettingsWindow window(presenter);
         for (int i = 0; i < tabs.size(); ++i) {

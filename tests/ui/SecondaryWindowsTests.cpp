@@ -50,10 +50,13 @@ TEST(TipsContent, TheTablesNameKeysAsThisSystemWritesThem)
     QStringList titles;
     for (const Tip& tip : tips)
         titles << tip.title;
-    EXPECT_EQ(titles, (QStringList{"Organize", "Stays in sync", "Add links", "Broken links", "Undo", "Take it with you"}));
-    EXPECT_EQ(tips[0].text, "Tidewell designs categories for your bookmarks and files them, on this computer. Move a "
-                            "bookmark by hand and it stays put; Tidewell also learns the site for next time.");
-    EXPECT_TRUE(tips[2].text.endsWith("or copy a link and press Ctrl+Shift+V.")) << tips[2].text.toStdString();
+    EXPECT_EQ(titles, (QStringList{"Organize", "Stays in sync", "Add links", "Broken links", "Undo",
+                                   "Take it with you"}));
+    EXPECT_EQ(tips[0].text,
+              "Tidewell designs categories for your bookmarks and files them, on this computer. Move a "
+              "bookmark by hand and it stays put; Tidewell also learns the site for next time.");
+    EXPECT_TRUE(tips[2].text.endsWith("or copy a link and press Ctrl+Shift+V."))
+        << tips[2].text.toStdString();
 
     const QList<ShortcutTip> expected = {
         {"Quick Open", "Ctrl+K"},
@@ -103,7 +106,8 @@ TEST(TipsWindow, TwoColumnsSizedToTheirContent)
 TEST(SecondaryWindows, OneWindowPerIdentifierMadeOnFirstRequest)
 {
     WindowsFixture f;
-    for (const QString& id : {SecondaryWindows::tips, SecondaryWindows::feedback, SecondaryWindows::settings}) {
+    for (const QString& id :
+         {SecondaryWindows::tips, SecondaryWindows::feedback, SecondaryWindows::settings}) {
         EXPECT_EQ(f.windows.window(id), nullptr);
         QWidget* first = f.windows.show(id);
         ASSERT_NE(first, nullptr);
@@ -142,7 +146,8 @@ TEST(SecondaryWindows, TheRootsRequestsOpenTipsAndFeedback)
     EXPECT_EQ(feedback->messageEditor()->toPlainText(), "Draft");
 
     QList<QString> keys;
-    QObject::connect(&f.windows, &SecondaryWindows::settingChanged, [&keys](const QString& key) { keys << key; });
+    QObject::connect(&f.windows, &SecondaryWindows::settingChanged,
+                     [&keys](const QString& key) { keys << key; });
     auto* settings = qobject_cast<SettingsWindow*>(f.windows.show(SecondaryWindows::settings));
     ASSERT_NE(settings, nullptr);
     QTest::mouseClick(settings->trayIconSwitch(), Qt::LeftButton);

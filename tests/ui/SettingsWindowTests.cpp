@@ -100,7 +100,8 @@ TEST(SettingsPresenter, StoredValuesOfTheWrongTypeReadAsDefaultsAndAreRewritten)
     EXPECT_TRUE(presenter.hotKeyOn());
 
     QList<QString> written;
-    QObject::connect(f.presenter.get(), &SettingsPresenter::settingChanged, [&written](const QString& key) { written << key; });
+    QObject::connect(f.presenter.get(), &SettingsPresenter::settingChanged,
+                     [&written](const QString& key) { written << key; });
     f.presenter->setAutoSync(false);
     f.presenter->setEngine(EnginePreference::builtIn);
     f.presenter->setGranularity(Granularity::more);

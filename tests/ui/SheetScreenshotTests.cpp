@@ -22,7 +22,8 @@ struct SheetShots : ScreenshotFixture {
         store->updateBookmarks([this](QList<Bookmark>& list) {
             const int yearsAgo[] = {9, 7, 7, 5, 4, 2, 1, 0};
             for (qsizetype i = 0; i < list.size(); ++i) {
-                list[i].dateAdded = clock->now().addYears(-yearsAgo[i % 8]).addDays(-static_cast<int>(i) * 20);
+                list[i].dateAdded =
+                    clock->now().addYears(-yearsAgo[i % 8]).addDays(-static_cast<int>(i) * 20);
                 list[i].openCount = (i * 3) % 5;
                 if (list[i].openCount > 0)
                     list[i].lastOpened = clock->now().addDays(-static_cast<int>(i));

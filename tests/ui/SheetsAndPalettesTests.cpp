@@ -49,7 +49,8 @@ void addHistory(ViewFixture& f)
 
 std::unique_ptr<LibraryWindow> shownWindow(ViewFixture& f)
 {
-    auto window = std::make_unique<LibraryWindow>(*f.store, std::shared_ptr<FilePanels>(&f.panels, [](FilePanels*) {}));
+    auto window =
+        std::make_unique<LibraryWindow>(*f.store, std::shared_ptr<FilePanels>(&f.panels, [](FilePanels*) {}));
     window->show();
     QApplication::processEvents();
     return window;
@@ -89,7 +90,8 @@ TEST(SheetsAndPalettesTest, EachOpensFromTheStoresValueAndGivesItBackOnClosing)
     ASSERT_NE(insights, nullptr);
     EXPECT_EQ(insights->size(), QSize(720, 640));
     EXPECT_NE(insights->chart(), nullptr);
-    EXPECT_EQ(insights->summaryLabel()->text(), QStringLiteral("8 bookmarks from 8 sites, saved since 2016, gathered from 2 browsers."));
+    EXPECT_EQ(insights->summaryLabel()->text(),
+              QStringLiteral("8 bookmarks from 8 sites, saved since 2016, gathered from 2 browsers."));
     // A rediscovered bookmark opens and the sheet stays.
     ASSERT_FALSE(insights->rediscoverRows().isEmpty());
     insights->rediscoverRows().first()->click();
@@ -210,7 +212,8 @@ TEST(SheetsAndPalettesTest, TrayPopupPlacement)
     for (const Case& c : cases)
         EXPECT_EQ(TraySearch::popupPosition(c.icon, size, screen), c.at) << c.name;
     // A second screen to the right.
-    EXPECT_EQ(TraySearch::popupPosition(QRect(3800, 0, 24, 24), size, QRect(1920, 0, 1920, 1080)), QPoint(3840 - 382, 24));
+    EXPECT_EQ(TraySearch::popupPosition(QRect(3800, 0, 24, 24), size, QRect(1920, 0, 1920, 1080)),
+              QPoint(3840 - 382, 24));
 }
 
 // A click opens the row clicked, not the one highlighted: in Quick Open and in the tray.

@@ -32,7 +32,8 @@ TEST(SidebarPresenterTest, LibraryRowsFollowCountsCategoriesAndLinkChecks)
         bool hasCategories, checking;
         QStringList expected;
     };
-    const QStringList base{QStringLiteral("All Bookmarks"), QStringLiteral("Favorites"), QStringLiteral("Recent")};
+    const QStringList base{QStringLiteral("All Bookmarks"), QStringLiteral("Favorites"),
+                           QStringLiteral("Recent")};
     const Case cases[] = {
         {0, 0, true, false, base},
         {3, 0, true, false, base + QStringList{QStringLiteral("Unsorted")}},
@@ -42,7 +43,8 @@ TEST(SidebarPresenterTest, LibraryRowsFollowCountsCategoriesAndLinkChecks)
         {0, 0, false, true, base + QStringList{QStringLiteral("Checking")}},
     };
     for (const Case& c : cases) {
-        QHash<SidebarItem, qsizetype> counts{{SidebarItem::unsorted(), c.unsorted}, {SidebarItem::broken(), c.broken},
+        QHash<SidebarItem, qsizetype> counts{{SidebarItem::unsorted(), c.unsorted},
+                                             {SidebarItem::broken(), c.broken},
                                              {SidebarItem::all(), 9}};
         const QList<LibraryRow> rows = libraryRows(counts, c.hasCategories, c.checking);
         EXPECT_EQ(titles(rows), c.expected) << c.unsorted << c.broken << c.hasCategories << c.checking;
@@ -64,7 +66,8 @@ TEST(SidebarPresenterTest, SectionsShowOnlyWithTagsAndSeveralBrowsers)
 
 TEST(SidebarPresenterTest, DropsMatchExactAddressesAndCarryTheSelection)
 {
-    const QList<Bookmark> library{bookmark(QStringLiteral("https://a.example/")), bookmark(QStringLiteral("https://b.example/x")),
+    const QList<Bookmark> library{bookmark(QStringLiteral("https://a.example/")),
+                                  bookmark(QStringLiteral("https://b.example/x")),
                                   bookmark(QStringLiteral("https://c.example/"))};
     const QUrl b(QStringLiteral("https://b.example/x"));
     // Not in the library: refused.
@@ -109,7 +112,8 @@ TEST(SidebarPresenterTest, CategoryMenuEntries)
 
     EXPECT_FALSE(opensAllWithConfirmation(20));
     EXPECT_TRUE(opensAllWithConfirmation(21));
-    EXPECT_EQ(confirmOpenAllMessage(25, QStringLiteral("News")), QStringLiteral("Open 25 bookmarks from News?"));
+    EXPECT_EQ(confirmOpenAllMessage(25, QStringLiteral("News")),
+              QStringLiteral("Open 25 bookmarks from News?"));
     EXPECT_EQ(confirmOpenAllButton(25), QStringLiteral("Open 25 Tabs"));
 }
 
@@ -123,7 +127,8 @@ TEST(SidebarPresenterTest, StatusCardBadgeAndButtons)
 
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     // A new library: only the prominent Organize button, whatever is unsorted.
-    StatusCard card = statusCard(EnginePreference::automatic, false, std::nullopt, now, 40, false, false, english);
+    StatusCard card =
+        statusCard(EnginePreference::automatic, false, std::nullopt, now, 40, false, false, english);
     EXPECT_FALSE(card.sortLabel);
     EXPECT_FALSE(card.lastRun);
     EXPECT_EQ(card.organizeLabel, QStringLiteral("Organize"));
@@ -178,7 +183,8 @@ TEST(SidebarPresenterTest, SheetTextRules)
     EXPECT_EQ(edited.symbol, QStringLiteral("globe")); // unknown symbol: the old one stays
     EXPECT_EQ(edited.summary, QStringLiteral("About"));
     EXPECT_EQ(edited.colorIndex, 5);
-    EXPECT_EQ(editedCategory(original, QStringLiteral("N"), QStringLiteral("star"), {}, valid).symbol, QStringLiteral("star"));
+    EXPECT_EQ(editedCategory(original, QStringLiteral("N"), QStringLiteral("star"), {}, valid).symbol,
+              QStringLiteral("star"));
 }
 
 TEST(SidebarPresenterTest, ReorganizeQuestionEstimatesMinutes)

@@ -22,8 +22,8 @@ TEST(SymbolFont, EveryMappedSymbolIsOneGlyphOfTheFont)
         bool drawable = true;
         for (const QGlyphRun& run : layout.glyphRuns()) {
             glyphs += run.glyphIndexes().size();
-            drawable = drawable && run.rawFont().familyName() == font.family()
-                && !run.glyphIndexes().contains(0);
+            drawable =
+                drawable && run.rawFont().familyName() == font.family() && !run.glyphIndexes().contains(0);
         }
         EXPECT_EQ(glyphs, 1) << it.key().toStdString() << " -> " << it.value().toStdString();
         EXPECT_TRUE(drawable) << it.key().toStdString() << " -> " << it.value().toStdString();

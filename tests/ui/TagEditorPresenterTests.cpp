@@ -1,5 +1,5 @@
-#include "ui/sheets/TagEditorPresenter.h"
 #include "ViewFixture.h"
+#include "ui/sheets/TagEditorPresenter.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,8 @@ TEST(TagEditorPresenterTest, TitlesChipsAndDetails)
 {
     QList<Bookmark> library;
     for (int i = 0; i < 4; ++i)
-        library.append(ViewFixture::bookmark(QStringLiteral("https://s%1.example/").arg(i), QStringLiteral("Site %1").arg(i)));
+        library.append(ViewFixture::bookmark(QStringLiteral("https://s%1.example/").arg(i),
+                                             QStringLiteral("Site %1").arg(i)));
     library[0].tags = QStringList{"news", "daily"};
     library[1].tags = QStringList{"daily"};
     library[2].tags = QStringList{"news", "daily"};
@@ -44,7 +45,8 @@ TEST(TagEditorPresenterTest, TitlesChipsAndDetails)
                               {"daily", "news"}, {}, {});
     EXPECT_EQ(three.targetCount, 3); // an id without a bookmark is ignored
     EXPECT_EQ(three.title, QStringLiteral("Tag 3 Bookmarks"));
-    EXPECT_EQ(three.current, (QList<CurrentTag>{{"news", QStringLiteral("2 of 3")}, {"daily", std::nullopt}}));
+    EXPECT_EQ(three.current,
+              (QList<CurrentTag>{{"news", QStringLiteral("2 of 3")}, {"daily", std::nullopt}}));
     EXPECT_EQ(three.suggestions, QStringList{"news"}); // "daily" is on every target
 
     const State none = state(library, {QUuid::createUuid()}, {"daily", "news"}, {}, {});
@@ -55,7 +57,8 @@ TEST(TagEditorPresenterTest, TitlesChipsAndDetails)
 
 TEST(TagEditorPresenterTest, SuggestionsMatchTheQueryAndRankByCount)
 {
-    const QList<Bookmark> library{ViewFixture::bookmark(QStringLiteral("https://x.example/"), QStringLiteral("x"))};
+    const QList<Bookmark> library{
+        ViewFixture::bookmark(QStringLiteral("https://x.example/"), QStringLiteral("x"))};
     QStringList all;
     QHash<SidebarItem, qsizetype> counts;
     for (int i = 0; i < 15; ++i) {
@@ -73,5 +76,6 @@ TEST(TagEditorPresenterTest, SuggestionsMatchTheQueryAndRankByCount)
     EXPECT_EQ(matching.suggestionsHeading, QStringLiteral("Matching tags"));
     EXPECT_EQ(matching.suggestions, (QStringList{"t11", "t14", "t10", "t13", "t12"}));
     // The query itself is never offered.
-    EXPECT_FALSE(state(library, {library[0].id}, all, counts, QStringLiteral("t03")).suggestions.contains("t03"));
+    EXPECT_FALSE(
+        state(library, {library[0].id}, all, counts, QStringLiteral("t03")).suggestions.contains("t03"));
 }

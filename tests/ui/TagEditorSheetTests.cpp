@@ -1,5 +1,5 @@
-#include "ui/sheets/TagEditorSheet.h"
 #include "ViewFixture.h"
+#include "ui/sheets/TagEditorSheet.h"
 
 #include <QLabel>
 #include <QLineEdit>

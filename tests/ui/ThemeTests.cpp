@@ -31,8 +31,10 @@ TEST(PaletteTest, HostColourIsFnv1a)
     EXPECT_EQ(Palette::hostHash(QString()), 14695981039346656037ULL);
     EXPECT_EQ(Palette::hostIndex(QString()), 5);
     EXPECT_EQ(Palette::hostHash(QStringLiteral("a")), 0xaf63dc4c8601ec8cULL); // published test vector
-    EXPECT_EQ(Palette::hostIndex(QStringLiteral("Example.com")) == Palette::hostIndex(QStringLiteral("example.com")),
-              Palette::hostHash(QStringLiteral("Example.com")) % 12 == Palette::hostHash(QStringLiteral("example.com")) % 12);
+    EXPECT_EQ(Palette::hostIndex(QStringLiteral("Example.com")) ==
+                  Palette::hostIndex(QStringLiteral("example.com")),
+              Palette::hostHash(QStringLiteral("Example.com")) % 12 ==
+                  Palette::hostHash(QStringLiteral("example.com")) % 12);
 }
 
 TEST(PaletteTest, ContrastRatios)
@@ -119,13 +121,14 @@ TEST(AppearanceTest, PalettesSetEveryGroupIncludingDisabled)
         SCOPED_TRACE(dark);
         const QPalette palette = dark ? Appearance::darkPalette() : Appearance::lightPalette();
         for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-            for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase,
-                                    QPalette::ToolTipBase, QPalette::Midlight})
+            for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button,
+                                    QPalette::AlternateBase, QPalette::ToolTipBase, QPalette::Midlight})
                 EXPECT_EQ(palette.color(group, role).lightnessF() < 0.5, dark) << group << " " << role;
             const QColor window = palette.color(group, QPalette::Window);
             for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
                 const double active = Palette::contrastRatio(palette.color(QPalette::Active, role), window);
-                const double shown = Palette::contrastRatio(Palette::over(palette.color(group, role), window), window);
+                const double shown =
+                    Palette::contrastRatio(Palette::over(palette.color(group, role), window), window);
                 if (group == QPalette::Disabled) {
                     EXPECT_LT(shown, active / 2) << role;
                     EXPECT_GT(shown, 2.0) << role;
@@ -207,7 +210,8 @@ TEST(FaviconTest, MonogramLetters)
 TEST(FaviconTest, ResultForAnotherHostIsNotApplied)
 {
     IconMemo::shared().clear();
-    IconMemo::shared().setFetch([](QString) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; });
+    IconMemo::shared().setFetch(
+        [](QString) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; });
     FaviconView view(QStringLiteral("a.example"), 34);
     view.setHost(QStringLiteral("b.example"));
     QImage image(128, 128, QImage::Format_ARGB32);
@@ -260,7 +264,8 @@ TEST(FaviconTest, IconsAskedForWhileDrawingAreFetchedOnceTheDrawingIsDone)
     EXPECT_EQ(fetched.value(QStringLiteral("drawn-a.example")), 1);
 
     QObject::disconnect(watch);
-    IconMemo::shared().setFetch([](QString) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; });
+    IconMemo::shared().setFetch(
+        [](QString) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; });
     IconMemo::shared().clear();
 }
 
@@ -318,7 +323,8 @@ TEST(SymbolFontTest, EveryMappedNameIsAGlyph)
         layout.endLayout();
         const auto runs = layout.glyphRuns();
         ASSERT_EQ(runs.size(), 1) << it.key().toStdString();
-        EXPECT_EQ(runs.first().glyphIndexes().size(), 1) << it.key().toStdString() << " → " << it.value().toStdString();
+        EXPECT_EQ(runs.first().glyphIndexes().size(), 1)
+            << it.key().toStdString() << " → " << it.value().toStdString();
     }
     for (BrowserKind kind : BrowserKind::allCases())
         EXPECT_TRUE(SymbolFont::has(kind.symbol())) << kind.symbol().toStdString();

@@ -49,7 +49,8 @@ struct ViewFixture {
         SymbolFont::load();
         // No network: every site shows its monogram.
         IconMemo::shared().clear();
-        IconMemo::shared().setFetch([](QString) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; });
+        IconMemo::shared().setFetch(
+            [](QString) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; });
         LibraryStore::Dependencies dependencies;
         dependencies.libraryFolder = folder.path();
         dependencies.clock = clock;
@@ -59,7 +60,9 @@ struct ViewFixture {
         dependencies.organizeRuns = organizeRuns;
         dependencies.workspace = workspace;
         dependencies.pasteboard = pasteboard;
-        http->script = [](const HttpRequest&) -> std::optional<HttpResult> { return ScriptedHttpClient::response(200); };
+        http->script = [](const HttpRequest&) -> std::optional<HttpResult> {
+            return ScriptedHttpClient::response(200);
+        };
         dependencies.linkChecker = std::make_shared<LinkChecker>(http, clock);
         dependencies.pageTitle = [](QUrl) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
         store = std::make_unique<LibraryStore>(!loaded, std::move(dependencies));
@@ -101,14 +104,16 @@ struct ViewFixture {
         const BookmarkCategory news = category(QStringLiteral("News & Reading"), QStringLiteral("globe"), 3);
         QList<Bookmark> list;
         const std::pair<QString, QString> sites[] = {
-            {QStringLiteral("https://doc.qt.io/qt-6/qwidget.html"), QStringLiteral("QWidget Class | Qt Widgets 6.4")},
+            {QStringLiteral("https://doc.qt.io/qt-6/qwidget.html"),
+             QStringLiteral("QWidget Class | Qt Widgets 6.4")},
             {QStringLiteral("https://github.com/"), QStringLiteral("GitHub: Let's build from here")},
             {QStringLiteral("https://www.bbc.co.uk/news"), QStringLiteral("BBC News - Home")},
             {QStringLiteral("https://en.wikipedia.org/wiki/Tide"), QStringLiteral("Tide - Wikipedia")},
             {QStringLiteral("https://news.ycombinator.com/"), QStringLiteral("Hacker News")},
             {QStringLiteral("https://gone.example.org/page"), QStringLiteral("A page that is gone")},
             {QStringLiteral("https://cppreference.com/w/cpp/coroutines"),
-             QStringLiteral("Coroutines (C++20) - cppreference.com: a rather long title that needs two lines")},
+             QStringLiteral(
+                 "Coroutines (C++20) - cppreference.com: a rather long title that needs two lines")},
             {QStringLiteral("https://localhost:8080/"), QString()},
         };
         for (const auto& [address, title] : sites)

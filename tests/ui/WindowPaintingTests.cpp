@@ -25,7 +25,7 @@ namespace {
 
 // Counts the paint events each widget receives.
 class PaintCounter : public QObject {
-  public:
+public:
     PaintCounter() { qApp->installEventFilter(this); }
     ~PaintCounter() override { qApp->removeEventFilter(this); }
 
@@ -60,7 +60,8 @@ class PaintCounter : public QObject {
     {
         const QWidget* most = nullptr;
         for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
-            if (it.key() != apart && !apart->isAncestorOf(it.key()) && (!most || it.value() > m_counts.value(most)))
+            if (it.key() != apart && !apart->isAncestorOf(it.key()) &&
+                (!most || it.value() > m_counts.value(most)))
                 most = it.key();
         return most ? std::string(most->metaObject()->className()) + " " + most->objectName().toStdString()
                     : std::string();
@@ -73,7 +74,7 @@ class PaintCounter : public QObject {
         m_events.clear();
     }
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
@@ -85,7 +86,7 @@ class PaintCounter : public QObject {
         return false;
     }
 
-  private:
+private:
     QHash<const QWidget*, int> m_counts;
     QHash<const QWidget*, QRegion> m_regions;
     QHash<const QWidget*, QList<QRegion>> m_events;
@@ -95,12 +96,12 @@ class PaintCounter : public QObject {
 void settle()
 {
     class Delivered : public QObject {
-      public:
+    public:
         Delivered() { qApp->installEventFilter(this); }
         ~Delivered() override { qApp->removeEventFilter(this); }
         int count = 0;
 
-      protected:
+    protected:
         bool eventFilter(QObject*, QEvent*) override
         {
             ++count;

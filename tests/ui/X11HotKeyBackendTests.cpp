@@ -29,7 +29,8 @@ TEST(X11HotKeyBackend, WithoutAnX11DisplayRegistrationIsRefused)
 TEST(PlatformServices, TheHotKeyRaisesTheMainWidgetOrReopensIt)
 {
     bool reopened = false;
-    auto hotKey = PlatformServices::makeGlobalHotKey(Settings::inMemory(), Scheduler::timers(), [&] { reopened = true; });
+    auto hotKey = PlatformServices::makeGlobalHotKey(Settings::inMemory(), Scheduler::timers(),
+                                                     [&] { reopened = true; });
     hotKey->apply(); // refused offscreen, silently
     EXPECT_FALSE(hotKey->isRegistered());
 

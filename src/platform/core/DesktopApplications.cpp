@@ -23,9 +23,11 @@ const std::array<BrowserEntries, 7> browserEntries{{
     {u"com.vivaldi.Vivaldi", {u"vivaldi-stable.desktop", u"com.vivaldi.Vivaldi.desktop"}},
     {u"com.operasoftware.Opera", {u"opera.desktop", u"com.opera.Opera.desktop"}},
     {u"org.chromium.Chromium",
-     {u"chromium.desktop", u"chromium-browser.desktop", u"org.chromium.Chromium.desktop", u"chromium_chromium.desktop"}},
+     {u"chromium.desktop", u"chromium-browser.desktop", u"org.chromium.Chromium.desktop",
+      u"chromium_chromium.desktop"}},
     {u"org.mozilla.firefox",
-     {u"firefox.desktop", u"firefox-esr.desktop", u"org.mozilla.firefox.desktop", u"firefox_firefox.desktop"}},
+     {u"firefox.desktop", u"firefox-esr.desktop", u"org.mozilla.firefox.desktop",
+      u"firefox_firefox.desktop"}},
 }};
 
 } // namespace

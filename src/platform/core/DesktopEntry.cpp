@@ -27,11 +27,21 @@ QString unescapeValue(QStringView value)
         }
         const QChar next = value[++i];
         switch (next.unicode()) {
-        case u's': out.append(u' '); break;
-        case u'n': out.append(u'\n'); break;
-        case u't': out.append(u'\t'); break;
-        case u'r': out.append(u'\r'); break;
-        case u'\\': out.append(u'\\'); break;
+        case u's':
+            out.append(u' ');
+            break;
+        case u'n':
+            out.append(u'\n');
+            break;
+        case u't':
+            out.append(u'\t');
+            break;
+        case u'r':
+            out.append(u'\r');
+            break;
+        case u'\\':
+            out.append(u'\\');
+            break;
         default: // not an escape: kept as written, for the Exec quoting rules
             out.append(u'\\');
             out.append(next);
@@ -117,8 +127,7 @@ std::optional<QStringList> DesktopEntry::splitExec(const QString& exec)
         if (quoted) {
             if (c == u'"') {
                 quoted = false;
-            } else if (c == u'\\' && i + 1 < exec.size()
-                       && QStringView(u"\"`$\\").contains(exec[i + 1])) {
+            } else if (c == u'\\' && i + 1 < exec.size() && QStringView(u"\"`$\\").contains(exec[i + 1])) {
                 current.append(exec[++i]);
             } else {
                 current.append(c);
@@ -151,8 +160,8 @@ QString DesktopEntry::execValue(const QStringList& arguments)
     for (const QString& argument : arguments) {
         QString word = argument;
         word.replace(u'%', QStringLiteral("%%"));
-        const bool quote = word.isEmpty()
-            || std::any_of(word.cbegin(), word.cend(), [](QChar c) { return reserved.contains(c); });
+        const bool quote = word.isEmpty() || std::any_of(word.cbegin(), word.cend(),
+                                                         [](QChar c) { return reserved.contains(c); });
         if (quote) {
             QString quoted = QStringLiteral("\"");
             for (const QChar c : std::as_const(word)) {
@@ -168,11 +177,20 @@ QString DesktopEntry::execValue(const QStringList& arguments)
     QString value;
     for (const QChar c : words.join(u' ')) {
         switch (c.unicode()) {
-        case u'\\': value.append(QStringLiteral("\\\\")); break;
-        case u'\n': value.append(QStringLiteral("\\n")); break;
-        case u'\t': value.append(QStringLiteral("\\t")); break;
-        case u'\r': value.append(QStringLiteral("\\r")); break;
-        default: value.append(c);
+        case u'\\':
+            value.append(QStringLiteral("\\\\"));
+            break;
+        case u'\n':
+            value.append(QStringLiteral("\\n"));
+            break;
+        case u'\t':
+            value.append(QStringLiteral("\\t"));
+            break;
+        case u'\r':
+            value.append(QStringLiteral("\\r"));
+            break;
+        default:
+            value.append(c);
         }
     }
     return value;

@@ -38,7 +38,8 @@ int openRegularFile(const QString& path)
         error = EISDIR;
     else if (!S_ISREG(info.st_mode))
         error = notRegularFile;
-    else if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    else if (const int flags = ::fcntl(fd, F_GETFL);
+             flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         error = errno;
     if (error != 0) {
         ::close(fd);
@@ -268,8 +269,8 @@ void tightenPrivateFolder(const QString& path, const QStringList& nameFilters)
             continue;
         if (S_ISDIR(info.st_mode) && nameFilters.isEmpty())
             tightenPrivateFolder(entry, nameFilters);
-        else if (S_ISREG(info.st_mode) && (info.st_mode & 07777) != 0600
-                 && (nameFilters.isEmpty() || QDir::match(nameFilters, name)))
+        else if (S_ISREG(info.st_mode) && (info.st_mode & 07777) != 0600 &&
+                 (nameFilters.isEmpty() || QDir::match(nameFilters, name)))
             ::chmod(entryName.constData(), 0600);
     }
 }

@@ -23,7 +23,10 @@ inline constexpr qsizetype readPadding = 64;
 inline constexpr int notRegularFile = EINVAL;
 int openRegularFile(const QString& path);
 // Whether the error is that of something other than a regular file (a folder, a pipe, a device).
-inline bool isNotRegularFile(int error) { return error == EISDIR || error == notRegularFile; }
+inline bool isNotRegularFile(int error)
+{
+    return error == EISDIR || error == notRegularFile;
+}
 
 // The whole regular file, or the errno of the failure (as openRegularFile, or of the read; EFBIG
 // for a file longer than `largest` bytes, also when it grows past that while being read).

@@ -12,7 +12,8 @@ GeneratedContent GeneratedContent::fromJson(const QString& json)
     const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
         return GeneratedContent();
-    return GeneratedContent(document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()));
+    return GeneratedContent(document.isArray() ? QJsonValue(document.array())
+                                               : QJsonValue(document.object()));
 }
 
 QJsonValue GeneratedContent::property(const QString& name) const

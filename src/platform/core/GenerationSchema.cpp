@@ -15,18 +15,49 @@ struct DynamicSchema::Node {
     QStringList choices;
 };
 
-DynamicSchema::Kind DynamicSchema::kind() const { return m_node->kind; }
-const QString& DynamicSchema::name() const { return m_node->name; }
-const std::optional<QString>& DynamicSchema::description() const { return m_node->description; }
-const QList<DynamicSchema::Property>& DynamicSchema::properties() const { return m_node->properties; }
-const DynamicSchema& DynamicSchema::element() const { return *m_node->element; }
-std::optional<int> DynamicSchema::minimumElements() const { return m_node->minimum; }
-std::optional<int> DynamicSchema::maximumElements() const { return m_node->maximum; }
-std::optional<int> DynamicSchema::minimum() const { return m_node->minimum; }
-std::optional<int> DynamicSchema::maximum() const { return m_node->maximum; }
-const QStringList& DynamicSchema::choices() const { return m_node->choices; }
+DynamicSchema::Kind DynamicSchema::kind() const
+{
+    return m_node->kind;
+}
+const QString& DynamicSchema::name() const
+{
+    return m_node->name;
+}
+const std::optional<QString>& DynamicSchema::description() const
+{
+    return m_node->description;
+}
+const QList<DynamicSchema::Property>& DynamicSchema::properties() const
+{
+    return m_node->properties;
+}
+const DynamicSchema& DynamicSchema::element() const
+{
+    return *m_node->element;
+}
+std::optional<int> DynamicSchema::minimumElements() const
+{
+    return m_node->minimum;
+}
+std::optional<int> DynamicSchema::maximumElements() const
+{
+    return m_node->maximum;
+}
+std::optional<int> DynamicSchema::minimum() const
+{
+    return m_node->minimum;
+}
+std::optional<int> DynamicSchema::maximum() const
+{
+    return m_node->maximum;
+}
+const QStringList& DynamicSchema::choices() const
+{
+    return m_node->choices;
+}
 
-DynamicSchema DynamicSchema::object(QString name, std::optional<QString> description, QList<Property> properties)
+DynamicSchema DynamicSchema::object(QString name, std::optional<QString> description,
+                                    QList<Property> properties)
 {
     auto node = std::make_shared<Node>();
     node->kind = Kind::object;
@@ -137,9 +168,9 @@ void check(const DynamicSchema& schema)
         break;
     }
     case DynamicSchema::Kind::list:
-        if ((schema.minimumElements() && *schema.minimumElements() < 0)
-            || (schema.minimumElements() && schema.maximumElements()
-                && *schema.minimumElements() > *schema.maximumElements()))
+        if ((schema.minimumElements() && *schema.minimumElements() < 0) ||
+            (schema.minimumElements() && schema.maximumElements() &&
+             *schema.minimumElements() > *schema.maximumElements()))
             throw GenerationSchemaError("list bounds are out of order");
         check(schema.element());
         break;

@@ -22,7 +22,8 @@ public:
     using Property = DynamicSchemaProperty;
 
     static DynamicSchema object(QString name, std::optional<QString> description, QList<Property> properties);
-    static DynamicSchema list(DynamicSchema element, std::optional<int> minimumElements, std::optional<int> maximumElements);
+    static DynamicSchema list(DynamicSchema element, std::optional<int> minimumElements,
+                              std::optional<int> maximumElements);
     static DynamicSchema choice(QString name, QStringList anyOf);
     static DynamicSchema integer(int minimum, int maximum);
     static DynamicSchema text();

@@ -19,12 +19,10 @@ QPointer<GlobalHotKey>& installedHotKey()
 } // namespace
 
 GlobalHotKey::GlobalHotKey(std::shared_ptr<HotKeyBackend> backend, std::shared_ptr<WindowSystem> windows,
-                           std::shared_ptr<Settings> settings, std::shared_ptr<Scheduler> scheduler, QObject* parent)
-    : QObject(parent)
-    , m_backend(std::move(backend))
-    , m_windows(std::move(windows))
-    , m_settings(std::move(settings))
-    , m_scheduler(std::move(scheduler))
+                           std::shared_ptr<Settings> settings, std::shared_ptr<Scheduler> scheduler,
+                           QObject* parent)
+    : QObject(parent), m_backend(std::move(backend)), m_windows(std::move(windows)),
+      m_settings(std::move(settings)), m_scheduler(std::move(scheduler))
 {
     setObjectName(pressedName);
 }

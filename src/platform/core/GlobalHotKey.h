@@ -17,9 +17,9 @@ class Settings;
 class GlobalHotKey final : public QObject {
     Q_OBJECT
 public:
-    static constexpr quint32 keyCode = 11; // B
+    static constexpr quint32 keyCode = 11;                                                     // B
     static constexpr quint32 modifiers = HotKeyBackend::commandKey | HotKeyBackend::optionKey; // 0x900
-    static constexpr quint32 signature = 0x5457484B; // 'TWHK'
+    static constexpr quint32 signature = 0x5457484B;                                           // 'TWHK'
     static constexpr quint32 identifier = 1;
     static constexpr int reopenDelayMs = 400;
     static inline const QString enabledKey = QStringLiteral("globalHotKey");
@@ -28,7 +28,8 @@ public:
     static inline const QString windowMenuTitle = QStringLiteral("Tidewell");
 
     GlobalHotKey(std::shared_ptr<HotKeyBackend> backend, std::shared_ptr<WindowSystem> windows,
-                 std::shared_ptr<Settings> settings, std::shared_ptr<Scheduler> scheduler, QObject* parent = nullptr);
+                 std::shared_ptr<Settings> settings, std::shared_ptr<Scheduler> scheduler,
+                 QObject* parent = nullptr);
     ~GlobalHotKey() override;
 
     // The one the application made at start-up; none before that.

@@ -5,7 +5,10 @@ namespace {
 class NoHotKeyBackend final : public HotKeyBackend {
 public:
     void installPressHandler(std::function<void()>) override {}
-    std::optional<quintptr> registerHotKey(quint32, quint32, quint32, quint32) override { return std::nullopt; }
+    std::optional<quintptr> registerHotKey(quint32, quint32, quint32, quint32) override
+    {
+        return std::nullopt;
+    }
     void unregisterHotKey(quintptr) override {}
 };
 

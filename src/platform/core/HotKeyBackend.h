@@ -22,7 +22,8 @@ public:
     virtual void installPressHandler(std::function<void()> onPress) = 0;
     // None when the system refuses the key (another program holds it, or there is no global
     // keyboard access at all, as under Wayland).
-    virtual std::optional<quintptr> registerHotKey(quint32 keyCode, quint32 modifiers, quint32 signature, quint32 id) = 0;
+    virtual std::optional<quintptr> registerHotKey(quint32 keyCode, quint32 modifiers, quint32 signature,
+                                                   quint32 id) = 0;
     virtual void unregisterHotKey(quintptr ref) = 0;
 
     // A backend that refuses every key: where the windowing layer offers none.

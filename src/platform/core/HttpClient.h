@@ -22,12 +22,12 @@ struct HttpRequest {
     QByteArray body;
     std::chrono::milliseconds timeout{60000}; // the whole request; the session's limits apply too
     bool stopAfterHead = false;               // end the transfer once the status is known; no body is read
-    qint64 bodyLimit = -1;                    // keep at most this many body bytes and stop there; -1: no limit
+    qint64 bodyLimit = -1; // keep at most this many body bytes and stop there; -1: no limit
 };
 
 struct HttpResponse {
-    int status = 0;  // 0: the answer was not HTTP
-    QUrl finalUrl;   // after redirects
+    int status = 0; // 0: the answer was not HTTP
+    QUrl finalUrl;  // after redirects
     HttpHeaders headers;
     QByteArray body;
     bool truncated = false; // the body went over the request's limit and was cut there
@@ -76,7 +76,8 @@ public:
     // status arrived fails too (a time-out as `timeout`): a partial body is never an answer, except
     // when the request's own body limit or stopAfterHead ended it. Cancelling the handle aborts
     // the transfer, which then ends as `cancelled`.
-    virtual QCoro::Task<HttpResult> send(HttpRequest request, std::optional<TaskHandle> cancel = std::nullopt) = 0;
+    virtual QCoro::Task<HttpResult> send(HttpRequest request,
+                                         std::optional<TaskHandle> cancel = std::nullopt) = 0;
 
     // Over QNetworkAccessManager, one per client.
     static std::shared_ptr<HttpClient> network(HttpSession session);

@@ -8,7 +8,7 @@
 
 // A site icon redrawn for the library: the size of the decoded source and the square picture.
 struct PreparedIcon {
-    int width = 0;  // of the source, in pixels
+    int width = 0; // of the source, in pixels
     int height = 0;
     QByteArray png; // side × side, the source scaled to fit and centred, as PNG
 };

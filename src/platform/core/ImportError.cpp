@@ -3,7 +3,8 @@
 #include "platform/core/PlatformWording.h"
 
 ImportError::ImportError(Kind kind, QString payload, BrowserKind browser)
-    : m_kind(kind), m_payload(std::move(payload)), m_browser(browser), m_what(errorDescription().toStdString())
+    : m_kind(kind), m_payload(std::move(payload)), m_browser(browser),
+      m_what(errorDescription().toStdString())
 {
 }
 

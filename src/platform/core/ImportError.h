@@ -13,8 +13,14 @@ class ImportError : public std::exception {
 public:
     enum class Kind { notFound, permissionDenied, unreadable };
 
-    static ImportError notFound(const QString& what) { return ImportError(Kind::notFound, what, BrowserKind::file); }
-    static ImportError permissionDenied(BrowserKind kind) { return ImportError(Kind::permissionDenied, {}, kind); }
+    static ImportError notFound(const QString& what)
+    {
+        return ImportError(Kind::notFound, what, BrowserKind::file);
+    }
+    static ImportError permissionDenied(BrowserKind kind)
+    {
+        return ImportError(Kind::permissionDenied, {}, kind);
+    }
     static ImportError unreadable(const QString& what, std::optional<QString> reason = std::nullopt)
     {
         ImportError error(Kind::unreadable, what, BrowserKind::file);

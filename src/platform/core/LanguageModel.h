@@ -43,7 +43,14 @@ public:
     // A failed request. Callers tell only cancellation apart; every other kind is a plain failure.
     class Error : public std::runtime_error {
     public:
-        enum class Kind { guardrailViolation, exceededContextWindowSize, decodingFailure, cancelled, unavailable, other };
+        enum class Kind {
+            guardrailViolation,
+            exceededContextWindowSize,
+            decodingFailure,
+            cancelled,
+            unavailable,
+            other
+        };
         explicit Error(Kind kind, const char* what = "the language model request failed")
             : std::runtime_error(what), m_kind(kind)
         {

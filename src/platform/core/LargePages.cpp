@@ -15,7 +15,8 @@ void prefer(void* data, size_t size)
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + block - 1) & ~(block - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(block - 1);
     if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // only advice: failure is harmless
+        ::madvise(reinterpret_cast<void*>(begin), end - begin,
+                  MADV_HUGEPAGE); // only advice: failure is harmless
 #else
     (void)data;
     (void)size;

@@ -13,15 +13,20 @@ const QSet<QString>& topLevelDomains()
 {
     static const QSet<QString> domains = [] {
         const char* const names[] = {
-            "com", "net", "org", "edu", "gov", "mil", "int", "info", "biz", "name", "pro", "aero", "coop", "museum",
-            "io", "co", "ai", "app", "dev", "me", "tv", "fm", "ly", "gg", "to", "xyz", "site", "online", "tech",
-            "blog", "news", "shop", "store", "page", "cloud", "design", "art", "wiki", "email", "studio", "space",
-            "live", "media", "network", "social", "website", "world", "today", "agency", "systems", "tools",
-            "academy", "health", "travel", "mobi", "jobs", "eu", "asia",
-            "us", "uk", "ca", "au", "nz", "ie", "de", "fr", "it", "es", "pt", "nl", "be", "lu", "ch", "at", "se",
-            "no", "dk", "fi", "is", "pl", "cz", "sk", "hu", "ro", "bg", "gr", "si", "hr", "ba", "lt", "lv",
-            "ee", "ua", "by", "ru", "tr", "il", "ae", "sa", "in", "jp", "cn", "kr", "tw", "hk", "sg", "my", "th",
-            "vn", "id", "ph", "pk", "bd", "za", "ng", "ke", "eg", "ma", "br", "ar", "cl", "mx", "pe", "uy", "ve",
+            "com",     "net",   "org",   "edu",    "gov",     "mil",   "int",     "info",    "biz",
+            "name",    "pro",   "aero",  "coop",   "museum",  "io",    "co",      "ai",      "app",
+            "dev",     "me",    "tv",    "fm",     "ly",      "gg",    "to",      "xyz",     "site",
+            "online",  "tech",  "blog",  "news",   "shop",    "store", "page",    "cloud",   "design",
+            "art",     "wiki",  "email", "studio", "space",   "live",  "media",   "network", "social",
+            "website", "world", "today", "agency", "systems", "tools", "academy", "health",  "travel",
+            "mobi",    "jobs",  "eu",    "asia",   "us",      "uk",    "ca",      "au",      "nz",
+            "ie",      "de",    "fr",    "it",     "es",      "pt",    "nl",      "be",      "lu",
+            "ch",      "at",    "se",    "no",     "dk",      "fi",    "is",      "pl",      "cz",
+            "sk",      "hu",    "ro",    "bg",     "gr",      "si",    "hr",      "ba",      "lt",
+            "lv",      "ee",    "ua",    "by",     "ru",      "tr",    "il",      "ae",      "sa",
+            "in",      "jp",    "cn",    "kr",     "tw",      "hk",    "sg",      "my",      "th",
+            "vn",      "id",    "ph",    "pk",     "bd",      "za",    "ng",      "ke",      "eg",
+            "ma",      "br",    "ar",    "cl",     "mx",      "pe",    "uy",      "ve",
         };
         QSet<QString> set;
         for (const char* name : names)
@@ -37,9 +42,10 @@ constexpr auto addressBody = R"([^\s<>"'`{}|\\^\x{00A0}\x{2000}-\x{200B}\x{3000}
 const QRegularExpression& pattern()
 {
     static const QRegularExpression expression(
-        QStringLiteral(R"((?<scheme>\b[A-Za-z][A-Za-z0-9+.\-]*://)%1)"
-                       R"(|(?<www>\bwww\.[A-Za-z0-9\-]+(?:\.[A-Za-z0-9\-]+)+)%1)"
-                       R"(|(?<bare>\b(?:[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?\.)+(?<tld>[A-Za-z]{2,24})\b(?::[0-9]{1,5})?)(?<rest>/%1)?)")
+        QStringLiteral(
+            R"((?<scheme>\b[A-Za-z][A-Za-z0-9+.\-]*://)%1)"
+            R"(|(?<www>\bwww\.[A-Za-z0-9\-]+(?:\.[A-Za-z0-9\-]+)+)%1)"
+            R"(|(?<bare>\b(?:[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?\.)+(?<tld>[A-Za-z]{2,24})\b(?::[0-9]{1,5})?)(?<rest>/%1)?)")
             .arg(QString::fromLatin1(addressBody)),
         QRegularExpression::UseUnicodePropertiesOption);
     return expression;
@@ -93,7 +99,8 @@ QStringList detect(const QString& text)
             continue;
         }
         // A name inside an e-mail address, a path or a longer word is no link.
-        if (before == u'@' || before == u'/' || before == u'\\' || before == u'.' || before == u'~' || after == u'@')
+        if (before == u'@' || before == u'/' || before == u'\\' || before == u'.' || before == u'~' ||
+            after == u'@')
             continue;
         if (match.hasCaptured(u"www")) {
             links.append(QStringLiteral("http://") + trimTrailing(match.captured()));

@@ -8,7 +8,10 @@
 
 #include <utility>
 
-LoginItem::LoginItem(QString folder, QString program) : m_folder(std::move(folder)), m_program(std::move(program)) {}
+LoginItem::LoginItem(QString folder, QString program)
+    : m_folder(std::move(folder)), m_program(std::move(program))
+{
+}
 
 QString LoginItem::standardFolder()
 {
@@ -57,9 +60,9 @@ QByteArray LoginItem::entry(const QString& program)
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Tidewell\n"
-           "Exec="
-        + DesktopEntry::execValue({program}).toUtf8()
-        + "\n"
-          "Terminal=false\n"
-          "X-GNOME-Autostart-enabled=true\n";
+           "Exec=" +
+           DesktopEntry::execValue({program}).toUtf8() +
+           "\n"
+           "Terminal=false\n"
+           "X-GNOME-Autostart-enabled=true\n";
 }

@@ -56,8 +56,8 @@ signals:
 // Qt reports an HTTP error status as a content or server error; the answer is still whole.
 bool isAnsweredStatus(QNetworkReply::NetworkError error)
 {
-    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
-        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
 bool isFollowedRedirect(const QNetworkReply* reply, int status)
@@ -207,7 +207,8 @@ QCoro::Task<HttpResult> NetworkHttpClient::send(HttpRequest request, std::option
     const bool http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     if (error == QNetworkReply::NoError || (http && isAnsweredStatus(error))) {
         if (!stopAfterHead)
-            transfer->body += bodyLimit < 0 ? reply->readAll() : reply->read(bodyLimit - transfer->body.size());
+            transfer->body +=
+                bodyLimit < 0 ? reply->readAll() : reply->read(bodyLimit - transfer->body.size());
         co_return responseOf(reply, std::move(transfer->body), false);
     }
     co_return failureFor(error);

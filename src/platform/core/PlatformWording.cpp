@@ -9,8 +9,8 @@ namespace {
 
 const QString& unavailableModel()
 {
-    static const QString reason =
-        QStringLiteral("No on-device language model is available here, so Tidewell uses its built-in sorter.");
+    static const QString reason = QStringLiteral(
+        "No on-device language model is available here, so Tidewell uses its built-in sorter.");
     return reason;
 }
 
@@ -19,8 +19,10 @@ const std::array<std::pair<QString, QString>, 22>& table()
 {
     static const std::array<std::pair<QString, QString>, 22> entries{{
         {QStringLiteral("Found on this Mac"), QStringLiteral("Found on this computer")},
-        {QStringLiteral("Every bookmark from every browser, sorted beautifully.\nPrivately, right here on your Mac."),
-         QStringLiteral("Every bookmark from every browser, sorted beautifully.\nPrivately, right here on your computer.")},
+        {QStringLiteral(
+             "Every bookmark from every browser, sorted beautifully.\nPrivately, right here on your Mac."),
+         QStringLiteral("Every bookmark from every browser, sorted beautifully.\nPrivately, right here on "
+                        "your computer.")},
         {QStringLiteral("Sorted on-device. Your bookmarks never leave your Mac."),
          QStringLiteral("Sorted on-device. Your bookmarks never leave your computer.")},
         {QStringLiteral("Sorted on-device by Apple Intelligence. Your bookmarks never leave your Mac."),
@@ -38,22 +40,28 @@ const std::array<std::pair<QString, QString>, 22>& table()
         {QStringLiteral("Apple Intelligence isn't available right now."), unavailableModel()},
         {QStringLiteral("Apple Intelligence"), QStringLiteral("On-device model")},
         // The built-in sorter files the library here: the tip names Tidewell itself.
-        {QStringLiteral("Apple Intelligence designs categories for your bookmarks and files them, on this Mac. Move "
-                        "a bookmark by hand and it stays put; Tidewell also learns the site for next time."),
-         QStringLiteral("Tidewell designs categories for your bookmarks and files them, on this computer. Move a "
-                        "bookmark by hand and it stays put; Tidewell also learns the site for next time.")},
+        {QStringLiteral(
+             "Apple Intelligence designs categories for your bookmarks and files them, on this Mac. Move "
+             "a bookmark by hand and it stays put; Tidewell also learns the site for next time."),
+         QStringLiteral(
+             "Tidewell designs categories for your bookmarks and files them, on this computer. Move a "
+             "bookmark by hand and it stays put; Tidewell also learns the site for next time.")},
         {QStringLiteral("Sends only what you write here, plus the app and macOS versions."),
          // The report also carries a per-installation id (Feedback::deviceID), and the line says so.
          QStringLiteral("Sends only what you write here, plus the app and system versions and an anonymous "
                         "installation ID.")},
-        {QStringLiteral("Icons come straight from each website, never through a third-party service. Organizing "
-                        "always happens on this Mac; the app only contacts websites for icons and when you ask "
-                        "(checking links, adding a link)."),
-         QStringLiteral("Icons come straight from each website, never through a third-party service. Organizing "
-                        "always happens on this computer; the app only contacts websites for icons and when you ask "
-                        "(checking links, adding a link).")},
-        {QStringLiteral("Spotlight's index stays on this Mac. Turning this off removes your bookmarks from it."),
-         QStringLiteral("Spotlight's index stays on this computer. Turning this off removes your bookmarks from it.")},
+        {QStringLiteral(
+             "Icons come straight from each website, never through a third-party service. Organizing "
+             "always happens on this Mac; the app only contacts websites for icons and when you ask "
+             "(checking links, adding a link)."),
+         QStringLiteral(
+             "Icons come straight from each website, never through a third-party service. Organizing "
+             "always happens on this computer; the app only contacts websites for icons and when you ask "
+             "(checking links, adding a link).")},
+        {QStringLiteral(
+             "Spotlight's index stays on this Mac. Turning this off removes your bookmarks from it."),
+         QStringLiteral(
+             "Spotlight's index stays on this computer. Turning this off removes your bookmarks from it.")},
         {QStringLiteral("SF Symbol name"), QStringLiteral("Symbol name")},
         {QStringLiteral("Menu Bar & Shortcuts"), QStringLiteral("System Tray & Shortcuts")},
         {QStringLiteral("Show Tidewell in the menu bar"), QStringLiteral("Show Tidewell in the system tray")},

@@ -115,7 +115,8 @@ bool PrivateFolder::makePrivate(const QString& path, QString* problem)
 
 void PrivateFolder::removeLeftovers(const QString& base, const QString& prefix)
 {
-    const QStringList names = QDir(base).entryList({prefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList names =
+        QDir(base).entryList({prefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     const time_t now = ::time(nullptr);
     for (const QString& name : names) {
         const QString path = base + u'/' + name;
@@ -138,8 +139,8 @@ bool PrivateFolder::copyIn(const QString& source, const QString& name) const
     if (in.fd < 0)
         return false;
     Descriptor out;
-    out.fd = ::open(QFile::encodeName(file(name)).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0600);
+    out.fd = ::open(QFile::encodeName(file(name)).constData(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out.fd < 0 || ::fchmod(out.fd, 0600) != 0)
         return false;
     char buffer[1 << 16];

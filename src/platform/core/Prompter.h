@@ -10,7 +10,7 @@ public:
     struct Confirmation {
         QString title;
         QString message;
-        QString action;          // the button that goes ahead
+        QString action; // the button that goes ahead
         bool destructive = false;
         bool actionIsDefault = false; // Return chooses the action instead of cancelling
     };
@@ -33,7 +33,8 @@ public:
     {
         if (choice.destructive < 0 || choice.destructive >= choice.options.size())
             return 0;
-        return confirm({choice.title, choice.message, choice.options[choice.destructive], true}) ? choice.destructive
-                                                                                                 : 0;
+        return confirm({choice.title, choice.message, choice.options[choice.destructive], true})
+                   ? choice.destructive
+                   : 0;
     }
 };

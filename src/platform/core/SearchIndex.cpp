@@ -5,8 +5,14 @@ namespace {
 class UnavailableSearchIndex final : public SearchIndex {
 public:
     bool isIndexingAvailable() const override { return false; }
-    void deleteAllItems(const QStringList&, Done done) override { done(QStringLiteral("indexing unavailable")); }
-    void indexItems(const QList<SearchableItem>&, Done done) override { done(QStringLiteral("indexing unavailable")); }
+    void deleteAllItems(const QStringList&, Done done) override
+    {
+        done(QStringLiteral("indexing unavailable"));
+    }
+    void indexItems(const QList<SearchableItem>&, Done done) override
+    {
+        done(QStringLiteral("indexing unavailable"));
+    }
 };
 
 } // namespace

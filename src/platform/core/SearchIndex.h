@@ -38,7 +38,8 @@ public:
 
     static inline const QString urlContentType = QStringLiteral("public.url");
     static inline const QString searchableItemActionType = QStringLiteral("com.apple.corespotlightitem");
-    static inline const QString searchableItemIdentifierKey = QStringLiteral("kCSSearchableItemActivityIdentifier");
+    static inline const QString searchableItemIdentifierKey =
+        QStringLiteral("kCSSearchableItemActivityIdentifier");
 
     virtual ~SearchIndex() = default;
     virtual bool isIndexingAvailable() const = 0;

@@ -32,8 +32,8 @@ Settings::Settings(QString filePath, std::shared_ptr<Clock> clock) : m_path(std:
     // Unreadable: keep it where the person can find it, never write over it.
     m_unreadable = true;
     const QDateTime now = (clock ? clock : Clock::system())->now();
-    const QString keptAt = file.absolutePath() + u'/' + unreadablePrefix + u'-' + Dates::fileStamp(now)
-                           + QStringLiteral(".json");
+    const QString keptAt = file.absolutePath() + u'/' + unreadablePrefix + u'-' + Dates::fileStamp(now) +
+                           QStringLiteral(".json");
     if (file.isFile() && FileSystem::moveNoReplace(m_path, keptAt))
         m_setAside = keptAt;
     else

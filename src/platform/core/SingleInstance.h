@@ -51,13 +51,13 @@ signals:
     void activationRequested();
 
 private:
-  QString path(const QString& name) const { return m_folder + u'/' + name; }
-  bool askRunningInstance();
-  bool listen();
+    QString path(const QString& name) const { return m_folder + u'/' + name; }
+    bool askRunningInstance();
+    bool listen();
 
-  QString m_folder;
-  QString m_problem;
-  int m_lock = -1;
-  bool m_holdLockUntilExit = false;
-  QLocalServer* m_server = nullptr;
+    QString m_folder;
+    QString m_problem;
+    int m_lock = -1;
+    bool m_holdLockUntilExit = false;
+    QLocalServer* m_server = nullptr;
 };

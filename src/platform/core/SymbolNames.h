@@ -13,7 +13,10 @@ namespace SymbolNames {
 
 // Every symbol name with its Material Icons ligature name.
 const QHash<QString, QString>& all();
-inline bool contains(const QString& symbol) { return all().contains(symbol); }
+inline bool contains(const QString& symbol)
+{
+    return all().contains(symbol);
+}
 // The ligature that draws the symbol; none for a name the table lacks.
 std::optional<QString> materialName(const QString& symbol);
 

@@ -5,7 +5,9 @@
 
 #include <utility>
 
-DesktopWorkspace::DesktopWorkspace(DesktopApplications applications) : m_applications(std::move(applications)) {}
+DesktopWorkspace::DesktopWorkspace(DesktopApplications applications) : m_applications(std::move(applications))
+{
+}
 
 bool DesktopWorkspace::openURL(const QUrl& url)
 {

@@ -11,7 +11,8 @@ void installIconImages()
     IconImages::setPlatform(std::make_shared<QtIconImages>());
 }
 
-std::unique_ptr<GlobalHotKey> makeGlobalHotKey(std::shared_ptr<Settings> settings, std::shared_ptr<Scheduler> scheduler,
+std::unique_ptr<GlobalHotKey> makeGlobalHotKey(std::shared_ptr<Settings> settings,
+                                               std::shared_ptr<Scheduler> scheduler,
                                                std::function<void()> reopenMainWindow)
 {
     return std::make_unique<GlobalHotKey>(std::make_shared<X11HotKeyBackend>(),

@@ -16,7 +16,8 @@ void installIconImages();
 
 // The global hot key over X11, registered by apply(); `reopenMainWindow` stands for the Window
 // menu's "Tidewell" item. The caller keeps it alive and calls GlobalHotKey::install() with it.
-std::unique_ptr<GlobalHotKey> makeGlobalHotKey(std::shared_ptr<Settings> settings, std::shared_ptr<Scheduler> scheduler,
+std::unique_ptr<GlobalHotKey> makeGlobalHotKey(std::shared_ptr<Settings> settings,
+                                               std::shared_ptr<Scheduler> scheduler,
                                                std::function<void()> reopenMainWindow);
 
 } // namespace PlatformServices

@@ -92,7 +92,8 @@ std::optional<PreparedIcon> QtIconImages::prepareNow(const QByteArray& data, int
 
 QCoro::Task<std::optional<PreparedIcon>> QtIconImages::prepare(QByteArray data, int side)
 {
-    QFuture<std::optional<PreparedIcon>> work = QtConcurrent::run(&m_pool, &QtIconImages::prepareNow, data, side);
+    QFuture<std::optional<PreparedIcon>> work =
+        QtConcurrent::run(&m_pool, &QtIconImages::prepareNow, data, side);
     co_return co_await work;
 }
 

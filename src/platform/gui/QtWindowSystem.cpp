@@ -22,8 +22,8 @@ QList<WindowSystem::Window> QtWindowSystem::windows() const
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (!widget->isWindow())
             continue;
-        result.append(Window{widget->objectName(), widget->isVisible() && !widget->isMinimized(), widget->isMinimized(),
-                             reinterpret_cast<quintptr>(widget)});
+        result.append(Window{widget->objectName(), widget->isVisible() && !widget->isMinimized(),
+                             widget->isMinimized(), reinterpret_cast<quintptr>(widget)});
     }
     return result;
 }

@@ -20,7 +20,10 @@ inline const QString fontPath =
 
 // Loads the font once; false when the font file is missing (symbols then draw nothing).
 bool load();
-inline bool isAvailable() { return load(); }
+inline bool isAvailable()
+{
+    return load();
+}
 QString family();
 // A font drawing glyphs `pixelSize` pixels tall.
 QFont font(qreal pixelSize);

@@ -104,8 +104,8 @@ std::optional<quintptr> X11HotKeyBackend::registerHotKey(quint32 keyCode, quint3
 
     const Grab grab{++m_nextRef, *keycode, x11Modifiers(modifiers)};
     for (quint16 variant : lockVariants) {
-        const xcb_void_cookie_t cookie = xcb_grab_key_checked(c, 1, root, grab.modifiers | variant, grab.keycode,
-                                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        const xcb_void_cookie_t cookie = xcb_grab_key_checked(
+            c, 1, root, grab.modifiers | variant, grab.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
             // Another program holds the key (BadAccess): take none of the variants.
             std::free(error);

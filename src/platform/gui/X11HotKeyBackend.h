@@ -17,7 +17,8 @@ public:
     ~X11HotKeyBackend() override;
 
     void installPressHandler(std::function<void()> onPress) override;
-    std::optional<quintptr> registerHotKey(quint32 keyCode, quint32 modifiers, quint32 signature, quint32 id) override;
+    std::optional<quintptr> registerHotKey(quint32 keyCode, quint32 modifiers, quint32 signature,
+                                           quint32 id) override;
     void unregisterHotKey(quintptr ref) override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;

@@ -5,7 +5,10 @@
 // A clock that stands still until a test moves it.
 class FakeClock final : public Clock {
 public:
-    explicit FakeClock(QDateTime start = QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9), Qt::UTC)) : m_now(start) {}
+    explicit FakeClock(QDateTime start = QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9), Qt::UTC))
+        : m_now(start)
+    {
+    }
 
     QDateTime now() const override { return m_now; }
     void set(const QDateTime& now) { m_now = now; }

@@ -23,7 +23,8 @@ public:
         ++handlersInstalled;
         m_onPress = std::move(onPress);
     }
-    std::optional<quintptr> registerHotKey(quint32 keyCode, quint32 modifiers, quint32 signature, quint32 id) override
+    std::optional<quintptr> registerHotKey(quint32 keyCode, quint32 modifiers, quint32 signature,
+                                           quint32 id) override
     {
         registrations.append({keyCode, modifiers, signature, id});
         if (refuse)

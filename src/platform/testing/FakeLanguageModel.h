@@ -33,7 +33,7 @@ public:
 
     struct Answer {
         std::variant<QString, std::exception_ptr> outcome; // JSON text, or the error to throw
-        std::shared_ptr<Gate> gate;                         // none: answer at once
+        std::shared_ptr<Gate> gate;                        // none: answer at once
 
         static Answer json(QString text, std::shared_ptr<Gate> gate = {});
         template <typename E> static Answer failure(E error, std::shared_ptr<Gate> gate = {})

@@ -31,10 +31,12 @@ void FakeSearchIndex::complete(qsizetype index, std::optional<QString> error)
 
 qsizetype FakeSearchIndex::indexings() const
 {
-    return std::count_if(m_operations.cbegin(), m_operations.cend(), [](const Operation& o) { return !o.isDeletion; });
+    return std::count_if(m_operations.cbegin(), m_operations.cend(),
+                         [](const Operation& o) { return !o.isDeletion; });
 }
 
 qsizetype FakeSearchIndex::deletions() const
 {
-    return std::count_if(m_operations.cbegin(), m_operations.cend(), [](const Operation& o) { return o.isDeletion; });
+    return std::count_if(m_operations.cbegin(), m_operations.cend(),
+                         [](const Operation& o) { return o.isDeletion; });
 }

@@ -49,7 +49,7 @@ public:
         return !refusal(path, listingErrors) && FileTree::isOpenableFolder(path);
     }
 
-  private:
+private:
     // The errno the path itself is given, else that of a folder above it refused for permission.
     int refusal(const QString& path, const QHash<QString, int>& own) const
     {

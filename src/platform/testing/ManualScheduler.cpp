@@ -30,7 +30,8 @@ void ManualScheduler::advance(std::chrono::milliseconds step)
 
 qsizetype ManualScheduler::pendingCount() const
 {
-    return std::count_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return !e.handle.isCancelled(); });
+    return std::count_if(m_entries.begin(), m_entries.end(),
+                         [](const Entry& e) { return !e.handle.isCancelled(); });
 }
 
 std::optional<std::chrono::milliseconds> ManualScheduler::nextDue() const

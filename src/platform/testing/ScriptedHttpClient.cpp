@@ -50,9 +50,8 @@ QCoro::Task<HttpResult> ScriptedHttpClient::sendOnce(HttpRequest request, std::o
         result.complete(HttpFailure::cancelled);
     std::optional<quint64> cancelKey;
     if (cancel && !result.isComplete())
-        cancelKey = cancel->onCancel([result] {
-            QTimer::singleShot(0, [result] { result.complete(HttpFailure::cancelled); });
-        });
+        cancelKey = cancel->onCancel(
+            [result] { QTimer::singleShot(0, [result] { result.complete(HttpFailure::cancelled); }); });
     if (script && !result.isComplete())
         if (std::optional<HttpResult> scripted = script(request))
             QTimer::singleShot(0, [result, answer = *scripted] { result.complete(answer); });

@@ -40,8 +40,8 @@ public:
     static HttpResponse response(int status, QByteArray body = {}, HttpHeaders headers = {});
 
 private:
-  QCoro::Task<HttpResult> sendOnce(HttpRequest request, std::optional<TaskHandle> cancel);
+    QCoro::Task<HttpResult> sendOnce(HttpRequest request, std::optional<TaskHandle> cancel);
 
-  QList<Call> m_calls;
-  qsizetype m_mostOpen = 0;
+    QList<Call> m_calls;
+    qsizetype m_mostOpen = 0;
 };

@@ -48,7 +48,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
 
 QString AboutDialog::versionText()
 {
-    return QStringLiteral("Version %1 (%2)").arg(QString::fromLatin1(AppVersion::version), QString::fromLatin1(AppVersion::build));
+    return QStringLiteral("Version %1 (%2)")
+        .arg(QString::fromLatin1(AppVersion::version), QString::fromLatin1(AppVersion::build));
 }
 
 QString AboutDialog::descriptionText()

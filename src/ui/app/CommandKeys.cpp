@@ -3,24 +3,78 @@
 namespace CommandKeys {
 
 // Command is Ctrl and Option is Alt (Qt maps them back on a Mac).
-QKeySequence asGrid() { return QKeySequence(Qt::CTRL | Qt::Key_1); }
-QKeySequence asList() { return QKeySequence(Qt::CTRL | Qt::Key_2); }
-QKeySequence find() { return QKeySequence(Qt::CTRL | Qt::Key_F); }
-QKeySequence settings() { return QKeySequence(Qt::CTRL | Qt::Key_Comma); }
-QKeySequence importFromBrowsers() { return QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_I); }
-QKeySequence addLinkFromClipboard() { return QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_V); }
-QKeySequence importFile() { return QKeySequence(Qt::CTRL | Qt::Key_O); }
-QKeySequence exportBookmarks() { return QKeySequence(Qt::CTRL | Qt::Key_E); }
-QKeySequence organize() { return QKeySequence(Qt::CTRL | Qt::Key_R); }
-QKeySequence sortNewBookmarks() { return QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_R); }
-QKeySequence newCategory() { return QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_N); }
-QKeySequence tags() { return QKeySequence(Qt::CTRL | Qt::Key_T); }
-QKeySequence insights() { return QKeySequence(Qt::CTRL | Qt::Key_I); }
-QKeySequence quickOpen() { return QKeySequence(Qt::CTRL | Qt::Key_K); }
-QKeySequence globalHotKey() { return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_B); }
-QKeySequence openBookmark() { return QKeySequence(Qt::Key_Return); }
-QKeySequence toggleStar() { return QKeySequence(Qt::Key_Space); }
-QKeySequence deleteBookmark() { return QKeySequence(Qt::Key_Backspace); }
+QKeySequence asGrid()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_1);
+}
+QKeySequence asList()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_2);
+}
+QKeySequence find()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_F);
+}
+QKeySequence settings()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_Comma);
+}
+QKeySequence importFromBrowsers()
+{
+    return QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_I);
+}
+QKeySequence addLinkFromClipboard()
+{
+    return QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_V);
+}
+QKeySequence importFile()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_O);
+}
+QKeySequence exportBookmarks()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_E);
+}
+QKeySequence organize()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_R);
+}
+QKeySequence sortNewBookmarks()
+{
+    return QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_R);
+}
+QKeySequence newCategory()
+{
+    return QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_N);
+}
+QKeySequence tags()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_T);
+}
+QKeySequence insights()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_I);
+}
+QKeySequence quickOpen()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_K);
+}
+QKeySequence globalHotKey()
+{
+    return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_B);
+}
+QKeySequence openBookmark()
+{
+    return QKeySequence(Qt::Key_Return);
+}
+QKeySequence toggleStar()
+{
+    return QKeySequence(Qt::Key_Space);
+}
+QKeySequence deleteBookmark()
+{
+    return QKeySequence(Qt::Key_Backspace);
+}
 
 QString text(const QKeySequence& keys)
 {

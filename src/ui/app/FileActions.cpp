@@ -22,11 +22,11 @@ namespace {
 
 // The store's time at the moment the export began, for the document made on another thread.
 class StoppedClock final : public Clock {
-  public:
+public:
     explicit StoppedClock(QDateTime at) : m_at(std::move(at)) {}
     QDateTime now() const override { return m_at; }
 
-  private:
+private:
     QDateTime m_at;
 };
 
@@ -59,8 +59,9 @@ QString exportFileName(const QDateTime& now)
 
 QCoro::Task<bool> exportLibrary(LibraryStore& store, FilePanels& panels, QDateTime now)
 {
-    const auto location = panels.saveHTMLFile(exportFileName(now),
-                                              QStringLiteral("Import this file into any browser to get your organized bookmarks."));
+    const auto location = panels.saveHTMLFile(
+        exportFileName(now),
+        QStringLiteral("Import this file into any browser to get your organized bookmarks."));
     if (!location)
         co_return false;
     // The lists are shared with the store, not copied: a change meanwhile detaches the store's own.
@@ -84,8 +85,8 @@ QCoro::Task<bool> exportLibrary(LibraryStore& store, FilePanels& panels, QDateTi
 
 QCoro::Task<> importFile(LibraryStore& store, FilePanels& panels)
 {
-    const QStringList files = panels.openBookmarkFiles(QStringLiteral("Choose a bookmarks file exported from any browser"),
-                                                       QStringLiteral("Import"));
+    const QStringList files = panels.openBookmarkFiles(
+        QStringLiteral("Choose a bookmarks file exported from any browser"), QStringLiteral("Import"));
     if (files.isEmpty())
         co_return;
     QPointer<LibraryStore> guard(&store);

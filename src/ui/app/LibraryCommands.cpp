@@ -4,8 +4,8 @@
 #include "ui/app/FileActions.h"
 
 #include <QAction>
-#include <QKeyEvent>
 #include <QActionGroup>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -17,10 +17,14 @@ namespace {
 QAction::MenuRole roleOf(Command command)
 {
     switch (command) {
-    case Command::quit: return QAction::QuitRole;
-    case Command::settings: return QAction::PreferencesRole;
-    case Command::about: return QAction::AboutRole;
-    default: return QAction::NoRole;
+    case Command::quit:
+        return QAction::QuitRole;
+    case Command::settings:
+        return QAction::PreferencesRole;
+    case Command::about:
+        return QAction::AboutRole;
+    default:
+        return QAction::NoRole;
     }
 }
 
@@ -28,11 +32,16 @@ QAction::MenuRole roleOf(Command command)
 QChar sortAccessKey(SortOrder order)
 {
     switch (order) {
-    case SortOrder::imported: return u'I';
-    case SortOrder::name: return u'N';
-    case SortOrder::newest: return u'W';
-    case SortOrder::mostOpened: return u'M';
-    case SortOrder::site: return u'S';
+    case SortOrder::imported:
+        return u'I';
+    case SortOrder::name:
+        return u'N';
+    case SortOrder::newest:
+        return u'W';
+    case SortOrder::mostOpened:
+        return u'M';
+    case SortOrder::site:
+        return u'S';
     }
     return {};
 }
@@ -121,26 +130,66 @@ void LibraryCommands::perform(Command command)
     if (!CommandState::enabled(command, CommandState::read(m_store)))
         return;
     switch (command) {
-    case Command::importFromBrowsers: m_store.setPresentedSheet(LibraryStore::PresentedSheet::importSources); break;
-    case Command::addLinkFromClipboard: m_store.addLinksFromClipboard(); break;
-    case Command::importBookmarksFile: FileActions::importFile(m_store, m_panels); break;
-    case Command::exportOrganizedBookmarks: FileActions::exportLibrary(m_store, m_panels); break;
-    case Command::quit: m_targets.quit(); break;
-    case Command::find: m_store.requestSearchFocus(); break;
-    case Command::settings: emit windowRequested(QStringLiteral("settings")); break;
-    case Command::asGrid: m_targets.setViewMode(ViewMode::grid); break;
-    case Command::asList: m_targets.setViewMode(ViewMode::list); break;
-    case Command::organize: FileActions::organize(m_store, m_prompter); break;
-    case Command::sortNewBookmarks: m_store.sortUnsorted(); break;
-    case Command::restorePreviousArrangement: m_store.restorePreviousArrangement(); break;
-    case Command::checkForBrokenLinks: m_store.checkLinks(); break;
-    case Command::newCategory: m_store.setPresentedSheet(LibraryStore::PresentedSheet::newCategory); break;
-    case Command::tags: m_store.editTagsForSelectionOrFocus(); break;
-    case Command::libraryInsights: m_store.setPresentedSheet(LibraryStore::PresentedSheet::insights); break;
-    case Command::quickOpen: m_store.setQuickOpenPresented(true); break;
-    case Command::tips: emit windowRequested(QStringLiteral("tips")); break;
-    case Command::sendFeedback: emit windowRequested(QStringLiteral("feedback")); break;
-    case Command::about: m_targets.showAbout(); break;
+    case Command::importFromBrowsers:
+        m_store.setPresentedSheet(LibraryStore::PresentedSheet::importSources);
+        break;
+    case Command::addLinkFromClipboard:
+        m_store.addLinksFromClipboard();
+        break;
+    case Command::importBookmarksFile:
+        FileActions::importFile(m_store, m_panels);
+        break;
+    case Command::exportOrganizedBookmarks:
+        FileActions::exportLibrary(m_store, m_panels);
+        break;
+    case Command::quit:
+        m_targets.quit();
+        break;
+    case Command::find:
+        m_store.requestSearchFocus();
+        break;
+    case Command::settings:
+        emit windowRequested(QStringLiteral("settings"));
+        break;
+    case Command::asGrid:
+        m_targets.setViewMode(ViewMode::grid);
+        break;
+    case Command::asList:
+        m_targets.setViewMode(ViewMode::list);
+        break;
+    case Command::organize:
+        FileActions::organize(m_store, m_prompter);
+        break;
+    case Command::sortNewBookmarks:
+        m_store.sortUnsorted();
+        break;
+    case Command::restorePreviousArrangement:
+        m_store.restorePreviousArrangement();
+        break;
+    case Command::checkForBrokenLinks:
+        m_store.checkLinks();
+        break;
+    case Command::newCategory:
+        m_store.setPresentedSheet(LibraryStore::PresentedSheet::newCategory);
+        break;
+    case Command::tags:
+        m_store.editTagsForSelectionOrFocus();
+        break;
+    case Command::libraryInsights:
+        m_store.setPresentedSheet(LibraryStore::PresentedSheet::insights);
+        break;
+    case Command::quickOpen:
+        m_store.setQuickOpenPresented(true);
+        break;
+    case Command::tips:
+        emit windowRequested(QStringLiteral("tips"));
+        break;
+    case Command::sendFeedback:
+        emit windowRequested(QStringLiteral("feedback"));
+        break;
+    case Command::about:
+        m_targets.showAbout();
+        break;
     }
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 // The edge of a frameless sheet: a line in the separator colour around it, above its content.
 class SheetEdge : public QWidget {
-  public:
+public:
     explicit SheetEdge(QWidget& sheet) : QWidget(&sheet)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -21,7 +21,7 @@ class SheetEdge : public QWidget {
         raise();
     }
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == parent()) {

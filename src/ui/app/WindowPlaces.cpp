@@ -123,7 +123,7 @@ void restore(QWidget& window, const Settings& settings, const QString& key, QSiz
 namespace {
 
 class Rememberer : public QObject {
-  public:
+public:
     Rememberer(QWidget& window, Settings& settings, const QString& key)
         : QObject(&window), m_window(&window), m_settings(settings), m_key(key)
     {
@@ -134,7 +134,7 @@ class Rememberer : public QObject {
         });
     }
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == m_window) {
@@ -146,7 +146,7 @@ class Rememberer : public QObject {
         return false;
     }
 
-  private:
+private:
     void write()
     {
         const bool maximized = m_window->isMaximized();

@@ -78,7 +78,8 @@ QPushButton* buttonRow(QDialog* sheet, QVBoxLayout* layout, const QString& confi
 
 } // namespace
 
-RenameCategorySheet::RenameCategorySheet(LibraryStore& store, const BookmarkCategory& category, QWidget* parent)
+RenameCategorySheet::RenameCategorySheet(LibraryStore& store, const BookmarkCategory& category,
+                                         QWidget* parent)
     : QDialog(parent), m_store(store), m_category(category)
 {
     QVBoxLayout* layout = sheetLayout(this, QStringLiteral("Edit Category"));
@@ -121,7 +122,8 @@ QString RenameCategorySheet::previewSymbol() const
 void RenameCategorySheet::refresh()
 {
     m_save->setEnabled(SidebarPresenter::canConfirm(m_name->text()));
-    m_preview->setPixmap(SymbolFont::icon(previewSymbol(), Palette::color(m_category.colorIndex), 28).pixmap(28, 28));
+    m_preview->setPixmap(
+        SymbolFont::icon(previewSymbol(), Palette::color(m_category.colorIndex), 28).pixmap(28, 28));
     const std::optional<QString> note =
         SidebarPresenter::unknownSymbolNote(m_symbol->text(), &SymbolPicker::isValid);
     m_symbolNote->setText(note.value_or(QString()));
@@ -143,8 +145,8 @@ void RenameCategorySheet::save()
 {
     if (!SidebarPresenter::canConfirm(m_name->text()))
         return;
-    m_store.updateCategory(SidebarPresenter::editedCategory(m_category, m_name->text(), m_symbol->text(),
-                                                            m_summary->toPlainText(), &SymbolPicker::isValid));
+    m_store.updateCategory(SidebarPresenter::editedCategory(
+        m_category, m_name->text(), m_symbol->text(), m_summary->toPlainText(), &SymbolPicker::isValid));
     accept();
 }
 
@@ -180,7 +182,10 @@ NewCategorySheet::NewCategorySheet(LibraryStore& store, QWidget* parent) : QDial
     layout->addWidget(m_name);
     m_summary = summaryEdit(this, QStringLiteral("What belongs here (optional, helps sorting)"));
     layout->addWidget(m_summary);
-    auto* hint = new QLabel(QStringLiteral("Drag bookmarks onto it in the sidebar. Hand-placed bookmarks stay put when you re-organize."), this);
+    auto* hint = new QLabel(
+        QStringLiteral(
+            "Drag bookmarks onto it in the sidebar. Hand-placed bookmarks stay put when you re-organize."),
+        this);
     hint->setWordWrap(true);
     hint->setFont(Look::font(10));
     Inks::setColor(hint, Ink::secondary());

@@ -38,7 +38,8 @@ public:
     explicit RingProgress(QWidget* parent) : QWidget(parent) { setFixedSize(18, 18); }
     void setValue(qint64 done, qint64 total)
     {
-        m_fraction = double(qBound<qint64>(0, done, std::max<qint64>(total, 1))) / double(std::max<qint64>(total, 1));
+        m_fraction =
+            double(qBound<qint64>(0, done, std::max<qint64>(total, 1))) / double(std::max<qint64>(total, 1));
         update();
     }
 
@@ -84,17 +85,18 @@ OrganizeStatusCard::OrganizeStatusCard(LibraryStore& store, std::function<void()
     layout->addWidget(m_organize);
     connect(m_sort, &QPushButton::clicked, this, [this] { m_store.sortUnsorted(); });
     connect(m_organize, &QPushButton::clicked, this, [this] { m_organizeAction(); });
-    for (auto signal : {&LibraryStore::categoriesChanged, &LibraryStore::bookmarksChanged, &LibraryStore::isOrganizingChanged,
-                        &LibraryStore::lastOrganizedChanged})
+    for (auto signal : {&LibraryStore::categoriesChanged, &LibraryStore::bookmarksChanged,
+                        &LibraryStore::isOrganizingChanged, &LibraryStore::lastOrganizedChanged})
         connect(&store, signal, this, &OrganizeStatusCard::refresh);
     refresh();
 }
 
 void OrganizeStatusCard::refresh()
 {
-    const auto card = SidebarPresenter::statusCard(m_store.enginePreference(), LanguageModel::platform()->availability().isAvailable(),
-                                                   m_store.lastOrganized(), m_store.clock().now(), m_store.unsortedCount(),
-                                                   !m_store.categories().isEmpty(), m_store.isOrganizing());
+    const auto card = SidebarPresenter::statusCard(
+        m_store.enginePreference(), LanguageModel::platform()->availability().isAvailable(),
+        m_store.lastOrganized(), m_store.clock().now(), m_store.unsortedCount(),
+        !m_store.categories().isEmpty(), m_store.isOrganizing());
     m_badgeIcon->setPixmap(SymbolFont::icon(card.badge.symbol, Palette::accent(), 14).pixmap(14, 14));
     m_badgeText->setText(card.badge.text);
     m_lastRun->setVisible(card.lastRun.has_value());
@@ -103,7 +105,8 @@ void OrganizeStatusCard::refresh()
     m_sort->setText(card.sortLabel.value_or(QString()));
     m_organize->setText(card.organizeLabel);
     m_organize->setEnabled(card.organizeEnabled);
-    m_organize->setIcon(SymbolFont::icon(QStringLiteral("sparkles"), card.organizeProminent ? QColor(Qt::white) : Palette::accent(), 14));
+    m_organize->setIcon(SymbolFont::icon(QStringLiteral("sparkles"),
+                                         card.organizeProminent ? QColor(Qt::white) : Palette::accent(), 14));
     styleButton(m_organize, card.organizeProminent);
 }
 
@@ -150,7 +153,8 @@ LinkCheckRow::LinkCheckRow(LibraryStore& store, QWidget* parent) : QWidget(paren
 void LinkCheckRow::refresh()
 {
     m_ring->setValue(m_store.linkCheckDone(), m_store.linkCheckTotal());
-    m_progress->setText(SidebarPresenter::linkCheckProgressText(m_store.linkCheckDone(), m_store.linkCheckTotal()));
+    m_progress->setText(
+        SidebarPresenter::linkCheckProgressText(m_store.linkCheckDone(), m_store.linkCheckTotal()));
 }
 
 void LinkCheckRow::stop()

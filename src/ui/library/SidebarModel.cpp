@@ -48,7 +48,8 @@ void SidebarModel::rebuild()
     clear();
     m_items.clear();
     const auto counts = m_store.allCounts();
-    for (const LibraryRow& row : libraryRows(counts, !m_store.categories().isEmpty(), m_store.isCheckingLinks()))
+    for (const LibraryRow& row :
+         libraryRows(counts, !m_store.categories().isEmpty(), m_store.isCheckingLinks()))
         appendRow(makeRow(row.title, row.symbol, int(row.tint), row.count,
                           row.item ? RowKind::library : RowKind::linkCheck, row.item));
 
@@ -56,15 +57,16 @@ void SidebarModel::rebuild()
         auto* item = new QStandardItem(title);
         item->setData(int(RowKind::header), KindRole);
         item->setData(key, HeaderKeyRole);
-        item->setFlags(key == QLatin1String("categories") ? Qt::ItemIsEnabled | Qt::ItemIsDropEnabled : Qt::ItemIsEnabled);
+        item->setFlags(key == QLatin1String("categories") ? Qt::ItemIsEnabled | Qt::ItemIsDropEnabled
+                                                          : Qt::ItemIsEnabled);
         appendRow(item);
         return item;
     };
     QStandardItem* categories = header(QStringLiteral("Categories"), QStringLiteral("categories"));
     for (const BookmarkCategory& category : m_store.categories()) {
         const SidebarItem item = SidebarItem::category(category.id);
-        QStandardItem* row = makeRow(category.name, category.symbol, int(Tint::palette), countOf(counts, item),
-                                     RowKind::category, item);
+        QStandardItem* row = makeRow(category.name, category.symbol, int(Tint::palette),
+                                     countOf(counts, item), RowKind::category, item);
         row->setData(qint64(category.colorIndex), ColorIndexRole);
         // Tips take rich text when it looks like markup; the description is shown as typed.
         if (!category.summary.isEmpty())
@@ -77,8 +79,8 @@ void SidebarModel::rebuild()
         QStandardItem* section = header(QStringLiteral("Tags"), QStringLiteral("tags"));
         for (const QString& tag : tags) {
             const SidebarItem item = SidebarItem::tag(tag);
-            section->appendRow(makeRow(tagTitle(tag), QStringLiteral("tag"), int(Tint::accent), countOf(counts, item),
-                                       RowKind::tag, item));
+            section->appendRow(makeRow(tagTitle(tag), QStringLiteral("tag"), int(Tint::accent),
+                                       countOf(counts, item), RowKind::tag, item));
         }
     }
     const QList<BrowserKind> sources = m_store.sourcesInLibrary();
@@ -86,8 +88,8 @@ void SidebarModel::rebuild()
         QStandardItem* section = header(QStringLiteral("Browsers"), QStringLiteral("browsers"));
         for (const BrowserKind& kind : sources) {
             const SidebarItem item = SidebarItem::source(kind);
-            QStandardItem* row = makeRow(kind.displayName(), kind.symbol(), int(Tint::accent), countOf(counts, item),
-                                         RowKind::browser, item);
+            QStandardItem* row = makeRow(kind.displayName(), kind.symbol(), int(Tint::accent),
+                                         countOf(counts, item), RowKind::browser, item);
             row->setData(kind.id(), HeaderKeyRole);
             section->appendRow(row);
         }
@@ -107,15 +109,16 @@ QModelIndex SidebarModel::indexOf(const SidebarItem& item) const
     const qsizetype position = m_items.indexOf(item);
     if (position < 0)
         return {};
-    const QModelIndexList found = match(index(0, 0), ItemIndexRole, int(position), 1,
-                                        Qt::MatchExactly | Qt::MatchRecursive);
+    const QModelIndexList found =
+        match(index(0, 0), ItemIndexRole, int(position), 1, Qt::MatchExactly | Qt::MatchRecursive);
     return found.value(0);
 }
 
 QModelIndex SidebarModel::header(const QString& key) const
 {
     for (int row = 0; row < rowCount(); ++row)
-        if (index(row, 0).data(HeaderKeyRole).toString() == key && index(row, 0).data(KindRole).toInt() == int(RowKind::header))
+        if (index(row, 0).data(HeaderKeyRole).toString() == key &&
+            index(row, 0).data(KindRole).toInt() == int(RowKind::header))
             return index(row, 0);
     return {};
 }
@@ -154,19 +157,22 @@ QMimeData* SidebarModel::mimeData(const QModelIndexList& indexes) const
     return data;
 }
 
-bool SidebarModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int row, int, const QModelIndex& parent) const
+bool SidebarModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int row, int,
+                                   const QModelIndex& parent) const
 {
     if (!data)
         return false;
     const auto kind = RowKind(parent.data(KindRole).toInt());
     if (data->hasFormat(categoryMimeType))
-        return parent.isValid() && kind == RowKind::header && parent.data(HeaderKeyRole).toString() == QLatin1String("categories") && row >= 0;
+        return parent.isValid() && kind == RowKind::header &&
+               parent.data(HeaderKeyRole).toString() == QLatin1String("categories") && row >= 0;
     if (data->hasUrls())
         return parent.isValid() && row < 0 && (kind == RowKind::category || kind == RowKind::tag);
     return false;
 }
 
-bool SidebarModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent)
+bool SidebarModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                const QModelIndex& parent)
 {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
@@ -177,7 +183,8 @@ bool SidebarModel::dropMimeData(const QMimeData* data, Qt::DropAction action, in
         // Positions and destination both count from before the move, as the store expects. The move
         // waits for the drop event to end: it rebuilds every row, and the view must not remove the
         // dragged originals itself (hence false).
-        QMetaObject::invokeMethod(this, [this, positions, row] { m_store.moveCategories(positions, row); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, positions, row] { m_store.moveCategories(positions, row); }, Qt::QueuedConnection);
         return false;
     }
     const auto target = itemAt(parent);

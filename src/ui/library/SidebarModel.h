@@ -36,7 +36,10 @@ public:
     // Drops of addresses onto a category or tag row; false when refused.
     bool dropURLs(const QList<QUrl>& urls, const SidebarItem& target);
 
-    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction | Qt::CopyAction | Qt::LinkAction; }
+    Qt::DropActions supportedDropActions() const override
+    {
+        return Qt::MoveAction | Qt::CopyAction | Qt::LinkAction;
+    }
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,

@@ -12,7 +12,8 @@ qsizetype countOf(const QHash<SidebarItem, qsizetype>& counts, const SidebarItem
     return counts.value(item, 0);
 }
 
-QList<LibraryRow> libraryRows(const QHash<SidebarItem, qsizetype>& counts, bool hasCategories, bool isCheckingLinks)
+QList<LibraryRow> libraryRows(const QHash<SidebarItem, qsizetype>& counts, bool hasCategories,
+                              bool isCheckingLinks)
 {
     QList<LibraryRow> rows;
     auto add = [&](const QString& title, const QString& symbol, Tint tint, const SidebarItem& item) {
@@ -26,16 +27,30 @@ QList<LibraryRow> libraryRows(const QHash<SidebarItem, qsizetype>& counts, bool 
     if (isCheckingLinks)
         rows.append(LibraryRow{QStringLiteral("Checking"), QString(), Tint::accent, std::nullopt, 0});
     else if (countOf(counts, SidebarItem::broken()) >= 1)
-        add(QStringLiteral("Broken Links"), QStringLiteral("exclamationmark.triangle"), Tint::red, SidebarItem::broken());
+        add(QStringLiteral("Broken Links"), QStringLiteral("exclamationmark.triangle"), Tint::red,
+            SidebarItem::broken());
     return rows;
 }
 
-bool showsTags(const QStringList& tags) { return !tags.isEmpty(); }
-bool showsBrowsers(const QList<BrowserKind>& sources) { return sources.size() > 1; }
-QString tagTitle(const QString& tag) { return QStringLiteral("#") + tag; }
-QString countText(qsizetype count, const QLocale& locale) { return locale.toString(qint64(count)); }
+bool showsTags(const QStringList& tags)
+{
+    return !tags.isEmpty();
+}
+bool showsBrowsers(const QList<BrowserKind>& sources)
+{
+    return sources.size() > 1;
+}
+QString tagTitle(const QString& tag)
+{
+    return QStringLiteral("#") + tag;
+}
+QString countText(qsizetype count, const QLocale& locale)
+{
+    return locale.toString(qint64(count));
+}
 
-std::optional<Drop> resolveDrop(const QList<Bookmark>& bookmarks, const QList<QUrl>& urls, const QSet<QUuid>& selected)
+std::optional<Drop> resolveDrop(const QList<Bookmark>& bookmarks, const QList<QUrl>& urls,
+                                const QSet<QUuid>& selected)
 {
     QSet<QString> addresses;
     for (const QUrl& url : urls) {
@@ -80,14 +95,20 @@ CategoryMenu categoryMenu(const BookmarkCategory& category, const QList<Bookmark
     return menu;
 }
 
-bool opensAllWithConfirmation(qsizetype count) { return count >= openAllConfirmationThreshold; }
+bool opensAllWithConfirmation(qsizetype count)
+{
+    return count >= openAllConfirmationThreshold;
+}
 
 QString confirmOpenAllMessage(qsizetype count, const QString& name)
 {
     return QStringLiteral("Open %1 bookmarks from %2?").arg(count).arg(BoundedText::cut(name));
 }
 
-QString confirmOpenAllButton(qsizetype count) { return QStringLiteral("Open %1 Tabs").arg(count); }
+QString confirmOpenAllButton(qsizetype count)
+{
+    return QStringLiteral("Open %1 Tabs").arg(count);
+}
 
 QList<Bookmark> bookmarksIn(const QList<Bookmark>& bookmarks, const QUuid& categoryID)
 {
@@ -114,9 +135,9 @@ EngineBadge engineBadge(EnginePreference preference, bool modelAvailable)
     return {QStringLiteral("wand.and.stars"), QStringLiteral("Built-in rules")};
 }
 
-StatusCard statusCard(EnginePreference preference, bool modelAvailable, const std::optional<QDateTime>& lastOrganized,
-                      const QDateTime& now, qsizetype unsortedCount, bool hasCategories, bool isOrganizing,
-                      const QLocale& locale)
+StatusCard statusCard(EnginePreference preference, bool modelAvailable,
+                      const std::optional<QDateTime>& lastOrganized, const QDateTime& now,
+                      qsizetype unsortedCount, bool hasCategories, bool isOrganizing, const QLocale& locale)
 {
     StatusCard card;
     card.badge = engineBadge(preference, modelAvailable);
@@ -164,7 +185,10 @@ QString relativeDate(const QDateTime& date, const QDateTime& now)
     const bool past = seconds >= 0;
     const qint64 span = std::llabs(seconds);
     auto phrase = [past](qint64 n, const char* unit) {
-        const QString text = QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(unit)).arg(n == 1 ? QString() : QStringLiteral("s"));
+        const QString text = QStringLiteral("%1 %2%3")
+                                 .arg(n)
+                                 .arg(QLatin1String(unit))
+                                 .arg(n == 1 ? QString() : QStringLiteral("s"));
         return past ? text + QStringLiteral(" ago") : QStringLiteral("in ") + text;
     };
     if (span < 60)
@@ -193,7 +217,9 @@ QString trimHorizontal(const QString& text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    auto horizontal = [](QChar c) { return c == u' ' || c == u'\t' || c.category() == QChar::Separator_Space; };
+    auto horizontal = [](QChar c) {
+        return c == u' ' || c == u'\t' || c.category() == QChar::Separator_Space;
+    };
     while (begin < end && horizontal(text.at(begin)))
         ++begin;
     while (end > begin && horizontal(text.at(end - 1)))
@@ -201,10 +227,14 @@ QString trimHorizontal(const QString& text)
     return text.mid(begin, end - begin);
 }
 
-bool canConfirm(const QString& name) { return !trimHorizontal(name).isEmpty(); }
+bool canConfirm(const QString& name)
+{
+    return !trimHorizontal(name).isEmpty();
+}
 
 BookmarkCategory editedCategory(const BookmarkCategory& original, const QString& name, const QString& symbol,
-                                const QString& summary, const std::function<bool(const QString&)>& validSymbol)
+                                const QString& summary,
+                                const std::function<bool(const QString&)>& validSymbol)
 {
     BookmarkCategory result = original;
     result.name = trimHorizontal(name);
@@ -214,14 +244,15 @@ BookmarkCategory editedCategory(const BookmarkCategory& original, const QString&
     return result;
 }
 
-std::optional<QString> unknownSymbolNote(const QString& symbol, const std::function<bool(const QString&)>& validSymbol)
+std::optional<QString> unknownSymbolNote(const QString& symbol,
+                                         const std::function<bool(const QString&)>& validSymbol)
 {
     if (validSymbol(symbol))
         return std::nullopt;
     if (symbol.isEmpty())
         return QStringLiteral("Without a symbol name, Save keeps the current symbol.");
-    return QStringLiteral("No symbol is named \u201C") + BoundedText::cut(symbol)
-        + QStringLiteral("\u201D. Save keeps the current symbol.");
+    return QStringLiteral("No symbol is named \u201C") + BoundedText::cut(symbol) +
+           QStringLiteral("\u201D. Save keeps the current symbol.");
 }
 
 } // namespace SidebarPresenter

@@ -35,7 +35,8 @@ struct LibraryRow {
 
 qsizetype countOf(const QHash<SidebarItem, qsizetype>& counts, const SidebarItem& item);
 // All Bookmarks, Favorites, Recent, then Unsorted, the link-check row or Broken Links as they apply.
-QList<LibraryRow> libraryRows(const QHash<SidebarItem, qsizetype>& counts, bool hasCategories, bool isCheckingLinks);
+QList<LibraryRow> libraryRows(const QHash<SidebarItem, qsizetype>& counts, bool hasCategories,
+                              bool isCheckingLinks);
 bool showsTags(const QStringList& tags);
 bool showsBrowsers(const QList<BrowserKind>& sources);
 QString tagTitle(const QString& tag);
@@ -43,16 +44,17 @@ QString countText(qsizetype count, const QLocale& locale = QLocale());
 
 // What a drop of web addresses on a category or tag row does; none: refuse it.
 struct Drop {
-    QList<QUuid> ids;           // library order, or the whole selection
+    QList<QUuid> ids; // library order, or the whole selection
     bool clearsSelection = false;
 };
-std::optional<Drop> resolveDrop(const QList<Bookmark>& bookmarks, const QList<QUrl>& urls, const QSet<QUuid>& selected);
+std::optional<Drop> resolveDrop(const QList<Bookmark>& bookmarks, const QList<QUrl>& urls,
+                                const QSet<QUuid>& selected);
 
 // The category context menu as built for one category.
 struct CategoryMenu {
-    QStringList colorLabels;  // "Color 1" … "Color 12"
+    QStringList colorLabels; // "Color 1" … "Color 12"
     int checkedColor = 0;
-    QString openAllLabel;     // "Open All n in Browser"
+    QString openAllLabel; // "Open All n in Browser"
     qsizetype openCount = 0;
     bool openAllEnabled = false;
     bool copyEnabled = false;
@@ -82,8 +84,9 @@ struct StatusCard {
     bool organizeProminent = false;
     bool organizeEnabled = true;
 };
-StatusCard statusCard(EnginePreference preference, bool modelAvailable, const std::optional<QDateTime>& lastOrganized,
-                      const QDateTime& now, qsizetype unsortedCount, bool hasCategories, bool isOrganizing,
+StatusCard statusCard(EnginePreference preference, bool modelAvailable,
+                      const std::optional<QDateTime>& lastOrganized, const QDateTime& now,
+                      qsizetype unsortedCount, bool hasCategories, bool isOrganizing,
                       const QLocale& locale = QLocale());
 // The question asked before re-organizing a library that has categories. How long it takes is said
 // only of the language model (about 1.5 bookmarks a second); the rule sorter needs no warning.
@@ -104,7 +107,8 @@ QString trimHorizontal(const QString& text);
 bool canConfirm(const QString& name);
 // The category the edit sheet saves: the old symbol stays when the typed one is not valid.
 BookmarkCategory editedCategory(const BookmarkCategory& original, const QString& name, const QString& symbol,
-                                const QString& summary, const std::function<bool(const QString&)>& validSymbol);
+                                const QString& summary,
+                                const std::function<bool(const QString&)>& validSymbol);
 // What the edit sheet says under a symbol name that Save would not take (so the old symbol stays
 // in sight); none for a valid name.
 std::optional<QString> unknownSymbolNote(const QString& symbol,

@@ -19,12 +19,18 @@ namespace {
 QColor tintColor(const QModelIndex& index)
 {
     switch (SidebarPresenter::Tint(index.data(SidebarModel::TintRole).toInt())) {
-    case SidebarPresenter::Tint::accent: return Palette::accent();
-    case SidebarPresenter::Tint::yellow: return Palette::yellow();
-    case SidebarPresenter::Tint::teal: return Palette::teal();
-    case SidebarPresenter::Tint::gray: return Palette::gray();
-    case SidebarPresenter::Tint::red: return Palette::red();
-    case SidebarPresenter::Tint::palette: return Palette::color(index.data(SidebarModel::ColorIndexRole).toLongLong());
+    case SidebarPresenter::Tint::accent:
+        return Palette::accent();
+    case SidebarPresenter::Tint::yellow:
+        return Palette::yellow();
+    case SidebarPresenter::Tint::teal:
+        return Palette::teal();
+    case SidebarPresenter::Tint::gray:
+        return Palette::gray();
+    case SidebarPresenter::Tint::red:
+        return Palette::red();
+    case SidebarPresenter::Tint::palette:
+        return Palette::color(index.data(SidebarModel::ColorIndexRole).toLongLong());
     }
     return Palette::accent();
 }
@@ -66,7 +72,8 @@ QPixmap SidebarRowDelegate::browserIcon(const QString& id, const QPalette& palet
     return pixmap;
 }
 
-void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const
 {
     const Kind kind = Kind(index.data(SidebarModel::KindRole).toInt());
     if (kind == Kind::linkCheck)
@@ -86,8 +93,9 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
             // The disclosure mark of the collapsible section: down when open, right when closed.
             const QPointF c = QRectF(plusRect(row)).center();
             const bool open = option.state & QStyle::State_Open;
-            QPolygonF mark = open ? QPolygonF{{c.x() - 4, c.y() - 2}, {c.x() + 4, c.y() - 2}, {c.x(), c.y() + 3}}
-                                  : QPolygonF{{c.x() - 2, c.y() - 4}, {c.x() - 2, c.y() + 4}, {c.x() + 3, c.y()}};
+            QPolygonF mark =
+                open ? QPolygonF{{c.x() - 4, c.y() - 2}, {c.x() + 4, c.y() - 2}, {c.x(), c.y() + 3}}
+                     : QPolygonF{{c.x() - 2, c.y() - 4}, {c.x() - 2, c.y() + 4}, {c.x() + 3, c.y()}};
             painter->setPen(Qt::NoPen);
             painter->setBrush(secondary);
             painter->drawPolygon(mark);
@@ -99,7 +107,8 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (selected) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(row), 6, 6);
-        painter->fillPath(shape, Palette::withAlpha(Palette::accent(), Look::isDark(option.palette) ? 0.45 : 0.22));
+        painter->fillPath(shape,
+                          Palette::withAlpha(Palette::accent(), Look::isDark(option.palette) ? 0.45 : 0.22));
     }
     QRect content = row.adjusted(8, 0, -8, 0);
     const QRect symbolFrame(content.left(), content.top(), 20, content.height());
@@ -116,7 +125,8 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
             QPainter g(&glyph);
             g.setRenderHint(QPainter::Antialiasing);
             const QRectF local(QPointF(0, 0), QSizeF(symbolFrame.size()));
-            SymbolFont::draw(g, local, SymbolFont::filled(index.data(SidebarModel::SymbolRole).toString()), Qt::black, 16);
+            SymbolFont::draw(g, local, SymbolFont::filled(index.data(SidebarModel::SymbolRole).toString()),
+                             Qt::black, 16);
             g.setCompositionMode(QPainter::CompositionMode_SourceIn);
             g.fillRect(local, Palette::gradient(tint, local));
         }

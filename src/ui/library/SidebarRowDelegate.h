@@ -13,7 +13,8 @@ class SidebarRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit SidebarRowDelegate(const Workspace* workspace, QObject* parent = nullptr);
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // Where the "New Category" button of the Categories header sits within the header's row.
     static QRect plusRect(const QRect& row);

@@ -90,7 +90,9 @@ bool confirmOpenAll(qsizetype count, const QString& name, QWidget* parent)
 
 SidebarView::SidebarView(LibraryStore& store, QWidget* parent) : QWidget(parent), m_store(store)
 {
-    confirmOpenAll = [this](qsizetype count, const QString& name) { return ::confirmOpenAll(count, name, this); };
+    confirmOpenAll = [this](qsizetype count, const QString& name) {
+        return ::confirmOpenAll(count, name, this);
+    };
     m_ownPrompter = std::make_unique<DialogPrompter>(this);
     prompter = m_ownPrompter.get();
     askTagName = [this](const QString& tag) { return askTagNameDialog(this, tag); };
@@ -128,25 +130,28 @@ SidebarView::SidebarView(LibraryStore& store, QWidget* parent) : QWidget(parent)
     m_newCategory->setAutoRaise(true);
     m_newCategory->setFixedSize(20, 20);
     m_newCategory->setIconSize(QSize(16, 16));
-    m_newCategory->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
+    m_newCategory->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
     m_newCategory->setAccessibleName(QStringLiteral("New Category"));
     m_newCategory->setToolTip(QStringLiteral("New category"));
     m_newCategory->setIcon(Inks::icon(QStringLiteral("plus"), Ink::secondary(), 16));
     connect(m_newCategory, &QToolButton::clicked, this,
             [this] { m_store.setPresentedSheet(LibraryStore::PresentedSheet::newCategory); });
     tree->rowsMoved = [this] { placeNewCategoryButton(); };
-    m_card = new OrganizeStatusCard(store, [this] { FileActions::organize(m_store, *prompter); }, this);
+    m_card = new OrganizeStatusCard(
+        store, [this] { FileActions::organize(m_store, *prompter); }, this);
     auto* cardHolder = new QVBoxLayout;
     cardHolder->setContentsMargins(10, 10, 10, 10);
     cardHolder->addWidget(m_card);
     layout->addLayout(cardHolder);
 
-    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (m_rebuilding)
-            return;
-        if (const auto item = m_model->itemAt(current))
-            m_store.setSelection(*item);
-    });
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (m_rebuilding)
+                    return;
+                if (const auto item = m_model->itemAt(current))
+                    m_store.setSelection(*item);
+            });
     connect(m_tree, &QTreeView::customContextMenuRequested, this, [this](const QPoint& point) {
         std::unique_ptr<QMenu> menu(makeContextMenu(m_tree->indexAt(point)));
         if (menu)
@@ -160,7 +165,8 @@ SidebarView::SidebarView(LibraryStore& store, QWidget* parent) : QWidget(parent)
         if (!m_rebuilding && index.data(SidebarModel::HeaderKeyRole).toString() == QLatin1String("tags"))
             m_store.settings().setBoolean(tagsExpandedKey, false);
     });
-    for (auto signal : {&LibraryStore::bookmarksChanged, &LibraryStore::categoriesChanged, &LibraryStore::isCheckingLinksChanged})
+    for (auto signal : {&LibraryStore::bookmarksChanged, &LibraryStore::categoriesChanged,
+                        &LibraryStore::isCheckingLinksChanged})
         connect(&store, signal, this, &SidebarView::rebuild);
     connect(&store, &LibraryStore::selectionChanged, this, &SidebarView::syncSelectionFromStore);
     rebuild();
@@ -177,7 +183,9 @@ void SidebarView::rebuild()
         const QModelIndex index = m_model->index(row, 0);
         const Kind kind = Kind(index.data(SidebarModel::KindRole).toInt());
         if (kind == Kind::header)
-            m_tree->setExpanded(index, index.data(SidebarModel::HeaderKeyRole).toString() != QLatin1String("tags") || tagsExpanded);
+            m_tree->setExpanded(index,
+                                index.data(SidebarModel::HeaderKeyRole).toString() != QLatin1String("tags") ||
+                                    tagsExpanded);
         if (kind == Kind::linkCheck)
             m_tree->setIndexWidget(index, new LinkCheckRow(m_store));
     }
@@ -251,12 +259,14 @@ void SidebarView::fillCategoryMenu(QMenu& menu, const BookmarkCategory& category
     menu.addAction(QStringLiteral("Rename…"), this, [this, category] { presentEditSheet(category); });
     QMenu* colors = menu.addMenu(QStringLiteral("Color"));
     for (int i = 0; i < model.colorLabels.size(); ++i) {
-        const QString symbol = i == model.checkedColor ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle.fill");
-        colors->addAction(SymbolFont::icon(symbol, Palette::color(i)), model.colorLabels[i], this, [this, category, i] {
-            BookmarkCategory changed = category;
-            changed.colorIndex = i;
-            m_store.updateCategory(changed);
-        });
+        const QString symbol =
+            i == model.checkedColor ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle.fill");
+        colors->addAction(SymbolFont::icon(symbol, Palette::color(i)), model.colorLabels[i], this,
+                          [this, category, i] {
+                              BookmarkCategory changed = category;
+                              changed.colorIndex = i;
+                              m_store.updateCategory(changed);
+                          });
     }
     const QUuid id = category.id;
     const QString name = category.name;
@@ -291,7 +301,8 @@ void SidebarView::fillTagMenu(QMenu& menu, const QString& tag)
                        m_store.copyAsMarkdown(bookmarksTagged(m_store.bookmarks(), tag), tagTitle(tag));
                    });
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Remove Tag from All Bookmarks"), this, [this, tag] { m_store.deleteTag(tag); });
+    menu.addAction(QStringLiteral("Remove Tag from All Bookmarks"), this,
+                   [this, tag] { m_store.deleteTag(tag); });
 }
 
 void SidebarView::renameTag(const QString& tag)

@@ -5,13 +5,13 @@
 #include "platform/gui/SymbolFont.h"
 #include "services/SpotlightMirror.h"
 #include "store/LibraryStore.h"
+#include "ui/app/DisplayPreferences.h"
 #include "ui/root/LoadProblemBanner.h"
-#include "ui/root/SaveProblemBanner.h"
 #include "ui/root/OrganizingViews.h"
 #include "ui/root/RootPresenter.h"
+#include "ui/root/SaveProblemBanner.h"
 #include "ui/root/ToastView.h"
 #include "ui/root/WelcomeView.h"
-#include "ui/app/DisplayPreferences.h"
 #include "ui/theme/AmbientBackground.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
@@ -53,7 +53,8 @@ protected:
         QPen pen(Palette::accent(), 3);
         pen.setDashPattern({10.0 / 3, 6.0 / 3}); // Qt measures dashes in pen widths
         painter.setPen(pen);
-        painter.drawPath(Look::roundedRect(QRectF(rect()).adjusted(8 + 1.5, 8 + 1.5, -8 - 1.5, -8 - 1.5), 18));
+        painter.drawPath(
+            Look::roundedRect(QRectF(rect()).adjusted(8 + 1.5, 8 + 1.5, -8 - 1.5, -8 - 1.5), 18));
 
         const QString text = DropHighlight::text();
         const QFont font = Look::font(Look::title3, QFont::DemiBold);
@@ -69,7 +70,8 @@ protected:
                          QStringLiteral("plus.circle"), ink, iconSide);
         painter.setFont(font);
         painter.setPen(ink);
-        painter.drawText(capsule.adjusted(20 + iconSide + 6, 0, -20, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+        painter.drawText(capsule.adjusted(20 + iconSide + 6, 0, -20, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                         text);
     }
 };
 
@@ -126,9 +128,12 @@ ContentView::ContentView(LibraryStore& store, FilePanels& panels, QWidget* libra
 QWidget* ContentView::currentContent() const
 {
     switch (RootPresenter::content(shownAsLoaded(m_store), m_store.bookmarks().size())) {
-    case RootPresenter::Content::backdrop: return m_backdrop;
-    case RootPresenter::Content::welcome: return m_welcome;
-    case RootPresenter::Content::library: return m_library;
+    case RootPresenter::Content::backdrop:
+        return m_backdrop;
+    case RootPresenter::Content::welcome:
+        return m_welcome;
+    case RootPresenter::Content::library:
+        return m_library;
     }
     return nullptr;
 }
@@ -241,8 +246,8 @@ TaskHandle ContentView::considerFeedbackPrompt()
         done.markFinished();
         return done;
     }
-    const TaskHandle wait = m_store.scheduler().after(
-        RootPresenter::feedbackPromptDelay, [self = QPointer<ContentView>(this)] {
+    const TaskHandle wait =
+        m_store.scheduler().after(RootPresenter::feedbackPromptDelay, [self = QPointer<ContentView>(this)] {
             if (self)
                 self->checkFeedbackPrompt();
         });
@@ -262,8 +267,8 @@ void ContentView::considerFeedbackPromptWhileShown()
 void ContentView::checkFeedbackPrompt()
 {
     const std::optional<bool> due = RootPresenter::feedbackPrompt(
-        m_store.loadProblem().has_value() || m_store.saveProblem().has_value(), m_store.presentedSheet().has_value(),
-        m_store.isOrganizing(),
+        m_store.loadProblem().has_value() || m_store.saveProblem().has_value(),
+        m_store.presentedSheet().has_value(), m_store.isOrganizing(),
         m_store.settings().boolean(RootPresenter::feedbackPromptAnsweredKey).value_or(false),
         m_store.bookmarks().size());
     if (!due || *due == m_feedbackPrompt)
@@ -346,8 +351,8 @@ void ContentView::place()
     // Floating layers are placed by their glass; each widget holds its shadow too.
     const auto atBottom = [&area](GlassPanel* panel, int bottom) {
         const QSize size = panel->glassSizeHint();
-        panel->setGlassGeometry(QRect((area.width() - size.width()) / 2, area.height() - bottom - size.height(),
-                                      size.width(), size.height()));
+        panel->setGlassGeometry(QRect((area.width() - size.width()) / 2,
+                                      area.height() - bottom - size.height(), size.width(), size.height()));
         panel->raise();
     };
     const auto atTop = [&area](GlassPanel* panel, int top) {
@@ -364,7 +369,9 @@ void ContentView::place()
     if (m_banner)
         atTop(m_banner, bannerTop);
     if (m_saveBanner)
-        atTop(m_saveBanner, m_banner ? m_banner->geometry().marginsRemoved(m_banner->contentsMargins()).bottom() + 12 : bannerTop);
+        atTop(m_saveBanner,
+              m_banner ? m_banner->geometry().marginsRemoved(m_banner->contentsMargins()).bottom() + 12
+                       : bannerTop);
     m_dropHighlight->setGeometry(area);
     m_dropHighlight->raise();
 }

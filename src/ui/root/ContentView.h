@@ -3,8 +3,8 @@
 #include "platform/core/TaskHandle.h"
 #include "ui/root/FeedbackPromptCard.h"
 #include "ui/root/LoadProblemBanner.h"
-#include "ui/root/SaveProblemBanner.h"
 #include "ui/root/OrganizingViews.h"
+#include "ui/root/SaveProblemBanner.h"
 #include "ui/root/ToastView.h"
 #include "ui/root/WelcomeView.h"
 

@@ -13,8 +13,8 @@ FeedbackPromptCard::FeedbackPromptCard(QWidget* parent) : GlassPanel(18, 0.15, 1
 {
     constexpr int closeSide = 16;
     const QString title = QStringLiteral("How's Tidewell working for you?");
-    const QString explanation = QStringLiteral(
-        "Anything we could do better, or anything you love? A line or two helps us decide what to build next.");
+    const QString explanation = QStringLiteral("Anything we could do better, or anything you love? A line or "
+                                               "two helps us decide what to build next.");
     setAccessibleName(title);
     setAccessibleDescription(explanation);
     const MessageLayout layout = layOutMessage(

@@ -8,7 +8,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-GlassPanel::GlassPanel(qreal radius, qreal shadowOpacity, qreal shadowBlur, qreal shadowOffset, QWidget* parent)
+GlassPanel::GlassPanel(qreal radius, qreal shadowOpacity, qreal shadowBlur, qreal shadowOffset,
+                       QWidget* parent)
     : QWidget(parent), m_radius(radius), m_shadowOpacity(shadowOpacity), m_shadowBlur(shadowBlur),
       m_shadowOffset(shadowOffset)
 {
@@ -64,8 +65,8 @@ GlassPanel::MessageLayout GlassPanel::layOutMessage(const QPixmap& symbol, const
     layout.explanation->setWordWrap(true); // never cut off: as many lines as it needs
     layout.explanation->setFont(Look::font(Look::callout));
     Inks::setColor(layout.explanation, Ink::secondary());
-    layout.explanation->setFixedWidth(width - padding * 2 - symbolSide - spacing
-                                      - (trailingWidth > 0 ? trailingWidth + spacing : 0));
+    layout.explanation->setFixedWidth(width - padding * 2 - symbolSide - spacing -
+                                      (trailingWidth > 0 ? trailingWidth + spacing : 0));
     layout.column->addWidget(layout.explanation);
     layout.buttons = new QHBoxLayout;
     layout.buttons->setContentsMargins(0, 4, 0, 0);

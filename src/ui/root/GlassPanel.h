@@ -12,7 +12,8 @@ class QVBoxLayout;
 class GlassPanel : public QWidget {
     Q_OBJECT
 public:
-    GlassPanel(qreal radius, qreal shadowOpacity, qreal shadowBlur, qreal shadowOffset, QWidget* parent = nullptr);
+    GlassPanel(qreal radius, qreal shadowOpacity, qreal shadowBlur, qreal shadowOffset,
+               QWidget* parent = nullptr);
     // The glass's own size, without the shadow's room; and placing the glass at `glass`.
     QSize glassSizeHint() const;
     void setGlassGeometry(const QRect& glass);

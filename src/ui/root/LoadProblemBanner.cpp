@@ -3,15 +3,16 @@
 #include "platform/core/PlatformWording.h"
 #include "platform/core/Workspace.h"
 #include "platform/gui/SymbolFont.h"
-#include "ui/theme/Accessibility.h"
 #include "ui/root/RootPresenter.h"
+#include "ui/theme/Accessibility.h"
 #include "ui/theme/Look.h"
 
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPushButton>
 
-LoadProblemBanner::LoadProblemBanner(LibraryStore& store, const LibraryStore::LoadProblem& problem, QWidget* parent)
+LoadProblemBanner::LoadProblemBanner(LibraryStore& store, const LibraryStore::LoadProblem& problem,
+                                     QWidget* parent)
     : GlassPanel(18, 0.15, 16, 8, parent)
 {
     Accessibility::provide("LoadProblemBanner", &Accessibility::withRole<QAccessible::AlertMessage>);
@@ -30,6 +31,7 @@ LoadProblemBanner::LoadProblemBanner(LibraryStore& store, const LibraryStore::Lo
     layout.buttons->addStretch();
 
     const QString keptAt = problem.keptAt;
-    connect(m_reveal, &QPushButton::clicked, &store, [&store, keptAt] { store.workspace().revealFile(keptAt); });
+    connect(m_reveal, &QPushButton::clicked, &store,
+            [&store, keptAt] { store.workspace().revealFile(keptAt); });
     connect(m_ok, &QPushButton::clicked, &store, [&store] { store.setLoadProblem(std::nullopt); });
 }

@@ -9,7 +9,8 @@ class QPushButton;
 class LoadProblemBanner : public GlassPanel {
     Q_OBJECT
 public:
-    LoadProblemBanner(LibraryStore& store, const LibraryStore::LoadProblem& problem, QWidget* parent = nullptr);
+    LoadProblemBanner(LibraryStore& store, const LibraryStore::LoadProblem& problem,
+                      QWidget* parent = nullptr);
     QPushButton* revealButton() const { return m_reveal; }
     QPushButton* okButton() const { return m_ok; }
 

@@ -13,7 +13,8 @@ namespace OrganizingPresenter {
 
 double fraction(const OrganizeProgress& progress);
 QString title(OrganizeProgress::Phase phase);
-QString subtitle(const OrganizeProgress& progress, const std::optional<QString>& timeLeft, const QLocale& locale);
+QString subtitle(const OrganizeProgress& progress, const std::optional<QString>& timeLeft,
+                 const QLocale& locale);
 QString pillStatus(const OrganizeProgress& progress, const QLocale& locale);
 // "· " and the newest placement's title, only while sorting.
 std::optional<QString> pillLatest(const OrganizeProgress& progress);

@@ -121,9 +121,10 @@ void OrganizingOverlay::refresh()
         delete item;
     }
     for (qsizetype i = 0; i < progress.categories.size(); ++i)
-        flow->addWidget(new CategoryChip(progress.categories[i],
-                                         OrganizingPresenter::chipSymbol(m_store.symbolPicker(), progress.categories[i]),
-                                         Palette::color(i), true, m_chips));
+        flow->addWidget(
+            new CategoryChip(progress.categories[i],
+                             OrganizingPresenter::chipSymbol(m_store.symbolPicker(), progress.categories[i]),
+                             Palette::color(i), true, m_chips));
     m_chips->setVisible(!progress.categories.isEmpty());
 
     auto* rows = m_recent->layout();

@@ -24,8 +24,8 @@ std::optional<bool> feedbackPrompt(bool loadProblem, bool sheetPresented, bool o
 
 bool showsOrganizingOverlay(bool isOrganizing, OrganizeProgress::Phase phase)
 {
-    return isOrganizing
-           && (phase == OrganizeProgress::Phase::preparing || phase == OrganizeProgress::Phase::designing);
+    return isOrganizing &&
+           (phase == OrganizeProgress::Phase::preparing || phase == OrganizeProgress::Phase::designing);
 }
 
 bool showsSortingPill(bool isOrganizing, OrganizeProgress::Phase phase)
@@ -51,15 +51,17 @@ BannerText loadText(const LibraryStore::LoadProblem& problem, const QLocale& loc
         text.restored = true;
         text.symbol = QStringLiteral("arrow.uturn.backward.circle.fill");
         text.title = QStringLiteral("Your library was restored from a backup");
-        const QString phrase = QStringLiteral("the backup from ") + Dates::abbreviatedDateTime(*problem.restoredFrom, locale)
-                               + QStringLiteral(" (")
-                               + locale.toString(problem.restoredCount.value_or(0)) + QStringLiteral(" bookmarks)");
+        const QString phrase = QStringLiteral("the backup from ") +
+                               Dates::abbreviatedDateTime(*problem.restoredFrom, locale) +
+                               QStringLiteral(" (") + locale.toString(problem.restoredCount.value_or(0)) +
+                               QStringLiteral(" bookmarks)");
         if (QFileInfo(problem.keptAt).fileName() == QStringLiteral("library.backup.json"))
-            text.explanation = QStringLiteral("The library file was missing, so Tidewell restored ") + phrase
-                               + QLatin1Char('.');
+            text.explanation = QStringLiteral("The library file was missing, so Tidewell restored ") +
+                               phrase + QLatin1Char('.');
         else
-            text.explanation = QStringLiteral("The library file couldn't be read, so Tidewell restored ") + phrase
-                               + QStringLiteral(". Nothing was deleted: the unreadable file was kept.");
+            text.explanation = QStringLiteral("The library file couldn't be read, so Tidewell restored ") +
+                               phrase +
+                               QStringLiteral(". Nothing was deleted: the unreadable file was kept.");
         return text;
     }
     text.symbol = QStringLiteral("exclamationmark.triangle.fill");
@@ -78,10 +80,12 @@ BannerText loadText(const LibraryStore::LoadProblem& problem, const QLocale& loc
     }
     text.explanation =
         problem.savingDisabled
-            ? QStringLiteral("Tidewell can't read or move its library file, so it won't save anything this session "
-                             "and the file stays exactly as it is. Check the file's permissions, then reopen the app.")
-            : QStringLiteral("Nothing was deleted: the file was kept next to the library. Import your browsers "
-                             "again to start fresh.");
+            ? QStringLiteral(
+                  "Tidewell can't read or move its library file, so it won't save anything this session "
+                  "and the file stays exactly as it is. Check the file's permissions, then reopen the app.")
+            : QStringLiteral(
+                  "Nothing was deleted: the file was kept next to the library. Import your browsers "
+                  "again to start fresh.");
     return text;
 }
 

@@ -28,8 +28,8 @@ QList<DetectedSource> chosen(const QList<DetectedSource>& sources, const QSet<QS
 
 qsizetype chosenCount(const QList<DetectedSource>& chosen, const QSet<QString>& libraryKeys)
 {
-    const bool anyWithoutKeys =
-        std::any_of(chosen.begin(), chosen.end(), [](const DetectedSource& s) { return s.dedupKeys.isEmpty(); });
+    const bool anyWithoutKeys = std::any_of(chosen.begin(), chosen.end(),
+                                            [](const DetectedSource& s) { return s.dedupKeys.isEmpty(); });
     if (anyWithoutKeys) {
         qsizetype sum = 0;
         for (const DetectedSource& source : chosen)
@@ -91,7 +91,8 @@ Trailing trailing(const DetectedSource& source)
     return Trailing::toggle;
 }
 
-Footnote privacyFootnote(EnginePreference preference, const std::optional<LanguageModel::UnavailableReason>& unavailable)
+Footnote privacyFootnote(EnginePreference preference,
+                         const std::optional<LanguageModel::UnavailableReason>& unavailable)
 {
     const bool wantsModel = preference != EnginePreference::builtIn;
     Footnote footnote;

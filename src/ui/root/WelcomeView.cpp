@@ -15,6 +15,7 @@
 #include "ui/theme/Palette.h"
 #include "ui/theme/ToggleSwitch.h"
 
+#include <QCoroTask>
 #include <QDir>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -24,13 +25,12 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-#include <QPointer>
-#include <QCoroTask>
 
 namespace {
 
@@ -67,8 +67,8 @@ protected:
 // One found store: icon, name, count or permission note, and its switch.
 class SourceRow : public QWidget {
 public:
-    SourceRow(const DetectedSource& source, Workspace& workspace, bool isOn, std::function<void(bool)> onToggle,
-              QWidget* parent)
+    SourceRow(const DetectedSource& source, Workspace& workspace, bool isOn,
+              std::function<void(bool)> onToggle, QWidget* parent)
         : QWidget(parent)
     {
         auto* row = new QHBoxLayout(this);
@@ -91,7 +91,8 @@ public:
         row->addLayout(column, 1);
         switch (SourcePickerPresenter::trailing(source)) {
         case SourcePickerPresenter::Trailing::allow: {
-            auto* allow = new GlassButton(QStringLiteral("Allow…"), GlassButton::Kind::glass, GlassButton::Size::regular, this);
+            auto* allow = new GlassButton(QStringLiteral("Allow…"), GlassButton::Kind::glass,
+                                          GlassButton::Size::regular, this);
             // Linux has no privacy pane: open the nearest folder the person can open, where what
             // refuses them can be changed.
             const QString folder = SourcePickerPresenter::allowFolder(source);
@@ -139,7 +140,8 @@ SourcePicker::SourcePicker(LibraryStore& store, FilePanels& panels, QString prim
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(18, 16, 18, 10);
-    header->addWidget(plainLabel(PlatformWording::text(QStringLiteral("Found on this Mac")), Look::font(Look::headline, QFont::DemiBold), this));
+    header->addWidget(plainLabel(PlatformWording::text(QStringLiteral("Found on this Mac")),
+                                 Look::font(Look::headline, QFont::DemiBold), this));
     header->addStretch();
     m_discovering = new BusyIndicator(store.scheduler(), QPalette::ButtonText, 16, this);
     m_discovering->setAccessibleName(QStringLiteral("Looking for bookmarks"));
@@ -176,15 +178,18 @@ SourcePicker::SourcePicker(LibraryStore& store, FilePanels& panels, QString prim
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(16, 16, 16, 16);
     actions->setSpacing(12);
-    m_importFile = new GlassButton(QStringLiteral("Import a File…"), GlassButton::Kind::glass, GlassButton::Size::large, this);
-    connect(m_importFile, &QPushButton::clicked, this, [this] { FileActions::importFile(m_store, m_panels); });
+    m_importFile = new GlassButton(QStringLiteral("Import a File…"), GlassButton::Kind::glass,
+                                   GlassButton::Size::large, this);
+    connect(m_importFile, &QPushButton::clicked, this,
+            [this] { FileActions::importFile(m_store, m_panels); });
     m_primary = new GlassButton(QString(), GlassButton::Kind::prominent, GlassButton::Size::large, this);
     m_primary->setIcon(SymbolFont::icon(QStringLiteral("sparkles"), Qt::white, 16));
     m_importing = new BusyIndicator(store.scheduler(), Qt::white, 14);
     m_importing->setAccessibleName(QStringLiteral("Importing"));
     m_primary->setLeading(m_importing);
     connect(m_primary, &QPushButton::clicked, this, [this] {
-        if (!SourcePickerPresenter::chosen(m_store.detectedSources(), m_excluded).isEmpty() && !m_store.isImporting())
+        if (!SourcePickerPresenter::chosen(m_store.detectedSources(), m_excluded).isEmpty() &&
+            !m_store.isImporting())
             emit importRequested();
     });
     actions->addWidget(m_importFile);
@@ -238,8 +243,9 @@ void SourcePicker::rebuild()
     }
     for (const DetectedSource& source : sources) {
         const QString path = source.fileURL;
-        m_rowLayout->addWidget(new SourceRow(source, m_store.workspace(), !m_excluded.contains(path),
-                                             [this, path](bool on) { setExcluded(path, !on); }, m_rows));
+        m_rowLayout->addWidget(new SourceRow(
+            source, m_store.workspace(), !m_excluded.contains(path),
+            [this, path](bool on) { setExcluded(path, !on); }, m_rows));
     }
     // Rows keep their natural height; the list grows with them up to 260 points, then scrolls.
     m_rowLayout->addStretch();
@@ -257,9 +263,11 @@ void SourcePicker::rebuild()
 void SourcePicker::updateButton()
 {
     const QList<DetectedSource> chosen = SourcePickerPresenter::chosen(m_store.detectedSources(), m_excluded);
-    const qsizetype count = chosen.isEmpty() ? 0 : SourcePickerPresenter::chosenCount(chosen, m_store.libraryKeys());
+    const qsizetype count =
+        chosen.isEmpty() ? 0 : SourcePickerPresenter::chosenCount(chosen, m_store.libraryKeys());
     // "&" in a button title would mark a shortcut letter.
-    m_primary->setText(SourcePickerPresenter::primaryTitle(m_primaryTitle, count, QLocale()).replace(u'&', QStringLiteral("&&")));
+    m_primary->setText(SourcePickerPresenter::primaryTitle(m_primaryTitle, count, QLocale())
+                           .replace(u'&', QStringLiteral("&&")));
     m_primary->setEnabled(!chosen.isEmpty() && !m_store.isImporting());
     m_importing->setBusy(m_store.isImporting());
 }
@@ -271,7 +279,8 @@ void SourcePicker::paintEvent(QPaintEvent*)
     Look::fillGlass(painter, Look::roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 26), palette());
 }
 
-WelcomeView::WelcomeView(LibraryStore& store, FilePanels& panels, QWidget* parent) : QWidget(parent), m_store(store)
+WelcomeView::WelcomeView(LibraryStore& store, FilePanels& panels, QWidget* parent)
+    : QWidget(parent), m_store(store)
 {
     auto* stack = new QStackedLayout(this);
     stack->setStackingMode(QStackedLayout::StackAll);
@@ -287,7 +296,8 @@ WelcomeView::WelcomeView(LibraryStore& store, FilePanels& panels, QWidget* paren
     auto* hero = new QVBoxLayout;
     hero->setSpacing(12);
     hero->addWidget(new Logo(front), 0, Qt::AlignHCenter);
-    hero->addWidget(plainLabel(QStringLiteral("Tidewell"), Look::roundedBold(40), front), 0, Qt::AlignHCenter);
+    hero->addWidget(plainLabel(QStringLiteral("Tidewell"), Look::roundedBold(40), front), 0,
+                    Qt::AlignHCenter);
     auto* tagline =
         plainLabel(PlatformWording::text(QStringLiteral("Every bookmark from every browser, sorted "
                                                         "beautifully.\nPrivately, right here on your Mac.")),

@@ -7,7 +7,8 @@
 #include <QVBoxLayout>
 
 QuickOpenPalette::QuickOpenPalette(LibraryStore& store, QWidget* parent)
-    : QDialog(parent), m_store(store), m_view(new QuickSearchView(store, QuickSearchModel::Flavor::quickOpen, this))
+    : QDialog(parent), m_store(store),
+      m_view(new QuickSearchView(store, QuickSearchModel::Flavor::quickOpen, this))
 {
     setWindowTitle(QStringLiteral("Quick Open"));
     auto* column = new QVBoxLayout(this);

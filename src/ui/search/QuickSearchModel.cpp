@@ -41,7 +41,8 @@ QList<Bookmark> QuickSearchModel::byOpens(QList<Bookmark> opened)
     return opened;
 }
 
-QuickSearchModel::Suggestions QuickSearchModel::traySuggestions(const QList<Bookmark>& bookmarks, const QDateTime& now)
+QuickSearchModel::Suggestions QuickSearchModel::traySuggestions(const QList<Bookmark>& bookmarks,
+                                                                const QDateTime& now)
 {
     QList<Bookmark> favorites;
     QList<Bookmark> opened;
@@ -91,8 +92,8 @@ void QuickSearchModel::refresh()
         const QString text = trimmed(m_query);
         if (!text.isEmpty()) {
             // Positions into the library: only the eight rows shown are copied out.
-            const QList<qsizetype> ranked = SearchRanker::rankedPositions(bookmarks, text, m_store->categories(),
-                                                                          m_store->searchRecords());
+            const QList<qsizetype> ranked = SearchRanker::rankedPositions(
+                bookmarks, text, m_store->categories(), m_store->searchRecords());
             for (qsizetype i = 0; i < std::min<qsizetype>(ranked.size(), maximumRows); ++i)
                 m_results.append(bookmarks.at(ranked.at(i)));
         } else if (m_flavor == Flavor::tray) {

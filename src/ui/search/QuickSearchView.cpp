@@ -61,7 +61,8 @@ public:
         setMouseTracking(true); // moves within the row count too
         setAccessibleName(BoundedText::cut(bookmark.displayTitle()));
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(m_metrics.rowSide, m_metrics.rowTopBottom, m_metrics.rowSide, m_metrics.rowTopBottom);
+        row->setContentsMargins(m_metrics.rowSide, m_metrics.rowTopBottom, m_metrics.rowSide,
+                                m_metrics.rowTopBottom);
         row->setSpacing(10);
         row->addWidget(new FaviconView(bookmark.host(), m_metrics.iconSize, this));
         auto* column = new QVBoxLayout;
@@ -69,8 +70,8 @@ public:
         // What is left for the texts beside the icon, the category and the marker.
         const int categoryWidth =
             !category ? 0 : (quickOpen ? ChipPainter::categorySize(category->name, true).width() : 14) + 16;
-        const int textWidth = m_metrics.width - 2 * m_metrics.listPadding - 2 * m_metrics.rowSide - m_metrics.iconSize
-                              - 10 - categoryWidth - (quickOpen ? 22 : 0);
+        const int textWidth = m_metrics.width - 2 * m_metrics.listPadding - 2 * m_metrics.rowSide -
+                              m_metrics.iconSize - 10 - categoryWidth - (quickOpen ? 22 : 0);
         auto* title = plainLabel(QString(), Look::font(Look::body), Ink::primary(), this);
         title->setText(BoundedText::elided(bookmark.displayTitle(), title->fontMetrics(), textWidth));
         auto* host = plainLabel(QString(), Look::font(Look::caption), Ink::secondary(), this);
@@ -175,7 +176,8 @@ QuickSearchView::QuickSearchView(LibraryStore& store, QuickSearchModel::Flavor f
     QPalette fieldPalette = m_field->palette();
     fieldPalette.setColor(QPalette::Base, Qt::transparent);
     m_field->setPalette(fieldPalette);
-    m_field->setPlaceholderText(quickOpen ? QStringLiteral("Jump to a bookmark…") : trayPlaceholder(0, QLocale()));
+    m_field->setPlaceholderText(quickOpen ? QStringLiteral("Jump to a bookmark…")
+                                          : trayPlaceholder(0, QLocale()));
     m_field->installEventFilter(this);
     search->addWidget(m_field, 1);
     column->addLayout(search);
@@ -227,7 +229,8 @@ QuickSearchView::QuickSearchView(LibraryStore& store, QuickSearchModel::Flavor f
     }
 
     connect(m_field, &QLineEdit::textChanged, m_model, &QuickSearchModel::setQuery);
-    connect(m_field, &QLineEdit::returnPressed, m_model, [this] { m_model->press(QuickSearchModel::Key::enter); });
+    connect(m_field, &QLineEdit::returnPressed, m_model,
+            [this] { m_model->press(QuickSearchModel::Key::enter); });
     connect(m_model, &QuickSearchModel::changed, this, &QuickSearchView::refresh);
     connect(m_model, &QuickSearchModel::dismissRequested, this, &QuickSearchView::dismissRequested);
     connect(m_model, &QuickSearchModel::changed, this, [this] {

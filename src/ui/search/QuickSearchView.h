@@ -2,8 +2,8 @@
 
 #include "ui/search/QuickSearchModel.h"
 
-#include <QList>
 #include "models/BookmarkCategory.h"
+#include <QList>
 
 #include <QLocale>
 #include <QPoint>
@@ -65,7 +65,7 @@ private:
     QPushButton* m_import = nullptr;
     QPushButton* m_openApp = nullptr;
     QList<QWidget*> m_rows;
-    QPoint m_pointer; // where the pointer was last seen over the rows, or when the view showed
-    QList<Bookmark> m_shown;                   // what the rows were built from
+    QPoint m_pointer;        // where the pointer was last seen over the rows, or when the view showed
+    QList<Bookmark> m_shown; // what the rows were built from
     QList<BookmarkCategory> m_shownCategories; // and the categories they name
 };

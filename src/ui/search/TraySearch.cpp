@@ -26,7 +26,10 @@ namespace {
 // The popup's window: the window colour with a hairline border, the search view inside.
 class Popup : public QWidget {
 public:
-    Popup() : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint) { setAttribute(Qt::WA_TranslucentBackground); }
+    Popup() : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
     std::function<void()> onHide; // also when it closes itself (a click elsewhere, focus lost)
 
 protected:

@@ -98,7 +98,7 @@ private:
     QPointer<QSystemTrayIcon> m_icon;
     std::unique_ptr<QMenu> m_menu;
     QAction* m_quickOpen;
-    std::optional<TaskHandle> m_trayCheck; // while a tray is looked for
+    std::optional<TaskHandle> m_trayCheck;   // while a tray is looked for
     std::optional<TaskHandle> m_hiddenCheck; // while the main window is hidden in the tray
     QPointer<QWidget> m_window;
     std::unique_ptr<QWidget> m_popup;

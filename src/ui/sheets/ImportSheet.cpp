@@ -31,7 +31,8 @@ FollowUp followUp(qsizetype added, bool sortAfter, bool hasCategories)
 
 } // namespace ImportSheetPresenter
 
-ImportSheet::ImportSheet(LibraryStore& store, FilePanels& panels, QWidget* parent) : QDialog(parent), m_store(store)
+ImportSheet::ImportSheet(LibraryStore& store, FilePanels& panels, QWidget* parent)
+    : QDialog(parent), m_store(store)
 {
     setWindowTitle(QStringLiteral("Import Bookmarks"));
     auto* column = new QVBoxLayout(this);
@@ -96,7 +97,8 @@ void ImportSheet::showEvent(QShowEvent* event)
 
 void ImportSheet::startImport()
 {
-    const QList<DetectedSource> chosen = SourcePickerPresenter::chosen(m_store.detectedSources(), m_picker->excluded());
+    const QList<DetectedSource> chosen =
+        SourcePickerPresenter::chosen(m_store.detectedSources(), m_picker->excluded());
     // Not tied to the sheet: closing it does not stop the import, and the follow-up still runs as
     // the box was last left.
     [](QPointer<LibraryStore> store, QPointer<ImportSheet> sheet, QList<DetectedSource> chosen,

@@ -8,12 +8,13 @@ namespace InsightsPresenter {
 
 QString summary(const LibraryInsights& insights, const QLocale& locale)
 {
-    QStringList parts{locale.toString(insights.total) + QStringLiteral(" bookmarks from ") + locale.toString(insights.sites)
-                      + QStringLiteral(" sites")};
+    QStringList parts{locale.toString(insights.total) + QStringLiteral(" bookmarks from ") +
+                      locale.toString(insights.sites) + QStringLiteral(" sites")};
     if (insights.firstYear)
         parts.append(QStringLiteral("saved since ") + QString::number(*insights.firstYear));
     if (insights.browsers > 1)
-        parts.append(QStringLiteral("gathered from ") + QString::number(insights.browsers) + QStringLiteral(" browsers"));
+        parts.append(QStringLiteral("gathered from ") + QString::number(insights.browsers) +
+                     QStringLiteral(" browsers"));
     return parts.join(QStringLiteral(", ")) + u'.';
 }
 
@@ -30,8 +31,8 @@ std::optional<qsizetype> busiestYear(const QList<LibraryInsights::YearCount>& pe
 
 QString busiestSentence(const LibraryInsights::YearCount& year, const QLocale& locale)
 {
-    return QString::number(year.year) + QStringLiteral(" was your busiest year, with ") + locale.toString(year.count)
-           + QStringLiteral(" bookmarks.");
+    return QString::number(year.year) + QStringLiteral(" was your busiest year, with ") +
+           locale.toString(year.count) + QStringLiteral(" bookmarks.");
 }
 
 QList<Bookmark> rediscoverRows(const QList<Bookmark>& picks, const std::optional<Bookmark>& oldest)
@@ -39,7 +40,8 @@ QList<Bookmark> rediscoverRows(const QList<Bookmark>& picks, const std::optional
     if (picks.isEmpty())
         return {};
     QList<Bookmark> rows = picks;
-    if (oldest && std::none_of(picks.cbegin(), picks.cend(), [&](const Bookmark& b) { return b.id == oldest->id; }))
+    if (oldest &&
+        std::none_of(picks.cbegin(), picks.cend(), [&](const Bookmark& b) { return b.id == oldest->id; }))
         rows.append(*oldest);
     return rows;
 }

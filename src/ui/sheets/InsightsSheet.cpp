@@ -48,7 +48,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        Look::fillGlass(painter, Look::roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18), palette());
+        Look::fillGlass(painter, Look::roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18),
+                        palette());
     }
 
 private:
@@ -106,7 +107,8 @@ public:
         if (!date.isEmpty())
             row->addWidget(plainLabel(date, Look::font(Look::caption), Ink::secondary(), this));
         auto* symbol = new QLabel(this);
-        symbol->setPixmap(SymbolFont::icon(QStringLiteral("arrow.up.right.square"), Palette::accent(), 16).pixmap(16, 16));
+        symbol->setPixmap(
+            SymbolFont::icon(QStringLiteral("arrow.up.right.square"), Palette::accent(), 16).pixmap(16, 16));
         row->addWidget(symbol);
         for (QWidget* child : findChildren<QWidget*>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -140,7 +142,6 @@ void nameYears(QCategoryAxis* axis, const QList<LibraryInsights::YearCount>& per
         if (perYear[i].year % step == 0)
             axis->append(QString::number(perYear[i].year), qreal(i));
 }
-
 
 // The axes' labels and lines in the secondary text colour of `palette`.
 void colourAxes(QChart* chart, const QPalette& palette)
@@ -233,8 +234,9 @@ struct Figures {
 Figures figuresOf(const LibraryStore& store)
 {
     LibraryInsights insights(store.bookmarks(), store.categories(), LibraryInsights::sheetTopSiteCount);
-    const QList<Bookmark> picks = LibraryInsights::rediscover(store.bookmarks(), LibraryInsights::sheetRediscoverYears,
-                                                              LibraryInsights::sheetRediscoverCount, store.clock().now());
+    const QList<Bookmark> picks =
+        LibraryInsights::rediscover(store.bookmarks(), LibraryInsights::sheetRediscoverYears,
+                                    LibraryInsights::sheetRediscoverCount, store.clock().now());
     QList<Bookmark> rows = InsightsPresenter::rediscoverRows(picks, insights.oldest);
     return {std::move(insights), std::move(rows)};
 }
@@ -297,8 +299,10 @@ void InsightsSheet::rebuild()
 
     auto* headline = new QVBoxLayout;
     headline->setSpacing(6);
-    headline->addWidget(plainLabel(QStringLiteral("Your Library"), Look::font(Look::largeTitle, QFont::Bold), ink, content));
-    m_summary = plainLabel(InsightsPresenter::summary(insights, locale), Look::font(Look::title3), secondary, content);
+    headline->addWidget(
+        plainLabel(QStringLiteral("Your Library"), Look::font(Look::largeTitle, QFont::Bold), ink, content));
+    m_summary = plainLabel(InsightsPresenter::summary(insights, locale), Look::font(Look::title3), secondary,
+                           content);
     m_summary->setWordWrap(true);
     headline->addWidget(m_summary);
     stack->addLayout(headline);
@@ -307,11 +311,13 @@ void InsightsSheet::rebuild()
     if (insights.perYear.size() >= 2) {
         auto* card = new Card(content);
         card->column()->setSpacing(8);
-        card->column()->addWidget(plainLabel(QStringLiteral("Saved per year"), Look::font(Look::headline, QFont::DemiBold), ink, card));
+        card->column()->addWidget(plainLabel(QStringLiteral("Saved per year"),
+                                             Look::font(Look::headline, QFont::DemiBold), ink, card));
         const std::optional<qsizetype> busiest = InsightsPresenter::busiestYear(insights.perYear);
         if (busiest)
-            card->column()->addWidget(plainLabel(InsightsPresenter::busiestSentence(insights.perYear[*busiest], locale),
-                                                 Look::font(Look::callout), secondary, card));
+            card->column()->addWidget(
+                plainLabel(InsightsPresenter::busiestSentence(insights.perYear[*busiest], locale),
+                           Look::font(Look::callout), secondary, card));
         m_chart = yearsChart(insights.perYear, busiest.value_or(-1));
         colourAxes(m_chart->chart(), palette());
         m_chart->setParent(card);
@@ -323,7 +329,8 @@ void InsightsSheet::rebuild()
     pair->setSpacing(18);
     auto* sites = new Card(content);
     sites->column()->setSpacing(10);
-    sites->column()->addWidget(plainLabel(QStringLiteral("Most-saved sites"), Look::font(Look::headline, QFont::DemiBold), ink, sites));
+    sites->column()->addWidget(plainLabel(QStringLiteral("Most-saved sites"),
+                                          Look::font(Look::headline, QFont::DemiBold), ink, sites));
     for (const LibraryInsights::SiteCount& site : insights.topSites) {
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
@@ -338,10 +345,12 @@ void InsightsSheet::rebuild()
     sites->column()->addStretch(1);
     auto* categories = new Card(content);
     categories->column()->setSpacing(10);
-    categories->column()->addWidget(plainLabel(QStringLiteral("Categories"), Look::font(Look::headline, QFont::DemiBold), ink, categories));
+    categories->column()->addWidget(plainLabel(QStringLiteral("Categories"),
+                                               Look::font(Look::headline, QFont::DemiBold), ink, categories));
     if (insights.categories.isEmpty())
-        categories->column()->addWidget(plainLabel(QStringLiteral("Organize your library to see how it breaks down."),
-                                                   Look::font(Look::callout), secondary, categories));
+        categories->column()->addWidget(
+            plainLabel(QStringLiteral("Organize your library to see how it breaks down."),
+                       Look::font(Look::callout), secondary, categories));
     const qsizetype largest = insights.categories.isEmpty() ? 1 : insights.categories.first().count;
     for (const LibraryInsights::CategoryCount& entry : InsightsPresenter::categoryBars(insights.categories)) {
         auto* item = new QVBoxLayout;
@@ -356,7 +365,8 @@ void InsightsSheet::rebuild()
         name->setText(BoundedText::elided(entry.category.name, name->fontMetrics(), 200));
         line->addWidget(name);
         line->addStretch(1);
-        line->addWidget(plainLabel(locale.toString(entry.count), Look::font(Look::callout), secondary, categories));
+        line->addWidget(
+            plainLabel(locale.toString(entry.count), Look::font(Look::callout), secondary, categories));
         item->addLayout(line);
         item->addWidget(new CategoryBar(entry.count, largest, color, categories));
         categories->column()->addLayout(item);
@@ -370,11 +380,13 @@ void InsightsSheet::rebuild()
     if (!rows.isEmpty()) {
         auto* card = new Card(content);
         card->column()->setSpacing(10);
-        card->column()->addWidget(plainLabel(QStringLiteral("Rediscover"), Look::font(Look::headline, QFont::DemiBold), ink, card));
-        card->column()->addWidget(plainLabel(QStringLiteral("Saved years ago and maybe forgotten."), Look::font(Look::callout),
-                                             secondary, card));
+        card->column()->addWidget(
+            plainLabel(QStringLiteral("Rediscover"), Look::font(Look::headline, QFont::DemiBold), ink, card));
+        card->column()->addWidget(plainLabel(QStringLiteral("Saved years ago and maybe forgotten."),
+                                             Look::font(Look::callout), secondary, card));
         for (const Bookmark& bookmark : rows) {
-            auto* row = new RediscoverRow(bookmark, InsightsPresenter::dateText(bookmark, insights.oldest, locale), card);
+            auto* row = new RediscoverRow(
+                bookmark, InsightsPresenter::dateText(bookmark, insights.oldest, locale), card);
             connect(row, &QAbstractButton::clicked, this, [this, bookmark] { m_store.open(bookmark); });
             card->column()->addWidget(row);
             m_rediscover.append(row);

@@ -10,15 +10,18 @@ namespace SheetPresentation {
 void installMainWindowSheets(QWidget& window, LibraryStore& store, FilePanels& panels)
 {
     using Sheet = LibraryStore::PresentedSheet;
-    presentWhile(&store, &LibraryStore::presentedSheetChanged, window,
-                 [&store] { return store.presentedSheet() == Sheet::importSources; },
-                 [&store, &panels, &window]() -> QDialog* { return new ImportSheet(store, panels, &window); });
-    presentWhile(&store, &LibraryStore::presentedSheetChanged, window,
-                 [&store] { return store.presentedSheet() == Sheet::insights; },
-                 [&store, &window]() -> QDialog* { return new InsightsSheet(store, &window); });
-    presentWhile(&store, &LibraryStore::isQuickOpenPresentedChanged, window,
-                 [&store] { return store.isQuickOpenPresented(); },
-                 [&store, &window]() -> QDialog* { return new QuickOpenPalette(store, &window); });
+    presentWhile(
+        &store, &LibraryStore::presentedSheetChanged, window,
+        [&store] { return store.presentedSheet() == Sheet::importSources; },
+        [&store, &panels, &window]() -> QDialog* { return new ImportSheet(store, panels, &window); });
+    presentWhile(
+        &store, &LibraryStore::presentedSheetChanged, window,
+        [&store] { return store.presentedSheet() == Sheet::insights; },
+        [&store, &window]() -> QDialog* { return new InsightsSheet(store, &window); });
+    presentWhile(
+        &store, &LibraryStore::isQuickOpenPresentedChanged, window,
+        [&store] { return store.isQuickOpenPresented(); },
+        [&store, &window]() -> QDialog* { return new QuickOpenPalette(store, &window); });
 }
 
 } // namespace SheetPresentation

@@ -65,7 +65,8 @@ State state(const QList<Bookmark>& library, const QSet<QUuid>& targets, const QS
         result.subtitle = only->displayTitle();
     } else {
         result.title = QStringLiteral("Tag %1 Bookmarks").arg(n);
-        result.subtitle = QStringLiteral("Tags you add go on all of them; removing one takes it off all of them.");
+        result.subtitle =
+            QStringLiteral("Tags you add go on all of them; removing one takes it off all of them.");
     }
     for (const QString& tag : Tag::unique(joined)) {
         const qsizetype k = perTag.value(tag);
@@ -76,7 +77,8 @@ State state(const QList<Bookmark>& library, const QSet<QUuid>& targets, const QS
     }
 
     result.query = query(text);
-    result.suggestionsHeading = result.query.isEmpty() ? QStringLiteral("Your tags") : QStringLiteral("Matching tags");
+    result.suggestionsHeading =
+        result.query.isEmpty() ? QStringLiteral("Your tags") : QStringLiteral("Matching tags");
     if (n > 0) {
         for (const QString& tag : allTags) {
             if (perTag.value(tag) >= n)

@@ -30,8 +30,8 @@ struct State {
     QString subtitle;
     QList<CurrentTag> current;
     QString query;
-    QString suggestionsHeading;   // "Your tags" or "Matching tags"
-    QStringList suggestions;      // every candidate, best first (the sheet shows the first 12)
+    QString suggestionsHeading; // "Your tags" or "Matching tags"
+    QStringList suggestions;    // every candidate, best first (the sheet shows the first 12)
 };
 
 // `library` in library order; `allTags` ascending; `counts` the library-wide counts per sidebar item.

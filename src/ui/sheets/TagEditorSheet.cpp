@@ -35,7 +35,8 @@ void clearLayout(QLayout* layout)
 // A suggestion: a compact chip that adds its tag when clicked.
 class SuggestionButton : public QToolButton {
 public:
-    SuggestionButton(const QString& tag, QWidget* parent) : QToolButton(parent), m_chip(new TagChip(tag, std::nullopt, true, {}, this))
+    SuggestionButton(const QString& tag, QWidget* parent)
+        : QToolButton(parent), m_chip(new TagChip(tag, std::nullopt, true, {}, this))
     {
         setAutoRaise(true);
         setToolTip(QStringLiteral("Add #") + BoundedText::cut(tag));
@@ -138,13 +139,16 @@ void TagEditorSheet::refresh()
     m_chips.clear();
     for (const TagEditorPresenter::CurrentTag& current : m_state.current) {
         const QString tag = current.tag;
-        auto* chip = new TagChip(tag, current.detail, false, [this, tag] {
-            // Deferred: the chip that was clicked goes away when the store changes.
-            QTimer::singleShot(0, this, [this, tag] {
-                if (m_store)
-                    m_store->removeTag(tag, m_targets);
-            });
-        }, m_chipArea);
+        auto* chip = new TagChip(
+            tag, current.detail, false,
+            [this, tag] {
+                // Deferred: the chip that was clicked goes away when the store changes.
+                QTimer::singleShot(0, this, [this, tag] {
+                    if (m_store)
+                        m_store->removeTag(tag, m_targets);
+                });
+            },
+            m_chipArea);
         m_chipArea->layout()->addWidget(chip);
         chip->show(); // the layout would show it only later, after its height was measured
         m_chips.append(chip);

@@ -43,7 +43,8 @@ QAccessibleInterface* Accessibility::RoleAccessible::parent() const
 {
     QWidget* above = widget()->parentWidget();
     if (above) {
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(above->parentWidget()); area && area->viewport() == above)
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(above->parentWidget());
+            area && area->viewport() == above)
             return QAccessible::queryAccessibleInterface(area);
     }
     return QAccessibleWidget::parent();
@@ -85,7 +86,8 @@ QAccessible::State PaintedButtonAccessible::state() const
         return state;
     }
     state.invisible = !m_widget->isVisible();
-    state.offscreen = !m_widget->rect().intersects(QRect(m_widget->mapFromGlobal(rect().topLeft()), rect().size()));
+    state.offscreen =
+        !m_widget->rect().intersects(QRect(m_widget->mapFromGlobal(rect().topLeft()), rect().size()));
     return state;
 }
 
@@ -114,8 +116,9 @@ PaintedButtonSlot::~PaintedButtonSlot()
         QAccessible::deleteAccessibleInterface(m_id);
 }
 
-QAccessibleInterface* PaintedButtonSlot::button(QWidget* widget, QAccessibleInterface* owner,
-                                                const std::function<PaintedButtonAccessible::Hooks()>& hooks) const
+QAccessibleInterface*
+PaintedButtonSlot::button(QWidget* widget, QAccessibleInterface* owner,
+                          const std::function<PaintedButtonAccessible::Hooks()>& hooks) const
 {
     if (!m_id)
         m_id = QAccessible::registerAccessibleInterface(new PaintedButtonAccessible(widget, owner, hooks()));

@@ -31,8 +31,7 @@ public:
     QAccessibleInterface* parent() const override;
 };
 
-template <QAccessible::Role role>
-QAccessibleInterface* withRole(QObject* object)
+template <QAccessible::Role role> QAccessibleInterface* withRole(QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
     return widget ? new RoleAccessible(widget, role) : nullptr;
@@ -49,7 +48,7 @@ QRect onScreen(const QWidget* widget, const QRect& local);
 class PaintedButtonAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     struct Hooks {
-        std::function<bool()> present;        // false once the button is no longer drawn
+        std::function<bool()> present; // false once the button is no longer drawn
         std::function<QString()> name;
         std::function<QRect()> screenRect;
         std::function<void()> press;

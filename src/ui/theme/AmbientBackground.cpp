@@ -64,9 +64,9 @@ AmbientMesh AmbientMesh::at(double t, const QColor& tint, bool dark)
     const float a = float(0.1 * std::sin(0.21 * t));
     const float b = float(0.1 * std::cos(0.17 * t));
     AmbientMesh mesh;
-    mesh.points = {QPointF(0, 0),         QPointF(0.5 + a, 0),         QPointF(1, 0),
-                   QPointF(0, 0.5 + b),   QPointF(0.5 - b, 0.5 + a),   QPointF(1, 0.5 - a),
-                   QPointF(0, 1),         QPointF(0.5 + b, 1),         QPointF(1, 1)};
+    mesh.points = {QPointF(0, 0),       QPointF(0.5 + a, 0),       QPointF(1, 0),
+                   QPointF(0, 0.5 + b), QPointF(0.5 - b, 0.5 + a), QPointF(1, 0.5 - a),
+                   QPointF(0, 1),       QPointF(0.5 + b, 1),       QPointF(1, 1)};
     const QColor w = QColor::fromRgbF(dark ? 0.07f : 0.97f, dark ? 0.07f : 0.97f, dark ? 0.07f : 0.97f, 1);
     const QColor tinted = Palette::withAlpha(tint, dark ? 0.55 : 0.35);
     const QColor p1 = Palette::withAlpha(Palette::color(1), dark ? 0.35 : 0.22);
@@ -339,8 +339,13 @@ void AmbientBackground::paintEvent(QPaintEvent*)
         m_picture = AmbientMesh::at(m_time, m_tint, dark).render(meshSize);
         m_pictureDark = dark;
     }
-    const FrameKey key{(QSizeF(size()) * devicePixelRatioF()).toSize(), devicePixelRatioF(), m_intensity, m_fade,
-                       m_picture.cacheKey(), m_previous.cacheKey(), palette().color(QPalette::Window).rgba()};
+    const FrameKey key{(QSizeF(size()) * devicePixelRatioF()).toSize(),
+                       devicePixelRatioF(),
+                       m_intensity,
+                       m_fade,
+                       m_picture.cacheKey(),
+                       m_previous.cacheKey(),
+                       palette().color(QPalette::Window).rgba()};
     if (m_frame.isNull() || !(key == m_frameKey)) {
         m_frame = frame(key.pixels);
         m_frame.setDevicePixelRatio(key.ratio);

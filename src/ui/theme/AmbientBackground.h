@@ -55,7 +55,7 @@ public:
     // than one of the screen's 256 levels in it, at this intensity.
     std::chrono::milliseconds stepInterval() const;
 
-  protected:
+protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

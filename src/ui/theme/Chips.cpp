@@ -244,13 +244,18 @@ public:
             PaintedButtonAccessible::Hooks hooks;
             hooks.present = [chip] { return chip && !chip->removeRect().isEmpty(); };
             hooks.name = [chip] { return QStringLiteral("Remove tag ") + BoundedText::cut(chip->tag()); };
-            hooks.screenRect = [chip] { return Accessibility::onScreen(chip, chip->removeRect().toAlignedRect()); };
+            hooks.screenRect = [chip] {
+                return Accessibility::onScreen(chip, chip->removeRect().toAlignedRect());
+            };
             hooks.press = [chip] { chip->remove(); };
             return hooks;
         });
     }
     int indexOfChild(const QAccessibleInterface* child) const override { return m_remove.indexOf(child); }
-    QAccessibleInterface* childAt(int x, int y) const override { return PaintedButtonSlot::hit(child(0), x, y); }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        return PaintedButtonSlot::hit(child(0), x, y);
+    }
 
 private:
     TagChip* chip() const { return static_cast<TagChip*>(widget()); }
@@ -260,7 +265,8 @@ private:
 } // namespace
 
 CategoryChip::CategoryChip(QString name, QString symbol, QColor color, bool compact, QWidget* parent)
-    : QWidget(parent), m_name(std::move(name)), m_symbol(std::move(symbol)), m_color(color), m_compact(compact)
+    : QWidget(parent), m_name(std::move(name)), m_symbol(std::move(symbol)), m_color(color),
+      m_compact(compact)
 {
     Accessibility::provide("CategoryChip", &Accessibility::withRole<QAccessible::StaticText>);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

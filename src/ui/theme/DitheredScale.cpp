@@ -16,7 +16,8 @@ struct Taps {
 std::array<float, 4> bspline(float t)
 {
     const float t2 = t * t, t3 = t2 * t;
-    return {(1 - t) * (1 - t) * (1 - t) / 6, (3 * t3 - 6 * t2 + 4) / 6, (-3 * t3 + 3 * t2 + 3 * t + 1) / 6, t3 / 6};
+    return {(1 - t) * (1 - t) * (1 - t) / 6, (3 * t3 - 6 * t2 + 4) / 6, (-3 * t3 + 3 * t2 + 3 * t + 1) / 6,
+            t3 / 6};
 }
 
 // Pixel centres map onto pixel centres, as a smooth scaled draw does.
@@ -62,10 +63,9 @@ __attribute__((target_clones("avx2", "default")))
 void blendRow(std::array<const float*, 4> red, std::array<const float*, 4> green, std::array<const float*, 4> blue,
               std::array<float, 4> w, const float* __restrict threshold, quint32* __restrict pixels, int width)
 {
-    const float *__restrict r0 = red[0], *__restrict r1 = red[1], *__restrict r2 = red[2], *__restrict r3 = red[3];
-    const float *__restrict g0 = green[0], *__restrict g1 = green[1], *__restrict g2 = green[2],
-                            *__restrict g3 = green[3];
-    const float *__restrict b0 = blue[0], *__restrict b1 = blue[1], *__restrict b2 = blue[2], *__restrict b3 = blue[3];
+    const float* __restrict r0 = red[0], * __restrict r1 = red[1], * __restrict r2 = red[2], * __restrict r3 = red[3];
+    const float* __restrict g0 = green[0], * __restrict g1 = green[1], * __restrict g2 = green[2], * __restrict g3 = green[3];
+    const float* __restrict b0 = blue[0], * __restrict b1 = blue[1], * __restrict b2 = blue[2], * __restrict b3 = blue[3];
     for (int x = 0; x < width; ++x) {
         const float t = threshold[x];
         const int r = level(w[0] * r0[x] + w[1] * r1[x] + w[2] * r2[x] + w[3] * r3[x] + t);

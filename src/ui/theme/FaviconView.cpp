@@ -129,12 +129,14 @@ void paint(QPainter& painter, const QRectF& rect, const QString& host, const std
         }
     } else if (image->width() >= 96) {
         const QSizeF scaled = QSizeF(image->size()).scaled(rect.size(), Qt::KeepAspectRatioByExpanding);
-        painter.drawImage(QRectF(rect.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled), *image);
+        painter.drawImage(QRectF(rect.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled),
+                          *image);
     } else {
         painter.fillRect(rect, QColor::fromRgbF(1, 1, 1, 0.92f));
         const QRectF inner = rect.adjusted(0.18 * size, 0.18 * size, -0.18 * size, -0.18 * size);
         const QSizeF scaled = QSizeF(image->size()).scaled(inner.size(), Qt::KeepAspectRatio);
-        painter.drawImage(QRectF(inner.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled), *image);
+        painter.drawImage(QRectF(inner.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled),
+                          *image);
     }
     painter.setClipping(false);
     painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.25f), 0.5));
@@ -195,5 +197,6 @@ void BrowserIcon::paintEvent(QPaintEvent*)
         painter.drawImage(QRectF(0, 0, m_size, m_size), m_icon);
         return;
     }
-    SymbolFont::draw(painter, QRectF(0, 0, m_size, m_size), m_symbol, Look::secondaryText(palette()), 0.6 * m_size);
+    SymbolFont::draw(painter, QRectF(0, 0, m_size, m_size), m_symbol, Look::secondaryText(palette()),
+                     0.6 * m_size);
 }

@@ -16,8 +16,8 @@ bool isTextField(const QWidget* widget)
         return combo->isEditable();
     if (const auto* edit = qobject_cast<const QTextEdit*>(widget))
         return !edit->isReadOnly();
-    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget)
-           || qobject_cast<const QAbstractSpinBox*>(widget);
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget);
 }
 
 } // namespace Focus

@@ -142,6 +142,7 @@ void GlassButton::paintEvent(QPaintEvent*)
     if (!icon().isNull()) {
         const QSize side = iconSize();
         const QPixmap pixmap = icon().pixmap(side, enabled ? QIcon::Normal : QIcon::Disabled);
-        painter.drawPixmap(QPoint(left + textWidth + iconSpacing, (QWidget::height() - side.height()) / 2), pixmap);
+        painter.drawPixmap(QPoint(left + textWidth + iconSpacing, (QWidget::height() - side.height()) / 2),
+                           pixmap);
     }
 }

@@ -1,8 +1,8 @@
 #include "ui/theme/Ink.h"
 
 #include "platform/gui/SymbolFont.h"
-#include "ui/theme/Palette.h"
 #include "ui/theme/Look.h"
+#include "ui/theme/Palette.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -56,7 +56,7 @@ const char* const followerName = "tidewellPaletteFollower";
 // Re-applies the colours of one widget after each change of its palette. Applying sets the palette
 // again, which sends another change: that one is ignored.
 class PaletteFollower : public QObject {
-  public:
+public:
     explicit PaletteFollower(QWidget* widget) : QObject(widget), m_widget(widget)
     {
         setObjectName(QLatin1String(followerName));
@@ -78,7 +78,7 @@ class PaletteFollower : public QObject {
         run(key);
     }
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == m_widget && event->type() == QEvent::PaletteChange && !m_applying)
@@ -87,7 +87,7 @@ class PaletteFollower : public QObject {
         return false;
     }
 
-  private:
+private:
     void run(const QString& key)
     {
         const auto found = m_actions.constFind(key);
@@ -106,7 +106,7 @@ class PaletteFollower : public QObject {
 
 // A symbol drawn on demand in the colour its ink has in the application's palette at that moment.
 class SymbolIconEngine : public QIconEngine {
-  public:
+public:
     SymbolIconEngine(const QString& symbol, const Ink& ink, int side)
         : m_symbol(symbol), m_ink(ink), m_side(side)
     {
@@ -136,7 +136,7 @@ class SymbolIconEngine : public QIconEngine {
     QIconEngine* clone() const override { return new SymbolIconEngine(*this); }
     QString key() const override { return QStringLiteral("TidewellSymbol"); }
 
-  private:
+private:
     QString m_symbol;
     Ink m_ink;
     int m_side;

@@ -134,7 +134,8 @@ QWidget* divider(QWidget* parent)
     return line;
 }
 
-void paintShadow(QPainter& painter, const QRectF& shape, qreal radius, qreal opacity, qreal blur, qreal offset)
+void paintShadow(QPainter& painter, const QRectF& shape, qreal radius, qreal opacity, qreal blur,
+                 qreal offset)
 {
     // Widening, fading copies of the shape, each adding a little darkness towards the middle.
     painter.save();

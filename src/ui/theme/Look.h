@@ -48,7 +48,8 @@ QWidget* divider(QWidget* parent);
 // The soft black shadow of a floating surface: `opacity` at its darkest, spread over `blur` points
 // and moved `offset` points down. A negative `radius` makes a capsule. It reaches
 // shadowMargins(blur, offset) beyond the shape, where the widget must keep room for it.
-void paintShadow(QPainter& painter, const QRectF& shape, qreal radius, qreal opacity, qreal blur, qreal offset);
+void paintShadow(QPainter& painter, const QRectF& shape, qreal radius, qreal opacity, qreal blur,
+                 qreal offset);
 QMargins shadowMargins(qreal blur, qreal offset);
 
 // TIDEWELL_REDUCE_MOTION=1: every animation is an immediate change and the backdrop stands still.

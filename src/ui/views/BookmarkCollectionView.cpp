@@ -53,8 +53,8 @@ BookmarkCollectionView::BookmarkCollectionView(LibraryStore& store, FilePanels& 
                         &LibraryStore::searchTextChanged, &LibraryStore::sortOrderChanged})
         connect(&store, signal, this, &BookmarkCollectionView::refresh);
     connect(&store, &LibraryStore::selectedBookmarksChanged, this, [this] {
-        m_overlay = CollectionPresenter::overlay(!m_store->selectedBookmarks().isEmpty(), m_store->selection(),
-                                                 m_model->rowCount());
+        m_overlay = CollectionPresenter::overlay(!m_store->selectedBookmarks().isEmpty(),
+                                                 m_store->selection(), m_model->rowCount());
         placeBars();
     });
     connect(&store, &LibraryStore::selectionChanged, this, [this] {
@@ -113,7 +113,8 @@ void BookmarkCollectionView::refresh()
         m_windowTitle = title;
         emit windowTitleChanged(title);
     }
-    m_overlay = CollectionPresenter::overlay(!m_store->selectedBookmarks().isEmpty(), m_store->selection(), visible.size());
+    m_overlay = CollectionPresenter::overlay(!m_store->selectedBookmarks().isEmpty(), m_store->selection(),
+                                             visible.size());
     placeBars();
 }
 
@@ -219,8 +220,9 @@ void BookmarkCollectionView::addToolbarItems(QToolBar* toolbar)
                                                   {ViewMode::list, QStringLiteral("list.bullet")}};
     for (const auto& [mode, symbol] : modes) {
         // The segments show only their symbols; a screen reader names them as the View menu does.
-        QToolButton* button = symbolButton(symbol, mode == ViewMode::grid ? QStringLiteral("Grid") : QStringLiteral("List"),
-                                           QStringLiteral("Grid or list"));
+        QToolButton* button =
+            symbolButton(symbol, mode == ViewMode::grid ? QStringLiteral("Grid") : QStringLiteral("List"),
+                         QStringLiteral("Grid or list"));
         button->setCheckable(true);
         button->setChecked(mode == m_viewMode);
         group->addButton(button, int(mode));
@@ -270,6 +272,7 @@ void BookmarkCollectionView::addToolbarItems(QToolBar* toolbar)
     // "Export".
     QToolButton* exportButton = symbolButton(QStringLiteral("square.and.arrow.up"), QStringLiteral("Export"),
                                              QStringLiteral("Export as bookmarks.html for any browser"));
-    connect(exportButton, &QToolButton::clicked, this, [this] { FileActions::exportLibrary(*m_store, *m_panels); });
+    connect(exportButton, &QToolButton::clicked, this,
+            [this] { FileActions::exportLibrary(*m_store, *m_panels); });
     toolbar->addWidget(exportButton);
 }

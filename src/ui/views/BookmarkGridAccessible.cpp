@@ -13,7 +13,10 @@ namespace {
 // drawn, is a button of its own.
 class CardAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    CardAccessible(BookmarkGridView* view, QAccessibleInterface* grid, int row) : m_view(view), m_grid(grid), m_row(row) {}
+    CardAccessible(BookmarkGridView* view, QAccessibleInterface* grid, int row)
+        : m_view(view), m_grid(grid), m_row(row)
+    {
+    }
 
     bool isValid() const override { return m_view && m_row < m_view->gridModel().rowCount(); }
     QObject* object() const override { return nullptr; }
@@ -27,7 +30,10 @@ public:
         return m_star.button(m_view, const_cast<CardAccessible*>(this), [this] { return starHooks(); });
     }
     int indexOfChild(const QAccessibleInterface* child) const override { return m_star.indexOf(child); }
-    QAccessibleInterface* childAt(int x, int y) const override { return PaintedButtonSlot::hit(child(0), x, y); }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        return PaintedButtonSlot::hit(child(0), x, y);
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -70,7 +76,8 @@ public:
     }
     void* interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
     }
 
     // Press is a plain click; toggling selects or deselects, as a click with Ctrl held does.
@@ -109,7 +116,8 @@ private:
                                                               : QStringLiteral("Add to Favorites");
         };
         hooks.screenRect = [view, row] {
-            const auto geometry = CardPainter::geometry(view->cardRect(row), view->gridModel().bookmark(row), view->look(row));
+            const auto geometry =
+                CardPainter::geometry(view->cardRect(row), view->gridModel().bookmark(row), view->look(row));
             return Accessibility::onScreen(view->viewport(), geometry.star.toAlignedRect());
         };
         hooks.press = [view, row] { view->store().toggleFavorite(view->gridModel().bookmark(row).id); };
@@ -124,9 +132,11 @@ private:
 
 } // namespace
 
-BookmarkGridAccessible::BookmarkGridAccessible(BookmarkGridView* view) : QAccessibleWidget(view, QAccessible::List)
+BookmarkGridAccessible::BookmarkGridAccessible(BookmarkGridView* view)
+    : QAccessibleWidget(view, QAccessible::List)
 {
-    m_reset = QObject::connect(&view->gridModel(), &QAbstractItemModel::modelReset, view, [this] { forgetCards(); });
+    m_reset = QObject::connect(&view->gridModel(), &QAbstractItemModel::modelReset, view,
+                               [this] { forgetCards(); });
 }
 
 BookmarkGridAccessible::~BookmarkGridAccessible()
@@ -166,8 +176,8 @@ QAccessibleInterface* BookmarkGridAccessible::card(int row) const
         return nullptr;
     auto found = m_cards.constFind(row);
     if (found == m_cards.cend())
-        found = m_cards.insert(row, QAccessible::registerAccessibleInterface(
-                                        new CardAccessible(view(), const_cast<BookmarkGridAccessible*>(this), row)));
+        found = m_cards.insert(row, QAccessible::registerAccessibleInterface(new CardAccessible(
+                                        view(), const_cast<BookmarkGridAccessible*>(this), row)));
     return QAccessible::accessibleInterface(*found);
 }
 

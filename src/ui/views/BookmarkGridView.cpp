@@ -87,7 +87,8 @@ void BookmarkGridView::relayout()
     Layout layout;
     layout.innerWidth = std::max(0, viewport()->width() - 2 * sideMargin);
     layout.columns = CollectionPresenter::columns(layout.innerWidth);
-    layout.columnWidth = std::min(maxColumn, std::max(1, (layout.innerWidth - (layout.columns - 1) * spacing) / layout.columns));
+    layout.columnWidth = std::min(
+        maxColumn, std::max(1, (layout.innerWidth - (layout.columns - 1) * spacing) / layout.columns));
     const int gridWidth = layout.columns * layout.columnWidth + (layout.columns - 1) * spacing;
     layout.gridLeft = sideMargin + std::max(0, (layout.innerWidth - gridWidth) / 2);
     layout.headerHeight = m_header->heightForWidth(layout.innerWidth);
@@ -143,8 +144,8 @@ QRect BookmarkGridView::cardRect(int row) const
     const int column = row % m_layout.columns;
     const int line = row / m_layout.columns;
     return QRect(m_layout.gridLeft + column * (m_layout.columnWidth + spacing),
-                 m_layout.gridTop + line * (CardPainter::height + spacing) - verticalOffset(), m_layout.columnWidth,
-                 CardPainter::height);
+                 m_layout.gridTop + line * (CardPainter::height + spacing) - verticalOffset(),
+                 m_layout.columnWidth, CardPainter::height);
 }
 
 QRect BookmarkGridView::visualRect(const QModelIndex& index) const
@@ -222,7 +223,8 @@ CardLook BookmarkGridView::look(int row) const
     const auto& selection = m_store->selection();
     const bool brokenSection = selection && selection->kind() == SidebarItem::Kind::broken;
     return cardLook(bookmark, shownCategory(bookmark), m_store->selectedBookmarks().contains(bookmark.id),
-                    m_store->keyboardFocus() == bookmark.id, row == m_hovered, brokenSection, Palette::accent());
+                    m_store->keyboardFocus() == bookmark.id, row == m_hovered, brokenSection,
+                    Palette::accent());
 }
 
 template <typename Visit> void BookmarkGridView::forRowsBetween(int top, int bottom, Visit&& visit) const
@@ -405,7 +407,8 @@ void BookmarkGridView::mousePressEvent(QMouseEvent* event)
         return;
     m_pressedRow = index.row();
     m_pressPoint = event->position().toPoint();
-    const auto geometry = CardPainter::geometry(cardRect(m_pressedRow), m_model->bookmark(m_pressedRow), look(m_pressedRow));
+    const auto geometry =
+        CardPainter::geometry(cardRect(m_pressedRow), m_model->bookmark(m_pressedRow), look(m_pressedRow));
     m_pressOnStar = CardPainter::hit(geometry, event->position()) == CardPainter::Part::star;
 }
 
@@ -500,9 +503,11 @@ bool BookmarkGridView::viewportEvent(QEvent* event)
         const Bookmark& bookmark = m_model->bookmark(index.row());
         const CardLook cardLook = look(index.row());
         QString text = bookmark.url.absoluteString();
-        switch (CardPainter::hit(CardPainter::geometry(cardRect(index.row()), bookmark, cardLook), help->pos())) {
+        switch (
+            CardPainter::hit(CardPainter::geometry(cardRect(index.row()), bookmark, cardLook), help->pos())) {
         case CardPainter::Part::star:
-            text = bookmark.isFavorite ? QStringLiteral("Remove from Favorites") : QStringLiteral("Add to Favorites");
+            text = bookmark.isFavorite ? QStringLiteral("Remove from Favorites")
+                                       : QStringLiteral("Add to Favorites");
             break;
         case CardPainter::Part::tags:
             text = cardLook.tagsHelp;

@@ -83,7 +83,8 @@ QList<MenuEntry> entries(const Bookmark& bookmark, const QList<BookmarkCategory>
                         {action(A::shareByMail, QStringLiteral("Email Link")),
                          action(A::copyLink, QStringLiteral("Copy Link"))}));
     menu.append(action(A::favorite,
-                       bookmark.isFavorite ? QStringLiteral("Remove from Favorites") : QStringLiteral("Add to Favorites"),
+                       bookmark.isFavorite ? QStringLiteral("Remove from Favorites")
+                                           : QStringLiteral("Add to Favorites"),
                        QStringLiteral("star")));
     const bool tagged = bookmark.tags && !bookmark.tags->isEmpty();
     menu.append(action(A::tags, tagged ? QStringLiteral("Edit Tags…") : QStringLiteral("Add Tags…"),
@@ -103,7 +104,8 @@ QList<MenuEntry> entries(const Bookmark& bookmark, const QList<BookmarkCategory>
     menu.append(info(fromLine(bookmark)));
     if (bookmark.linkCheck && bookmark.linkCheck->broken) {
         menu.append(info(bookmark.linkCheck->reason.value_or(QStringLiteral("Broken link"))));
-        menu.append(action(A::keepLink, QStringLiteral("Keep It, the Link Works"), QStringLiteral("checkmark.circle")));
+        menu.append(action(A::keepLink, QStringLiteral("Keep It, the Link Works"),
+                           QStringLiteral("checkmark.circle")));
     }
     menu.append(divider());
     MenuEntry remove = action(A::remove, QStringLiteral("Delete"), QStringLiteral("trash"));

@@ -15,8 +15,19 @@
 // The entries of one bookmark's context menu, in order, apart from any widget.
 struct MenuEntry {
     enum class Kind { action, submenu, info, divider };
-    enum class Action { none, open, openIn, copyLink, shareByMail, favorite, tags, moveTo, newCategory, keepLink,
-                        remove };
+    enum class Action {
+        none,
+        open,
+        openIn,
+        copyLink,
+        shareByMail,
+        favorite,
+        tags,
+        moveTo,
+        newCategory,
+        keepLink,
+        remove
+    };
     Kind kind = Kind::action;
     Action action = Action::none;
     QString title;

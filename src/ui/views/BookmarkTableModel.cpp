@@ -11,7 +11,8 @@
 
 BookmarkTableModel::BookmarkTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void BookmarkTableModel::setList(const VisibleList& list, const QList<BookmarkCategory>& categories, bool searching)
+void BookmarkTableModel::setList(const VisibleList& list, const QList<BookmarkCategory>& categories,
+                                 bool searching)
 {
     beginResetModel();
     m_list = list;
@@ -54,12 +55,13 @@ QList<qsizetype> BookmarkTableModel::rowOrder() const
 {
     std::shared_ptr<const TextRanks> ranks;
     if (m_rankSource && !m_searching && (m_sortColumn == title || m_sortColumn == site))
-        ranks = m_rankSource(m_sortColumn == title ? CollationKeys::Text::displayTitle : CollationKeys::Text::host);
+        ranks = m_rankSource(m_sortColumn == title ? CollationKeys::Text::displayTitle
+                                                   : CollationKeys::Text::host);
     return order(m_list, m_sortColumn, m_sortOrder, m_searching, ranks.get());
 }
 
-QList<qsizetype> BookmarkTableModel::order(const VisibleList& list, int column, Qt::SortOrder sortOrder, bool searching,
-                                           const TextRanks* ranks)
+QList<qsizetype> BookmarkTableModel::order(const VisibleList& list, int column, Qt::SortOrder sortOrder,
+                                           bool searching, const TextRanks* ranks)
 {
     QList<qsizetype> rows(list.size());
     std::iota(rows.begin(), rows.end(), qsizetype(0));

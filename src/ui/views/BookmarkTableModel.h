@@ -16,7 +16,13 @@ class BookmarkTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { title, site, category, tags, added, columnCount_ };
-    enum Role { BookmarkIdRole = Qt::UserRole + 1, HostRole, FavoriteRole, CategoryColorRole, CategorySymbolRole };
+    enum Role {
+        BookmarkIdRole = Qt::UserRole + 1,
+        HostRole,
+        FavoriteRole,
+        CategoryColorRole,
+        CategorySymbolRole
+    };
 
     explicit BookmarkTableModel(QObject* parent = nullptr);
 

@@ -136,9 +136,10 @@ BookmarkTableView::BookmarkTableView(LibraryStore& store, Prompter& prompter, QW
             horizontalHeader()->setSortIndicator(m_model->sortColumn(), m_model->sortOrder());
             return;
         }
-        const Qt::SortOrder order = column == m_model->sortColumn() && m_model->sortOrder() == Qt::AscendingOrder
-                                        ? Qt::DescendingOrder
-                                        : Qt::AscendingOrder;
+        const Qt::SortOrder order =
+            column == m_model->sortColumn() && m_model->sortOrder() == Qt::AscendingOrder
+                ? Qt::DescendingOrder
+                : Qt::AscendingOrder;
         m_model->setSort(column, order);
         horizontalHeader()->setSortIndicator(column, order);
     });
@@ -237,7 +238,8 @@ void BookmarkTableView::reload(bool keepSelection)
     for (const QUuid& id : kept) {
         const int row = m_model->rowOf(id);
         if (row >= 0)
-            restored.select(m_model->index(row, 0), m_model->index(row, BookmarkTableModel::columnCount_ - 1));
+            restored.select(m_model->index(row, 0),
+                            m_model->index(row, BookmarkTableModel::columnCount_ - 1));
     }
     selectionModel()->select(restored, QItemSelectionModel::ClearAndSelect);
 }
@@ -248,7 +250,8 @@ QList<QUuid> BookmarkTableView::selectedIds() const
     if (!selectionModel())
         return ids;
     QModelIndexList rows = selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     for (const QModelIndex& index : rows)
         ids.append(m_model->bookmarkAt(index.row()).id);
     return ids;
@@ -306,10 +309,11 @@ QMenu* BookmarkTableView::menuFor(const QList<QUuid>& ids, QWidget* parent)
             if (store)
                 store->editTags(QSet<QUuid>(ids.cbegin(), ids.cend()));
         });
-    connect(menu->addAction(QStringLiteral("Delete %1 Bookmarks").arg(n)), &QAction::triggered, this, [store, ids] {
-        if (store)
-            store->deleteBookmarks(QSet<QUuid>(ids.cbegin(), ids.cend()));
-    });
+    connect(menu->addAction(QStringLiteral("Delete %1 Bookmarks").arg(n)), &QAction::triggered, this,
+            [store, ids] {
+                if (store)
+                    store->deleteBookmarks(QSet<QUuid>(ids.cbegin(), ids.cend()));
+            });
     return menu;
 }
 
@@ -332,7 +336,8 @@ void BookmarkTableView::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
     // On a selected row (drawn in the accent) the ring takes the selection's text colour.
-    const bool selected = selectionModel() && selectionModel()->isRowSelected(current.row(), current.parent());
+    const bool selected =
+        selectionModel() && selectionModel()->isRowSelected(current.row(), current.parent());
     painter.setPen(QPen(selected ? palette().color(QPalette::HighlightedText) : Palette::accent(), 2));
     painter.drawRoundedRect(QRectF(row).adjusted(1, 1, -1, -1), 4, 4);
 }

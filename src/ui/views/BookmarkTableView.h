@@ -46,8 +46,8 @@ private:
     QPointer<LibraryStore> m_store;
     Prompter* m_prompter;
     BookmarkTableModel* m_model;
-    bool m_stale = false;      // the store changed while the table was hidden
-    bool m_keepOnShow = true;  // and no change of sidebar item came in between
+    bool m_stale = false;     // the store changed while the table was hidden
+    bool m_keepOnShow = true; // and no change of sidebar item came in between
     int m_topRoom = 0;
     bool m_columnsNarrowed = false;
     static constexpr int idealWidths[] = {380, 180, 160, 140, 110};

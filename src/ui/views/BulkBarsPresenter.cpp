@@ -77,8 +77,8 @@ qsizetype workNetworkCount(const QList<Bookmark>& items)
 {
     qsizetype count = 0;
     for (const Bookmark& bookmark : items) {
-        if (bookmark.linkCheck && bookmark.linkCheck->reason
-            && bookmark.linkCheck->reason->contains(QStringLiteral("work network"), Qt::CaseSensitive))
+        if (bookmark.linkCheck && bookmark.linkCheck->reason &&
+            bookmark.linkCheck->reason->contains(QStringLiteral("work network"), Qt::CaseSensitive))
             ++count;
     }
     return count;
@@ -89,7 +89,8 @@ QString confirmMessage(const QList<Bookmark>& items)
     const qsizetype count = workNetworkCount(items);
     if (count == 0)
         return QStringLiteral("You can undo right after.");
-    return QStringLiteral("%1 of them may only work on a company network. You can undo right after.").arg(count);
+    return QStringLiteral("%1 of them may only work on a company network. You can undo right after.")
+        .arg(count);
 }
 
 QSet<QUuid> ids(const QList<Bookmark>& items)

@@ -31,9 +31,9 @@ QList<Bookmark> openAllTargets(const QList<Bookmark>& library, const QSet<QUuid>
 QSet<QUuid> allIds(const VisibleList& visible);
 
 // --- The broken-links bar ---
-QString deleteAllTitle(qsizetype count);     // "Delete All 3"
-QString confirmTitle(qsizetype count);       // "Delete 3 broken bookmarks?"
-QString confirmAction(qsizetype count);      // "Delete 3"
+QString deleteAllTitle(qsizetype count); // "Delete All 3"
+QString confirmTitle(qsizetype count);   // "Delete 3 broken bookmarks?"
+QString confirmAction(qsizetype count);  // "Delete 3"
 // Bookmarks whose recorded failure says the host may be on a work network only.
 qsizetype workNetworkCount(const QList<Bookmark>& items);
 QString confirmMessage(const QList<Bookmark>& items);

@@ -18,9 +18,10 @@ void install(BookmarkCollectionView& pane, LibraryStore& store, Prompter& prompt
     pane.setBars(new SelectionBar(store), new BrokenLinksBar(store, prompter));
     table->setTopRoom(pane.barRoom());
 
-    SheetPresentation::presentWhile(&store, &LibraryStore::presentedSheetChanged, window,
-                                    [&store] { return store.presentedSheet() == LibraryStore::PresentedSheet::tags; },
-                                    [&store, &window]() -> QDialog* { return new TagEditorSheet(store, &window); });
+    SheetPresentation::presentWhile(
+        &store, &LibraryStore::presentedSheetChanged, window,
+        [&store] { return store.presentedSheet() == LibraryStore::PresentedSheet::tags; },
+        [&store, &window]() -> QDialog* { return new TagEditorSheet(store, &window); });
 }
 
 } // namespace BulkViews

@@ -280,8 +280,9 @@ QColor siteInk(const CollectionPresenter::CardLook& look, const QPalette& palett
     return Palette::readableOn(Palette::red(), Palette::over(look.tint, palette.color(QPalette::Window)));
 }
 
-void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark, const CollectionPresenter::CardLook& look,
-           bool hovering, const std::optional<QImage>& icon, const QPalette& palette, const QColor& accent)
+void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark,
+           const CollectionPresenter::CardLook& look, bool hovering, const std::optional<QImage>& icon,
+           const QPalette& palette, const QColor& accent)
 {
     using Overlay = CollectionPresenter::CardLook::Overlay;
     const Geometry g = geometry(card, bookmark, look);
@@ -302,7 +303,8 @@ void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark, cons
         painter.drawText(g.more, Qt::AlignLeft | Qt::AlignVCenter, moreText(g.moreCount));
     }
     if (!g.star.isEmpty()) {
-        SymbolFont::draw(painter, g.star, look.starFilled ? QStringLiteral("star.fill") : QStringLiteral("star"),
+        SymbolFont::draw(painter, g.star,
+                         look.starFilled ? QStringLiteral("star.fill") : QStringLiteral("star"),
                          look.starFilled ? Palette::yellow() : Look::secondaryText(palette), starSide);
     }
 
@@ -310,7 +312,8 @@ void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark, cons
     drawTitle(painter, g.title, bookmark.displayTitle());
 
     if (!g.badge.isEmpty())
-        SymbolFont::draw(painter, g.badge, QStringLiteral("exclamationmark.triangle.fill"), Palette::red(), 11);
+        SymbolFont::draw(painter, g.badge, QStringLiteral("exclamationmark.triangle.fill"), Palette::red(),
+                         11);
     const QFont caption = Look::font(Look::caption);
     painter.setFont(caption);
     painter.setPen(siteInk(look, palette));
@@ -377,14 +380,16 @@ QImage dragImage(const QString& title, const QPalette& palette, qreal ratio)
     const QFont font = Look::font(Look::body);
     const QFontMetricsF metrics(font);
     const QString text = BoundedText::elided(title, metrics, 320);
-    const QSizeF size(8 + 16 + 6 + metrics.horizontalAdvance(text) + 8, 8 + std::max<qreal>(16, metrics.height()) + 8);
+    const QSizeF size(8 + 16 + 6 + metrics.horizontalAdvance(text) + 8,
+                      8 + std::max<qreal>(16, metrics.height()) + 8);
     QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF rect(QPointF(0, 0), size);
-    Look::fillGlass(painter, Look::roundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), size.height() / 2), palette);
+    Look::fillGlass(painter, Look::roundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), size.height() / 2),
+                    palette);
     SymbolFont::draw(painter, QRectF(8, (size.height() - 16) / 2, 16, 16), QStringLiteral("link"),
                      palette.color(QPalette::WindowText), 16);
     painter.setFont(font);

@@ -26,21 +26,22 @@ constexpr int surfaceBand = 8;
 struct Geometry {
     QRectF card;
     QRectF favicon;
-    QRectF star;   // empty when the star is not shown
-    QRectF tags;   // the tag row; empty without tags
+    QRectF star;            // empty when the star is not shown
+    QRectF tags;            // the tag row; empty without tags
     QList<QRectF> tagChips; // the chips of the first tags, as wide as each is shown
     QRectF more;            // "+N"; empty when every tag has its chip
     qsizetype moreCount = 0;
     QRectF title;
-    QRectF badge;  // empty without the broken badge
+    QRectF badge; // empty without the broken badge
     QRectF site;
-    QRectF chip;   // empty without a category chip
-    QRectF check;  // the selection check mark
+    QRectF chip;  // empty without a category chip
+    QRectF check; // the selection check mark
 };
 
 Geometry geometry(const QRectF& card, const Bookmark& bookmark, const CollectionPresenter::CardLook& look);
-void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark, const CollectionPresenter::CardLook& look,
-           bool hovering, const std::optional<QImage>& icon, const QPalette& palette, const QColor& accent);
+void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark,
+           const CollectionPresenter::CardLook& look, bool hovering, const std::optional<QImage>& icon,
+           const QPalette& palette, const QColor& accent);
 // The surface alone, as paint() draws it, where it meets `within` (not hovering): enough where only
 // the band along the edge is repainted.
 void paintSurface(QPainter& painter, const QRect& card, const CollectionPresenter::CardLook& look,

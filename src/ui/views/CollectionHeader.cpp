@@ -73,7 +73,8 @@ void CollectionHeader::paintEvent(QPaintEvent*)
     // The tile: the filled symbol on the colour's gradient, casting a coloured shadow.
     const QRectF tileRect(0, top + (contentHeight - tile) / 2, tile, tile);
     for (int i = 3; i >= 1; --i) {
-        const QPainterPath glow = Look::roundedRect(tileRect.translated(0, 5).adjusted(-i * 2, -i * 2 + 2, i * 2, i * 2), 15 + i * 2);
+        const QPainterPath glow = Look::roundedRect(
+            tileRect.translated(0, 5).adjusted(-i * 2, -i * 2 + 2, i * 2, i * 2), 15 + i * 2);
         painter.fillPath(glow, Palette::withAlpha(m_header.color, 0.4 / 6));
     }
     const QPainterPath shape = Look::roundedRect(tileRect, 15);
@@ -135,8 +136,8 @@ void EmptyStateView::paintEvent(QPaintEvent*)
     painter.setFont(description);
     painter.setPen(Look::secondaryText(palette()));
     for (const QString& line : lines) {
-        painter.drawText(QRectF(left, y, width, descriptionLine), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
-                         line);
+        painter.drawText(QRectF(left, y, width, descriptionLine),
+                         Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, line);
         y += descriptionLine;
     }
 }

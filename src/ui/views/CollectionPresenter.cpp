@@ -31,7 +31,8 @@ Header header(const std::optional<SidebarItem>& selection, const QList<BookmarkC
                     QStringLiteral(" to find them from anywhere.")};
     }
     case SidebarItem::Kind::all:
-        return {QStringLiteral("All Bookmarks"), QStringLiteral("square.grid.2x2"), Palette::accent(), std::nullopt};
+        return {QStringLiteral("All Bookmarks"), QStringLiteral("square.grid.2x2"), Palette::accent(),
+                std::nullopt};
     case SidebarItem::Kind::favorites:
         return {QStringLiteral("Favorites"), QStringLiteral("star"), Palette::yellow(),
                 QStringLiteral("Star bookmarks to keep them here.")};
@@ -43,15 +44,17 @@ Header header(const std::optional<SidebarItem>& selection, const QList<BookmarkC
                 QStringLiteral("Waiting for a home. Re-organize or drag them onto a category.")};
     case SidebarItem::Kind::broken:
         return {QStringLiteral("Broken Links"), QStringLiteral("exclamationmark.triangle"), Palette::red(),
-                QStringLiteral("These pages are gone: the site answered \"not found\" or no longer exists. Select "
-                               "and delete them, or keep any you still want.")};
+                QStringLiteral(
+                    "These pages are gone: the site answered \"not found\" or no longer exists. Select "
+                    "and delete them, or keep any you still want.")};
     }
     return {};
 }
 
 QString countText(qsizetype count, const QLocale& locale)
 {
-    return locale.toString(qint64(count)) + (count == 1 ? QStringLiteral(" bookmark") : QStringLiteral(" bookmarks"));
+    return locale.toString(qint64(count)) +
+           (count == 1 ? QStringLiteral(" bookmark") : QStringLiteral(" bookmarks"));
 }
 
 QString countLine(qsizetype count, const std::optional<QString>& summary, const QLocale& locale)
@@ -145,8 +148,9 @@ CardLook cardLook(const Bookmark& bookmark, const std::optional<BookmarkCategory
     const std::optional<QString> reason =
         bookmark.linkCheck && bookmark.linkCheck->broken ? bookmark.linkCheck->reason : std::nullopt;
     look.brokenBadge = reason;
-    look.siteText = brokenSection && bookmark.linkCheck && bookmark.linkCheck->reason ? *bookmark.linkCheck->reason
-                                                                                       : host;
+    look.siteText = brokenSection && bookmark.linkCheck && bookmark.linkCheck->reason
+                        ? *bookmark.linkCheck->reason
+                        : host;
     look.siteInRed = brokenSection;
     look.siteHelp = host;
     look.chip = category;

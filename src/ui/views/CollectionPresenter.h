@@ -65,13 +65,13 @@ ClickAction click(bool shift, bool command, bool anythingSelected);
 // --- How a card looks ---
 struct CardLook {
     enum class Overlay { none, focusRing, selected };
-    QColor tint;          // surface tint, with its opacity
+    QColor tint; // surface tint, with its opacity
     Overlay overlay = Overlay::none;
     bool showsStar = false;
     bool starFilled = false;
     QString siteText;
     bool siteInRed = false;
-    QString siteHelp;     // the host
+    QString siteHelp;                   // the host
     std::optional<QString> brokenBadge; // the reason shown as the badge's help
     std::optional<BookmarkCategory> chip;
     QColor baseColor;

@@ -75,7 +75,8 @@ void GlassBar::paintEvent(QPaintEvent*)
     Look::fillGlass(painter, Look::roundedRect(capsule, capsule.height() / 2), palette());
 }
 
-QToolButton* GlassBar::addButton(const QString& title, const QString& symbol, bool symbolOnly, const QString& help)
+QToolButton* GlassBar::addButton(const QString& title, const QString& symbol, bool symbolOnly,
+                                 const QString& help)
 {
     auto* button = new QToolButton(this);
     button->setText(title);

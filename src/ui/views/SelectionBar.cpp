@@ -30,25 +30,28 @@ SelectionBar::SelectionBar(LibraryStore& store, QWidget* parent) : GlassBar(pare
     m_move->setMenu(moveMenu);
     connect(moveMenu, &QMenu::aboutToShow, this, &SelectionBar::fillMoveMenu);
 
-    m_tag = addButton(QStringLiteral("Tag"), QStringLiteral("tag"), true, QStringLiteral("Add or remove tags"));
+    m_tag =
+        addButton(QStringLiteral("Tag"), QStringLiteral("tag"), true, QStringLiteral("Add or remove tags"));
     connect(m_tag, &QToolButton::clicked, this, &SelectionBar::tag);
-    m_favorite = addButton(QStringLiteral("Favorite"), QStringLiteral("star"), true, QStringLiteral("Add to Favorites"));
+    m_favorite = addButton(QStringLiteral("Favorite"), QStringLiteral("star"), true,
+                           QStringLiteral("Add to Favorites"));
     connect(m_favorite, &QToolButton::clicked, this, &SelectionBar::favorite);
     m_copy = addButton(QStringLiteral("Copy Links"), QStringLiteral("doc.on.doc"), true,
                        QStringLiteral("Copy as a Markdown list"));
     connect(m_copy, &QToolButton::clicked, this, &SelectionBar::copyLinks);
 
     // Linux has no share service: sharing is a mail with the links, or the links on the clipboard.
-    m_share = addButton(QStringLiteral("Share"), QStringLiteral("square.and.arrow.up"), true, QStringLiteral("Share"));
+    m_share = addButton(QStringLiteral("Share"), QStringLiteral("square.and.arrow.up"), true,
+                        QStringLiteral("Share"));
     m_share->setPopupMode(QToolButton::InstantPopup);
     auto* shareMenu = new QMenu(m_share);
-    connect(shareMenu->addAction(QStringLiteral("Email Links")), &QAction::triggered, this, &SelectionBar::mailLinks);
+    connect(shareMenu->addAction(QStringLiteral("Email Links")), &QAction::triggered, this,
+            &SelectionBar::mailLinks);
     connect(shareMenu->addAction(QStringLiteral("Copy Links")), &QAction::triggered, this, [this] {
         if (!m_store)
             return;
-        const QList<QUrl> links =
-            BulkBarsPresenter::sharedLinks(BulkBarsPresenter::visibleSelection(m_store->visibleBookmarks(),
-                                                                               m_store->selectedBookmarks()));
+        const QList<QUrl> links = BulkBarsPresenter::sharedLinks(
+            BulkBarsPresenter::visibleSelection(m_store->visibleBookmarks(), m_store->selectedBookmarks()));
         QStringList lines;
         for (const QUrl& link : links)
             lines.append(link.toString());
@@ -137,8 +140,8 @@ void SelectionBar::mailLinks()
     for (const QUrl& link : BulkBarsPresenter::sharedLinks(
              BulkBarsPresenter::visibleSelection(m_store->visibleBookmarks(), m_store->selectedBookmarks())))
         lines.append(link.toString());
-    const QUrl mailto = QUrl::fromEncoded(QByteArrayLiteral("mailto:?body=")
-                                          + QUrl::toPercentEncoding(lines.join(QLatin1Char('\n'))));
+    const QUrl mailto = QUrl::fromEncoded(QByteArrayLiteral("mailto:?body=") +
+                                          QUrl::toPercentEncoding(lines.join(QLatin1Char('\n'))));
     m_store->workspace().openMail(mailto);
 }
 

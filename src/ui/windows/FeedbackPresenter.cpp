@@ -41,10 +41,14 @@ void FeedbackPresenter::setEmail(const QString& email)
 QString FeedbackPresenter::placeholder(Feedback::Kind kind)
 {
     switch (kind) {
-    case Feedback::Kind::bug: return QStringLiteral("What happened, and what did you expect?");
-    case Feedback::Kind::feature: return QStringLiteral("What would make Tidewell better for you?");
-    case Feedback::Kind::praise: return QStringLiteral("What do you like about it?");
-    case Feedback::Kind::general: break;
+    case Feedback::Kind::bug:
+        return QStringLiteral("What happened, and what did you expect?");
+    case Feedback::Kind::feature:
+        return QStringLiteral("What would make Tidewell better for you?");
+    case Feedback::Kind::praise:
+        return QStringLiteral("What do you like about it?");
+    case Feedback::Kind::general:
+        break;
     }
     return QStringLiteral("What's on your mind?");
 }
@@ -70,8 +74,8 @@ QString FeedbackPresenter::thanksText() const
     const QString address = Text::trimmed(m_report.email);
     if (address.isEmpty())
         return QStringLiteral("We read every message, and this one helps decide what we work on next.");
-    return QStringLiteral("We read every message, and we'll reply to ") + address
-        + QStringLiteral(" if there's anything to follow up.");
+    return QStringLiteral("We read every message, and we'll reply to ") + address +
+           QStringLiteral(" if there's anything to follow up.");
 }
 
 QCoro::Task<> FeedbackPresenter::send()
@@ -92,7 +96,8 @@ QCoro::Task<> FeedbackPresenter::send()
 
 void FeedbackPresenter::emailInstead()
 {
-    const std::optional<QUrl> mail = Feedback::mailURL(m_report, m_dependencies.meta, m_dependencies.supportAddress);
+    const std::optional<QUrl> mail =
+        Feedback::mailURL(m_report, m_dependencies.meta, m_dependencies.supportAddress);
     if (mail && m_dependencies.workspace)
         m_dependencies.workspace->openMail(*mail);
 }

@@ -98,7 +98,8 @@ protected:
         const QRectF area = QRectF(rect()).adjusted(2, 2, -2, -2);
         if (isChecked()) {
             painter.fillPath(Look::roundedRect(area.translated(0, 0.5), 5), QColor(0, 0, 0, dark ? 60 : 22));
-            painter.fillPath(Look::roundedRect(area, 5), dark ? QColor(255, 255, 255, 46) : QColor(Qt::white));
+            painter.fillPath(Look::roundedRect(area, 5),
+                             dark ? QColor(255, 255, 255, 46) : QColor(Qt::white));
         } else if (underMouse()) {
             QColor hover = palette().color(QPalette::WindowText);
             hover.setAlphaF(0.05f);
@@ -140,8 +141,9 @@ FeedbackWindow::FeedbackWindow(FeedbackPresenter& presenter, QWidget* parent)
     m_pages->addWidget(m_form);
     m_pages->addWidget(m_thanks);
 
-    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter),
-                                     QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::CTRL | Qt::Key_Return),
+          QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         auto* shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, this, &FeedbackWindow::primaryAction);
     }
@@ -234,8 +236,8 @@ QWidget* FeedbackWindow::buildForm()
     auto* failure = new QHBoxLayout;
     failure->setSpacing(6);
     m_failure = new QLabel(form);
-    WindowText::setSymbol(static_cast<QLabel*>(m_failure), QStringLiteral("exclamationmark.triangle.fill"), 14,
-                          Tone::orange);
+    WindowText::setSymbol(static_cast<QLabel*>(m_failure), QStringLiteral("exclamationmark.triangle.fill"),
+                          14, Tone::orange);
     failure->addWidget(m_failure, 0, Qt::AlignTop);
     m_failureText = WindowText::label(QString(), Look::callout, QFont::Normal, Tone::orange, true, form);
     failure->addWidget(m_failureText, 1);
@@ -279,8 +281,8 @@ QWidget* FeedbackWindow::buildThanks()
     auto* check = new QLabel(thanks);
     WindowText::setSymbol(check, QStringLiteral("checkmark.circle.fill"), 44, Tone::green);
     column->addWidget(check, 0, Qt::AlignHCenter);
-    column->addWidget(WindowText::label(QStringLiteral("Thanks, it's on its way"), Look::title3, QFont::Bold), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(WindowText::label(QStringLiteral("Thanks, it's on its way"), Look::title3, QFont::Bold),
+                      0, Qt::AlignHCenter);
     m_thanksText = WindowText::label(QString(), Look::callout, QFont::Normal, Tone::secondary, true, thanks);
     m_thanksText->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_thanksText);
@@ -370,7 +372,8 @@ void FeedbackWindow::fitHeight()
         layout->invalidate();
     const int height = pageHeight(page);
     for (int i = 0; i < m_pages->count(); ++i) {
-        const QSizePolicy::Policy policy = m_pages->widget(i) == page ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        const QSizePolicy::Policy policy =
+            m_pages->widget(i) == page ? QSizePolicy::Preferred : QSizePolicy::Ignored;
         m_pages->widget(i)->setSizePolicy(policy, policy);
     }
     m_pages->setFixedHeight(height);

@@ -94,7 +94,8 @@ QWidget* FormSection::addRow(QWidget* content)
 
 QLabel* FormSection::addNote(const QString& text)
 {
-    QLabel* note = WindowText::label(text, Look::caption, QFont::Normal, WindowText::Tone::secondary, true, m_lastRow);
+    QLabel* note =
+        WindowText::label(text, Look::caption, QFont::Normal, WindowText::Tone::secondary, true, m_lastRow);
     m_lastRow->layout()->addWidget(note);
     return note;
 }

@@ -21,7 +21,9 @@ SecondaryWindows::SecondaryWindows(LibraryStore& store, Dependencies dependencie
     : QObject(parent), m_store(store), m_dependencies(std::move(dependencies))
 {
     if (!m_dependencies.makePrompter)
-        m_dependencies.makePrompter = [](QWidget* window) { return std::make_unique<DialogPrompter>(window); };
+        m_dependencies.makePrompter = [](QWidget* window) {
+            return std::make_unique<DialogPrompter>(window);
+        };
     if (!m_dependencies.loginItem)
         m_dependencies.loginItem = std::make_shared<LoginItem>(LoginItem::standard());
     if (!m_dependencies.applyHotKey)
@@ -38,7 +40,8 @@ SecondaryWindows::SecondaryWindows(LibraryStore& store, Dependencies dependencie
     if (m_dependencies.supportAddress.isEmpty())
         m_dependencies.supportAddress = config.supportAddress;
     if (!m_dependencies.sendFeedback) {
-        std::shared_ptr<Settings> settings(&store.settings(), [](Settings*) {}); // the store outlives its windows
+        std::shared_ptr<Settings> settings(&store.settings(),
+                                           [](Settings*) {}); // the store outlives its windows
         m_dependencies.sendFeedback = [settings, config](Feedback::Report report) {
             return Feedback::send(std::move(report), settings, config);
         };
@@ -81,7 +84,8 @@ QWidget* SecondaryWindows::show(const QString& identifier)
 
 void SecondaryWindows::attach(LibraryWindow& main)
 {
-    connect(&main, &LibraryWindow::windowRequested, this, [this](const QString& identifier) { show(identifier); });
+    connect(&main, &LibraryWindow::windowRequested, this,
+            [this](const QString& identifier) { show(identifier); });
 }
 
 QWidget* SecondaryWindows::make(const QString& identifier)
@@ -90,8 +94,9 @@ QWidget* SecondaryWindows::make(const QString& identifier)
     if (identifier == tips) {
         made = new TipsWindow;
     } else if (identifier == feedback) {
-        m_feedback = std::make_unique<FeedbackPresenter>(FeedbackPresenter::Dependencies{
-            m_dependencies.sendFeedback, &m_store.workspace(), Feedback::meta(), m_dependencies.supportAddress});
+        m_feedback = std::make_unique<FeedbackPresenter>(
+            FeedbackPresenter::Dependencies{m_dependencies.sendFeedback, &m_store.workspace(),
+                                            Feedback::meta(), m_dependencies.supportAddress});
         made = new FeedbackWindow(*m_feedback);
     } else if (identifier == settings) {
         SettingsPresenter::Dependencies dependencies;
@@ -103,7 +108,8 @@ QWidget* SecondaryWindows::make(const QString& identifier)
         dependencies.hotKeyText = CommandKeys::text(CommandKeys::globalHotKey());
         dependencies.version = QString::fromLatin1(AppVersion::version);
         m_settings = std::make_unique<SettingsPresenter>(std::move(dependencies));
-        connect(m_settings.get(), &SettingsPresenter::settingChanged, this, &SecondaryWindows::settingChanged);
+        connect(m_settings.get(), &SettingsPresenter::settingChanged, this,
+                &SecondaryWindows::settingChanged);
         auto* window = new SettingsWindow(*m_settings);
         m_prompter = m_dependencies.makePrompter(window);
         m_settings->setPrompter(m_prompter.get());

@@ -61,15 +61,21 @@ QString SettingsPresenter::granularityLabel(Granularity granularity)
     QString name;
     int lower = 0, upper = 0;
     switch (granularity) {
-    case Granularity::fewer: name = QStringLiteral("Fewer, broader"), lower = 5, upper = 8; break;
-    case Granularity::balanced: name = QStringLiteral("Balanced"), lower = 8, upper = 12; break;
-    case Granularity::more: name = QStringLiteral("More, specific"), lower = 12, upper = 18; break;
+    case Granularity::fewer:
+        name = QStringLiteral("Fewer, broader"), lower = 5, upper = 8;
+        break;
+    case Granularity::balanced:
+        name = QStringLiteral("Balanced"), lower = 8, upper = 12;
+        break;
+    case Granularity::more:
+        name = QStringLiteral("More, specific"), lower = 12, upper = 18;
+        break;
     }
     return name + QStringLiteral(" (") + QString::number(lower) + u'-' + QString::number(upper) + u')';
 }
 
-std::optional<SettingsPresenter::ModelStatus> SettingsPresenter::modelStatus(
-    EnginePreference engine, const LanguageModel::Availability& availability)
+std::optional<SettingsPresenter::ModelStatus>
+SettingsPresenter::modelStatus(EnginePreference engine, const LanguageModel::Availability& availability)
 {
     if (engine == EnginePreference::builtIn)
         return std::nullopt;
@@ -168,8 +174,8 @@ SettingsPresenter::Note SettingsPresenter::loginNote() const
 {
     if (m_loginItemError)
         return {*m_loginItemError, true};
-    return {PlatformWording::text(QStringLiteral("Keeps the menu bar search and ")) + m_dependencies.hotKeyText
-                + QStringLiteral(" ready after you restart."),
+    return {PlatformWording::text(QStringLiteral("Keeps the menu bar search and ")) +
+                m_dependencies.hotKeyText + QStringLiteral(" ready after you restart."),
             false};
 }
 
@@ -227,7 +233,8 @@ void SettingsPresenter::eraseLibrary()
         return;
     const Prompter::Confirmation confirmation{
         QStringLiteral("Erase your Tidewell library?"),
-        QStringLiteral("This removes bookmarks from Tidewell only. Your browsers' bookmarks are never touched."),
+        QStringLiteral(
+            "This removes bookmarks from Tidewell only. Your browsers' bookmarks are never touched."),
         QStringLiteral("Erase Library"), true};
     if (m_dependencies.prompter->confirm(confirmation))
         store().resetLibrary();

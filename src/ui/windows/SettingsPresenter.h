@@ -28,13 +28,13 @@ public:
 
     struct Dependencies {
         LibraryStore* store = nullptr;
-        Prompter* prompter = nullptr;                 // the erase confirmation
-        std::shared_ptr<LoginItem> loginItem;         // none: the switch stays off
-        std::shared_ptr<LanguageModel> model;         // none: the platform's
-        std::function<void()> applyHotKey;            // brings the key grab in line with the setting
-        std::function<void()> clearIconCache;         // the loader's caches and the views' memo
+        Prompter* prompter = nullptr;         // the erase confirmation
+        std::shared_ptr<LoginItem> loginItem; // none: the switch stays off
+        std::shared_ptr<LanguageModel> model; // none: the platform's
+        std::function<void()> applyHotKey;    // brings the key grab in line with the setting
+        std::function<void()> clearIconCache; // the loader's caches and the views' memo
         QString hotKeyText = QStringLiteral("Ctrl+Alt+B");
-        QString version;                              // shown verbatim
+        QString version; // shown verbatim
     };
 
     explicit SettingsPresenter(Dependencies dependencies, QObject* parent = nullptr);
@@ -57,7 +57,8 @@ public:
         QString text;
         friend bool operator==(const ModelStatus&, const ModelStatus&) = default;
     };
-    static std::optional<ModelStatus> modelStatus(EnginePreference engine, const LanguageModel::Availability& availability);
+    static std::optional<ModelStatus> modelStatus(EnginePreference engine,
+                                                  const LanguageModel::Availability& availability);
     std::optional<ModelStatus> modelStatus() const; // read afresh every time
     // The title of the model's row: "On-device model".
     static QString modelRowLabel();

@@ -25,8 +25,7 @@ using WindowText::Tone;
 
 namespace {
 
-template <typename T>
-QComboBox* picker(const QList<std::pair<T, QString>>& choices, QWidget* parent)
+template <typename T> QComboBox* picker(const QList<std::pair<T, QString>>& choices, QWidget* parent)
 {
     auto* box = new QComboBox(parent);
     for (const auto& [value, label] : choices)
@@ -71,7 +70,8 @@ ToggleSwitch* toggle(QWidget* parent, const std::function<void(bool)>& changed)
 
 } // namespace
 
-SettingsWindow::SettingsWindow(SettingsPresenter& presenter, QWidget* parent) : QWidget(parent), m_presenter(presenter)
+SettingsWindow::SettingsWindow(SettingsPresenter& presenter, QWidget* parent)
+    : QWidget(parent), m_presenter(presenter)
 {
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
@@ -157,11 +157,12 @@ QWidget* SettingsWindow::generalTab()
             [this] { m_presenter.setGranularity(Granularity(m_granularity->currentData().toInt())); });
     organizing->addRow(QStringLiteral("Categories"), m_granularity);
     sameWidth({m_appearance, m_engine, m_granularity});
-    organizing->addNote(QStringLiteral("Bookmarks you move by hand stay where you put them when you re-organize."));
+    organizing->addNote(
+        QStringLiteral("Bookmarks you move by hand stay where you put them when you re-organize."));
     m_autoSync = toggle(organizing, [this](bool on) { m_presenter.setAutoSync(on); });
     organizing->addRow(QStringLiteral("Keep in sync with my browsers"), m_autoSync);
-    organizing->addNote(QStringLiteral(
-        "New bookmarks you save in your browsers are picked up and filed automatically. Ones you delete here stay deleted."));
+    organizing->addNote(QStringLiteral("New bookmarks you save in your browsers are picked up and filed "
+                                       "automatically. Ones you delete here stay deleted."));
     column->addWidget(organizing);
 
     // The update check has no framework here: only the version stays.
@@ -198,9 +199,11 @@ QWidget* SettingsWindow::privacyTab()
     auto* section = new FormSection(QStringLiteral("Privacy"), content);
     m_icons = toggle(section, [this](bool on) { m_presenter.setFetchIcons(on); });
     section->addRow(QStringLiteral("Show website icons"), m_icons);
-    section->addNote(PlatformWording::text(QStringLiteral(
-        "Icons come straight from each website, never through a third-party service. Organizing always happens on "
-        "this Mac; the app only contacts websites for icons and when you ask (checking links, adding a link).")));
+    section->addNote(
+        PlatformWording::text(QStringLiteral("Icons come straight from each website, never through a "
+                                             "third-party service. Organizing always happens on "
+                                             "this Mac; the app only contacts websites for icons and when "
+                                             "you ask (checking links, adding a link).")));
     // No system-wide search index here: the Spotlight switch and its note are left out.
     m_clearIcons = button(QStringLiteral("Clear Icon Cache"), section);
     connect(m_clearIcons, &QPushButton::clicked, &m_presenter, &SettingsPresenter::clearIconCache);
@@ -223,12 +226,13 @@ QWidget* SettingsWindow::libraryTab()
     section->addRow(QStringLiteral("Bookmarks"), m_bookmarks);
     m_duplicates = WindowText::label(QString(), Look::body, QFont::Normal, Tone::secondary);
     section->addRow(QStringLiteral("Saved in more than one browser"), m_duplicates)
-        ->setToolTip(QStringLiteral("Pages saved in several browsers appear once here, marked with each browser."));
+        ->setToolTip(
+            QStringLiteral("Pages saved in several browsers appear once here, marked with each browser."));
     m_bringBack = button(QString(), section);
     connect(m_bringBack, &QPushButton::clicked, &m_presenter, &SettingsPresenter::bringBack);
     m_deletedRow = section->addRow(QStringLiteral("Deleted here"), m_bringBack);
-    m_deletedRow->setToolTip(QStringLiteral(
-        "Deleted bookmarks stay deleted even when browsers sync. This re-imports any that still exist in your browsers."));
+    m_deletedRow->setToolTip(QStringLiteral("Deleted bookmarks stay deleted even when browsers sync. This "
+                                            "re-imports any that still exist in your browsers."));
     auto* actions = new QWidget;
     auto* line = new QHBoxLayout(actions);
     line->setContentsMargins(0, 0, 0, 0);
@@ -282,8 +286,8 @@ void SettingsWindow::applyLook()
 {
     WindowText::applyTones(this);
     const QColor icon = palette().color(QPalette::WindowText);
-    const QStringList symbols = {QStringLiteral("gearshape"), QStringLiteral("command"), QStringLiteral("hand.raised"),
-                                 QStringLiteral("books.vertical")};
+    const QStringList symbols = {QStringLiteral("gearshape"), QStringLiteral("command"),
+                                 QStringLiteral("hand.raised"), QStringLiteral("books.vertical")};
     for (int i = 0; i < symbols.size(); ++i)
         m_tabs->setTabIcon(i, SymbolFont::icon(PlatformWording::symbol(symbols[i]), icon, 16));
     // The destructive button reads red, as dark (or light) as reads on the button even when pressed.

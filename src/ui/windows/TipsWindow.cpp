@@ -14,7 +14,8 @@
 
 using WindowText::Tone;
 
-TipsWindow::TipsWindow(const QList<Tip>& tips, const QList<ShortcutTip>& shortcuts, QWidget* parent) : QWidget(parent)
+TipsWindow::TipsWindow(const QList<Tip>& tips, const QList<ShortcutTip>& shortcuts, QWidget* parent)
+    : QWidget(parent)
 {
     setWindowTitle(title);
     WindowKeys::closeWith(this);

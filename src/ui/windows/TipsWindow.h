@@ -16,7 +16,8 @@ public:
     static constexpr int tipsWidth = 360, shortcutsWidth = 250, margin = 28;
 
     explicit TipsWindow(const QList<Tip>& tips = TipsContent::defaultTips(),
-                        const QList<ShortcutTip>& shortcuts = TipsContent::defaultShortcuts(), QWidget* parent = nullptr);
+                        const QList<ShortcutTip>& shortcuts = TipsContent::defaultShortcuts(),
+                        QWidget* parent = nullptr);
 
     QVBoxLayout* tipsColumn() const { return m_tips; }
     QGridLayout* shortcutGrid() const { return m_grid; }

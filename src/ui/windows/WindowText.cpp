@@ -17,13 +17,20 @@ const char* const symbolSideProperty = "tidewellSymbolSide";
 QColor colour(Tone tone, const QPalette& palette)
 {
     switch (tone) {
-    case Tone::primary: return palette.color(QPalette::WindowText);
-    case Tone::secondary: return Look::secondaryText(palette);
-    case Tone::tertiary: return Look::tertiaryText(palette);
-    case Tone::accent: return Palette::accent();
-    case Tone::orange: return Palette::orange();
-    case Tone::red: return Palette::red();
-    case Tone::green: return Palette::green();
+    case Tone::primary:
+        return palette.color(QPalette::WindowText);
+    case Tone::secondary:
+        return Look::secondaryText(palette);
+    case Tone::tertiary:
+        return Look::tertiaryText(palette);
+    case Tone::accent:
+        return Palette::accent();
+    case Tone::orange:
+        return Palette::orange();
+    case Tone::red:
+        return Palette::red();
+    case Tone::green:
+        return Palette::green();
     }
     return palette.color(QPalette::WindowText);
 }
@@ -48,7 +55,8 @@ void paint(QLabel* label, const QPalette& palette)
 
 } // namespace
 
-QLabel* label(const QString& text, qreal pixelSize, QFont::Weight weight, Tone tone, bool wraps, QWidget* parent)
+QLabel* label(const QString& text, qreal pixelSize, QFont::Weight weight, Tone tone, bool wraps,
+              QWidget* parent)
 {
     auto* result = new QLabel(parent);
     result->setTextFormat(Qt::PlainText);

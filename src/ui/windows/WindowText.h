@@ -13,8 +13,8 @@ namespace WindowText {
 enum class Tone { primary, secondary, tertiary, accent, orange, red, green };
 
 // A plain-text label; `wraps` lets it take as many lines as it needs.
-QLabel* label(const QString& text, qreal pixelSize, QFont::Weight weight = QFont::Normal, Tone tone = Tone::primary,
-              bool wraps = false, QWidget* parent = nullptr);
+QLabel* label(const QString& text, qreal pixelSize, QFont::Weight weight = QFont::Normal,
+              Tone tone = Tone::primary, bool wraps = false, QWidget* parent = nullptr);
 void setTone(QLabel* label, Tone tone);
 // Colours every label under `root` by its tone from root's palette; windows call it when their
 // palette changes.
