@@ -271,8 +271,10 @@ TEST(InstalledProgram, QuittingWhileANameLookupHangsEndsTheProgram)
     QProcess program;
     home.start(program);
     ASSERT_TRUE(program.waitForStarted(60000));
-    ASSERT_TRUE(
-        waitFor([&] { return home.folder.exists("lookups") || program.state() == QProcess::NotRunning; }));
+    // The mark file is made before its line is written: wait for the line.
+    ASSERT_TRUE(waitFor([&] {
+        return home.folder.read("lookups").endsWith('\n') || program.state() == QProcess::NotRunning;
+    }));
     ASSERT_EQ(program.state(), QProcess::Running);
     EXPECT_EQ(home.folder.read("lookups"), "site.stuck.test\n");
 

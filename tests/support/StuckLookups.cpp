@@ -1,6 +1,6 @@
 // Name lookups that never end, as with a resolver that does not answer: loaded into a program with
-// LD_PRELOAD, getaddrinfo blocks for good on every name under "stuck.test" (after writing the name
-// to the file named by $STUCK_LOOKUPS_MARK, so a test knows one is under way) and passes every
+// LD_PRELOAD, getaddrinfo blocks for good on every name under "stuck.test" (after writing the name as a
+// line to the file named by $STUCK_LOOKUPS_MARK, so a test knows one is under way) and passes every
 // other name on.
 
 #include <dlfcn.h>
@@ -8,6 +8,7 @@
 #include <netdb.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,8 +29,12 @@ void mark(const char* node)
     const int fd = ::open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
-    [[maybe_unused]] ssize_t written = ::write(fd, node, std::strlen(node));
-    written = ::write(fd, "\n", 1);
+    // The name and its line end in one write, so a reader never finds half a line.
+    char line[1024];
+    const size_t length = std::min(std::strlen(node), sizeof line - 1);
+    std::memcpy(line, node, length);
+    line[length] = '\n';
+    [[maybe_unused]] const ssize_t written = ::write(fd, line, length + 1);
     ::close(fd);
 }
 
