@@ -3,7 +3,8 @@
 // application reports each step (StartupProbe); this program times them from the outside.
 // Reference: read the same library file and parse it as JSON (simdjson), nothing else. Beside the
 // peak memory: the file's size and the peak of a bare Qt window drawn offscreen (BareWindow.cpp), so
-// what the library itself costs stands out.
+// what the library itself costs stands out. Then the peak memory of a session that organizes its
+// library, or imports a bookmark file, beside the same session's peak before it.
 #include "RealisticLibrary.h"
 #include "Reference.h"
 
@@ -12,6 +13,7 @@
 #include "store/LibraryStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -39,6 +41,9 @@ struct Steps {
     double peakMB = 0;    // until it answered
     double endPeakMB = 0; // of the whole run, the work queued at the end included
     double cpu = 0;       // seconds of the application's threads until it answered
+    double actedMB = 0;   // the peak once the action asked for after the answer was done and drawn
+    double acted = 0;     // when that was
+    qint64 added = 0;     // bookmarks an import added
     bool complete = false;
 };
 
@@ -59,7 +64,8 @@ double bareWindowPeakMB()
     return megabytes(bare.readAllStandardOutput().trimmed());
 }
 
-Steps launch(const QTemporaryDir& home, const QString& typed)
+// `then`: an action the application takes once it answered (StartupProbe), or none.
+Steps launch(const QTemporaryDir& home, const QString& typed, const QString& then = {})
 {
     QProcess app;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -70,6 +76,8 @@ Steps launch(const QTemporaryDir& home, const QString& typed)
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("TIDEWELL_LIBRARY_DIR"), home.filePath(QStringLiteral("library")));
     environment.insert(QStringLiteral("TIDEWELL_STARTUP_PROBE"), typed);
+    if (!then.isEmpty())
+        environment.insert(QStringLiteral("TIDEWELL_STARTUP_PROBE_THEN"), then);
     app.setProcessEnvironment(environment);
     app.setProcessChannelMode(QProcess::SeparateChannels);
     app.setStandardErrorFile(QProcess::nullDevice());
@@ -100,6 +108,10 @@ Steps launch(const QTemporaryDir& home, const QString& typed)
                 steps.answered = since();
                 steps.peakMB = megabytes(figures.value(1));
                 steps.cpu = figures.value(2).toDouble() / 1e3;
+            } else if (line.startsWith("organized") || line.startsWith("imported")) {
+                steps.acted = since();
+                steps.actedMB = megabytes(figures.value(1));
+                steps.added = figures.value(2).toLongLong();
             } else if (line.startsWith("ended")) {
                 steps.endPeakMB = megabytes(figures.value(1));
             }
@@ -171,6 +183,60 @@ void startup(benchmark::State& state)
     Reference::report(state, {median(answered), median(cpu)}, reference);
 }
 
+// The peak memory of a session that organizes its library, or imports a browser's export the size
+// of the library, after the first answered keystroke, until the window has drawn the outcome.
+// Reference: the peak of the same run until the keystroke was answered.
+void sessionMemory(benchmark::State& state, bool importing)
+{
+    const int count = static_cast<int>(state.range(0));
+    QTemporaryDir home;
+    LibrarySnapshot library = RealisticLibrary::make(count);
+    library.bookmarks = LibraryStore::collapsed(library.bookmarks).first;
+    const QByteArray encoded = LibraryFile::encode(library);
+    const QString exported = home.filePath(QStringLiteral("bookmarks.html"));
+    if (importing) {
+        const QByteArray html = RealisticLibrary::bookmarkHTML(count, 11);
+        FileSystem::writeAtomically(exported, html);
+        state.counters["import_file_MB"] = static_cast<double>(html.size()) / 1e6;
+    }
+    std::vector<double> acted, peak, before, added;
+    for (auto _ : state) {
+        // Each run from the same library: the last one saved what it did.
+        QDir(home.filePath(QStringLiteral("library"))).removeRecursively();
+        FileSystem::createFolder(home.filePath(QStringLiteral("library")));
+        FileSystem::writeAtomically(home.filePath(QStringLiteral("library/library.json")), encoded);
+        const Steps steps =
+            launch(home, QStringLiteral("t"),
+                   importing ? QStringLiteral("import=") + exported : QStringLiteral("organize"));
+        if (steps.acted == 0) {
+            state.SkipWithError("the application did not finish the action");
+            return;
+        }
+        state.SetIterationTime(steps.acted - steps.answered);
+        acted.push_back(steps.acted - steps.answered);
+        peak.push_back(steps.actedMB);
+        before.push_back(steps.peakMB);
+        added.push_back(static_cast<double>(steps.added));
+    }
+    state.counters["peak_MB"] = median(peak);
+    state.counters["ref_peak_MB"] = median(before); // until the keystroke was answered
+    if (importing)
+        state.counters["added"] = median(added);
+    state.counters["median_ms"] = median(acted) * 1e3;
+}
+
+void organizeMemory(benchmark::State& state)
+{
+    sessionMemory(state, false);
+}
+
+void importMemory(benchmark::State& state)
+{
+    sessionMemory(state, true);
+}
+
 } // namespace
 
 BENCHMARK(startup)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(organizeMemory)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(importMemory)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

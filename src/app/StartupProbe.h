@@ -8,8 +8,10 @@ class LibraryWindow;
 // are made, "painted" when the window has drawn the library, types the text into the search field,
 // writes "typed" when the keys are handled and "answered <peak KiB> <CPU ms>" when the window has
 // drawn the results, and quits. Each line is written the moment it happens, so the reader times them;
-// "records" may come at any point after "loaded". When the application has ended, with the work
-// still queued at the time done, it writes "ended <peak KiB>".
+// "records" may come at any point after "loaded". With TIDEWELL_STARTUP_PROBE_THEN set to "organize"
+// or to "import=<bookmark file>", it then does that as the commands do, writes "organized <peak KiB>"
+// or "imported <peak KiB> <bookmarks added>" when the window has drawn the outcome, and quits. When the
+// application has ended, with the work still queued at the time done, it writes "ended <peak KiB>".
 namespace StartupProbe {
 
 void installIfAsked(LibraryWindow& window, LibraryStore& store);

@@ -347,6 +347,9 @@ public:
     struct Filing {
         QList<Bookmark> bookmarks;
         QHash<QUuid, qsizetype> counts;
+        // The sidebar counts and tallies of `bookmarks`, when the filing counted them too.
+        std::optional<QHash<SidebarItem, qsizetype>> sidebarCounts;
+        std::optional<SearchCache::Tallies> tallies;
     };
     static Filing filed(QList<Bookmark> bookmarks, const QList<BookmarkCategory>& categories,
                         const QHash<QUuid, QString>& assignments, const QHash<QString, QUuid>& learned);
@@ -454,6 +457,8 @@ public:
     VisibleList visibleBookmarks();
     // The count beside each sidebar row; a missing key counts 0. Cached per library version.
     QHash<SidebarItem, qsizetype> allCounts();
+    // allCounts() of `bookmarks` at `now`, counted anywhere (a filing counts its result on the pool).
+    static QHash<SidebarItem, qsizetype> countsOf(const QList<Bookmark>& bookmarks, const QDateTime& now);
     // Every tag some bookmark carries, in code-point order.
     QStringList allTags();
     // The search record of every bookmark, by id. Cached per library version.

@@ -181,8 +181,7 @@ Granularity LibraryStore::granularity() const
 
 qsizetype LibraryStore::unsortedCount() const
 {
-    return std::count_if(m_bookmarks.cbegin(), m_bookmarks.cend(),
-                         [](const Bookmark& b) { return !b.categoryID && !b.isManuallyPlaced; });
+    return m_searchCache.tallies(m_libraryVersion, m_bookmarks).unsorted;
 }
 
 QString LibraryStore::meaningfulFolder(const QStringList& path)
@@ -406,6 +405,12 @@ void LibraryStore::applyFiling(QList<BookmarkCategory> categories, Filing filing
     QSet<QUuid> ids;
     for (const BookmarkCategory& category : categories)
         ids.insert(category.id);
+    // What the filing counted off the main thread is kept for the version setBookmarks() makes, so
+    // that the windows reading them as it announces the change find them counted.
+    if (filing.sidebarCounts)
+        m_searchCache.keepCounts(m_libraryVersion + 1, *filing.sidebarCounts);
+    if (filing.tallies)
+        m_searchCache.keepTallies(m_libraryVersion + 1, std::move(*filing.tallies));
     setBookmarks(std::move(filing.bookmarks));
 
     const QHash<QUuid, qsizetype>& counts = filing.counts;

@@ -171,7 +171,13 @@ QHash<SidebarItem, qsizetype> LibraryStore::allCounts()
 {
     if (const QHash<SidebarItem, qsizetype>* counts = m_searchCache.counts(m_libraryVersion))
         return *counts;
+    const QHash<SidebarItem, qsizetype> counts = countsOf(m_bookmarks, clock().now());
+    m_searchCache.keepCounts(m_libraryVersion, counts);
+    return counts;
+}
 
+QHash<SidebarItem, qsizetype> LibraryStore::countsOf(const QList<Bookmark>& bookmarks, const QDateTime& now)
+{
     // Counted in plain tables first; the sidebar keys are made once per distinct value.
     qsizetype favorites = 0, unsorted = 0, broken = 0;
     std::array<qsizetype, BrowserKind::count> sources{};
@@ -179,7 +185,7 @@ QHash<SidebarItem, qsizetype> LibraryStore::allCounts()
     QHash<QString, qsizetype> tags;
     // Read through a const view: the list is shared with the lists and caches handed out, and a
     // non-const read would copy all of it.
-    for (const Bookmark& bookmark : std::as_const(m_bookmarks)) {
+    for (const Bookmark& bookmark : bookmarks) {
         if (bookmark.isFavorite)
             ++favorites;
         if (bookmark.categoryID)
@@ -197,9 +203,9 @@ QHash<SidebarItem, qsizetype> LibraryStore::allCounts()
 
     QHash<SidebarItem, qsizetype> counts;
     counts.reserve(5 + categories.size() + BrowserKind::count + tags.size());
-    counts.insert(SidebarItem::all(), m_bookmarks.size());
+    counts.insert(SidebarItem::all(), bookmarks.size());
     counts.insert(SidebarItem::favorites(), favorites);
-    counts.insert(SidebarItem::recent(), recentCount(m_bookmarks, recentNewest, clock().now()));
+    counts.insert(SidebarItem::recent(), recentCount(bookmarks, recentNewest, now));
     counts.insert(SidebarItem::unsorted(), unsorted);
     counts.insert(SidebarItem::broken(), broken);
     for (auto it = categories.cbegin(); it != categories.cend(); ++it)
@@ -209,8 +215,6 @@ QHash<SidebarItem, qsizetype> LibraryStore::allCounts()
             counts.insert(SidebarItem::source(kind), sources[static_cast<size_t>(kind.index())]);
     for (auto it = tags.cbegin(); it != tags.cend(); ++it)
         counts.insert(SidebarItem::tag(it.key()), it.value());
-
-    m_searchCache.keepCounts(m_libraryVersion, counts);
     return counts;
 }
 
@@ -228,12 +232,7 @@ QStringList LibraryStore::allTags()
 
 QList<BrowserKind> LibraryStore::sourcesInLibrary() const
 {
-    BrowserKindSet present;
-    for (const Bookmark& bookmark : std::as_const(m_bookmarks))
-        present.unite(bookmark.sources);
-    QList<BrowserKind> kinds;
-    present.forEach([&kinds](BrowserKind kind) { kinds.append(kind); });
-    return kinds;
+    return m_searchCache.tallies(m_libraryVersion, m_bookmarks).sources;
 }
 
 qsizetype LibraryStore::duplicateCountFolded() const

@@ -329,8 +329,15 @@ QCoro::Task<> OrganizeRunState::fileResult(QPointer<LibraryStore> store, qint64 
     // them on another thread, from the library as it is now.
     const QList<BookmarkCategory> categories = store->makeCategories(held.result.categories, kept);
     const QList<BookmarkCategory> categoriesBefore = store->categories();
-    held.filing = QtConcurrent::run(BackgroundPool::instance(), &LibraryStore::filed, held.library,
-                                    categories, held.result.assignments, learned);
+    // Counted there too: the sidebar reads its counts as the filing lands.
+    held.filing = QtConcurrent::run(BackgroundPool::instance(), [library = held.library, categories,
+                                                                 assignments = held.result.assignments,
+                                                                 learned, now = store->clock().now()] {
+        LibraryStore::Filing filing = LibraryStore::filed(library, categories, assignments, learned);
+        filing.sidebarCounts = LibraryStore::countsOf(filing.bookmarks, now);
+        filing.tallies = SearchCache::talliesOf(filing.bookmarks);
+        return filing;
+    });
     LibraryStore::Filing filedLibrary = co_await held.filing;
     if (!store || store->organizeRun() != run)
         co_return;

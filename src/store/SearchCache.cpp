@@ -26,6 +26,31 @@ void SearchCache::keepCounts(quint64 version, const QHash<SidebarItem, qsizetype
     m_counts.emplace(version, counts);
 }
 
+const SearchCache::Tallies& SearchCache::tallies(quint64 version, const QList<Bookmark>& bookmarks) const
+{
+    if (!m_tallies || m_tallies->first != version)
+        m_tallies.emplace(version, talliesOf(bookmarks));
+    return m_tallies->second;
+}
+
+void SearchCache::keepTallies(quint64 version, Tallies tallies)
+{
+    m_tallies.emplace(version, std::move(tallies));
+}
+
+SearchCache::Tallies SearchCache::talliesOf(const QList<Bookmark>& bookmarks)
+{
+    Tallies tallies;
+    BrowserKindSet present;
+    for (const Bookmark& bookmark : bookmarks) {
+        if (!bookmark.categoryID && !bookmark.isManuallyPlaced)
+            ++tallies.unsorted;
+        present.unite(bookmark.sources);
+    }
+    present.forEach([&tallies](BrowserKind kind) { tallies.sources.append(kind); });
+    return tallies;
+}
+
 void SearchCache::keepSearch(VisibleKey key, SearchRanker::Search search)
 {
     m_lastSearch.emplace(std::move(key), std::move(search));
@@ -108,6 +133,7 @@ void SearchCache::forget(Part part)
         break;
     case Part::counts:
         m_counts.reset();
+        m_tallies.reset();
         break;
     case Part::records:
         m_records.reset();

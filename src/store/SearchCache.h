@@ -47,6 +47,17 @@ public:
     const QHash<SidebarItem, qsizetype>* counts(quint64 version) const;
     void keepCounts(quint64 version, const QHash<SidebarItem, qsizetype>& counts);
 
+    // Tallies of the library the windows read at every change of state (the organize card, the
+    // command states, the sidebar), made once per library version. Const: the store's own queries
+    // that read them are.
+    struct Tallies {
+        qsizetype unsorted = 0;     // without a category, not placed there by hand
+        QList<BrowserKind> sources; // the browser kinds present, in declaration order
+    };
+    const Tallies& tallies(quint64 version, const QList<Bookmark>& bookmarks) const;
+    static Tallies talliesOf(const QList<Bookmark>& bookmarks);
+    void keepTallies(quint64 version, Tallies tallies);
+
     // The last search of the visible list: a keystroke that extends it searches only its matches.
     const std::optional<LastSearch>& lastSearch() const { return m_lastSearch; }
     void keepSearch(VisibleKey key, SearchRanker::Search search);
@@ -86,6 +97,7 @@ private:
                                       QFuture<std::shared_ptr<SearchRanker::Records>> records);
 
     std::optional<std::pair<quint64, QHash<SidebarItem, qsizetype>>> m_counts;
+    mutable std::optional<std::pair<quint64, Tallies>> m_tallies;
     std::optional<std::pair<VisibleKey, VisibleList>> m_visibleList;
     std::optional<std::pair<quint64, SearchRanker::Records>> m_records;
     std::optional<LastSearch> m_lastSearch;

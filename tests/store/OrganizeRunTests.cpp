@@ -105,6 +105,33 @@ TEST(OrganizeRun, AFirstRunFilesTheLibraryAndAsksForTheTip)
     EXPECT_TRUE(f.store->saveWork());
 }
 
+// The sidebar counts and tallies the filing counted off the main thread are those of the library
+// it lands, read as the change is announced: the same as counting that library afresh.
+TEST(OrganizeRun, TheCountsReadAsTheFilingLandsAreTheFilingsOwn)
+{
+    OrganizeFixture f;
+    ASSERT_TRUE(f.store);
+    f.store->updateBookmarks([](QList<Bookmark>& bookmarks) {
+        bookmarks[2].tags = QStringList{QStringLiteral("notes")};
+        bookmarks[5].isFavorite = true;
+    });
+    std::optional<QHash<SidebarItem, qsizetype>> announced;
+    qsizetype unsortedAnnounced = -1;
+    QObject::connect(f.store.get(), &LibraryStore::bookmarksChanged, f.store.get(), [&] {
+        announced = f.store->allCounts();
+        unsortedAnnounced = f.store->unsortedCount();
+    });
+    f.store->organize();
+    ASSERT_TRUE(f.finish());
+    ASSERT_TRUE(announced);
+    EXPECT_EQ(announced->value(SidebarItem::unsorted()), 0);
+    EXPECT_EQ(announced->value(SidebarItem::tag(QStringLiteral("notes"))), 1);
+    f.store->forgetQueryCache(SearchCache::Part::counts);
+    EXPECT_EQ(*announced, f.store->allCounts());
+    EXPECT_EQ(unsortedAnnounced, f.store->unsortedCount());
+    EXPECT_EQ(f.store->sourcesInLibrary(), SearchCache::talliesOf(f.store->bookmarks()).sources);
+}
+
 // The sorter reports every 25 bookmarks; the store takes the latest report once a frame, and the
 // last one before the result: with the frames' time standing still, the start's and that one.
 TEST(OrganizeRun, ProgressArrivesAtMostOnceAFrame)

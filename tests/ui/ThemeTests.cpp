@@ -329,3 +329,62 @@ TEST(SymbolFontTest, EveryMappedNameIsAGlyph)
     for (BrowserKind kind : BrowserKind::allCases())
         EXPECT_TRUE(SymbolFont::has(kind.symbol())) << kind.symbol().toStdString();
 }
+
+namespace {
+
+// The largest difference in darkness between two images of a shadow, in levels of 255.
+int largestAlphaDifference(const QImage& first, const QImage& second)
+{
+    int largest = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x)
+            largest = std::max(largest, std::abs(qAlpha(first.pixel(x, y)) - qAlpha(second.pixel(x, y))));
+    return largest;
+}
+
+} // namespace
+
+// The shadow worked out pixel by pixel (and kept) darkens the same pixels as much as its copies
+// drawn as paths do, wherever it lies within a pixel and at a whole or fractional scale; drawn
+// again from what was kept, and elsewhere, it is the same.
+TEST(ShadowTest, KeptShadowMatchesTheCopiesDrawnAsPaths)
+{
+    struct Case {
+        QRectF shape;
+        qreal radius, blur, offset, scale;
+    };
+    const Case cases[] = {
+        {QRectF(20.5, 20.5, 120, 80), 18, 16, 8, 1},  // a banner
+        {QRectF(20.5, 20.5, 140, 30), -1, 12, 6, 1},  // a toast's capsule
+        {QRectF(40, 30, 200, 220), 30, 30, 16, 1},    // the organizing card
+        {QRectF(20.5, 20.5, 120, 80), 18, 16, 8, 2},  // on a display at twice the density
+        {QRectF(20.25, 20.75, 90, 60), 4, 8, 3, 1.5}, // fractional everywhere
+    };
+    for (const Case& c : cases) {
+        const QSize size((c.shape.right() + c.blur + c.offset + 20) * c.scale,
+                         (c.shape.bottom() + c.blur + c.offset + 20) * c.scale);
+        auto draw = [&](auto&& paint, QPointF shift = {}) {
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(c.scale, c.scale);
+            painter.translate(shift);
+            paint(painter, c.shape);
+            return image;
+        };
+        const QImage drawn = draw([&](QPainter& painter, const QRectF& shape) {
+            Look::paintShadowAsPaths(painter, shape, c.radius, 0.15, c.blur, c.offset);
+        });
+        const auto kept = [&](QPainter& painter, const QRectF& shape) {
+            Look::paintShadow(painter, shape, c.radius, 0.15, c.blur, c.offset);
+        };
+        const QImage first = draw(kept);
+        EXPECT_LE(largestAlphaDifference(first, drawn), 3) << c.shape.x() << " " << c.scale;
+        EXPECT_EQ(draw(kept), first); // from what was kept
+        // Moved by whole device pixels, it is the same image moved.
+        const QImage moved = draw(kept, QPointF(4 / c.scale, 2 / c.scale));
+        EXPECT_EQ(moved.copy(4, 2, size.width() - 4, size.height() - 2),
+                  first.copy(0, 0, size.width() - 4, size.height() - 2));
+    }
+}

@@ -6,7 +6,9 @@
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -89,11 +91,34 @@ QString shownIn(const QString& text, const QFontMetricsF& metrics, qreal room)
     return shown;
 }
 
-} // namespace
+// Chip sizes asked for over and over while painting (every card measures its chips), by text and
+// density: a text's width in a chip's font holds until the application's font changes.
+template <typename Value> class Measured {
+public:
+    template <typename Measure> Value get(const QString& text, bool compact, Measure&& measure)
+    {
+        const QFont font = QApplication::font();
+        if (font != m_font) {
+            m_font = font;
+            for (QHash<QString, Value>& values : m_values)
+                values.clear();
+        }
+        QHash<QString, Value>& values = m_values[compact ? 1 : 0];
+        if (const auto found = values.constFind(text); found != values.cend())
+            return *found;
+        if (values.size() >= 4096)
+            values.clear();
+        const Value value = measure();
+        values.insert(text, value);
+        return value;
+    }
 
-namespace ChipPainter {
+private:
+    QFont m_font;
+    QHash<QString, Value> m_values[2];
+};
 
-QSize categorySize(const QString& name, bool compact)
+QSize measuredCategorySize(const QString& name, bool compact)
 {
     const ChipMetrics m = categoryMetrics(compact);
     const QFontMetricsF metrics(m.font);
@@ -102,13 +127,38 @@ QSize categorySize(const QString& name, bool compact)
         .toSize();
 }
 
+QSize measuredTagSize(const QString& tag, const std::optional<QString>& detail, bool compact, bool removable)
+{
+    const ChipMetrics m = tagMetrics(compact);
+    const QFontMetricsF metrics(m.font);
+    qreal width = fitted(QStringLiteral("#") + tag, metrics).width;
+    if (detail)
+        width += itemSpacing + fitted(*detail, metrics).width;
+    if (removable)
+        width += itemSpacing + removeSide;
+    return QSizeF(width + 2 * m.padX, metrics.height() + 2 * m.padY).toSize();
+}
+
+} // namespace
+
+namespace ChipPainter {
+
+QSize categorySize(const QString& name, bool compact)
+{
+    thread_local Measured<QSize> sizes;
+    return sizes.get(name, compact, [&] { return measuredCategorySize(name, compact); });
+}
+
 qreal categoryLeastWidth(const QString& name, bool compact)
 {
-    const ChipMetrics m = categoryMetrics(compact);
-    const QFontMetricsF metrics(m.font);
-    const qreal least = metrics.horizontalAdvance(leastShown(name));
-    return std::min<qreal>(categorySize(name, compact).width(),
-                           std::ceil(metrics.height() + 4 + std::min(least, maxTextWidth) + 2 * m.padX));
+    thread_local Measured<qreal> widths;
+    return widths.get(name, compact, [&] {
+        const ChipMetrics m = categoryMetrics(compact);
+        const QFontMetricsF metrics(m.font);
+        const qreal least = metrics.horizontalAdvance(leastShown(name));
+        return std::min<qreal>(categorySize(name, compact).width(),
+                               std::ceil(metrics.height() + 4 + std::min(least, maxTextWidth) + 2 * m.padX));
+    });
 }
 
 QString categoryShown(const QString& name, bool compact, qreal width)
@@ -144,23 +194,23 @@ void paintCategory(QPainter& painter, const QRectF& rect, const QString& name, c
 
 QSize tagSize(const QString& tag, const std::optional<QString>& detail, bool compact, bool removable)
 {
-    const ChipMetrics m = tagMetrics(compact);
-    const QFontMetricsF metrics(m.font);
-    qreal width = fitted(QStringLiteral("#") + tag, metrics).width;
-    if (detail)
-        width += itemSpacing + fitted(*detail, metrics).width;
-    if (removable)
-        width += itemSpacing + removeSide;
-    return QSizeF(width + 2 * m.padX, metrics.height() + 2 * m.padY).toSize();
+    if (!detail && !removable) { // as every card asks
+        thread_local Measured<QSize> sizes;
+        return sizes.get(tag, compact, [&] { return measuredTagSize(tag, std::nullopt, compact, false); });
+    }
+    return measuredTagSize(tag, detail, compact, removable);
 }
 
 qreal tagLeastWidth(const QString& tag, bool compact)
 {
-    const ChipMetrics m = tagMetrics(compact);
-    const QFontMetricsF metrics(m.font);
-    const qreal least = metrics.horizontalAdvance(QStringLiteral("#") + leastShown(tag));
-    return std::min<qreal>(tagSize(tag, std::nullopt, compact, false).width(),
-                           std::ceil(std::min(least, maxTextWidth) + 2 * m.padX));
+    thread_local Measured<qreal> widths;
+    return widths.get(tag, compact, [&] {
+        const ChipMetrics m = tagMetrics(compact);
+        const QFontMetricsF metrics(m.font);
+        const qreal least = metrics.horizontalAdvance(QStringLiteral("#") + leastShown(tag));
+        return std::min<qreal>(tagSize(tag, std::nullopt, compact, false).width(),
+                               std::ceil(std::min(least, maxTextWidth) + 2 * m.padX));
+    });
 }
 
 QString tagShown(const QString& tag, bool compact, qreal width)

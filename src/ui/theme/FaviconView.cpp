@@ -8,11 +8,13 @@
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
+#include <QCache>
 #include <QHostAddress>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
 #include <utility>
 
 IconMemo& IconMemo::shared()
@@ -104,7 +106,9 @@ std::optional<QString> monogramLetter(const QString& host)
     return label.left(length).toUpper();
 }
 
-void paint(QPainter& painter, const QRectF& rect, const QString& host, const std::optional<QImage>& image)
+namespace {
+
+void draw(QPainter& painter, const QRectF& rect, const QString& host, const std::optional<QImage>& image)
 {
     const qreal size = rect.width();
     const QPainterPath shape = Look::roundedRect(rect, 0.27 * size);
@@ -143,6 +147,62 @@ void paint(QPainter& painter, const QRectF& rect, const QString& host, const std
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
     painter.restore();
+}
+
+// The tiles drawn lately, by what they are drawn from: a window shows many cards of a few hosts,
+// and a tile's antialiased, clipped fills cost more than copying it.
+struct TileKey {
+    QString host;
+    qint64 image = 0; // the image's cache key; 0 for the monogram
+    int size = 0;
+    int ratio = 1;
+    friend bool operator==(const TileKey&, const TileKey&) = default;
+};
+
+size_t qHash(const TileKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.host, key.image, key.size, key.ratio);
+}
+
+// Room around the tile in a kept image: the hairline edge's outer half, and the shadow below.
+constexpr int tileMargin = 1;
+
+int shadowRoom(int size)
+{
+    return int(std::ceil(0.04 * size)) + 1;
+}
+
+} // namespace
+
+void paint(QPainter& painter, const QRectF& rect, const QString& host, const std::optional<QImage>& image)
+{
+    const std::optional<int> ratio = Look::wholePixelScale(painter, rect);
+    if (!ratio || rect.width() != rect.height() || rect.width() > 256) {
+        draw(painter, rect, host, image);
+        return;
+    }
+    // A few kilobytes each at the sizes the windows use.
+    static QCache<TileKey, QImage> kept(4 * 1024);
+    const int size = int(rect.width());
+    const TileKey key{image ? QString() : host, image ? image->cacheKey() : 0, size, *ratio};
+    const int margin = tileMargin;
+    const QImage* tile = kept.object(key);
+    if (!tile) {
+        auto* made = new QImage(QSize(size + 2 * margin, size + margin + shadowRoom(size)) * *ratio,
+                                QImage::Format_ARGB32_Premultiplied);
+        made->setDevicePixelRatio(*ratio);
+        made->fill(Qt::transparent);
+        QPainter onTile(made);
+        draw(onTile, QRectF(margin, margin, size, size), host, image);
+        onTile.end();
+        const qsizetype kibibytes = std::max<qsizetype>(1, made->sizeInBytes() / 1024);
+        if (!kept.insert(key, made, kibibytes)) { // larger than the cache: drawn as it is
+            draw(painter, rect, host, image);
+            return;
+        }
+        tile = kept.object(key);
+    }
+    painter.drawImage(rect.topLeft() - QPointF(margin, margin), *tile);
 }
 
 } // namespace FaviconPainter

@@ -3,6 +3,7 @@
 #include "ui/theme/Palette.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QLabel>
 #include <QMargins>
 #include <QPainter>
@@ -11,7 +12,10 @@
 #include <QWidget>
 #include <QtMath>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <vector>
 
 namespace Look {
 
@@ -134,10 +138,9 @@ QWidget* divider(QWidget* parent)
     return line;
 }
 
-void paintShadow(QPainter& painter, const QRectF& shape, qreal radius, qreal opacity, qreal blur,
-                 qreal offset)
+void paintShadowAsPaths(QPainter& painter, const QRectF& shape, qreal radius, qreal opacity, qreal blur,
+                        qreal offset)
 {
-    // Widening, fading copies of the shape, each adding a little darkness towards the middle.
     painter.save();
     painter.setPen(Qt::NoPen);
     for (qreal spread = blur; spread > 0; spread -= 2) {
@@ -146,6 +149,121 @@ void paintShadow(QPainter& painter, const QRectF& shape, qreal radius, qreal opa
         const QRectF r = shape.adjusted(-spread / 2, -spread / 2 + offset, spread / 2, spread / 2 + offset);
         painter.fillPath(roundedRect(r, radius < 0 ? r.height() / 2 : radius + spread / 2), shade);
     }
+    painter.restore();
+}
+
+namespace {
+
+// What a shadow image is drawn from, in device pixels: the shape's size and where it starts within
+// its first pixel, and the shadow's own measures.
+struct ShadowKey {
+    qint64 width = 0, height = 0, left = 0, top = 0; // in 1/256 of a device pixel
+    qint64 radius = 0, blur = 0, offset = 0, scale = 0;
+    qint64 opacity = 0;
+    friend bool operator==(const ShadowKey&, const ShadowKey&) = default;
+};
+
+size_t qHash(const ShadowKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.width, key.height, key.left, key.top, key.radius, key.blur, key.offset,
+                      key.scale, key.opacity);
+}
+
+qint64 fixed(qreal value)
+{
+    return qRound64(value * 256);
+}
+
+// The copies' darkness added up pixel by pixel. Each copy is the shape grown by e on every side with
+// its corner radius grown by e too, so its edge lies exactly e beyond the shape's: at a pixel whose
+// centre lies d from the shape's edge (negative inside), copy i covers clamp(0.5 - d + e_i, 0, 1) of
+// it, and the copies laid over each other leave 1 - Π(1 - alpha_i × coverage_i) of darkness.
+QImage shadowImage(const QRectF& shape, qreal radius, qreal opacity, qreal blur, qreal offset, qreal scale,
+                   QPoint& origin)
+{
+    struct Copy {
+        qreal grown, alpha;
+    };
+    std::vector<Copy> copies;
+    for (qreal spread = blur; spread > 0; spread -= 2)
+        copies.push_back({spread / 2 * scale, opacity * (1.0 - spread / blur) / 3.0});
+    const qreal reach = blur / 2 * scale + 1;
+    const QRectF lowered = shape.translated(0, offset * scale);
+    const QRect area = lowered.adjusted(-reach, -reach, reach, reach).toAlignedRect();
+    origin = area.topLeft();
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+    const qreal halfWidth = lowered.width() / 2, halfHeight = lowered.height() / 2;
+    const qreal corner = std::clamp<qreal>(radius < 0 ? lowered.height() / 2 : radius * scale, 0,
+                                           std::min(halfWidth, halfHeight));
+    const QPointF centre = lowered.center() - QPointF(area.topLeft());
+    auto darkness = [&](qreal distance) {
+        qreal clear = 1;
+        for (const Copy& copy : copies)
+            clear *= 1 - copy.alpha * std::clamp<qreal>(0.5 - distance + copy.grown, 0, 1);
+        return 1 - clear;
+    };
+    const quint32 inside = quint32(qRound(darkness(-reach) * 255)) << 24;
+    const qreal innermost = copies.empty() ? 0 : copies.back().grown;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        const qreal qy = std::abs(y + 0.5 - centre.y()) - (halfHeight - corner);
+        for (int x = 0; x < image.width(); ++x) {
+            const qreal qx = std::abs(x + 0.5 - centre.x()) - (halfWidth - corner);
+            const qreal distance =
+                (qx > 0 && qy > 0 ? std::sqrt(qx * qx + qy * qy) : std::max(qx, qy)) - corner;
+            if (distance <= innermost - 0.5)
+                row[x] = inside;
+            else
+                row[x] = quint32(qRound(darkness(distance) * 255)) << 24;
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+void paintShadow(QPainter& painter, const QRectF& shape, qreal radius, qreal opacity, qreal blur,
+                 qreal offset)
+{
+    // Worked out pixel by pixel once, and kept: the copies drawn as paths cover the whole panel
+    // again and again, many milliseconds for a large one, at every repaint of anything on it.
+    const QTransform device = painter.deviceTransform();
+    const qreal scale = device.m11();
+    if (device.type() > QTransform::TxScale || scale != device.m22() || scale <= 0 || blur <= 0 ||
+        shape.isEmpty()) {
+        paintShadowAsPaths(painter, shape, radius, opacity, blur, offset);
+        return;
+    }
+    const QRectF mapped = device.mapRect(shape);
+    const QPointF start(mapped.left() - std::floor(mapped.left()), mapped.top() - std::floor(mapped.top()));
+    const ShadowKey key{fixed(mapped.width()), fixed(mapped.height()), fixed(start.x()),
+                        fixed(start.y()),      fixed(radius),          fixed(blur),
+                        fixed(offset),         fixed(scale),           qRound64(opacity * 65536)};
+    struct Kept {
+        QImage image;
+        QPoint origin; // from the shape's first whole pixel
+    };
+    // The shadows of the panels and bars on screen: a few hundred kilobytes each.
+    static QCache<ShadowKey, Kept> kept(16 * 1024);
+    Kept* shadow = kept.object(key);
+    if (!shadow) {
+        auto* made = new Kept;
+        made->image =
+            shadowImage(QRectF(start, mapped.size()), radius, opacity, blur, offset, scale, made->origin);
+        const qsizetype kibibytes = std::max<qsizetype>(1, made->image.sizeInBytes() / 1024);
+        if (!kept.insert(key, made, kibibytes)) {
+            paintShadowAsPaths(painter, shape, radius, opacity, blur, offset);
+            return;
+        }
+        shadow = kept.object(key);
+    }
+    const QPoint at = QPoint(int(std::floor(mapped.left())), int(std::floor(mapped.top()))) + shadow->origin;
+    painter.save();
+    painter.setTransform(QTransform());
+    // (Drawn in device pixels: whatever the widget's own scale, the image lands pixel for pixel.)
+    const QTransform undo = painter.deviceTransform().inverted();
+    painter.setTransform(undo);
+    painter.drawImage(QPointF(at), shadow->image);
     painter.restore();
 }
 
@@ -158,6 +276,20 @@ QMargins shadowMargins(qreal blur, qreal offset)
 bool reduceMotion()
 {
     return qEnvironmentVariable("TIDEWELL_REDUCE_MOTION") == QLatin1String("1");
+}
+
+std::optional<int> wholePixelScale(const QPainter& painter, const QRectF& rect)
+{
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() != device.m22())
+        return std::nullopt;
+    const qreal scale = device.m11();
+    const QPointF corner = device.map(rect.topLeft());
+    if (scale < 1 || scale != std::round(scale) || corner.x() != std::round(corner.x()) ||
+        corner.y() != std::round(corner.y()) || rect.width() != std::round(rect.width()) ||
+        rect.height() != std::round(rect.height()))
+        return std::nullopt;
+    return int(scale);
 }
 
 QPainterPath roundedRect(const QRectF& rect, qreal radius)

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QPalette>
 
+#include <optional>
+
 class QMargins;
 class QPainter;
 class QPainterPath;
@@ -50,6 +52,10 @@ QWidget* divider(QWidget* parent);
 // shadowMargins(blur, offset) beyond the shape, where the widget must keep room for it.
 void paintShadow(QPainter& painter, const QRectF& shape, qreal radius, qreal opacity, qreal blur,
                  qreal offset);
+// The same shadow drawn as widening, fading copies of the shape, as paintShadow() does for a painter
+// that rotates or shears (it works the darkness out pixel by pixel elsewhere, and keeps it).
+void paintShadowAsPaths(QPainter& painter, const QRectF& shape, qreal radius, qreal opacity, qreal blur,
+                        qreal offset);
 QMargins shadowMargins(qreal blur, qreal offset);
 
 // TIDEWELL_REDUCE_MOTION=1: every animation is an immediate change and the backdrop stands still.
@@ -57,5 +63,10 @@ bool reduceMotion();
 
 // A rounded rectangle with continuous-looking corners.
 QPainterPath roundedRect(const QRectF& rect, qreal radius);
+
+// The painter's whole scale where `rect` lies on whole device pixels under it (a pure scale by a whole
+// factor, the corner and size whole): there an image drawn once for the rect lands on the very pixels
+// drawing it again would cover. None elsewhere (a fractional scale, a hover's zoom).
+std::optional<int> wholePixelScale(const QPainter& painter, const QRectF& rect);
 
 } // namespace Look

@@ -150,28 +150,12 @@ size_t qHash(const SurfaceKey& key, size_t seed = 0)
 constexpr int surfaceMargin = 1;
 constexpr int shadowRoom = 3;
 
-// A kept surface is drawn where the card's corner falls on a whole device pixel at a whole
-// scale, so it lands on the very pixels the paths would cover; elsewhere the paths are drawn.
-std::optional<int> wholeScale(const QPainter& painter, const QRectF& card)
-{
-    const QTransform device = painter.deviceTransform();
-    if (device.type() > QTransform::TxScale || device.m11() != device.m22())
-        return std::nullopt;
-    const qreal scale = device.m11();
-    const QPointF corner = device.map(card.topLeft());
-    if (scale < 1 || scale != std::round(scale) || corner.x() != std::round(corner.x()) ||
-        corner.y() != std::round(corner.y()) || card.width() != std::round(card.width()) ||
-        card.height() != std::round(card.height()))
-        return std::nullopt;
-    return int(scale);
-}
-
 // The kept surface of a card, drawn once for its look and size; none where it cannot be kept.
 const QImage* keptSurface(const QPainter& painter, const QRectF& card,
                           const CollectionPresenter::CardLook& look, const QPalette& palette,
                           const QColor& accent)
 {
-    const std::optional<int> ratio = wholeScale(painter, card);
+    const std::optional<int> ratio = Look::wholePixelScale(painter, card);
     if (!ratio)
         return nullptr;
     // A few dozen kilobytes each; the cards in view use a few dozen at most.
