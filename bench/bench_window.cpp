@@ -9,6 +9,7 @@
 #include "Reference.h"
 
 #include "export/HTMLExporter.h"
+#include "platform/core/BackgroundPool.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/ProcessHeap.h"
 #include "platform/core/Settings.h"
@@ -330,6 +331,8 @@ void organizeRun(benchmark::State& state)
     Reference::Timings timings;
     std::vector<double> longest, reported;
     for (auto _ : state) {
+        // What the last run left to the pool (freeing its library) is done, as a moment after it.
+        BackgroundPool::instance()->waitForDone();
         app().runUntilIdle();
         app().resetCounts();
         reports = 0;
