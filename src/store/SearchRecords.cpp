@@ -147,6 +147,40 @@ Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
 {
     if (!m_tables) // the previous records were moved from
         m_tables = std::make_unique<Tables>();
+    QHash<QUuid, quint32> categoryNumbers;
+    // The facts ranking reads beside the records, the categories numbered in order of first use.
+    auto factsOf = [this, &categoryNumbers](const Bookmark& bookmark) {
+        quint32 category = 0;
+        if (bookmark.categoryID) {
+            const auto known = categoryNumbers.constFind(*bookmark.categoryID);
+            if (known != categoryNumbers.cend()) {
+                category = *known;
+            } else {
+                category = static_cast<quint32>(m_categoryIDs.size());
+                m_categoryIDs.push_back(*bookmark.categoryID);
+                categoryNumbers.insert(*bookmark.categoryID, category);
+            }
+        }
+        return Facts{bookmark.openCount, category, bookmark.isFavorite};
+    };
+    // The same bookmarks with the same texts in the same places (an organize run files the library
+    // anew, a star or an opening changes a bookmark's facts): every record is taken over as it is,
+    // without a copy, and only the facts are made anew.
+    if (holdsTheSameRecords(bookmarks, previous)) {
+        m_slots = std::move(previous.m_slots);
+        m_entries = std::move(previous.m_entries);
+        m_keys = std::move(previous.m_keys);
+        m_textSpans = std::move(previous.m_textSpans);
+        m_text = std::move(previous.m_text);
+        m_titleWords = std::move(previous.m_titleWords);
+        m_index = std::move(previous.m_index);
+        m_inOrder = previous.m_inOrder;
+        m_reused = bookmarks.size();
+        m_facts.reserve(static_cast<size_t>(bookmarks.size()));
+        for (const Bookmark& bookmark : bookmarks)
+            m_facts.push_back(factsOf(bookmark));
+        return;
+    }
     Tables& t = *m_tables;
     const auto count = static_cast<size_t>(bookmarks.size());
     m_entries.reserve(count);
@@ -161,21 +195,9 @@ Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
     m_text.reserve(static_cast<size_t>(textSize + textSize / 16));
     m_titleWords.reserve(count * 8);
 
-    QHash<QUuid, quint32> categoryNumbers;
     for (qsizetype position = 0; position < bookmarks.size(); ++position) {
         const Bookmark& bookmark = bookmarks[position];
-        quint32 category = 0;
-        if (bookmark.categoryID) {
-            const auto known = categoryNumbers.constFind(*bookmark.categoryID);
-            if (known != categoryNumbers.cend()) {
-                category = *known;
-            } else {
-                category = static_cast<quint32>(m_categoryIDs.size());
-                m_categoryIDs.push_back(*bookmark.categoryID);
-                categoryNumbers.insert(*bookmark.categoryID, category);
-            }
-        }
-        m_facts.push_back(Facts{bookmark.openCount, category, bookmark.isFavorite});
+        m_facts.push_back(factsOf(bookmark));
         const auto known = m_index.constFind(bookmark.id);
         if (known != m_index.cend()) { // a second bookmark with this id: the first one's record
             m_slots.push_back(*known);
@@ -237,6 +259,24 @@ Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
         entry.wordCount = static_cast<quint32>(m_titleWords.size()) - entry.words;
         add(entry, keys, title, url);
     }
+}
+
+bool Records::holdsTheSameRecords(const QList<Bookmark>& bookmarks, const Records& previous)
+{
+    const auto count = static_cast<size_t>(bookmarks.size());
+    if (count == 0 || previous.m_list.size() != bookmarks.size() || previous.m_entries.size() != count ||
+        previous.m_slots.size() != count)
+        return false;
+    for (qsizetype position = 0; position < bookmarks.size(); ++position) {
+        const auto at = static_cast<size_t>(position);
+        const Bookmark& now = bookmarks[position];
+        const Bookmark& was = previous.m_list[position];
+        if (previous.m_slots[at] != at || previous.m_entries[at].source != position || now.id != was.id ||
+            !same(now.title, was.title) || !same(now.url.absoluteString(), was.url.absoluteString()) ||
+            now.originalPath != was.originalPath || now.tags != was.tags)
+            return false;
+    }
+    return true;
 }
 
 qsizetype Records::recordOf(const QUuid& id) const

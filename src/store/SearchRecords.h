@@ -125,6 +125,9 @@ private:
     struct Tables; // what passes to the next version (only grows)
     struct Whole;  // the whole records RecordsTesting made
 
+    // Whether `bookmarks` are, position by position, the bookmarks `previous` was built from with the
+    // same texts (their facts aside), each its own record.
+    static bool holdsTheSameRecords(const QList<Bookmark>& bookmarks, const Records& previous);
     void add(Entry entry, Keys keys, QStringView title, QStringView url);
     quint32 hostNumber(const QString& composedHost);
     quint32 folderNumber(const QString& text);

@@ -333,11 +333,21 @@ TEST(SearchIndex, RanksAsTheReadingOfEachBookmark)
         earlier[i].tags = std::nullopt;
     const SearchRanker::Records taken(library.bookmarks, SearchRanker::Records(earlier));
     EXPECT_GT(taken.reused(), library.bookmarks.size() / 2);
+    // And of the same bookmarks filed, starred and opened otherwise: every record taken over whole,
+    // the facts read anew.
+    QList<Bookmark> refiled = library.bookmarks;
+    for (qsizetype i = 0; i < refiled.size(); ++i) {
+        refiled[i].categoryID = library.categories[(i * 5 + 1) % library.categories.size()].id;
+        refiled[i].isFavorite = !refiled[i].isFavorite;
+        refiled[i].openCount = (i * 3) % 11;
+    }
+    const SearchRanker::Records whole(library.bookmarks, SearchRanker::Records(refiled));
+    EXPECT_EQ(whole.reused(), library.bookmarks.size());
 
     for (const QString& query : library.queries) {
         const QList<qsizetype> expected = reference.rank(query);
         for (const SearchRanker::Records* made :
-             {&records, &partial, static_cast<const SearchRanker::Records*>(&inserted), &taken})
+             {&records, &partial, static_cast<const SearchRanker::Records*>(&inserted), &taken, &whole})
             ASSERT_EQ(SearchRanker::rankedPositions(library.bookmarks, query, library.categories, *made),
                       expected)
                 << query.toStdString();
