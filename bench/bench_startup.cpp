@@ -4,7 +4,8 @@
 // Reference: read the same library file and parse it as JSON (simdjson), nothing else. Beside the
 // peak memory: the file's size and the peak of a bare Qt window drawn offscreen (BareWindow.cpp), so
 // what the library itself costs stands out. Then the peak memory of a session that organizes its
-// library, or imports a bookmark file, beside the same session's peak before it.
+// library, or imports a bookmark file (new bookmarks, or the browser export of its own), beside the
+// same session's peak before it.
 #include "RealisticLibrary.h"
 #include "Reference.h"
 
@@ -186,7 +187,9 @@ void startup(benchmark::State& state)
 // The peak memory of a session that organizes its library, or imports a browser's export the size
 // of the library, after the first answered keystroke, until the window has drawn the outcome.
 // Reference: the peak of the same run until the keystroke was answered.
-void sessionMemory(benchmark::State& state, bool importing)
+// `seed`: of the imported file; the library's own (7) makes it the browser export of the very
+// bookmarks the library holds, another adds as many new ones.
+void sessionMemory(benchmark::State& state, bool importing, quint64 seed = 11)
 {
     const int count = static_cast<int>(state.range(0));
     QTemporaryDir home;
@@ -195,7 +198,7 @@ void sessionMemory(benchmark::State& state, bool importing)
     const QByteArray encoded = LibraryFile::encode(library);
     const QString exported = home.filePath(QStringLiteral("bookmarks.html"));
     if (importing) {
-        const QByteArray html = RealisticLibrary::bookmarkHTML(count, 11);
+        const QByteArray html = RealisticLibrary::bookmarkHTML(count, seed);
         FileSystem::writeAtomically(exported, html);
         state.counters["import_file_MB"] = static_cast<double>(html.size()) / 1e6;
     }
@@ -235,8 +238,14 @@ void importMemory(benchmark::State& state)
     sessionMemory(state, true);
 }
 
+void reimportMemory(benchmark::State& state)
+{
+    sessionMemory(state, true, 7);
+}
+
 } // namespace
 
 BENCHMARK(startup)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(organizeMemory)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(importMemory)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(reimportMemory)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
