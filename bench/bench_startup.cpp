@@ -193,6 +193,10 @@ void sessionMemory(benchmark::State& state, bool importing, quint64 seed = 11)
 {
     const int count = static_cast<int>(state.range(0));
     QTemporaryDir home;
+    if (qEnvironmentVariableIsSet("TIDEWELL_BENCH_KEEP_HOME")) { // as startup() does
+        home.setAutoRemove(false);
+        std::fprintf(stderr, "home: %s\n", qPrintable(home.path()));
+    }
     LibrarySnapshot library = RealisticLibrary::make(count);
     library.bookmarks = LibraryStore::collapsed(library.bookmarks).first;
     const QByteArray encoded = LibraryFile::encode(library);
