@@ -347,9 +347,8 @@ public:
     struct Filing {
         QList<Bookmark> bookmarks;
         QHash<QUuid, qsizetype> counts;
-        // The sidebar counts and tallies of `bookmarks`, when the filing counted them too.
-        std::optional<QHash<SidebarItem, qsizetype>> sidebarCounts;
-        std::optional<SearchCache::Tallies> tallies;
+        // The counts of `bookmarks`, when the filing counted them too.
+        std::optional<SearchCache::Counts> libraryCounts;
     };
     static Filing filed(QList<Bookmark> bookmarks, const QList<BookmarkCategory>& categories,
                         const QHash<QUuid, QString>& assignments, const QHash<QString, QUuid>& learned);
@@ -457,8 +456,9 @@ public:
     VisibleList visibleBookmarks();
     // The count beside each sidebar row; a missing key counts 0. Cached per library version.
     QHash<SidebarItem, qsizetype> allCounts();
-    // allCounts() of `bookmarks` at `now`, counted anywhere (a filing counts its result on the pool).
-    static QHash<SidebarItem, qsizetype> countsOf(const QList<Bookmark>& bookmarks, const QDateTime& now);
+    // The counts of `bookmarks` at `now` (allCounts(), unsortedCount(), sourcesInLibrary()), counted
+    // anywhere: a filing counts its result on the pool.
+    static SearchCache::Counts countsOf(const QList<Bookmark>& bookmarks, const QDateTime& now);
     // Every tag some bookmark carries, in code-point order.
     QStringList allTags();
     // The search record of every bookmark, by id. Cached per library version.
@@ -495,6 +495,8 @@ public:
                                             const QTimeZone& zone = QTimeZone::systemTimeZone());
 
 private:
+    // The counts of this library version, counted when first read.
+    const SearchCache::Counts& counts() const;
     VisibleList computeVisible();
     SearchCache m_searchCache;
     template <typename List> void extendSelectionIn(const QUuid& target, const List& visible);

@@ -181,7 +181,7 @@ Granularity LibraryStore::granularity() const
 
 qsizetype LibraryStore::unsortedCount() const
 {
-    return m_searchCache.tallies(m_libraryVersion, m_bookmarks).unsorted;
+    return counts().unsorted;
 }
 
 QString LibraryStore::meaningfulFolder(const QStringList& path)
@@ -407,10 +407,8 @@ void LibraryStore::applyFiling(QList<BookmarkCategory> categories, Filing filing
         ids.insert(category.id);
     // What the filing counted off the main thread is kept for the version setBookmarks() makes, so
     // that the windows reading them as it announces the change find them counted.
-    if (filing.sidebarCounts)
-        m_searchCache.keepCounts(m_libraryVersion + 1, *filing.sidebarCounts);
-    if (filing.tallies)
-        m_searchCache.keepTallies(m_libraryVersion + 1, std::move(*filing.tallies));
+    if (filing.libraryCounts)
+        m_searchCache.keepCounts(m_libraryVersion + 1, std::move(*filing.libraryCounts));
     setBookmarks(std::move(filing.bookmarks));
 
     const QHash<QUuid, qsizetype>& counts = filing.counts;

@@ -167,31 +167,37 @@ std::shared_ptr<const CollationKeys> LibraryStore::collationKeys(CollationKeys::
     return m_searchCache.collationKeys(text, m_libraryVersion, m_bookmarks);
 }
 
-QHash<SidebarItem, qsizetype> LibraryStore::allCounts()
+const SearchCache::Counts& LibraryStore::counts() const
 {
-    if (const QHash<SidebarItem, qsizetype>* counts = m_searchCache.counts(m_libraryVersion))
-        return *counts;
-    const QHash<SidebarItem, qsizetype> counts = countsOf(m_bookmarks, clock().now());
-    m_searchCache.keepCounts(m_libraryVersion, counts);
-    return counts;
+    if (const SearchCache::Counts* kept = m_searchCache.counts(m_libraryVersion))
+        return *kept;
+    m_searchCache.keepCounts(m_libraryVersion, countsOf(m_bookmarks, clock().now()));
+    return *m_searchCache.counts(m_libraryVersion);
 }
 
-QHash<SidebarItem, qsizetype> LibraryStore::countsOf(const QList<Bookmark>& bookmarks, const QDateTime& now)
+QHash<SidebarItem, qsizetype> LibraryStore::allCounts()
+{
+    return counts().sidebar;
+}
+
+SearchCache::Counts LibraryStore::countsOf(const QList<Bookmark>& bookmarks, const QDateTime& now)
 {
     // Counted in plain tables first; the sidebar keys are made once per distinct value.
+    SearchCache::Counts result;
     qsizetype favorites = 0, unsorted = 0, broken = 0;
     std::array<qsizetype, BrowserKind::count> sources{};
     QHash<QUuid, qsizetype> categories;
     QHash<QString, qsizetype> tags;
-    // Read through a const view: the list is shared with the lists and caches handed out, and a
-    // non-const read would copy all of it.
     for (const Bookmark& bookmark : bookmarks) {
         if (bookmark.isFavorite)
             ++favorites;
-        if (bookmark.categoryID)
+        if (bookmark.categoryID) {
             ++categories[*bookmark.categoryID];
-        else
+        } else {
             ++unsorted;
+            if (!bookmark.isManuallyPlaced) // what an organize run may still file
+                ++result.unsorted;
+        }
         if (bookmark.linkCheck && bookmark.linkCheck->broken)
             ++broken;
         bookmark.sources.forEach(
@@ -201,7 +207,7 @@ QHash<SidebarItem, qsizetype> LibraryStore::countsOf(const QList<Bookmark>& book
                 ++tags[tag];
     }
 
-    QHash<SidebarItem, qsizetype> counts;
+    QHash<SidebarItem, qsizetype>& counts = result.sidebar;
     counts.reserve(5 + categories.size() + BrowserKind::count + tags.size());
     counts.insert(SidebarItem::all(), bookmarks.size());
     counts.insert(SidebarItem::favorites(), favorites);
@@ -211,11 +217,13 @@ QHash<SidebarItem, qsizetype> LibraryStore::countsOf(const QList<Bookmark>& book
     for (auto it = categories.cbegin(); it != categories.cend(); ++it)
         counts.insert(SidebarItem::category(it.key()), it.value());
     for (BrowserKind kind : BrowserKind::allCases())
-        if (sources[static_cast<size_t>(kind.index())] > 0)
+        if (sources[static_cast<size_t>(kind.index())] > 0) {
             counts.insert(SidebarItem::source(kind), sources[static_cast<size_t>(kind.index())]);
+            result.sources.append(kind);
+        }
     for (auto it = tags.cbegin(); it != tags.cend(); ++it)
         counts.insert(SidebarItem::tag(it.key()), it.value());
-    return counts;
+    return result;
 }
 
 QStringList LibraryStore::allTags()
@@ -232,7 +240,7 @@ QStringList LibraryStore::allTags()
 
 QList<BrowserKind> LibraryStore::sourcesInLibrary() const
 {
-    return m_searchCache.tallies(m_libraryVersion, m_bookmarks).sources;
+    return counts().sources;
 }
 
 qsizetype LibraryStore::duplicateCountFolded() const

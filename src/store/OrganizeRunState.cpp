@@ -334,8 +334,7 @@ QCoro::Task<> OrganizeRunState::fileResult(QPointer<LibraryStore> store, qint64 
                                                                  assignments = held.result.assignments,
                                                                  learned, now = store->clock().now()] {
         LibraryStore::Filing filing = LibraryStore::filed(library, categories, assignments, learned);
-        filing.sidebarCounts = LibraryStore::countsOf(filing.bookmarks, now);
-        filing.tallies = SearchCache::talliesOf(filing.bookmarks);
+        filing.libraryCounts = LibraryStore::countsOf(filing.bookmarks, now);
         return filing;
     });
     LibraryStore::Filing filedLibrary = co_await held.filing;

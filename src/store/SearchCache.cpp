@@ -16,39 +16,14 @@ void SearchCache::keepVisibleList(VisibleKey key, const VisibleList& list)
     m_visibleList.emplace(std::move(key), list);
 }
 
-const QHash<SidebarItem, qsizetype>* SearchCache::counts(quint64 version) const
+const SearchCache::Counts* SearchCache::counts(quint64 version) const
 {
     return m_counts && m_counts->first == version ? &m_counts->second : nullptr;
 }
 
-void SearchCache::keepCounts(quint64 version, const QHash<SidebarItem, qsizetype>& counts)
+void SearchCache::keepCounts(quint64 version, Counts counts) const
 {
-    m_counts.emplace(version, counts);
-}
-
-const SearchCache::Tallies& SearchCache::tallies(quint64 version, const QList<Bookmark>& bookmarks) const
-{
-    if (!m_tallies || m_tallies->first != version)
-        m_tallies.emplace(version, talliesOf(bookmarks));
-    return m_tallies->second;
-}
-
-void SearchCache::keepTallies(quint64 version, Tallies tallies)
-{
-    m_tallies.emplace(version, std::move(tallies));
-}
-
-SearchCache::Tallies SearchCache::talliesOf(const QList<Bookmark>& bookmarks)
-{
-    Tallies tallies;
-    BrowserKindSet present;
-    for (const Bookmark& bookmark : bookmarks) {
-        if (!bookmark.categoryID && !bookmark.isManuallyPlaced)
-            ++tallies.unsorted;
-        present.unite(bookmark.sources);
-    }
-    present.forEach([&tallies](BrowserKind kind) { tallies.sources.append(kind); });
-    return tallies;
+    m_counts.emplace(version, std::move(counts));
 }
 
 void SearchCache::keepSearch(VisibleKey key, SearchRanker::Search search)
@@ -133,7 +108,6 @@ void SearchCache::forget(Part part)
         break;
     case Part::counts:
         m_counts.reset();
-        m_tallies.reset();
         break;
     case Part::records:
         m_records.reset();

@@ -21,7 +21,7 @@
 #include <utility>
 
 // What the library queries of a LibraryStore keep between reads, each valid for the library version
-// it was made for: the visible list, the sidebar counts, the search records (made off the main
+// it was made for: the visible list, the counts, the search records (made off the main
 // thread when asked for ahead), the last search, and the collation keys of the name and site orders.
 // The store owns it and asks it from its queries (LibraryStoreQueries.cpp); main thread only.
 class SearchCache : public QObject {
@@ -43,20 +43,16 @@ public:
     const VisibleList* visibleList(const VisibleKey& key) const;
     void keepVisibleList(VisibleKey key, const VisibleList& list);
 
-    // The sidebar counts kept for a library version; null when none were.
-    const QHash<SidebarItem, qsizetype>* counts(quint64 version) const;
-    void keepCounts(quint64 version, const QHash<SidebarItem, qsizetype>& counts);
-
-    // Tallies of the library the windows read at every change of state (the organize card, the
-    // command states, the sidebar), made once per library version. Const: the store's own queries
-    // that read them are.
-    struct Tallies {
+    // What the library counts for the windows, in one pass: the count beside each sidebar row, and
+    // the tallies read at every change of state (the organize card, the command states).
+    struct Counts {
+        QHash<SidebarItem, qsizetype> sidebar;
         qsizetype unsorted = 0;     // without a category, not placed there by hand
         QList<BrowserKind> sources; // the browser kinds present, in declaration order
     };
-    const Tallies& tallies(quint64 version, const QList<Bookmark>& bookmarks) const;
-    static Tallies talliesOf(const QList<Bookmark>& bookmarks);
-    void keepTallies(quint64 version, Tallies tallies);
+    // The counts kept for a library version; null when none were. Kept from const queries too.
+    const Counts* counts(quint64 version) const;
+    void keepCounts(quint64 version, Counts counts) const;
 
     // The last search of the visible list: a keystroke that extends it searches only its matches.
     const std::optional<LastSearch>& lastSearch() const { return m_lastSearch; }
@@ -96,8 +92,7 @@ private:
     static QCoro::Task<> awaitRecords(QPointer<SearchCache> cache, quint64 serial,
                                       QFuture<std::shared_ptr<SearchRanker::Records>> records);
 
-    std::optional<std::pair<quint64, QHash<SidebarItem, qsizetype>>> m_counts;
-    mutable std::optional<std::pair<quint64, Tallies>> m_tallies;
+    mutable std::optional<std::pair<quint64, Counts>> m_counts;
     std::optional<std::pair<VisibleKey, VisibleList>> m_visibleList;
     std::optional<std::pair<quint64, SearchRanker::Records>> m_records;
     std::optional<LastSearch> m_lastSearch;

@@ -129,7 +129,8 @@ TEST(OrganizeRun, TheCountsReadAsTheFilingLandsAreTheFilingsOwn)
     f.store->forgetQueryCache(SearchCache::Part::counts);
     EXPECT_EQ(*announced, f.store->allCounts());
     EXPECT_EQ(unsortedAnnounced, f.store->unsortedCount());
-    EXPECT_EQ(f.store->sourcesInLibrary(), SearchCache::talliesOf(f.store->bookmarks()).sources);
+    EXPECT_EQ(f.store->sourcesInLibrary(),
+              LibraryStore::countsOf(f.store->bookmarks(), f.clock->now()).sources);
 }
 
 // The sorter reports every 25 bookmarks; the store takes the latest report once a frame, and the
