@@ -218,10 +218,12 @@ std::optional<Search> score(const QList<Bookmark>& bookmarks, const QList<qsizet
     const Search* const previous = narrowing.previous;
     const size_t firstNew = previous ? narrowing.firstNew : 0;
     const auto weighed = indexWords.begin() + static_cast<std::ptrdiff_t>(firstNew);
-    // Where most records are read, one scan of the texts weighs them for each word; where the
-    // candidates are as many as the tables hold, each word is weighed against every entry at once.
+    // Where an eighth of the records or more are read, one scan of all texts weighs them for each
+    // word (reading candidates' texts where they lie apart costs about ten times as much per
+    // record); where the candidates are as many as the tables hold, each word is weighed against
+    // every entry at once.
     for (auto word = weighed; word != indexWords.end(); ++word) {
-        if (candidates.size() >= records.size() / 4)
+        if (candidates.size() >= records.size() / 8)
             (*word)->scanAll();
         if (static_cast<size_t>(candidates.size()) >= (*word)->tableSize())
             (*word)->weighAllTables();

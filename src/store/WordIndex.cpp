@@ -1,7 +1,10 @@
 #include "store/WordIndex.h"
 
 #include "models/Text.h"
+#include "platform/core/BackgroundPool.h"
 #include "store/TypoDistance.h"
+
+#include <QtConcurrent/QtConcurrentMap>
 
 namespace SearchRanker {
 
@@ -110,31 +113,49 @@ void Index::Word::scanAll()
     m_textWeights.assign(n, 0);
     const QStringView all = m_records.allText();
     const QStringView w = m_word.text;
-    size_t r = 0;
-    for (qsizetype at = Text::indexOf(all, w); at >= 0;) {
-        // The record holding `at`: the last one starting at or before it, found by steps
-        // doubling from the record before.
-        size_t below = r, step = 1;
-        while (below + step < n && starts[below + step].start <= at) {
-            below += step;
-            step *= 2;
+    // Weighs records first ..< last, by their texts alone: a place where the word would run on into
+    // the next record holds it in neither.
+    auto scan = [&](size_t first, size_t last) {
+        const QStringView texts = all.first(last < n ? qsizetype(starts[last].start) : all.size());
+        size_t r = first;
+        for (qsizetype at = Text::indexOf(texts, w, starts[first].start); at >= 0;) {
+            // The record holding `at`: the last one starting at or before it, found by steps
+            // doubling from the record before.
+            size_t below = r, step = 1;
+            while (below + step < last && starts[below + step].start <= at) {
+                below += step;
+                step *= 2;
+            }
+            r = static_cast<size_t>(
+                    std::upper_bound(starts.begin() + static_cast<std::ptrdiff_t>(below) + 1,
+                                     starts.begin() +
+                                         static_cast<std::ptrdiff_t>(std::min(last, below + step)),
+                                     at, [](qsizetype a, Records::TextSpan s) { return a < s.start; }) -
+                    starts.begin()) -
+                1;
+            // The record's texts run to where the next one's begin.
+            const qsizetype start = starts[r].start;
+            const qsizetype end = r + 1 < n ? qsizetype(starts[r + 1].start) : all.size();
+            const QStringView title = all.sliced(start, starts[r].titleLength);
+            m_textWeights[r] = static_cast<quint8>(
+                textWeight(title, all.sliced(start + title.size(), end - start - title.size()), at - start));
+            if (r + 1 >= last)
+                break;
+            // Later places in this record add nothing: go on from the next one.
+            at = Text::indexOf(texts, w, std::max(at + 1, end));
         }
-        r = static_cast<size_t>(
-                std::upper_bound(starts.begin() + static_cast<std::ptrdiff_t>(below) + 1,
-                                 starts.begin() + static_cast<std::ptrdiff_t>(std::min(n, below + step)), at,
-                                 [](qsizetype a, Records::TextSpan s) { return a < s.start; }) -
-                starts.begin()) -
-            1;
-        // The record's texts run to where the next one's begin.
-        const qsizetype start = starts[r].start;
-        const qsizetype end = r + 1 < n ? qsizetype(starts[r + 1].start) : all.size();
-        const QStringView title = all.sliced(start, starts[r].titleLength);
-        m_textWeights[r] = static_cast<quint8>(
-            textWeight(title, all.sliced(start + title.size(), end - start - title.size()), at - start));
-        if (r + 1 >= n)
-            break;
-        // Later places in this record add nothing: go on from the next one.
-        at = Text::indexOf(all, w, std::max(at + 1, end));
+    };
+    // A library's texts take about a millisecond to read through: in parts on several threads
+    // when there are many, each part weighing its own records.
+    constexpr size_t perPart = 16384;
+    if (n < 2 * perPart || !BackgroundPool::isParallel()) {
+        scan(0, n);
+    } else {
+        std::vector<size_t> parts;
+        for (size_t first = 0; first < n; first += perPart)
+            parts.push_back(first);
+        QtConcurrent::blockingMap(BackgroundPool::instance(), parts,
+                                  [&](size_t first) { scan(first, std::min(n, first + perPart)); });
     }
     m_scanned = true;
 }

@@ -354,6 +354,19 @@ TEST(SearchIndex, RanksAsTheReadingOfEachBookmark)
     }
 }
 
+TEST(SearchIndex, ALibraryReadInPartsRanksAsTheReadingOfEachBookmark)
+{
+    // Large enough that a word is looked for in the texts of several parts of the library at once.
+    const HostileLibrary library(40000);
+    const ReferenceRanker reference(library.bookmarks, library.categories);
+    const SearchRanker::Records records(library.bookmarks);
+    for (qsizetype i = 0; i < library.queries.size(); i += 6)
+        ASSERT_EQ(
+            SearchRanker::rankedPositions(library.bookmarks, library.queries[i], library.categories, records),
+            reference.rank(library.queries[i]))
+            << library.queries[i].toStdString();
+}
+
 TEST(SearchIndex, ANarrowedSearchReadsTheIndexAsAFullOne)
 {
     // Only some bookmarks are searched, reversed and thinned, as a sidebar item or an earlier search

@@ -3,6 +3,8 @@
 
 #include "StoreTestSupport.h"
 
+#include "platform/core/BackgroundPool.h"
+
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -228,10 +230,10 @@ TEST(SearchRanker, ALargeLibraryIsRecordedAndRankedAsOnOneThread)
         EXPECT_EQ(made->host(), records.hosts()[qsizetype(made->hostID)]);
     }
 
-    QThreadPool& pool = *QThreadPool::globalInstance();
+    QThreadPool& pool = *BackgroundPool::instance();
     const int threads = pool.maxThreadCount();
     QHash<QString, QList<qsizetype>> shared;
-    const QStringList queries{"s", "travel g", "gardne", "swfit bicylce", "#guide"};
+    const QStringList queries{"s", "travel g", "gardne", "swfit bicylce", "#guide", "uide", "ycle no"};
     for (const QString& query : queries)
         shared.insert(query, SearchRanker::rankedPositions(list, query, {}, records));
     pool.setMaxThreadCount(1);
