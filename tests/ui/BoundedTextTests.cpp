@@ -6,6 +6,8 @@
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,46 @@ TEST(BoundedTextTest, WrapsInAtMostTheLinesGivenTheLastElided)
     EXPECT_EQ(word[0], QString(word[0].size(), u'w'));
     EXPECT_EQ(word[1], word[0]);
     EXPECT_TRUE(word[2].endsWith(u'…'));
+}
+
+TEST(BoundedTextTest, WrappedLinesAreDrawnWhereTheyWereLaidOut)
+{
+    // The wrapped lines, drawn one under the other, and the same text drawn laid out once: ink in the
+    // same rows and columns, within the lines' width, on each line's baseline.
+    const QFont font = Look::font(14);
+    const QFontMetricsF metrics(font);
+    const qreal width = 180;
+    auto inkRows = [](const QImage& image) {
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    ink |= QRect(x, y, 1, 1);
+        return ink;
+    };
+    for (const QString& text : {QStringLiteral("Tide tables and the moon ").repeated(40'000),
+                                QStringLiteral("Hacker News"), QString(1 << 16, u'w')}) {
+        QImage drawn(240, 120, QImage::Format_ARGB32_Premultiplied), separately = drawn;
+        drawn.fill(Qt::transparent);
+        separately.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            BoundedText::drawWrapped(painter, text, font, QPointF(10, 20), width, 2);
+        }
+        {
+            QPainter painter(&separately);
+            painter.setFont(font);
+            qreal baseline = 20 + metrics.ascent();
+            for (const QString& line : BoundedText::wrapped(text, font, width, 2)) {
+                painter.drawText(QPointF(10, baseline), line);
+                baseline += metrics.lineSpacing();
+            }
+        }
+        const QRect ink = inkRows(drawn);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_EQ(ink, inkRows(separately)) << text.left(20).toStdString();
+        EXPECT_LE(ink.right(), 10 + width);
+    }
 }
 
 TEST(BoundedTextTest, MenuTextsAreCutAndShowTheirAmpersands)

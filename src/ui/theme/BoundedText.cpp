@@ -4,10 +4,12 @@
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace BoundedText {
 
@@ -73,31 +75,77 @@ QString elided(const QString& text, const QFontMetrics& metrics, int width)
     return metrics.elidedText(cut(text, charactersFor(width)), Qt::ElideRight, width);
 }
 
-QStringList wrapped(const QString& text, const QFont& font, qreal width, int maxLines)
+namespace {
+
+// A text laid out as wrapped() gives it: the first `kept` lines of `layout` hold the text of theirs,
+// and `elided`, when not null, is the last line.
+struct Wrapping {
+    QString shown;
+    std::unique_ptr<QTextLayout> layout;
+    int kept = 0;
+    QString elided;
+};
+
+Wrapping wrap(const QString& text, const QFont& font, qreal width, int maxLines)
 {
-    QStringList lines;
+    Wrapping wrapping;
     if (maxLines <= 0 || text.isEmpty())
-        return lines;
-    const QString shown = cut(text, charactersFor(width, maxLines));
-    QTextLayout layout(shown, font);
+        return wrapping;
+    wrapping.shown = cut(text, charactersFor(width, maxLines));
+    const QString& shown = wrapping.shown;
+    wrapping.layout = std::make_unique<QTextLayout>(shown, font);
+    QTextLayout& layout = *wrapping.layout;
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     layout.setTextOption(option);
     layout.beginLayout();
-    const QFontMetricsF metrics(font);
-    while (lines.size() < maxLines) {
+    while (wrapping.kept < maxLines) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(std::max<qreal>(1, width));
-        if (lines.size() == maxLines - 1 && line.textStart() + line.textLength() < shown.size()) {
-            lines.append(metrics.elidedText(shown.mid(line.textStart()).simplified(), Qt::ElideRight, width));
+        if (wrapping.kept == maxLines - 1 && line.textStart() + line.textLength() < shown.size()) {
+            wrapping.elided = QFontMetricsF(font).elidedText(shown.mid(line.textStart()).simplified(),
+                                                             Qt::ElideRight, width);
             break;
         }
-        lines.append(shown.mid(line.textStart(), line.textLength()).trimmed());
+        ++wrapping.kept;
     }
     layout.endLayout();
+    return wrapping;
+}
+
+} // namespace
+
+QStringList wrapped(const QString& text, const QFont& font, qreal width, int maxLines)
+{
+    const Wrapping wrapping = wrap(text, font, width, maxLines);
+    QStringList lines;
+    for (int i = 0; i < wrapping.kept; ++i) {
+        const QTextLine line = wrapping.layout->lineAt(i);
+        lines.append(wrapping.shown.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    if (!wrapping.elided.isNull())
+        lines.append(wrapping.elided);
     return lines;
+}
+
+void drawWrapped(QPainter& painter, const QString& text, const QFont& font, const QPointF& topLeft,
+                 qreal width, int maxLines)
+{
+    const Wrapping wrapping = wrap(text, font, width, maxLines);
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    // Each line's baseline where the font's own lies, whatever fonts stand in for its characters.
+    qreal baseline = topLeft.y() + metrics.ascent();
+    for (int i = 0; i < wrapping.kept; ++i) {
+        const QTextLine line = wrapping.layout->lineAt(i);
+        line.draw(&painter, QPointF(topLeft.x(), baseline - line.ascent()) - line.position());
+        baseline += metrics.lineSpacing();
+    }
+    if (!wrapping.elided.isNull())
+        painter.drawText(QPointF(topLeft.x(), baseline), wrapping.elided);
 }
 
 QString menuText(const QString& text)

@@ -6,6 +6,8 @@
 class QFont;
 class QFontMetrics;
 class QFontMetricsF;
+class QPainter;
+class QPointF;
 
 // Library texts (titles, addresses, hosts, folder names, tags, category names and descriptions) may
 // be a mebibyte long, and Qt shapes the whole of a string before it elides, measures, lays out or
@@ -37,6 +39,9 @@ QString elided(const QString& text, const QFontMetrics& metrics, int width);
 // `maxLines` lines, the last one elided when text is left over; each line trimmed. None for an
 // empty text.
 QStringList wrapped(const QString& text, const QFont& font, qreal width, int maxLines);
+// Draws those lines from `topLeft` down, a line spacing of the font apart, each laid out once.
+void drawWrapped(QPainter& painter, const QString& text, const QFont& font, const QPointF& topLeft,
+                 qreal width, int maxLines);
 
 // A menu entry's text: cut, and with "&" doubled, which a menu would read as the mark of its key.
 QString menuText(const QString& text);

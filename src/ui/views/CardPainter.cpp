@@ -89,14 +89,7 @@ TagRow tagRow(const CollectionPresenter::CardLook& look, qreal room)
 // Up to two lines, the second elided.
 void drawTitle(QPainter& painter, const QRectF& rect, const QString& text)
 {
-    const QFont font = titleFont();
-    const QFontMetricsF metrics(font);
-    painter.setFont(font);
-    qreal y = rect.top();
-    for (const QString& line : BoundedText::wrapped(text, font, rect.width(), 2)) {
-        painter.drawText(QPointF(rect.left(), y + metrics.ascent()), line);
-        y += metrics.lineSpacing();
-    }
+    BoundedText::drawWrapped(painter, text, titleFont(), rect.topLeft(), rect.width(), 2);
 }
 
 // Antialiased, and scaled up a little about the centre while the pointer is over the card.
