@@ -331,8 +331,6 @@ void organizeRun(benchmark::State& state)
     Reference::Timings timings;
     std::vector<double> longest, reported;
     for (auto _ : state) {
-        // What the last run left to the pool (freeing its library) is done, as a moment after it.
-        BackgroundPool::instance()->waitForDone();
         app().runUntilIdle();
         app().resetCounts();
         reports = 0;
@@ -342,6 +340,11 @@ void organizeRun(benchmark::State& state)
                 app().processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
             app().runUntilIdle();
         });
+        // What the run leaves to the pool (freeing its items and the library it replaced) is done a
+        // moment later, while the window stays shown: its longest block counts too.
+        app().runFor(BackgroundPool::releaseDelay + std::chrono::milliseconds(300));
+        BackgroundPool::instance()->waitForDone();
+        app().runUntilIdle();
         longest.push_back(seconds(app().longest));
         reported.push_back(static_cast<double>(reports));
     }
