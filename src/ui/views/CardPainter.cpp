@@ -9,6 +9,7 @@
 
 #include <QCache>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -143,6 +144,24 @@ size_t qHash(const SurfaceKey& key, size_t seed = 0)
 constexpr int surfaceMargin = 1;
 constexpr int shadowRoom = 3;
 
+// The image kept in `kept` under `key` (whose `size` is the card's), drawn by draw(painter, card)
+// when there is none yet; none when it is larger than the cache.
+template <typename Key, typename Draw>
+const QImage* keptImage(QCache<Key, QImage>& kept, const Key& key, int ratio, Draw&& draw)
+{
+    if (const QImage* image = kept.object(key))
+        return image;
+    const QSize room(key.size.width() + 2 * surfaceMargin, key.size.height() + surfaceMargin + shadowRoom);
+    auto* image = new QImage(room * ratio, QImage::Format_ARGB32_Premultiplied);
+    image->setDevicePixelRatio(ratio);
+    image->fill(Qt::transparent);
+    QPainter painter(image);
+    draw(painter, QRectF(QPointF(surfaceMargin, surfaceMargin), QSizeF(key.size)));
+    painter.end();
+    const qsizetype kibibytes = std::max<qsizetype>(1, image->sizeInBytes() / 1024);
+    return kept.insert(key, image, kibibytes) ? kept.object(key) : nullptr;
+}
+
 // The kept surface of a card, drawn once for its look and size; none where it cannot be kept.
 const QImage* keptSurface(const QPainter& painter, const QRectF& card,
                           const CollectionPresenter::CardLook& look, const QPalette& palette,
@@ -156,18 +175,10 @@ const QImage* keptSurface(const QPainter& painter, const QRectF& card,
     const SurfaceKey key{card.size().toSize(), *ratio,
                          look.tint.rgba64(),   palette.color(QPalette::Window).rgba64(),
                          accent.rgba64(),      int(look.overlay)};
-    if (const QImage* surface = kept.object(key))
-        return surface;
-    const QSize room(key.size.width() + 2 * surfaceMargin, key.size.height() + surfaceMargin + shadowRoom);
-    auto* surface = new QImage(room * *ratio, QImage::Format_ARGB32_Premultiplied);
-    surface->setDevicePixelRatio(*ratio);
-    surface->fill(Qt::transparent);
-    QPainter onSurface(surface);
-    onSurface.setRenderHint(QPainter::Antialiasing);
-    drawSurface(onSurface, QRectF(QPointF(surfaceMargin, surfaceMargin), card.size()), look, palette, accent);
-    onSurface.end();
-    const qsizetype kibibytes = std::max<qsizetype>(1, surface->sizeInBytes() / 1024);
-    return kept.insert(key, surface, kibibytes) ? kept.object(key) : nullptr; // (none: larger than the cache)
+    return keptImage(kept, key, *ratio, [&](QPainter& onSurface, const QRectF& at) {
+        onSurface.setRenderHint(QPainter::Antialiasing);
+        drawSurface(onSurface, at, look, palette, accent);
+    });
 }
 
 void drawSurfaceKept(QPainter& painter, const QRectF& card, const CollectionPresenter::CardLook& look,
@@ -257,9 +268,77 @@ QColor siteInk(const CollectionPresenter::CardLook& look, const QPalette& palett
     return Palette::readableOn(Palette::red(), Palette::over(look.tint, palette.color(QPalette::Window)));
 }
 
+namespace {
+
+// Everything a card not under the pointer is drawn from: the same key, the same pixels.
+struct CardKey {
+    QSize size;
+    int ratio = 1;
+    QString title;
+    CollectionPresenter::CardLook look;
+    qint64 icon = 0; // QImage::cacheKey(); 0: none
+    qint64 palette = 0, applicationPalette = 0;
+    QRgba64 accent;
+    QFont font; // the application's, which every text of the card is drawn in
+    friend bool operator==(const CardKey&, const CardKey&) = default;
+};
+
+size_t qHash(const CardKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.size.width(), key.size.height(), key.ratio, key.title, key.look.siteText,
+                      int(key.look.overlay), key.look.tint.rgba(), key.icon, key.palette);
+}
+
+void paintDrawn(QPainter& painter, const QRectF& card, const Bookmark& bookmark,
+                const CollectionPresenter::CardLook& look, bool hovering, const std::optional<QImage>& icon,
+                const QPalette& palette, const QColor& accent);
+
+// The cards drawn lately, whole, by everything they are drawn from: a card the window repaints
+// unchanged (the organizing card shown over it, a search that keeps it in view, a row scrolled
+// back) is copied instead of drawn again. None where a card cannot be kept pixel for pixel.
+const QImage* keptCard(const QPainter& painter, const QRectF& card, const Bookmark& bookmark,
+                       const CollectionPresenter::CardLook& look, const std::optional<QImage>& icon,
+                       const QPalette& palette, const QColor& accent)
+{
+    const std::optional<int> ratio = Look::wholePixelScale(painter, card);
+    if (!ratio)
+        return nullptr;
+    // About 125 KB a card (four times that on a 2× screen): a few window-fulls.
+    static QCache<CardKey, QImage> kept(16 * 1024);
+    const CardKey key{card.size().toSize(),
+                      *ratio,
+                      bookmark.displayTitle(),
+                      look,
+                      icon ? icon->cacheKey() : 0,
+                      palette.cacheKey(),
+                      QGuiApplication::palette().cacheKey(),
+                      accent.rgba64(),
+                      QGuiApplication::font()};
+    return keptImage(kept, key, *ratio, [&](QPainter& onImage, const QRectF& at) {
+        paintDrawn(onImage, at, bookmark, look, false, icon, palette, accent);
+    });
+}
+
+} // namespace
+
 void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark,
            const CollectionPresenter::CardLook& look, bool hovering, const std::optional<QImage>& icon,
            const QPalette& palette, const QColor& accent)
+{
+    if (!hovering) {
+        if (const QImage* kept = keptCard(painter, card, bookmark, look, icon, palette, accent)) {
+            painter.drawImage(card.topLeft() - QPointF(surfaceMargin, surfaceMargin), *kept);
+            return;
+        }
+    }
+    paintDrawn(painter, card, bookmark, look, hovering, icon, palette, accent);
+}
+
+namespace {
+
+void paintDrawn(QPainter& painter, const QRectF& card, const Bookmark& bookmark,
+                const CollectionPresenter::CardLook& look, bool hovering, const std::optional<QImage>& icon,
+                const QPalette& palette, const QColor& accent)
 {
     using Overlay = CollectionPresenter::CardLook::Overlay;
     const Geometry g = geometry(card, bookmark, look);
@@ -316,6 +395,8 @@ void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark,
     }
     painter.restore();
 }
+
+} // namespace
 
 void paintSurface(QPainter& painter, const QRect& card, const CollectionPresenter::CardLook& look,
                   const QPalette& palette, const QColor& accent, const QRegion& within)

@@ -79,6 +79,7 @@ struct CardLook {
     qsizetype moreTags = 0;
     QString tagsHelp;
     QString accessibleLabel;
+    friend bool operator==(const CardLook&, const CardLook&) = default;
 };
 // What a screen reader says of a card: "Title, host", then ", tagged " and the tags when it has any.
 QString cardAccessibleLabel(const Bookmark& bookmark);
