@@ -9,6 +9,7 @@
 #include "ai/HeuristicOrganizer.h"
 #include "ai/PlatformHosts.h"
 #include "models/Text.h"
+#include "platform/core/AfterPendingEvents.h"
 #include "platform/core/BackgroundPool.h"
 #include "platform/core/Clock.h"
 #include "platform/core/LanguageModel.h"
@@ -22,6 +23,7 @@
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QLocale>
+#include <QPromise>
 #include <QtConcurrent>
 
 namespace {
@@ -239,6 +241,19 @@ QCoro::Task<> OrganizeRunState::runOrganize(QPointer<LibraryStore> store, qint64
                                     std::move(result));
         }
     } held;
+    {
+        // The window draws the run's start (the organizing card over the library) first: the
+        // threads share one heap, and making a library's worth of items meanwhile slows that drawing.
+        auto started = std::make_shared<QPromise<void>>();
+        QFuture<void> drawn = started->future();
+        started->start();
+        AfterPendingEvents::run(store, [started] { started->finish(); });
+        co_await drawn;
+    }
+    if (!store || task.isCancelled()) {
+        task.markFinished();
+        co_return;
+    }
     held.preparing =
         QtConcurrent::run(BackgroundPool::instance(), prepare, std::move(library), std::move(categories));
     held.prepared = co_await held.preparing;
