@@ -186,21 +186,12 @@ void paint(QPainter& painter, const QRectF& rect, const QString& host, const std
     const int size = int(rect.width());
     const TileKey key{image ? QString() : host, image ? image->cacheKey() : 0, size, *ratio};
     const int margin = tileMargin;
-    const QImage* tile = kept.object(key);
-    if (!tile) {
-        auto* made = new QImage(QSize(size + 2 * margin, size + margin + shadowRoom(size)) * *ratio,
-                                QImage::Format_ARGB32_Premultiplied);
-        made->setDevicePixelRatio(*ratio);
-        made->fill(Qt::transparent);
-        QPainter onTile(made);
-        draw(onTile, QRectF(margin, margin, size, size), host, image);
-        onTile.end();
-        const qsizetype kibibytes = std::max<qsizetype>(1, made->sizeInBytes() / 1024);
-        if (!kept.insert(key, made, kibibytes)) { // larger than the cache: drawn as it is
-            draw(painter, rect, host, image);
-            return;
-        }
-        tile = kept.object(key);
+    const QImage* tile = Look::keptImage(
+        kept, key, QSize(size + 2 * margin, size + margin + shadowRoom(size)), *ratio,
+        [&](QPainter& onTile) { draw(onTile, QRectF(margin, margin, size, size), host, image); });
+    if (!tile) { // larger than the cache: drawn as it is
+        draw(painter, rect, host, image);
+        return;
     }
     painter.drawImage(rect.topLeft() - QPointF(margin, margin), *tile);
 }

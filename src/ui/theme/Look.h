@@ -2,14 +2,17 @@
 
 #include "ui/theme/Ink.h"
 
+#include <QCache>
 #include <QColor>
 #include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
 #include <optional>
 
 class QMargins;
-class QPainter;
 class QPainterPath;
 class QScrollArea;
 class QRectF;
@@ -68,5 +71,22 @@ QPainterPath roundedRect(const QRectF& rect, qreal radius);
 // factor, the corner and size whole): there an image drawn once for the rect lands on the very pixels
 // drawing it again would cover. None elsewhere (a fractional scale, a hover's zoom).
 std::optional<int> wholePixelScale(const QPainter& painter, const QRectF& rect);
+
+// The image kept in `kept` under `key`: `room` (logical pixels) at the whole scale `ratio`, transparent,
+// drawn by draw(painter) when there is none yet. None when it is larger than the whole cache.
+template <typename Key, typename Draw>
+const QImage* keptImage(QCache<Key, QImage>& kept, const Key& key, QSize room, int ratio, Draw&& draw)
+{
+    if (const QImage* image = kept.object(key))
+        return image;
+    auto* image = new QImage(room * ratio, QImage::Format_ARGB32_Premultiplied);
+    image->setDevicePixelRatio(ratio);
+    image->fill(Qt::transparent);
+    QPainter painter(image);
+    draw(painter);
+    painter.end();
+    const qsizetype kibibytes = std::max<qsizetype>(1, image->sizeInBytes() / 1024);
+    return kept.insert(key, image, kibibytes) ? kept.object(key) : nullptr;
+}
 
 } // namespace Look

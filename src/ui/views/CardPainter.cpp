@@ -144,22 +144,14 @@ size_t qHash(const SurfaceKey& key, size_t seed = 0)
 constexpr int surfaceMargin = 1;
 constexpr int shadowRoom = 3;
 
-// The image kept in `kept` under `key` (whose `size` is the card's), drawn by draw(painter, card)
-// when there is none yet; none when it is larger than the cache.
+// Look::keptImage() for a card of key.size, drawn by draw(painter, card) with room around it.
 template <typename Key, typename Draw>
 const QImage* keptImage(QCache<Key, QImage>& kept, const Key& key, int ratio, Draw&& draw)
 {
-    if (const QImage* image = kept.object(key))
-        return image;
     const QSize room(key.size.width() + 2 * surfaceMargin, key.size.height() + surfaceMargin + shadowRoom);
-    auto* image = new QImage(room * ratio, QImage::Format_ARGB32_Premultiplied);
-    image->setDevicePixelRatio(ratio);
-    image->fill(Qt::transparent);
-    QPainter painter(image);
-    draw(painter, QRectF(QPointF(surfaceMargin, surfaceMargin), QSizeF(key.size)));
-    painter.end();
-    const qsizetype kibibytes = std::max<qsizetype>(1, image->sizeInBytes() / 1024);
-    return kept.insert(key, image, kibibytes) ? kept.object(key) : nullptr;
+    return Look::keptImage(kept, key, room, ratio, [&](QPainter& painter) {
+        draw(painter, QRectF(QPointF(surfaceMargin, surfaceMargin), QSizeF(key.size)));
+    });
 }
 
 // The kept surface of a card, drawn once for its look and size; none where it cannot be kept.
