@@ -13,6 +13,7 @@
 #include "ui/theme/BoundedText.h"
 #include "ui/views/BookmarkCollectionView.h"
 #include "ui/views/BulkViews.h"
+#include "ui/windows/WindowKeys.h"
 
 #include "ui/app/AboutDialog.h"
 #include "ui/app/LibraryCommands.h"
@@ -141,6 +142,8 @@ void LibraryWindow::installMenus()
     m_commands = new LibraryCommands(m_store, *m_panels, *m_prompter, std::move(targets), this);
     m_commands->install(menuBar(), {m_undoAction, m_redoAction});
     connect(m_commands, &LibraryCommands::windowRequested, this, &LibraryWindow::windowRequested);
+    // Escape closes an open list or menu before anything of the window.
+    WindowKeys::popupsTakeEscape();
     // F10 opens the menu bar, as it does elsewhere on the desktop.
     auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this, [this] {

@@ -2,6 +2,7 @@
 #include "platform/testing/ScriptedPrompter.h"
 #include "ui/LibraryWindow.h"
 #include "ui/app/LibraryCommands.h"
+#include "ui/library/CategorySheets.h"
 #include "ui/library/LibraryView.h"
 #include "ui/root/WelcomeView.h"
 #include "ui/search/QuickOpenPalette.h"
@@ -22,12 +23,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +168,82 @@ TEST(WindowKeys, EscapeAndCtrlWCloseTheSecondaryWindows)
     }
     EXPECT_TRUE(f.window->isVisible());
     EXPECT_EQ(f.quits, 0);
+}
+
+// Escape closes the innermost open thing only: an open list, menu or completion first, and the
+// window (or what the window's own Escape does) with the next one.
+TEST(WindowKeys, EscapeClosesAnOpenPopupBeforeItsWindow)
+{
+    struct Case {
+        const char* name;
+        // Opens the popup in its window and answers that window.
+        std::function<QWidget*(KeysFixture&)> open;
+        // What the window's own Escape did, once it reached the window.
+        std::function<bool(KeysFixture&, const QPointer<QWidget>&)> windowEscaped;
+    };
+    const auto closed = [](KeysFixture&, const QPointer<QWidget>& window) {
+        return !window || !window->isVisible();
+    };
+    const auto comboOf = [](QComboBox* (SettingsWindow::*picker)() const) {
+        return [picker](KeysFixture& f) -> QWidget* {
+            auto* settings = qobject_cast<SettingsWindow*>(f.secondary(SecondaryWindows::settings));
+            QComboBox* box = (settings->*picker)();
+            box->setFocus(Qt::TabFocusReason);
+            box->showPopup();
+            return settings;
+        };
+    };
+    const QList<Case> cases{
+        {"the settings' Sort with list", comboOf(&SettingsWindow::enginePicker), closed},
+        {"the settings' Appearance list", comboOf(&SettingsWindow::appearancePicker), closed},
+        {"the category sheet's symbol completion",
+         [](KeysFixture& f) -> QWidget* {
+             auto* sheet = new RenameCategorySheet(*f.store, f.store->categories().first(), f.window.get());
+             sheet->setAttribute(Qt::WA_DeleteOnClose);
+             sheet->open();
+             KeysFixture::activate(sheet);
+             sheet->symbolField()->setFocus(Qt::TabFocusReason);
+             sheet->symbolField()->clear();
+             QTest::keyClicks(sheet->symbolField(), QStringLiteral("sta"));
+             return sheet;
+         },
+         closed},
+        {"a card's menu over a selection in the main window",
+         [](KeysFixture& f) -> QWidget* {
+             BookmarkGridView* grid = f.window->pane()->grid();
+             grid->setFocus(Qt::TabFocusReason);
+             f.store->setSelectedBookmarks({f.visibleIds().first()});
+             const QPoint at = grid->cardRect(0).center();
+             QContextMenuEvent menu(QContextMenuEvent::Keyboard, grid->viewport()->mapTo(grid, at),
+                                    grid->viewport()->mapToGlobal(at));
+             QApplication::sendEvent(grid, &menu);
+             return f.window.get();
+         },
+         [](KeysFixture& f, const QPointer<QWidget>&) { return f.store->selectedBookmarks().isEmpty(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeysFixture f;
+        const QPointer<QWidget> window = c.open(f);
+        QApplication::processEvents();
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr) << "the popup is open";
+        // As the system sends a key: to the window that has focus (the popup's, or the window
+        // under it, which gives it to the popup).
+        const auto pressEscape = [](QWindow* target) {
+            QTest::keyClick(target, Qt::Key_Escape);
+            QApplication::processEvents();
+        };
+        pressEscape(QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : window->windowHandle());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the popup closed";
+        EXPECT_TRUE(window && window->isVisible()) << "the window stays";
+        if (!window || !window->isVisible())
+            continue;
+        EXPECT_FALSE(c.windowEscaped(f, window)) << "the window's Escape waits for the next one";
+        KeysFixture::activate(window);
+        pressEscape(window->windowHandle());
+        EXPECT_TRUE(c.windowEscaped(f, window)) << "the next Escape is the window's";
+    }
 }
 
 // Escape in the search field clears it; a second Escape leaves it for the bookmarks.
