@@ -88,6 +88,66 @@ TEST(CommandState, EnablingFollowsTheLibrary)
         EXPECT_EQ(enabledCommands(c.inputs), c.expected) << c.name;
 }
 
+// The editing group acts on what has focus: the text of a field, or the bookmarks of the grid or
+// the table; whatever the library holds, it is off where focus offers it nothing.
+TEST(CommandState, TheEditingGroupFollowsWhatHasFocus)
+{
+    using EditFocus = CommandState::EditFocus;
+    const auto text = [](bool selected, bool readOnly, bool hasText = true, bool clipboard = true) {
+        EditFocus focus;
+        focus.target = EditFocus::Target::text;
+        focus.hasSelectedText = selected;
+        focus.readOnly = readOnly;
+        focus.hasText = hasText;
+        focus.canPaste = clipboard;
+        return focus;
+    };
+    const auto bookmarks = [](qsizetype acted, qsizetype shown, bool canPaste) {
+        EditFocus focus;
+        focus.target = EditFocus::Target::bookmarks;
+        focus.acted = acted;
+        focus.shown = shown;
+        focus.canPaste = canPaste;
+        return focus;
+    };
+    EditFocus elsewhere; // a button, a list of choices: nothing to act on, whatever it says
+    elsewhere.hasSelectedText = elsewhere.hasText = elsewhere.canPaste = true;
+    elsewhere.acted = elsewhere.shown = 3;
+    const QSet<Command> all{Command::cut, Command::copy, Command::paste, Command::deleteSelection,
+                            Command::selectAll};
+    const struct {
+        const char* name;
+        EditFocus focus;
+        QSet<Command> expected;
+    } cases[] = {
+        {"nothing has focus", EditFocus{}, {}},
+        {"focus on something else", elsewhere, {}},
+        {"a field with selected text", text(true, false), all},
+        {"a field with text, none selected", text(false, false), {Command::paste, Command::selectAll}},
+        {"an empty field, an empty clipboard", text(false, false, false, false), {}},
+        {"an empty field, text on the clipboard", text(false, false, false), {Command::paste}},
+        {"a read-only field with selected text", text(true, true), {Command::copy, Command::selectAll}},
+        {"selected bookmarks",
+         bookmarks(2, 8, true),
+         {Command::copy, Command::paste, Command::deleteSelection, Command::selectAll}},
+        {"bookmarks, none selected", bookmarks(0, 8, false), {Command::selectAll}},
+        {"no bookmarks shown", bookmarks(0, 0, false), {}},
+        {"a view that adds links from the clipboard",
+         bookmarks(0, 8, true),
+         {Command::paste, Command::selectAll}},
+    };
+    for (const auto& c : cases) {
+        Inputs inputs = library(3, true); // the library's state never turns the group on
+        inputs.hasSelection = true;
+        inputs.edit = c.focus;
+        QSet<Command> enabled;
+        for (Command command : all)
+            if (CommandState::enabled(command, inputs))
+                enabled.insert(command);
+        EXPECT_EQ(enabled, c.expected) << c.name;
+    }
+}
+
 TEST(CommandState, TitlesAndShortcutsAsTheMenusShowThem)
 {
     EXPECT_EQ(CommandState::title(Command::organize, library()), QStringLiteral("Organize"));
@@ -96,6 +156,11 @@ TEST(CommandState, TitlesAndShortcutsAsTheMenusShowThem)
     const QList<std::tuple<Command, QString, QString>> rows{
         {Command::asGrid, QStringLiteral("as Grid"), QStringLiteral("Ctrl+1")},
         {Command::asList, QStringLiteral("as List"), QStringLiteral("Ctrl+2")},
+        {Command::cut, QStringLiteral("Cut"), QStringLiteral("Ctrl+X")},
+        {Command::copy, QStringLiteral("Copy"), QStringLiteral("Ctrl+C")},
+        {Command::paste, QStringLiteral("Paste"), QStringLiteral("Ctrl+V")},
+        {Command::deleteSelection, QStringLiteral("Delete"), QStringLiteral("Del")},
+        {Command::selectAll, QStringLiteral("Select All"), QStringLiteral("Ctrl+A")},
         {Command::find, QStringLiteral("Find\u2026"), QStringLiteral("Ctrl+F")},
         {Command::importFromBrowsers, QStringLiteral("Import from Browsers\u2026"),
          QStringLiteral("Ctrl+Shift+I")},

@@ -10,23 +10,30 @@
 #include "ui/app/LibraryCommands.h"
 #include "ui/library/CategorySheets.h"
 #include "ui/library/LibraryView.h"
+#include "ui/library/SidebarView.h"
 #include "ui/search/QuickOpenPalette.h"
 #include "ui/sheets/ImportSheet.h"
 #include "ui/sheets/InsightsSheet.h"
 #include "ui/views/BookmarkCollectionView.h"
 #include "ui/views/BookmarkGridView.h"
+#include "ui/views/BookmarkTableModel.h"
+#include "ui/views/BookmarkTableView.h"
+#include "ui/views/SelectionBar.h"
 
 #include "ViewFixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +67,36 @@ struct Menus : ViewFixture {
     ~Menus() { finish(); }
 
     QAction* action(Command command) const { return window->commands()->action(command); }
+    QLineEdit* search() const { return window->libraryView()->searchField(); }
+    BookmarkGridView* grid() const { return window->pane()->grid(); }
+    BookmarkTableView* table() const
+    {
+        window->pane()->setViewMode(ViewMode::list);
+        QApplication::processEvents();
+        return qobject_cast<BookmarkTableView*>(window->pane()->currentContent());
+    }
+    static QWidget* focus(QWidget* widget)
+    {
+        QApplication::setActiveWindow(widget->window());
+        widget->setFocus(Qt::OtherFocusReason); // not Tab, which focuses a card too
+        QApplication::processEvents();
+        return widget;
+    }
+    QList<QUuid> shownIds() const
+    {
+        QList<QUuid> ids;
+        for (const Bookmark& bookmark : store->visibleBookmarks())
+            ids.append(bookmark.id);
+        return ids;
+    }
+    // The search field with `text`, all of it selected.
+    QLineEdit* searchHolding(const QString& text) const
+    {
+        focus(search());
+        search()->setText(text);
+        search()->selectAll();
+        return search();
+    }
     bool enabled(Command command) const { return action(command)->isEnabled(); }
     // Lets runs the commands started end, so nothing outlives the test.
     bool finish() const
@@ -93,7 +130,8 @@ TEST(LibraryCommands, MenusHoldTheirCommandsInOrder)
               QStringList({"&Import from Browsers…", "Add &Link from Clipboard", "Import Bookmarks &File…",
                            "-", "&Export Organized Bookmarks…", "-", "&Quit"}));
     EXPECT_EQ(titles(CommandState::Menu::edit),
-              QStringList({"&Undo", "&Redo", "-", "&Find…", "-", "&Settings…"}));
+              QStringList({"&Undo", "&Redo", "-", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All", "-",
+                           "&Find…", "-", "&Settings…"}));
     EXPECT_EQ(titles(CommandState::Menu::view), QStringList({"as &Grid", "as &List", "&Sort By", "-"}));
     EXPECT_EQ(titles(CommandState::Menu::library),
               QStringList({"Re-&organize Everything…", "&Sort New Bookmarks", "&Restore Previous Arrangement",
@@ -182,6 +220,36 @@ TEST(LibraryCommands, EachCommandDoesWhatItsEntrySays)
                     m.workspace->revealed == QStringList{m.folder.file(QStringLiteral("out.html"))};
          }},
         {Command::quit, {}, [](Menus& m) { return m.quits == 1 && m.window->isQuitting(); }},
+        {Command::cut, [](Menus& m) { m.searchHolding(QStringLiteral("tide")); },
+         [](Menus& m) {
+             return m.search()->text().isEmpty() && QGuiApplication::clipboard()->text() == "tide";
+         }},
+        {Command::copy,
+         [](Menus& m) {
+             Menus::focus(m.grid());
+             m.store->setSelectedBookmarks({m.at(1).id});
+         },
+         [](Menus& m) {
+             return m.pasteboard->text && m.pasteboard->text->contains(m.at(1).url.absoluteString());
+         }},
+        {Command::paste,
+         [&](Menus& m) {
+             Menus::focus(m.grid());
+             m.pasteboard->setString(clipped);
+             m.window->commands()->menu(CommandState::Menu::edit)->aboutToShow();
+         },
+         [&](Menus& m) { return m.hasAddress(clipped); }},
+        {Command::deleteSelection,
+         [](Menus& m) {
+             Menus::focus(m.grid());
+             m.store->setSelectedBookmarks({m.at(0).id});
+         },
+         [](Menus& m) { return !m.hasAddress(QStringLiteral("https://doc.qt.io/qt-6/qwidget.html")); }},
+        {Command::selectAll, [](Menus& m) { Menus::focus(m.grid()); },
+         [](Menus& m) {
+             const QList<QUuid> shown = m.shownIds();
+             return m.store->selectedBookmarks() == QSet<QUuid>(shown.cbegin(), shown.cend());
+         }},
         {Command::find,
          {},
          [](Menus& m) {
@@ -342,6 +410,229 @@ TEST(LibraryCommands, TextKeysInTheSearchFieldEditTheText)
     EXPECT_EQ(m.store->searchText(), QStringLiteral("ide"));
     EXPECT_EQ(m.store->bookmarks().size(), count);
     EXPECT_TRUE(search->hasFocus());
+}
+
+// Cut, Copy, Paste, Delete and Select All are on where what has focus offers them something, as
+// the open Edit menu shows them, and follow focus, text and selection as they change.
+TEST(LibraryCommands, TheEditingGroupIsOnWhereFocusOffersItSomething)
+{
+    using Set = QSet<Command>;
+    const Set group{Command::cut, Command::copy, Command::paste, Command::deleteSelection,
+                    Command::selectAll};
+    const struct {
+        const char* name;
+        std::function<void(Menus&)> focus;
+        Set expected;
+    } cases[] = {
+        {"an empty search field", [](Menus& m) { Menus::focus(m.search()); }, {Command::paste}},
+        {"the search field with text",
+         [](Menus& m) {
+             Menus::focus(m.search());
+             QTest::keyClicks(m.search(), QStringLiteral("wiki"));
+         },
+         {Command::paste, Command::selectAll}},
+        {"the search field with selected text", [](Menus& m) { m.searchHolding(QStringLiteral("wiki")); },
+         group},
+        {"a description field with selected text",
+         [](Menus& m) {
+             auto* sheet = new RenameCategorySheet(*m.store, m.store->categories().first(), m.window.get());
+             sheet->setAttribute(Qt::WA_DeleteOnClose);
+             sheet->open();
+             QPlainTextEdit* field = sheet->summaryField();
+             Menus::focus(field);
+             field->setPlainText(QStringLiteral("Code and docs"));
+             field->selectAll();
+         },
+         group},
+        {"the grid, nothing selected",
+         [](Menus& m) { Menus::focus(m.grid()); },
+         {Command::paste, Command::selectAll}},
+        {"the grid with a card focused",
+         [](Menus& m) {
+             Menus::focus(m.grid());
+             m.store->setKeyboardFocus(m.at(2).id);
+         },
+         group - Set{Command::cut}},
+        {"the grid with cards selected",
+         [](Menus& m) {
+             Menus::focus(m.grid());
+             m.store->setSelectedBookmarks({m.at(0).id, m.at(3).id});
+         },
+         group - Set{Command::cut}},
+        {"the table, no row selected",
+         [](Menus& m) {
+             BookmarkTableView* table = m.table();
+             Menus::focus(table);
+             table->clearSelection();
+         },
+         {Command::selectAll}},
+        {"the table with rows selected",
+         [](Menus& m) {
+             BookmarkTableView* table = m.table();
+             Menus::focus(table);
+             table->selectRow(1);
+         },
+         {Command::copy, Command::deleteSelection, Command::selectAll}},
+        {"the sidebar", [](Menus& m) { Menus::focus(m.window->libraryView()->sidebar()); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Menus m;
+        QGuiApplication::clipboard()->setText(QStringLiteral("https://clipboard.example.org/"));
+        m.pasteboard->setString(QStringLiteral("https://clipboard.example.org/"));
+        c.focus(m);
+        QMenu* edit = m.window->commands()->menu(CommandState::Menu::edit);
+        edit->popup(m.window->mapToGlobal(QPoint(20, 20)));
+        QApplication::processEvents();
+        Set enabled;
+        for (Command command : group)
+            if (m.enabled(command))
+                enabled.insert(command);
+        edit->close();
+        EXPECT_EQ(enabled, c.expected);
+    }
+
+    // Live: focus, text and selection change what the group can do, with no menu shown.
+    Menus m;
+    QGuiApplication::clipboard()->clear();
+    Menus::focus(m.search());
+    EXPECT_FALSE(m.enabled(Command::selectAll));
+    QTest::keyClicks(m.search(), QStringLiteral("news"));
+    EXPECT_TRUE(m.enabled(Command::selectAll));
+    EXPECT_FALSE(m.enabled(Command::copy));
+    m.search()->selectAll();
+    EXPECT_TRUE(m.enabled(Command::copy));
+    EXPECT_FALSE(m.enabled(Command::paste));
+    QGuiApplication::clipboard()->setText(QStringLiteral("more"));
+    EXPECT_TRUE(m.enabled(Command::paste));
+    m.search()->clear();
+    Menus::focus(m.grid());
+    EXPECT_FALSE(m.enabled(Command::copy));
+    EXPECT_FALSE(m.enabled(Command::cut));
+    m.store->setSelectedBookmarks({m.shownIds().first()});
+    EXPECT_TRUE(m.enabled(Command::copy));
+    EXPECT_TRUE(m.enabled(Command::deleteSelection));
+    m.store->setSelectedBookmarks({});
+    BookmarkTableView* table = m.table();
+    Menus::focus(table);
+    table->clearSelection();
+    EXPECT_FALSE(m.enabled(Command::deleteSelection));
+    table->selectRow(0);
+    EXPECT_TRUE(m.enabled(Command::deleteSelection));
+    Menus::focus(m.window->libraryView()->sidebar());
+    EXPECT_FALSE(m.enabled(Command::deleteSelection));
+    EXPECT_FALSE(m.enabled(Command::selectAll));
+}
+
+// The keys act where focus is, each once (a key two shortcuts claim would do nothing): in the grid
+// and the table on the bookmarks, Copy as the selection bar's Copy Links and Delete as an undoable
+// step with its toast; in a text field on the text, never on bookmarks.
+TEST(LibraryCommands, TheEditingKeysActWhereFocusIs)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { warnings.append(message); });
+    const auto press = [](QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+        QApplication::processEvents();
+    };
+    Menus m;
+    const qsizetype count = m.store->bookmarks().size();
+
+    // The grid: Copy is the selection bar's Copy Links.
+    BookmarkGridView* grid = m.grid();
+    Menus::focus(grid);
+    const QList<QUuid> shown = m.shownIds();
+    m.store->setSelectedBookmarks({shown[0], shown[2]});
+    QApplication::processEvents();
+    auto* bar = m.window->findChild<SelectionBar*>();
+    ASSERT_NE(bar, nullptr);
+    bar->copyButton()->click();
+    const std::optional<QString> copyLinks = m.pasteboard->text;
+    ASSERT_TRUE(copyLinks && copyLinks->contains(m.store->visibleBookmarks().at(2).url.absoluteString()));
+    m.pasteboard->clearContents();
+    press(grid, Qt::Key_C);
+    EXPECT_EQ(m.pasteboard->text, copyLinks);
+    m.pasteboard->clearContents();
+    m.window->commands()->action(Command::copy)->trigger();
+    EXPECT_EQ(m.pasteboard->text, copyLinks) << "the menu's Copy";
+
+    press(grid, Qt::Key_A);
+    EXPECT_EQ(m.store->selectedBookmarks(), QSet<QUuid>(shown.cbegin(), shown.cend()));
+
+    // Delete through the menu: one undoable step, with its toast.
+    m.store->setSelectedBookmarks({shown[1]});
+    m.window->commands()->action(Command::deleteSelection)->trigger();
+    EXPECT_EQ(m.store->bookmarks().size(), count - 1);
+    ASSERT_TRUE(m.store->toast());
+    EXPECT_EQ(m.store->toast()->symbol, "trash");
+    EXPECT_EQ(m.store->toast()->actionTitle, std::optional<QString>("Undo"));
+    m.window->undoAction()->trigger();
+    EXPECT_EQ(m.store->bookmarks().size(), count);
+    // And the key.
+    Menus::focus(grid);
+    m.store->setSelectedBookmarks({shown[1]});
+    press(grid, Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_EQ(m.store->bookmarks().size(), count - 1);
+    m.window->undoAction()->trigger();
+
+    // The table: its own selection.
+    BookmarkTableView* table = m.table();
+    Menus::focus(table);
+    table->clearSelection();
+    press(table, Qt::Key_A);
+    EXPECT_EQ(table->selectedIds().size(), m.shownIds().size());
+    table->clearSelection();
+    table->selectRow(0);
+    const Bookmark first = table->tableModel()->bookmarkAt(0);
+    m.pasteboard->clearContents();
+    press(table, Qt::Key_C);
+    ASSERT_TRUE(m.pasteboard->text);
+    EXPECT_TRUE(m.pasteboard->text->contains(first.url.absoluteString()));
+    EXPECT_EQ(m.store->toast()->message, "Link copied");
+    press(table, Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_EQ(m.store->bookmarks().size(), count - 1);
+    EXPECT_EQ(m.store->toast()->actionTitle, std::optional<QString>("Undo"));
+    m.window->undoAction()->trigger();
+    EXPECT_EQ(m.store->bookmarks().size(), count);
+
+    // A text field: the keys and the menu edit the text.
+    m.window->pane()->setViewMode(ViewMode::grid);
+    QLineEdit* search = m.search();
+    Menus::focus(search);
+    QTest::keyClicks(search, QStringLiteral("tide"));
+    press(search, Qt::Key_A);
+    EXPECT_EQ(search->selectedText(), "tide");
+    press(search, Qt::Key_C);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "tide");
+    press(search, Qt::Key_X);
+    EXPECT_TRUE(search->text().isEmpty());
+    press(search, Qt::Key_V);
+    EXPECT_EQ(search->text(), "tide");
+    search->selectAll();
+    press(search, Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_TRUE(search->text().isEmpty());
+    // The menu's entries, on the same field.
+    search->setText(QStringLiteral("news"));
+    m.action(Command::selectAll)->trigger();
+    EXPECT_EQ(search->selectedText(), "news");
+    m.action(Command::cut)->trigger();
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "news");
+    m.action(Command::paste)->trigger();
+    m.action(Command::paste)->trigger();
+    EXPECT_EQ(search->text(), "newsnews");
+    m.action(Command::selectAll)->trigger();
+    m.action(Command::copy)->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "newsnews");
+    m.action(Command::deleteSelection)->trigger();
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_EQ(m.store->bookmarks().size(), count) << "no bookmark went with the text";
+
+    qInstallMessageHandler(previous);
+    for (const QString& warning : std::as_const(warnings))
+        EXPECT_FALSE(warning.contains("Ambiguous")) << warning.toStdString();
 }
 
 TEST(LibraryCommands, ClosingTheWindowQuitsUnlessTheTrayKeepsTheApplication)

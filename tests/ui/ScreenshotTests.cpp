@@ -130,6 +130,24 @@ TEST(ScreenshotTest, AboutBoxAndLibraryMenu)
     library->hide();
 }
 
+// The Edit menu in both appearances, with the grid focused and a card selected: its editing group
+// shows Cut off and the others on.
+TEST(ScreenshotTest, EditMenu)
+{
+    for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
+        Shots s;
+        auto w = s.window(appearance);
+        QApplication::setActiveWindow(w.get());
+        w->pane()->grid()->setFocus();
+        s.store->setSelectedBookmarks({s.at(0).id});
+        QMenu* edit = w->commands()->menu(CommandState::Menu::edit);
+        edit->popup(w->mapToGlobal(QPoint(60, 30)));
+        s.save(*edit, appearance == AppearanceChoice::light ? QStringLiteral("menu-edit-light")
+                                                            : QStringLiteral("menu-edit-dark"));
+        edit->hide();
+    }
+}
+
 // The smallest main window (what fits a 1920 × 1080 screen at 200 %): the grid with the selection
 // bar, the table, and the welcome screen still lay out.
 TEST(ScreenshotTest, SmallestWindow)

@@ -11,6 +11,26 @@ QKeySequence asList()
 {
     return QKeySequence(Qt::CTRL | Qt::Key_2);
 }
+QKeySequence cut()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_X);
+}
+QKeySequence copy()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_C);
+}
+QKeySequence paste()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_V);
+}
+QKeySequence deleteSelection()
+{
+    return QKeySequence(Qt::Key_Delete);
+}
+QKeySequence selectAll()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_A);
+}
 QKeySequence find()
 {
     return QKeySequence(Qt::CTRL | Qt::Key_F);

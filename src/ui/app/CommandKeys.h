@@ -10,6 +10,11 @@ namespace CommandKeys {
 
 QKeySequence asGrid();             // View ▸ as Grid
 QKeySequence asList();             // View ▸ as List
+QKeySequence cut();                // Edit ▸ Cut
+QKeySequence copy();               // Edit ▸ Copy
+QKeySequence paste();              // Edit ▸ Paste
+QKeySequence deleteSelection();    // Edit ▸ Delete
+QKeySequence selectAll();          // Edit ▸ Select All
 QKeySequence find();               // Edit ▸ Find…
 QKeySequence settings();           // Settings…
 QKeySequence importFromBrowsers(); // File ▸ Import from Browsers…

@@ -23,6 +23,11 @@ const QList<Entry>& entries()
         {C::exportOrganizedBookmarks, M::file, QStringLiteral("Export Organized Bookmarks\u2026"),
          CommandKeys::exportBookmarks(), true},
         {C::quit, M::file, QStringLiteral("Quit"), quitKey, true},
+        {C::cut, M::edit, QStringLiteral("Cut"), CommandKeys::cut(), true},
+        {C::copy, M::edit, QStringLiteral("Copy"), CommandKeys::copy()},
+        {C::paste, M::edit, QStringLiteral("Paste"), CommandKeys::paste()},
+        {C::deleteSelection, M::edit, QStringLiteral("Delete"), CommandKeys::deleteSelection()},
+        {C::selectAll, M::edit, QStringLiteral("Select All"), CommandKeys::selectAll()},
         {C::find, M::edit, QStringLiteral("Find\u2026"), CommandKeys::find(), true},
         {C::settings, M::edit, QStringLiteral("Settings\u2026"), CommandKeys::settings(), true},
         {C::asGrid, M::view, QStringLiteral("as Grid"), CommandKeys::asGrid()},
@@ -65,8 +70,50 @@ Inputs read(const LibraryStore& store)
     return inputs;
 }
 
+bool isEditing(Command command)
+{
+    switch (command) {
+    case Command::cut:
+    case Command::copy:
+    case Command::paste:
+    case Command::deleteSelection:
+    case Command::selectAll:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+bool editEnabled(Command command, const EditFocus& focus)
+{
+    using Target = EditFocus::Target;
+    const bool text = focus.target == Target::text;
+    const bool editable = text && !focus.readOnly;
+    const bool bookmarks = focus.target == Target::bookmarks;
+    switch (command) {
+    case Command::cut: // bookmarks are never cut
+        return editable && focus.hasSelectedText;
+    case Command::copy:
+        return (text && focus.hasSelectedText) || (bookmarks && focus.acted > 0);
+    case Command::paste:
+        return (editable || bookmarks) && focus.canPaste;
+    case Command::deleteSelection:
+        return (editable && focus.hasSelectedText) || (bookmarks && focus.acted > 0);
+    case Command::selectAll:
+        return (text && focus.hasText) || (bookmarks && focus.shown > 0);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool enabled(Command command, const Inputs& in)
 {
+    if (isEditing(command))
+        return editEnabled(command, in.edit);
     switch (command) {
     case Command::find:
     case Command::exportOrganizedBookmarks:
@@ -95,6 +142,8 @@ bool enabled(Command command, const Inputs& in)
     case Command::sendFeedback:
     case Command::about:
         return true;
+    default: // the editing group, above
+        break;
     }
     return true;
 }
@@ -119,6 +168,16 @@ QChar accessKey(Command command)
         return u'E';
     case Command::quit:
         return u'Q';
+    case Command::cut:
+        return u'T';
+    case Command::copy:
+        return u'C';
+    case Command::paste:
+        return u'P';
+    case Command::deleteSelection:
+        return u'D';
+    case Command::selectAll:
+        return u'A';
     case Command::find:
         return u'F';
     case Command::settings:

@@ -19,7 +19,12 @@ enum class Command {
     importBookmarksFile,
     exportOrganizedBookmarks,
     quit,
-    // Edit (after Undo and Redo)
+    // Edit (after Undo and Redo): the editing group, acting on what has keyboard focus
+    cut,
+    copy,
+    paste,
+    deleteSelection,
+    selectAll,
     find,
     settings,
     // View (followed by the "Sort By" submenu)
@@ -52,6 +57,28 @@ struct Entry {
 const QList<Entry>& entries();
 const Entry& entry(Command command);
 
+// What has keyboard focus, as the editing group (Cut, Copy, Paste, Delete, Select All) sees it.
+struct EditFocus {
+    enum class Target {
+        none,      // nothing the group acts on (a button, a list of choices, no focus)
+        text,      // a text field: the group edits its text
+        bookmarks, // the grid or the table: the group acts on its bookmarks
+    };
+    Target target = Target::none;
+    // text
+    bool readOnly = false;
+    bool hasSelectedText = false;
+    bool hasText = false;
+    // text: the clipboard holds text; bookmarks: the view adds links from the clipboard, which holds some
+    bool canPaste = false;
+    // bookmarks: how many Copy and Delete take, and how many Select All selects
+    qsizetype acted = 0;
+    qsizetype shown = 0;
+};
+
+// The commands of the editing group.
+bool isEditing(Command command);
+
 // What the rules read of the store.
 struct Inputs {
     bool libraryEmpty = true;
@@ -62,6 +89,7 @@ struct Inputs {
     bool isCheckingLinks = false;
     bool hasSelection = false;
     bool hasKeyboardFocus = false;
+    EditFocus edit; // not read from the store: the menus fill it in from the focus
 };
 Inputs read(const LibraryStore& store);
 

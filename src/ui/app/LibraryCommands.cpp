@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -66,7 +68,30 @@ LibraryCommands::LibraryCommands(LibraryStore& store, FilePanels& panels, Prompt
                         &LibraryStore::isCheckingLinksChanged, &LibraryStore::selectedBookmarksChanged,
                         &LibraryStore::keyboardFocusChanged})
         connect(&store, signal, this, &LibraryCommands::refresh);
+    // The editing group acts on what has focus, in whichever window.
+    m_clipboard = EditTargets::readClipboard(store);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        m_clipboard = EditTargets::readClipboard(m_store);
+        refreshEditing();
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        watchFocus(now);
+        refreshEditing();
+    });
+    watchFocus(QApplication::focusWidget());
     refresh();
+}
+
+void LibraryCommands::watchFocus(QWidget* focus)
+{
+    for (const QMetaObject::Connection& connection : std::as_const(m_focusWatch))
+        disconnect(connection);
+    m_focusWatch = EditTargets::watch(focus, this, [this] { refreshEditing(); });
+}
+
+CommandState::EditFocus LibraryCommands::editFocus() const
+{
+    return EditTargets::describe(QApplication::focusWidget(), m_clipboard);
 }
 
 void LibraryCommands::install(QMenuBar* bar, const QList<QAction*>& editActions)
@@ -91,6 +116,11 @@ void LibraryCommands::install(QMenuBar* bar, const QList<QAction*>& editActions)
         if (which == Menu::view)
             addSortMenu(menu);
     }
+    // The clipboard is read again as the menu opens: not every change of it is announced.
+    connect(m_menus.value(Menu::edit), &QMenu::aboutToShow, this, [this] {
+        m_clipboard = EditTargets::readClipboard(m_store);
+        refreshEditing();
+    });
 }
 
 void LibraryCommands::addSortMenu(QMenu* view)
@@ -116,7 +146,8 @@ void LibraryCommands::addSortMenu(QMenu* view)
 
 void LibraryCommands::refresh()
 {
-    const CommandState::Inputs inputs = CommandState::read(m_store);
+    CommandState::Inputs inputs = CommandState::read(m_store);
+    inputs.edit = editFocus();
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         it.value()->setText(CommandState::withAccessKey(CommandState::title(it.key(), inputs),
                                                         CommandState::accessKey(it.key())));
@@ -124,11 +155,27 @@ void LibraryCommands::refresh()
     }
 }
 
+void LibraryCommands::refreshEditing()
+{
+    CommandState::Inputs inputs;
+    inputs.edit = editFocus();
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
+        if (CommandState::isEditing(it.key()))
+            it.value()->setEnabled(CommandState::enabled(it.key(), inputs));
+}
+
 void LibraryCommands::perform(Command command)
 {
     // A shortcut can arrive between a change and the refresh it causes: the rules decide again.
-    if (!CommandState::enabled(command, CommandState::read(m_store)))
+    CommandState::Inputs inputs = CommandState::read(m_store);
+    QWidget* focus = QApplication::focusWidget();
+    inputs.edit = EditTargets::describe(focus, EditTargets::readClipboard(m_store));
+    if (!CommandState::enabled(command, inputs))
         return;
+    if (CommandState::isEditing(command)) {
+        EditTargets::perform(command, focus);
+        return;
+    }
     switch (command) {
     case Command::importFromBrowsers:
         m_store.setPresentedSheet(LibraryStore::PresentedSheet::importSources);
@@ -190,6 +237,8 @@ void LibraryCommands::perform(Command command)
     case Command::about:
         m_targets.showAbout();
         break;
+    default: // the editing group, above
+        break;
     }
 }
 
@@ -205,6 +254,8 @@ bool LibraryCommands::eventFilter(QObject* watched, QEvent* event)
     const auto* key = static_cast<QKeyEvent*>(event);
     const QKeySequence pressed(key->keyCombination());
     for (const CommandState::Entry& entry : CommandState::entries()) {
+        if (CommandState::isEditing(entry.command))
+            continue; // the field's own
         if (!entry.shortcut.isEmpty() && entry.shortcut.matches(pressed) == QKeySequence::ExactMatch) {
             // Not claimed by the field: the shortcut goes to its command.
             event->ignore();

@@ -3,6 +3,7 @@
 #include "store/SortOrder.h"
 #include "ui/app/CommandState.h"
 #include "ui/app/DisplayPreferences.h"
+#include "ui/app/EditTargets.h"
 
 #include <QHash>
 #include <QObject>
@@ -44,10 +45,14 @@ public:
 
     // Reads titles and enabling from the store again (its changes call this).
     void refresh();
+    // Reads the enabling of the editing group from the focused widget again (changes of focus, of
+    // the focused field's text or selection, of the clipboard call this).
+    void refreshEditing();
 
     // A text field would take some command keys as line-editing keys of its own (Ctrl+E and Ctrl+K
     // in the emacs-like bindings of some desktops); in `field` the commands get them. Keys that
-    // edit text (Backspace, Delete, arrows, copy and paste, undo) stay the field's.
+    // edit text (Backspace, Delete, arrows, the editing group's cut, copy and paste, undo) stay the
+    // field's.
     void letShortcutsThrough(QWidget* field);
 
 protected:
@@ -60,6 +65,8 @@ signals:
 private:
     void perform(CommandState::Command command);
     void addSortMenu(QMenu* view);
+    CommandState::EditFocus editFocus() const;
+    void watchFocus(QWidget* focus);
 
     LibraryStore& m_store;
     FilePanels& m_panels;
@@ -68,4 +75,6 @@ private:
     QHash<CommandState::Command, QAction*> m_actions;
     QHash<CommandState::Menu, QMenu*> m_menus;
     QList<QAction*> m_sortActions;
+    EditTargets::Clipboard m_clipboard;
+    QList<QMetaObject::Connection> m_focusWatch;
 };

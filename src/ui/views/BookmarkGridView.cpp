@@ -13,6 +13,7 @@
 #include "ui/views/BulkBarsPresenter.h"
 #include "ui/views/CardPainter.h"
 #include "ui/views/CollectionHeader.h"
+#include "ui/views/SelectionBar.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -332,17 +333,54 @@ void BookmarkGridView::focusInEvent(QFocusEvent* event)
     }
 }
 
+qsizetype BookmarkGridView::editTargetCount() const
+{
+    const qsizetype selected = m_store->selectedBookmarks().size();
+    return selected > 0 ? selected : (m_store->keyboardFocus() ? 1 : 0);
+}
+
+void BookmarkGridView::copyLinks()
+{
+    if (!m_store->selectedBookmarks().isEmpty()) {
+        SelectionBar::copySelectedLinks(*m_store);
+        return;
+    }
+    const auto& focus = m_store->keyboardFocus();
+    if (const auto row = focus ? m_model->row(*focus) : std::nullopt)
+        m_store->copyAsMarkdown({m_model->bookmark(*row)});
+}
+
+void BookmarkGridView::deleteSelectionOrFocus()
+{
+    m_store->deleteSelectionOrFocus();
+}
+
+void BookmarkGridView::selectAllShown()
+{
+    m_store->setSelectedBookmarks(BulkBarsPresenter::allIds(m_model->list()));
+}
+
+bool BookmarkGridView::canPasteLinks() const
+{
+    const Pasteboard& pasteboard = m_store->pasteboard();
+    return pasteboard.urls() || pasteboard.string();
+}
+
+void BookmarkGridView::pasteLinks()
+{
+    m_store->addLinksFromClipboard();
+}
+
 void BookmarkGridView::keyPressEvent(QKeyEvent* event)
 {
     if (event == QKeySequence::SelectAll) {
-        m_store->setSelectedBookmarks(BulkBarsPresenter::allIds(m_model->list()));
+        selectAllShown();
         event->accept();
         return;
     }
     if (event == QKeySequence::Paste) {
-        const Pasteboard& pasteboard = m_store->pasteboard();
-        if (pasteboard.urls() || pasteboard.string()) {
-            m_store->addLinksFromClipboard();
+        if (canPasteLinks()) {
+            pasteLinks();
             event->accept();
             return;
         }
@@ -372,7 +410,7 @@ void BookmarkGridView::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Delete:
     case Qt::Key_Backspace:
-        m_store->deleteSelectionOrFocus();
+        deleteSelectionOrFocus();
         event->accept();
         return;
     default:

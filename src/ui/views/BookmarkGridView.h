@@ -53,6 +53,16 @@ public:
     // The key model of the pane; true when handled.
     bool handleKey(CollectionPresenter::Key key);
 
+    // The editing group on the cards (the Edit menu's commands and the grid's own keys). Copy and
+    // Delete take the selection, else the card with the keyboard focus; Select All takes the cards
+    // shown; Paste adds the links on the clipboard.
+    qsizetype editTargetCount() const;
+    void copyLinks();
+    void deleteSelectionOrFocus();
+    void selectAllShown();
+    bool canPasteLinks() const;
+    void pasteLinks();
+
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;

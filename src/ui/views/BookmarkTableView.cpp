@@ -244,17 +244,32 @@ void BookmarkTableView::reload(bool keepSelection)
     selectionModel()->select(restored, QItemSelectionModel::ClearAndSelect);
 }
 
+QList<int> BookmarkTableView::selectedRows() const
+{
+    QList<int> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 QList<QUuid> BookmarkTableView::selectedIds() const
 {
     QList<QUuid> ids;
-    if (!selectionModel())
-        return ids;
-    QModelIndexList rows = selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(),
-              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    for (const QModelIndex& index : rows)
-        ids.append(m_model->bookmarkAt(index.row()).id);
+    for (int row : selectedRows())
+        ids.append(m_model->bookmarkAt(row).id);
     return ids;
+}
+
+void BookmarkTableView::copyLinks()
+{
+    QList<Bookmark> rows;
+    for (int row : selectedRows())
+        rows.append(m_model->bookmarkAt(row));
+    if (m_store && !rows.isEmpty())
+        m_store->copyAsMarkdown(rows);
 }
 
 void BookmarkTableView::openIds(const QList<QUuid>& ids)

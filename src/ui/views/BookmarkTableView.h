@@ -29,6 +29,8 @@ public:
     // Opens the bookmarks in library order, asking first when there are many.
     void openIds(const QList<QUuid>& ids);
     void deleteSelected();
+    // The selected rows' links as a Markdown list, in row order (as the selection bar's Copy Links).
+    void copyLinks();
     // The menu for these rows (one row: the bookmark's menu); none for no rows.
     QMenu* menuFor(const QList<QUuid>& ids, QWidget* parent);
 
@@ -43,6 +45,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QList<int> selectedRows() const; // in row order
+
     QPointer<LibraryStore> m_store;
     Prompter* m_prompter;
     BookmarkTableModel* m_model;

@@ -128,8 +128,13 @@ void SelectionBar::favorite()
 void SelectionBar::copyLinks()
 {
     if (m_store)
-        m_store->copyAsMarkdown(
-            BulkBarsPresenter::visibleSelection(m_store->visibleBookmarks(), m_store->selectedBookmarks()));
+        copySelectedLinks(*m_store);
+}
+
+void SelectionBar::copySelectedLinks(LibraryStore& store)
+{
+    store.copyAsMarkdown(
+        BulkBarsPresenter::visibleSelection(store.visibleBookmarks(), store.selectedBookmarks()));
 }
 
 void SelectionBar::mailLinks()

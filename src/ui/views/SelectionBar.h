@@ -34,6 +34,8 @@ public:
     void tag();
     void favorite();
     void copyLinks();
+    // Copy Links: the selected bookmarks the pane shows, in its order, as a Markdown list.
+    static void copySelectedLinks(LibraryStore& store);
     void mailLinks();
     void openAll();
     void deleteSelection();

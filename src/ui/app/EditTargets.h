@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ui/app/CommandState.h"
+
+#include <QList>
+#include <QMetaObject>
+
+#include <functional>
+
+class LibraryStore;
+class QObject;
+class QWidget;
+
+// Where the Edit menu's editing group (Cut, Copy, Paste, Delete, Select All) acts: on the widget with
+// keyboard focus. In a text field it edits the text; in the grid or the table it acts on the
+// bookmarks, through the same functions as their own keys and the selection bar; elsewhere it has
+// nothing to act on.
+namespace EditTargets {
+
+// What the clipboard offers to paste; read when it changes, not at every change of focus.
+struct Clipboard {
+    bool text = false;  // text for a text field
+    bool links = false; // something the grid adds as links
+};
+Clipboard readClipboard(const LibraryStore& store);
+
+CommandState::EditFocus describe(QWidget* focus, const Clipboard& clipboard);
+// Runs the command on `focus`, where the rules found it enabled (in a text field, Delete deletes
+// the selected text); true when `focus` is something the group acts on.
+bool perform(CommandState::Command command, QWidget* focus);
+// Calls `changed` whenever what describe() says of `focus` may have changed (its text, its
+// selection, the bookmarks it shows); the connections end with `context` or when disconnected.
+QList<QMetaObject::Connection> watch(QWidget* focus, QObject* context, const std::function<void()>& changed);
+
+} // namespace EditTargets
