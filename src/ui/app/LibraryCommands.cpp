@@ -68,8 +68,8 @@ LibraryCommands::LibraryCommands(LibraryStore& store, FilePanels& panels, Prompt
                         &LibraryStore::isCheckingLinksChanged, &LibraryStore::selectedBookmarksChanged,
                         &LibraryStore::keyboardFocusChanged})
         connect(&store, signal, this, &LibraryCommands::refresh);
-    // The editing group acts on what has focus, in whichever window.
-    m_clipboard = EditTargets::readClipboard(store);
+    // The editing group acts on what has focus, in whichever window. The clipboard is read when it
+    // changes and as the Edit menu opens, never while the window starts.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
         m_clipboard = EditTargets::readClipboard(m_store);
         refreshEditing();
@@ -169,7 +169,8 @@ void LibraryCommands::perform(Command command)
     // A shortcut can arrive between a change and the refresh it causes: the rules decide again.
     CommandState::Inputs inputs = CommandState::read(m_store);
     QWidget* focus = QApplication::focusWidget();
-    inputs.edit = EditTargets::describe(focus, EditTargets::readClipboard(m_store));
+    inputs.edit = EditTargets::describe(focus, command == Command::paste ? EditTargets::readClipboard(m_store)
+                                                                         : m_clipboard);
     if (!CommandState::enabled(command, inputs))
         return;
     if (CommandState::isEditing(command)) {
