@@ -251,8 +251,8 @@ TEST(LinkChecker, NamesThatStopResolvingPartwayLeaveTheRestUnchecked)
 {
     CheckerFixture f; // every request and every lookup is held
     f.names->script = nullptr;
-    Outcome<bool> run =
-        f.checkAll({"https://gone1.com/", "https://gone2.com/", "https://alive.com/", "https://gone3.com/"});
+    Outcome<bool> run = f.checkAll(
+        {"https://gone1.com/", "https://gone2.com/", "https://alive.com/", "https://shop.gone3.com/"});
     const QList<LinkChecker::Target>& targets = f.targets;
     QHash<QUuid, LinkChecker::Outcome>& results = f.results;
     const auto answer = [&f](const char* address, HttpResult result) {
@@ -273,11 +273,18 @@ TEST(LinkChecker, NamesThatStopResolvingPartwayLeaveTheRestUnchecked)
     EXPECT_EQ(results[targets[1].id], namesFailing);
 
     answer("https://alive.com/", status(200));
-    answer("https://gone3.com/", HttpFailure::nameResolution);
+    // Names were found failing: a host that does not resolve now is not judged, and nothing more is
+    // asked for it (not its domain either). What would be asked is answered, so that the run ends.
+    f.http->script = [](const HttpRequest&) {
+        return std::optional<HttpResult>(HttpFailure::nameResolution);
+    };
+    answer("https://shop.gone3.com/", HttpFailure::nameResolution);
     ASSERT_TRUE(runUntil([&] { return run.done(); }));
     EXPECT_EQ(results[targets[2].id], judged(f.clock->now(), false));
     EXPECT_EQ(results[targets[3].id], namesFailing); // names stopped resolving: not judged
     EXPECT_EQ(f.names->calls().size(), 2);
+    EXPECT_EQ(f.http->requestedUrls().count(QUrl("https://shop.gone3.com/")), 1);
+    EXPECT_FALSE(f.http->requestedUrls().contains(QUrl("https://gone3.com/")));
 }
 
 TEST(LinkChecker, AConnectionClosedBeforeAnAnswerIsAskedOnceMoreAfterTheSitesOtherLinks)
