@@ -156,14 +156,40 @@ QCoro::Task<> LinkChecker::checkAll(QList<Target> targets, OnResult onResult, Ta
         co_return;
     auto run = std::make_shared<Run>();
     const quint64 cancelKey = cancel.onCancel([children = run->children] { children.cancel(); });
+    struct Site {
+        qsizetype unstarted = 0; // first checks not started yet
+        qsizetype open = 0;      // checks started whose result has not been taken yet
+    };
+    QHash<QString, Site> sites;
+    for (const Target& target : order)
+        ++sites[hostForDisplay(target.url)].unstarted;
+    QList<Target> askAgain; // links whose connection closed before an answer, in the order they did
     qsizetype next = 0;
-    const auto startNext = [&] {
+    const auto start = [&](const Target& target, bool again) {
+        Site& site = sites[hostForDisplay(target.url)];
+        site.unstarted -= again ? 0 : 1;
+        ++site.open;
         ++run->running;
-        runChild(self, run, order[next++]);
+        runChild(self, run, target, again);
+    };
+    // A link is asked again only when nothing else of its site is left to start or under way: its
+    // request is then the only one to the site, never queued behind a connection being closed.
+    const auto startWhatMay = [&] {
+        while (run->running < maxConcurrent) {
+            const auto idle = std::find_if(askAgain.cbegin(), askAgain.cend(), [&](const Target& target) {
+                const Site& site = sites[hostForDisplay(target.url)];
+                return site.unstarted == 0 && site.open == 0;
+            });
+            if (idle != askAgain.cend())
+                start(askAgain.takeAt(idle - askAgain.cbegin()), true);
+            else if (next < order.size())
+                start(order[next++], false);
+            else
+                break;
+        }
     };
 
-    while (next < order.size() && run->running < maxConcurrent)
-        startNext();
+    startWhatMay();
     while (run->running > 0 || !run->finished.isEmpty()) {
         if (run->finished.isEmpty()) {
             run->wake = Completion<bool>();
@@ -171,7 +197,8 @@ QCoro::Task<> LinkChecker::checkAll(QList<Target> targets, OnResult onResult, Ta
             co_await woken;
             continue;
         }
-        const auto [id, result] = run->finished.takeFirst();
+        const Finished done = run->finished.takeFirst();
+        --sites[hostForDisplay(done.target.url)].open;
         if (cancel.isCancelled()) {
             // The result in hand and every later one are dropped; the aborted checks end soon.
             run->children.cancel();
@@ -182,19 +209,21 @@ QCoro::Task<> LinkChecker::checkAll(QList<Target> targets, OnResult onResult, Ta
             }
             break;
         }
-        onResult(id, result);
-        if (next < order.size())
-            startNext();
+        if (!done.again && done.outcome == Outcome(Unchecked::noAnswer))
+            askAgain.append(done.target);
+        else
+            onResult(done.target.id, done.outcome);
+        startWhatMay();
     }
     cancel.removeOnCancel(cancelKey);
 }
 
 QCoro::Task<> LinkChecker::runChild(std::shared_ptr<LinkChecker> self, std::shared_ptr<Run> run,
-                                    Target target)
+                                    Target target, bool again)
 {
     QCoro::Task<Outcome> checking = self->check(target.url, run);
     const Outcome result = co_await checking;
-    run->finished.append({target.id, result});
+    run->finished.append({std::move(target), again, result});
     --run->running;
     run->wake.complete(true);
 }
@@ -202,8 +231,13 @@ QCoro::Task<> LinkChecker::runChild(std::shared_ptr<LinkChecker> self, std::shar
 QCoro::Task<LinkChecker::Outcome> LinkChecker::check(URL url)
 {
     const std::shared_ptr<LinkChecker> self = shared_from_this();
-    QCoro::Task<Outcome> checking = check(std::move(url), std::make_shared<Run>());
-    co_return co_await checking;
+    const auto run = std::make_shared<Run>();
+    QCoro::Task<Outcome> checking = check(url, run);
+    const Outcome first = co_await checking;
+    if (first != Outcome(Unchecked::noAnswer))
+        co_return first;
+    QCoro::Task<Outcome> checkingAgain = check(std::move(url), run);
+    co_return co_await checkingAgain;
 }
 
 QCoro::Task<LinkChecker::Outcome> LinkChecker::check(URL url, std::shared_ptr<Run> run)
@@ -226,6 +260,8 @@ QCoro::Task<LinkChecker::Outcome> LinkChecker::check(URL url, std::shared_ptr<Ru
             QCoro::Task<Outcome> judging = nameFailureVerdict(std::move(url), now, run);
             co_return co_await judging;
         }
+        if (*failure == HttpFailure::closed)
+            co_return Unchecked::noAnswer; // no answer at all: nothing to judge by
         co_return working(now);
     }
     LinkCheck result = verdict(std::get<int>(status), now);
@@ -260,7 +296,7 @@ QCoro::Task<LinkChecker::Outcome> LinkChecker::nameFailureVerdict(URL url, QDate
 {
     const std::shared_ptr<LinkChecker> self = shared_from_this();
     if (run->names.failing)
-        co_return std::nullopt;
+        co_return Unchecked::namesFailing;
     const QString key = hostForDisplay(url);
     const QString domain = registrableDomain(key);
     const QUrl probe(QStringLiteral("https://") + domain + u'/', QUrl::StrictMode);
@@ -274,7 +310,7 @@ QCoro::Task<LinkChecker::Outcome> LinkChecker::nameFailureVerdict(URL url, QDate
     }
     QCoro::Task<bool> proving = namesResolveNow(run);
     if (!co_await proving)
-        co_return std::nullopt;
+        co_return Unchecked::namesFailing;
     co_return broken(at, reason);
 }
 

@@ -25,16 +25,22 @@ class Clock;
 // HEAD request, and one ranged GET for the answers some servers give to HEAD alone. Every doubtful
 // outcome counts as working; only 404, 410 and a host name that no longer resolves mark a link
 // broken, the last only while names are shown to resolve (else the link is not judged this time).
-// Runs on the main thread; the requests themselves do not block it.
+// A link whose connection closed before any answer is asked once more; when it gets no answer
+// then either, it is not judged this time. Runs on the main thread; the requests themselves do not
+// block it.
 class LinkChecker : public std::enable_shared_from_this<LinkChecker> {
 public:
     struct Target {
         QUuid id;
         URL url;
     };
-    // A link's outcome: its verdict, or none when it could not be judged this time (its host name
-    // did not resolve while name lookups were not shown to work); the link then keeps the verdict it had.
-    using Outcome = std::optional<LinkCheck>;
+    // Why a link could not be judged this time; it then keeps the verdict it had.
+    enum class Unchecked {
+        namesFailing, // its host name did not resolve while name lookups were not shown to work
+        noAnswer,     // the connection closed before an answer, also when asked again
+    };
+    // A link's outcome: its verdict, or why there is none this time.
+    using Outcome = std::variant<LinkCheck, Unchecked>;
     using OnResult = std::function<void(const QUuid& id, const Outcome& outcome)>;
 
     static constexpr qsizetype maxConcurrent = 8;
@@ -58,11 +64,13 @@ public:
 
     // Checks every link and reports each exactly once through `onResult`, in the order the checks
     // finish, at most eight at a time with the sites interleaved; the next check starts only after
-    // the callback for a finished one has returned. Once `cancel` is cancelled, the open requests
-    // are aborted and no further result is reported (not even the one in hand); the task ends when
-    // the running checks have ended.
+    // the callback for a finished one has returned. A link whose connection closed before an answer
+    // is checked once more when nothing else of its site is left to start or under way (a site that
+    // closes each connection drops requests queued behind others), one such link of a site at a
+    // time. Once `cancel` is cancelled, the open requests are aborted and no further result is
+    // reported (not even the one in hand); the task ends when the running checks have ended.
     QCoro::Task<> checkAll(QList<Target> targets, OnResult onResult, TaskHandle cancel);
-    // One link, on its own.
+    // One link, on its own (asked once more at once when its connection closed before an answer).
     QCoro::Task<Outcome> check(URL url);
 
     static LinkCheck verdict(int status, const QDateTime& at);
@@ -85,17 +93,23 @@ private:
         bool failing = false;                  // a proof failed: no later name failure of the call is judged
         std::optional<Completion<bool>> proof; // the lookup under way
     };
+    struct Finished {
+        Target target;
+        bool again = false; // the second check of the link
+        Outcome outcome;
+    };
     // What the checks of one call share.
     struct Run {
         TaskHandle children = TaskHandle::create();
         NameLookups names;
         qsizetype running = 0;
-        QList<std::pair<QUuid, Outcome>> finished;
+        QList<Finished> finished;
         Completion<bool> wake;
     };
     using Status = std::variant<int, HttpFailure>;
 
-    static QCoro::Task<> runChild(std::shared_ptr<LinkChecker> self, std::shared_ptr<Run> run, Target target);
+    static QCoro::Task<> runChild(std::shared_ptr<LinkChecker> self, std::shared_ptr<Run> run, Target target,
+                                  bool again);
     QCoro::Task<Outcome> check(URL url, std::shared_ptr<Run> run);
     QCoro::Task<Status> statusCode(QUrl url, QByteArray method, std::shared_ptr<Run> run);
     QCoro::Task<Outcome> nameFailureVerdict(URL url, QDateTime at, std::shared_ptr<Run> run);

@@ -13,6 +13,22 @@ namespace {
 
 constexpr qint64 saveEvery = 50; // results between two saves during a run
 
+// "Couldn't check 3 links: names didn't resolve"; empty when every link was checked.
+QString uncheckedSentence(qint64 namesFailing, qint64 noAnswer)
+{
+    const qint64 count = namesFailing + noAnswer;
+    if (count == 0)
+        return {};
+    QStringList why;
+    if (namesFailing > 0)
+        why.append(QStringLiteral("names didn't resolve"));
+    if (noAnswer > 0)
+        why.append(QStringLiteral("connections closed without an answer"));
+    return QStringLiteral("Couldn't check ") + QLocale().toString(count) +
+           (count == 1 ? QStringLiteral(" link: ") : QStringLiteral(" links: ")) +
+           why.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 LinkCheckRuns::LinkCheckRuns(LibraryStore& store, std::shared_ptr<LinkChecker> checker)
@@ -49,19 +65,26 @@ QCoro::Task<> LinkCheckRuns::runLinkCheck(QPointer<LibraryStore> store, std::sha
     QList<LinkChecker::Target> checks;
     for (const auto& [id, url] : targets)
         checks.append(LinkChecker::Target{id, url});
-    auto unresolved = std::make_shared<qint64>(0); // links not judged: names did not resolve
+    struct UncheckedCounts {
+        qint64 namesFailing = 0; // names did not resolve
+        qint64 noAnswer = 0;     // connections closed before an answer, twice
+    };
+    auto unchecked = std::make_shared<UncheckedCounts>(); // links not judged: each keeps the verdict it had
     // A run that was stopped, or replaced after a reset, records nothing more.
-    LinkChecker::OnResult record = [store, task, unresolved](const QUuid& id,
-                                                             const LinkChecker::Outcome& outcome) {
+    LinkChecker::OnResult record = [store, task, unchecked](const QUuid& id,
+                                                            const LinkChecker::Outcome& outcome) {
         if (!store || task.isCancelled())
             return;
         LinkCheckRuns& runs = store->linkCheckRuns();
-        if (outcome) {
-            runs.recordLinkCheck(id, *outcome);
+        if (const LinkCheck* verdict = std::get_if<LinkCheck>(&outcome)) {
+            runs.recordLinkCheck(id, *verdict);
             return;
         }
-        ++*unresolved; // counted in the progress; the bookmark keeps the verdict it had
-        runs.setLinkCheckDone(runs.m_linkCheckDone + 1);
+        if (std::get<LinkChecker::Unchecked>(outcome) == LinkChecker::Unchecked::namesFailing)
+            ++unchecked->namesFailing;
+        else
+            ++unchecked->noAnswer;
+        runs.setLinkCheckDone(runs.m_linkCheckDone + 1); // counted in the progress
     };
     QCoro::Task<> checking = checker->checkAll(std::move(checks), std::move(record), task);
     co_await checking;
@@ -76,24 +99,20 @@ QCoro::Task<> LinkCheckRuns::runLinkCheck(QPointer<LibraryStore> store, std::sha
     store->scheduleSave();
     if (task.isCancelled())
         co_return;
-    // Links whose names did not resolve were not checked: "All links work" would not be true.
-    const QString unchecked =
-        *unresolved == 0 ? QString()
-                         : QStringLiteral("Couldn't check ") + QLocale().toString(*unresolved) +
-                               (*unresolved == 1 ? QStringLiteral(" link") : QStringLiteral(" links")) +
-                               QStringLiteral(": names didn't resolve");
+    // Links that could not be checked are said: "All links work" would not be true.
+    const QString notChecked = uncheckedSentence(unchecked->namesFailing, unchecked->noAnswer);
     if (broken > 0) {
         QString message = QString::number(broken) + QStringLiteral(" broken link") +
                           (broken == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" found");
-        if (!unchecked.isEmpty())
-            message += QStringLiteral(". ") + unchecked;
+        if (!notChecked.isEmpty())
+            message += QStringLiteral(". ") + notChecked;
         store->showToast(QStringLiteral("exclamationmark.triangle"), message, QStringLiteral("Show"),
                          [store] {
                              if (store)
                                  store->setSelection(SidebarItem::broken());
                          });
-    } else if (!unchecked.isEmpty()) {
-        store->showToast(QStringLiteral("exclamationmark.triangle"), unchecked);
+    } else if (!notChecked.isEmpty()) {
+        store->showToast(QStringLiteral("exclamationmark.triangle"), notChecked);
     } else {
         store->showToast(QStringLiteral("checkmark.seal"), QStringLiteral("All ") +
                                                                QLocale().toString(qint64(targets.size())) +

@@ -217,6 +217,7 @@ TEST(NetworkHttpClient, RefusesAddressesItCannotSendTo)
 TEST(NetworkHttpClient, ErrorsMapToTheFailuresTheServicesTellApart)
 {
     EXPECT_EQ(NetworkHttpClient::failureFor(QNetworkReply::HostNotFoundError), HttpFailure::nameResolution);
+    EXPECT_EQ(NetworkHttpClient::failureFor(QNetworkReply::RemoteHostClosedError), HttpFailure::closed);
     EXPECT_EQ(NetworkHttpClient::failureFor(QNetworkReply::TimeoutError), HttpFailure::timeout);
     EXPECT_EQ(NetworkHttpClient::failureFor(QNetworkReply::SslHandshakeFailedError), HttpFailure::tls);
     EXPECT_EQ(NetworkHttpClient::failureFor(QNetworkReply::TemporaryNetworkFailureError),

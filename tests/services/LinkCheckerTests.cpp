@@ -40,11 +40,36 @@ struct CheckerFixture {
         };
     }
 
+    // Starts checking these links; their outcomes land in `results`.
+    Outcome<bool> checkAll(const QStringList& addresses)
+    {
+        for (const QString& address : addresses)
+            targets.append({QUuid::createUuid(), url(address)});
+        return start(checker->checkAll(
+            targets,
+            [this](const QUuid& id, const LinkChecker::Outcome& outcome) {
+                results.insert(id, outcome);
+                ++reports;
+            },
+            TaskHandle::create()));
+    }
+    QList<LinkChecker::Target> targets;
+    QHash<QUuid, LinkChecker::Outcome> results;
+    int reports = 0;
+
+    // Answers the oldest open request for that address.
+    void answerOpen(const char* address, HttpResult result)
+    {
+        const std::optional<qsizetype> call = http->openCall(QUrl(QString::fromLatin1(address)));
+        ASSERT_TRUE(call.has_value()) << address;
+        http->answer(*call, std::move(result));
+    }
+
     LinkChecker::Outcome check(const QString& address)
     {
         std::optional<LinkChecker::Outcome> result = await(checker->check(url(address)));
         EXPECT_TRUE(result.has_value()) << address.toStdString();
-        return result.value_or(std::nullopt);
+        return result.value_or(LinkChecker::Unchecked::noAnswer);
     }
 };
 
@@ -52,6 +77,13 @@ HttpResult status(int code)
 {
     return ScriptedHttpClient::response(code);
 }
+
+LinkChecker::Outcome judged(const QDateTime& at, bool broken, std::optional<QString> reason = std::nullopt)
+{
+    return LinkCheck{at, broken, std::move(reason)};
+}
+
+const LinkChecker::Outcome namesFailing = LinkChecker::Unchecked::namesFailing;
 
 } // namespace
 
@@ -89,7 +121,7 @@ TEST(LinkChecker, VerdictFollowsTheHeadAnswerAndTheRangedGet)
             table.insert(QStringLiteral("GET https://example.com/page"), *c.get);
         f.answer(table);
         const LinkChecker::Outcome result = f.check(QStringLiteral("https://example.com/page"));
-        EXPECT_EQ(result, (LinkCheck{now, c.broken, c.reason})) << c.name;
+        EXPECT_EQ(result, judged(now, c.broken, c.reason)) << c.name;
         ASSERT_EQ(f.http->calls().size(), c.get ? 2 : 1) << c.name;
         const HttpRequest& head = f.http->calls()[0].request;
         EXPECT_EQ(head.method, "HEAD");
@@ -112,10 +144,9 @@ TEST(LinkChecker, MissingPagesOnCodeHostsMayBePrivate)
         CheckerFixture f;
         f.http->script = [](const HttpRequest&) { return std::optional<HttpResult>(status(404)); };
         const LinkChecker::Outcome result = f.check(address);
-        ASSERT_TRUE(result.has_value());
-        EXPECT_TRUE(result->broken);
         const bool exactHost = !address.contains(u"gists");
-        EXPECT_EQ(result->reason, exactHost ? LinkChecker::maybePrivateReason : LinkChecker::notFoundReason)
+        EXPECT_EQ(result, judged(f.clock->now(), true,
+                                 exactHost ? LinkChecker::maybePrivateReason : LinkChecker::notFoundReason))
             << address.toStdString();
     }
 }
@@ -129,7 +160,7 @@ TEST(LinkChecker, PrivateHostsAreNeverRequested)
           QStringLiteral("http://localhost:3000/"), QStringLiteral("http://printer.local/")}) {
         CheckerFixture f;
         const LinkChecker::Outcome result = f.check(address);
-        EXPECT_EQ(result, (LinkCheck{f.clock->now(), false, std::nullopt})) << address.toStdString();
+        EXPECT_EQ(result, judged(f.clock->now(), false)) << address.toStdString();
         EXPECT_TRUE(f.http->calls().isEmpty()) << address.toStdString();
     }
     EXPECT_FALSE(LinkChecker::isPrivateHost(QStringLiteral("slack.community.org")));
@@ -178,7 +209,7 @@ TEST(LinkChecker, AHostThatDoesNotResolveIsJudgedByItsDomainWhileNamesResolve)
             table.insert(QStringLiteral("HEAD https://b.co.uk/"), *c.probe);
         f.answer(table);
         const LinkChecker::Outcome expected =
-            c.reason ? LinkChecker::Outcome(LinkCheck{f.clock->now(), true, c.reason}) : std::nullopt;
+            c.reason ? judged(f.clock->now(), true, c.reason) : namesFailing;
         EXPECT_EQ(f.check(c.address), expected) << c.name;
         EXPECT_EQ(f.http->calls().size(), c.probe ? 2 : 1) << c.name;
         ASSERT_EQ(f.names->calls().size(), 1) << c.name;
@@ -209,30 +240,23 @@ TEST(LinkChecker, AnswersFromLocalServersProveNothingAboutNames)
         TaskHandle::create()));
     ASSERT_TRUE(runUntil([&] { return run.done(); }));
     ASSERT_EQ(results.size(), 4);
-    const LinkCheck working{f.clock->now(), false, std::nullopt};
+    const LinkChecker::Outcome working = judged(f.clock->now(), false);
     EXPECT_EQ(results[targets[0].id], working);
     EXPECT_EQ(results[targets[1].id], working);
-    EXPECT_EQ(results[targets[2].id], std::nullopt);
-    EXPECT_EQ(results[targets[3].id], std::nullopt);
+    EXPECT_EQ(results[targets[2].id], namesFailing);
+    EXPECT_EQ(results[targets[3].id], namesFailing);
 }
 
 TEST(LinkChecker, NamesThatStopResolvingPartwayLeaveTheRestUnchecked)
 {
     CheckerFixture f; // every request and every lookup is held
     f.names->script = nullptr;
-    const QStringList addresses = {"https://gone1.com/", "https://gone2.com/", "https://alive.com/",
-                                   "https://gone3.com/"};
-    QList<LinkChecker::Target> targets;
-    for (const QString& address : addresses)
-        targets.append({QUuid::createUuid(), url(address)});
-    QHash<QUuid, LinkChecker::Outcome> results;
-    Outcome<bool> run = start(f.checker->checkAll(
-        targets, [&](const QUuid& id, const LinkChecker::Outcome& r) { results.insert(id, r); },
-        TaskHandle::create()));
-    const auto answer = [&](const char* address, HttpResult result) {
-        const std::optional<qsizetype> call = f.http->openCall(QUrl(QString::fromLatin1(address)));
-        ASSERT_TRUE(call.has_value()) << address;
-        f.http->answer(*call, std::move(result));
+    Outcome<bool> run = f.checkAll(
+        {"https://gone1.com/", "https://gone2.com/", "https://alive.com/", "https://shop.gone3.com/"});
+    const QList<LinkChecker::Target>& targets = f.targets;
+    QHash<QUuid, LinkChecker::Outcome>& results = f.results;
+    const auto answer = [&f](const char* address, HttpResult result) {
+        f.answerOpen(address, std::move(result));
     };
 
     answer("https://gone1.com/", HttpFailure::nameResolution);
@@ -241,19 +265,87 @@ TEST(LinkChecker, NamesThatStopResolvingPartwayLeaveTheRestUnchecked)
     EXPECT_EQ(f.names->calls().size(), 1); // waits: the lookup under way began before this failure
     f.names->answer(0, true);
     ASSERT_TRUE(results.contains(targets[0].id));
-    EXPECT_EQ(results[targets[0].id], (LinkCheck{f.clock->now(), true, LinkChecker::siteGoneReason}));
+    EXPECT_EQ(results[targets[0].id], judged(f.clock->now(), true, LinkChecker::siteGoneReason));
     EXPECT_FALSE(results.contains(targets[1].id));
     ASSERT_EQ(f.names->calls().size(), 2); // a fresh one, for the failure seen meanwhile
     f.names->answer(1, false);
     ASSERT_TRUE(results.contains(targets[1].id));
-    EXPECT_EQ(results[targets[1].id], std::nullopt);
+    EXPECT_EQ(results[targets[1].id], namesFailing);
 
     answer("https://alive.com/", status(200));
-    answer("https://gone3.com/", HttpFailure::nameResolution);
+    // Names were found failing: a host that does not resolve now is not judged, and nothing more is
+    // asked for it (not its domain either). What would be asked is answered, so that the run ends.
+    f.http->script = [](const HttpRequest&) {
+        return std::optional<HttpResult>(HttpFailure::nameResolution);
+    };
+    answer("https://shop.gone3.com/", HttpFailure::nameResolution);
     ASSERT_TRUE(runUntil([&] { return run.done(); }));
-    EXPECT_EQ(results[targets[2].id], (LinkCheck{f.clock->now(), false, std::nullopt}));
-    EXPECT_EQ(results[targets[3].id], std::nullopt); // names stopped resolving: not judged
+    EXPECT_EQ(results[targets[2].id], judged(f.clock->now(), false));
+    EXPECT_EQ(results[targets[3].id], namesFailing); // names stopped resolving: not judged
     EXPECT_EQ(f.names->calls().size(), 2);
+    EXPECT_EQ(f.http->requestedUrls().count(QUrl("https://shop.gone3.com/")), 1);
+    EXPECT_FALSE(f.http->requestedUrls().contains(QUrl("https://gone3.com/")));
+}
+
+TEST(LinkChecker, AConnectionClosedBeforeAnAnswerIsAskedOnceMoreAfterTheSitesOtherLinks)
+{
+    CheckerFixture f; // every request is held
+    Outcome<bool> run =
+        f.checkAll({"https://a.com/1", "https://a.com/2", "https://a.com/3", "https://b.com/1"});
+    const QList<LinkChecker::Target>& targets = f.targets;
+    const QHash<QUuid, LinkChecker::Outcome>& results = f.results;
+    const auto asked = [&](const char* address) {
+        return f.http->requestedUrls().count(QUrl(QString::fromLatin1(address)));
+    };
+    ASSERT_EQ(f.http->calls().size(), 4);
+
+    f.answerOpen("https://a.com/1", HttpFailure::closed);
+    f.answerOpen("https://a.com/2", HttpFailure::closed);
+    EXPECT_TRUE(results.isEmpty()); // neither is reported yet
+    f.answerOpen("https://b.com/1", status(200));
+    f.answerOpen("https://a.com/3", status(404));
+    EXPECT_EQ(asked("https://a.com/1"), 1);       // the site still has a request under way
+    f.answerOpen("https://a.com/3", status(404)); // its ranged GET
+    EXPECT_EQ(results[targets[2].id], judged(f.clock->now(), true, LinkChecker::notFoundReason));
+
+    // Nothing else of the site is left: its links are asked again, one at a time.
+    EXPECT_EQ(asked("https://a.com/1"), 2);
+    EXPECT_EQ(asked("https://a.com/2"), 1);
+    f.answerOpen("https://a.com/1", status(410));
+    EXPECT_EQ(results[targets[0].id], judged(f.clock->now(), true, LinkChecker::removedReason));
+    EXPECT_EQ(asked("https://a.com/2"), 2);
+    f.answerOpen("https://a.com/2", HttpFailure::closed); // no answer twice: not judged, not "fine"
+    ASSERT_TRUE(runUntil([&] { return run.done(); }));
+    EXPECT_EQ(results[targets[1].id], LinkChecker::Outcome(LinkChecker::Unchecked::noAnswer));
+    EXPECT_EQ(results[targets[3].id], judged(f.clock->now(), false));
+    EXPECT_EQ(f.reports, 4);
+    EXPECT_EQ(f.http->calls().size(), 7); // never a third time
+}
+
+TEST(LinkChecker, ALinkCheckedOnItsOwnIsAskedOnceMoreWhenItsConnectionClosed)
+{
+    struct Case {
+        const char* name;
+        QList<HttpResult> heads; // answers to the HEAD requests in turn
+        LinkChecker::Outcome outcome;
+    };
+    const QDateTime now = FakeClock().now();
+    const QList<Case> cases = {
+        {"answered the second time",
+         {HttpFailure::closed, status(410)},
+         judged(now, true, LinkChecker::removedReason)},
+        {"closed twice", {HttpFailure::closed, HttpFailure::closed}, LinkChecker::Unchecked::noAnswer},
+        {"refused", {HttpFailure::other}, judged(now, false)}, // not a closed connection: not asked again
+    };
+    for (const Case& c : cases) {
+        CheckerFixture f;
+        auto heads = std::make_shared<QList<HttpResult>>(c.heads);
+        f.http->script = [heads](const HttpRequest&) {
+            return std::optional<HttpResult>(heads->takeFirst());
+        };
+        EXPECT_EQ(f.check(QStringLiteral("https://example.com/page")), c.outcome) << c.name;
+        EXPECT_EQ(f.http->calls().size(), c.heads.size()) << c.name;
+    }
 }
 
 TEST(LinkChecker, HostsAreInterleavedInOrderOfFirstAppearance)
@@ -366,13 +458,11 @@ TEST(LinkChecker, RedirectsFromOutsideNeverReachThisMachineOrTheLocalNetwork)
     });
     for (const char* address :
          {"http://shop.example/admin", "http://shop.example/printer", "http://shop.example/router"})
-        EXPECT_EQ(f.check(QString::fromLatin1(address)), (LinkCheck{f.clock->now(), false, std::nullopt}))
-            << address;
+        EXPECT_EQ(f.check(QString::fromLatin1(address)), judged(f.clock->now(), false)) << address;
     for (const QUrl& requested : f.http->requestedUrls())
         EXPECT_EQ(requested.host(), "shop.example") << requested.toString().toStdString();
 
-    EXPECT_EQ(f.check("http://192.168.1.20/wiki"),
-              (LinkCheck{f.clock->now(), true, LinkChecker::notFoundReason}));
+    EXPECT_EQ(f.check("http://192.168.1.20/wiki"), judged(f.clock->now(), true, LinkChecker::notFoundReason));
     EXPECT_TRUE(f.http->requestedUrls().contains(QUrl("http://192.168.1.21/wiki")));
 }
 
@@ -447,8 +537,9 @@ TEST(LinkChecker, ChecksOverTheNetworkEndEveryRequestOnce)
         {"https://site.example/stalls", server.url(QStringLiteral("/")),
          LinkCheck{clock->now(), true, LinkChecker::notFoundReason}},
         {"https://site.example/silent", server.url(QStringLiteral("/")), working, false},
+        // Asked twice, and hung up on twice: no answer to judge by.
         {"https://site.example/", QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(hangsUp.serverPort())),
-         working},
+         LinkChecker::Unchecked::noAnswer},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
@@ -459,4 +550,35 @@ TEST(LinkChecker, ChecksOverTheNetworkEndEveryRequestOnce)
         EXPECT_TRUE(messages.containing(QStringLiteral("only be called once")).isEmpty())
             << messages.all().join(u'\n').toStdString();
     }
+}
+
+// A site whose server answers HTTP/1.0 and closes each connection after its reply, with more dead
+// links than Qt keeps connections to one host: a request can be queued on a connection the server
+// is closing, and fails without an answer.
+TEST(LinkChecker, EveryDeadLinkOfASiteThatClosesEachConnectionIsFound)
+{
+    LocalHttpServer server;
+    server.version = "HTTP/1.0";
+    server.headWithoutBody = true;
+    QList<LinkChecker::Target> targets;
+    for (int i = 0; i < 12; ++i) {
+        const QString path = QStringLiteral("/dead%1").arg(i);
+        server.routes[path] = {i % 2 ? "410 Gone" : "404 Not Found", {}, "gone"};
+        targets.append({QUuid::createUuid(), url(QStringLiteral("https://closing.example") + path)});
+    }
+    const auto client = std::make_shared<ToLocalServer>(
+        std::make_shared<NetworkHttpClient>(LinkChecker::session()), server.url(QStringLiteral("/")));
+    auto names = std::make_shared<ScriptedNameResolver>();
+    names->script = ScriptedNameResolver::always(true);
+    const auto checker = std::make_shared<LinkChecker>(client, std::make_shared<FakeClock>(), names);
+    QHash<QUuid, LinkChecker::Outcome> results;
+    Outcome<bool> run = start(checker->checkAll(
+        targets, [&](const QUuid& id, const LinkChecker::Outcome& r) { results.insert(id, r); },
+        TaskHandle::create()));
+    ASSERT_TRUE(runUntil([&] { return run.done(); }));
+    ASSERT_EQ(results.size(), 12);
+    int broken = 0;
+    for (const LinkChecker::Outcome& outcome : results)
+        broken += std::holds_alternative<LinkCheck>(outcome) && std::get<LinkCheck>(outcome).broken;
+    EXPECT_EQ(broken, 12) << server.requests << " requests reached the server";
 }

@@ -199,6 +199,59 @@ TEST(LinkCheckRun, OneLinkThatCouldNotBeCheckedIsSaidInTheSingular)
     EXPECT_FALSE(store->bookmarks()[0].linkCheck.has_value());
 }
 
+TEST(LinkCheckRun, LinksThatGetNoAnswerAreNotCheckedAndSaidSo)
+{
+    const QDateTime earlier(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
+    struct Case {
+        const char* name;
+        int closing; // links on the site that closes every connection
+        bool namesResolve;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"one", 1, true, "Couldn't check 1 link: connections closed without an answer"},
+        {"two", 2, true, "Couldn't check 2 links: connections closed without an answer"},
+        {"and names fail", 2, false,
+         "Couldn't check 3 links: names didn't resolve, connections closed without an answer"},
+    };
+    for (const Case& c : cases) {
+        LinkRunFixture f;
+        f.names->script = ScriptedNameResolver::always(c.namesResolve);
+        f.http->script = [](const HttpRequest& request) {
+            const QString host = request.url.host();
+            if (host == u"closing.example")
+                return std::optional<HttpResult>(HttpFailure::closed);
+            if (host == u"gone.example")
+                return std::optional<HttpResult>(HttpFailure::nameResolution);
+            return std::optional<HttpResult>(ScriptedHttpClient::response(200));
+        };
+        QList<Bookmark> bookmarks = {makeBookmark("https://fine.example/")};
+        if (!c.namesResolve)
+            bookmarks.append(makeBookmark("https://gone.example/"));
+        for (int i = 0; i < c.closing; ++i) {
+            bookmarks.append(makeBookmark(QStringLiteral("https://closing.example/%1").arg(i)));
+            bookmarks.last().linkCheck = LinkCheck{earlier, false, std::nullopt}; // fine when last checked
+        }
+        auto store = f.storeWith(bookmarks);
+        ASSERT_TRUE(store);
+        store->checkLinks();
+        ASSERT_TRUE(runUntil([&] { return !store->isCheckingLinks(); })) << c.name;
+        EXPECT_EQ(store->linkCheckDone(), bookmarks.size()) << c.name;
+        EXPECT_EQ(store->bookmarks()[0].linkCheck, (LinkCheck{f.clock->now(), false, std::nullopt}))
+            << c.name;
+        for (qsizetype i = 1; i < bookmarks.size(); ++i) // not checked this time: each keeps what it had
+            EXPECT_EQ(store->bookmarks()[i].linkCheck, bookmarks[i].linkCheck) << c.name << " " << i;
+        for (int i = 0; i < c.closing; ++i) // asked twice, never more
+            EXPECT_EQ(
+                f.http->requestedUrls().count(QUrl(QStringLiteral("https://closing.example/%1").arg(i))), 2)
+                << c.name;
+        ASSERT_TRUE(store->toast().has_value()) << c.name;
+        EXPECT_EQ(store->toast()->symbol, "exclamationmark.triangle") << c.name;
+        EXPECT_EQ(store->toast()->message, c.message) << c.name;
+        EXPECT_FALSE(store->toast()->actionTitle.has_value()) << c.name;
+    }
+}
+
 TEST(LinkCheckRun, ASecondCallDuringARunIsIgnoredAndStoppingKeepsWhatWasRecorded)
 {
     LinkRunFixture f; // every request is held

@@ -55,6 +55,8 @@ public:
     }
 
     QHash<QString, Reply> routes;
+    QByteArray version = "HTTP/1.1"; // of every reply; the connection is closed after each reply either way
+    bool headWithoutBody = false;    // answer HEAD with the head alone, as HTTP says (else with the body too)
     int requests = 0;
     QByteArray lastRequest;
     qint64 endlessBytesSent = 0;
@@ -82,7 +84,7 @@ private:
             const Reply reply = routes.value(path, Reply{"404 Not Found", {}, "no route"});
             if (reply.silent)
                 return;
-            QByteArray head = "HTTP/1.1 " + reply.status + "\r\n";
+            QByteArray head = version + ' ' + reply.status + "\r\n";
             for (const auto& [name, value] : reply.headers)
                 head += name + ": " + value + "\r\n";
             if (!reply.endless)
@@ -90,7 +92,7 @@ private:
                     "Content-Length: " + QByteArray::number(reply.body.size() + (reply.stalls ? 1000 : 0)) +
                     "\r\n";
             head += "Content-Type: text/html\r\nConnection: close\r\n\r\n";
-            socket->write(head + reply.body);
+            socket->write(headWithoutBody && firstLine[0] == "HEAD" ? head : head + reply.body);
             if (reply.endless) {
                 QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] {
                     if (socket->bytesToWrite() < 65536 &&

@@ -39,6 +39,7 @@ struct HttpResponse {
 // Why a request got no answer. Only these cases are told apart by the services.
 enum class HttpFailure {
     nameResolution, // the host name does not exist, or the name lookup failed
+    closed,         // the connection was closed or reset before an answer came
     timeout,
     cancelled,
     tls,

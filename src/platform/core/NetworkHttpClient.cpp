@@ -97,6 +97,8 @@ HttpFailure NetworkHttpClient::failureFor(QNetworkReply::NetworkError error)
     switch (error) {
     case QNetworkReply::HostNotFoundError:
         return HttpFailure::nameResolution;
+    case QNetworkReply::RemoteHostClosedError: // a reset too
+        return HttpFailure::closed;
     case QNetworkReply::TimeoutError:
     case QNetworkReply::OperationCanceledError: // only Qt's own transfer time-out cancels unasked
         return HttpFailure::timeout;
