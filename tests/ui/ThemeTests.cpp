@@ -226,6 +226,33 @@ TEST(FaviconTest, ResultForAnotherHostIsNotApplied)
     IconMemo::shared().clear();
 }
 
+// The monogram letter is drawn in the application font: a tile kept from before a font change is
+// never shown after it.
+TEST(FaviconTest, AKeptTileFollowsTheApplicationFont)
+{
+    const QFont original = QApplication::font();
+    QFont other(QStringLiteral("DejaVu Serif"));
+    other.setItalic(true);
+    const auto tile = [] {
+        QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        FaviconPainter::paint(painter, QRectF(2, 2, 34, 34), QStringLiteral("typeface.example"),
+                              std::nullopt);
+        return image;
+    };
+    // The first drawing of this host is a fresh one in the other font.
+    QApplication::setFont(other);
+    const QImage inOther = tile();
+    QApplication::setFont(original);
+    const QImage inOriginal = tile();
+    EXPECT_NE(inOriginal, inOther);
+    EXPECT_EQ(tile(), inOriginal);
+    QApplication::setFont(other);
+    EXPECT_EQ(tile(), inOther);
+    QApplication::setFont(original);
+}
+
 TEST(FaviconTest, IconsAskedForWhileDrawingAreFetchedOnceTheDrawingIsDone)
 {
     IconMemo::shared().clear();

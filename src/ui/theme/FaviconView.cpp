@@ -9,6 +9,7 @@
 #include "ui/theme/Palette.h"
 
 #include <QCache>
+#include <QFont>
 #include <QHostAddress>
 #include <QIcon>
 #include <QPainter>
@@ -108,6 +109,12 @@ std::optional<QString> monogramLetter(const QString& host)
 
 namespace {
 
+// The monogram letter's font: the application font's family and style, bold, sized to the tile.
+QFont letterFont(qreal size)
+{
+    return Look::roundedBold(0.48 * size);
+}
+
 void draw(QPainter& painter, const QRectF& rect, const QString& host, const std::optional<QImage>& image)
 {
     const qreal size = rect.width();
@@ -125,7 +132,7 @@ void draw(QPainter& painter, const QRectF& rect, const QString& host, const std:
         gradient.setColorAt(1, Palette::mixedWithBlack(c, 0.25));
         painter.fillRect(rect, gradient);
         if (const std::optional<QString> letter = monogramLetter(host)) {
-            painter.setFont(Look::roundedBold(0.48 * size));
+            painter.setFont(letterFont(size));
             painter.setPen(Qt::white);
             painter.drawText(rect, Qt::AlignCenter, *letter);
         } else {
@@ -156,6 +163,7 @@ struct TileKey {
     qint64 image = 0; // the image's cache key; 0 for the monogram
     int size = 0;
     int ratio = 1;
+    std::optional<QFont> font; // the monogram letter's (it follows the application font); none for an image
     friend bool operator==(const TileKey&, const TileKey&) = default;
 };
 
@@ -184,7 +192,8 @@ void paint(QPainter& painter, const QRectF& rect, const QString& host, const std
     // A few kilobytes each at the sizes the windows use.
     static QCache<TileKey, QImage> kept(4 * 1024);
     const int size = int(rect.width());
-    const TileKey key{image ? QString() : host, image ? image->cacheKey() : 0, size, *ratio};
+    const TileKey key{image ? QString() : host, image ? image->cacheKey() : 0, size, *ratio,
+                      image ? std::nullopt : std::optional<QFont>(letterFont(size))};
     const int margin = tileMargin;
     const QImage* tile = Look::keptImage(
         kept, key, QSize(size + 2 * margin, size + margin + shadowRoom(size)), *ratio,
