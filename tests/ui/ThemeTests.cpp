@@ -192,6 +192,7 @@ TEST(FaviconTest, MonogramLetters)
     EXPECT_EQ(FaviconPainter::monogramLetter("..."), "?");
     EXPECT_EQ(FaviconPainter::monogramLetter(""), "?");
     EXPECT_EQ(FaviconPainter::monogramLetter("192.168.1.20.example"), "2"); // a name that starts with digits
+    EXPECT_EQ(FaviconPainter::monogramLetter("xn--bcher-kva.de"), "B");     // the letter read in Unicode
     // An address written as numbers has no name to take a letter from: its tile shows a globe.
     for (const char* address :
          {"127.0.0.1", "10.0.0.5", "::1", "fe80::1", "2001:db8::8a2e:370:7334", "::ffff:192.0.2.1"}) {

@@ -1,5 +1,6 @@
 #include "ui/theme/FaviconView.h"
 
+#include "models/Bookmark.h"
 #include "models/BrowserKind.h"
 #include "platform/core/AfterPendingEvents.h"
 #include "platform/core/Workspace.h"
@@ -98,7 +99,7 @@ std::optional<QString> monogramLetter(const QString& host)
 {
     if (QHostAddress(host).protocol() != QAbstractSocket::UnknownNetworkLayerProtocol)
         return std::nullopt;
-    const QStringList labels = host.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    const QStringList labels = readableHost(host).split(QLatin1Char('.'), Qt::SkipEmptyParts);
     if (labels.isEmpty())
         return QStringLiteral("?");
     const QString& label = labels.size() >= 2 ? labels.at(labels.size() - 2) : labels.first();
