@@ -13,9 +13,20 @@ struct BookmarkFilter {
     // at most). A longer one is refused, not cut: cut, it would name another page.
     static constexpr qsizetype longestAddress = LibrarySnapshot::longestText - 1;
 
+    // What the readers left out that a person would look for: web links too long to keep.
+    struct Refused {
+        qsizetype tooLong = 0;
+        Refused& operator+=(const Refused& other)
+        {
+            tooLong += other.tooLong;
+            return *this;
+        }
+    };
+
     // An http or https address with a host, no longer than longestAddress, from the text of a
-    // bookmark's address; none otherwise.
-    static std::optional<URL> makeURL(const QString& text);
+    // bookmark's address; none otherwise. A web link refused for its length is counted in
+    // `refused` when given.
+    static std::optional<URL> makeURL(const QString& text, Refused* refused = nullptr);
 
     // The scheme is http or https (any letter case) and there is a host.
     static bool isImportable(const URL& url);

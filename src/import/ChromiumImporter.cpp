@@ -65,7 +65,8 @@ QString parseFailure(const QByteArray& data, const QJsonParseError& error)
 
 } // namespace
 
-QList<RawBookmark> ChromiumImporter::parse(const QByteArray& data, BrowserKind source)
+QList<RawBookmark> ChromiumImporter::parse(const QByteArray& data, BrowserKind source,
+                                           BookmarkFilter::Refused* refused)
 {
     const QString what = source.displayName() + QStringLiteral(" bookmarks");
     QJsonParseError error{};
@@ -95,21 +96,21 @@ QList<RawBookmark> ChromiumImporter::parse(const QByteArray& data, BrowserKind s
         if (!value.isObject())
             continue;
         const QJsonObject node = value.toObject();
-        walk(node, QStringList{rootName(key, node)}, source, result);
+        walk(node, QStringList{rootName(key, node)}, source, result, refused);
     }
     return result;
 }
 
 // Recursion is bounded by the JSON reader, which refuses documents nested deeper than 1024 levels.
 void ChromiumImporter::walk(const QJsonObject& node, const QStringList& path, BrowserKind source,
-                            QList<RawBookmark>& into)
+                            QList<RawBookmark>& into, BookmarkFilter::Refused* refused)
 {
     const QJsonValue type = node.value(QLatin1String("type"));
     if (type.isString() && type.toString() == u"url") {
         const QJsonValue address = node.value(QLatin1String("url"));
         if (!address.isString())
             return;
-        std::optional<URL> url = BookmarkFilter::makeURL(address.toString());
+        std::optional<URL> url = BookmarkFilter::makeURL(address.toString(), refused);
         if (!url)
             return;
         const QJsonValue name = node.value(QLatin1String("name"));
@@ -133,9 +134,9 @@ void ChromiumImporter::walk(const QJsonObject& node, const QStringList& path, Br
             const QJsonValue name = child.value(QLatin1String("name"));
             QStringList childPath = path;
             childPath.append(name.isString() ? name.toString() : QStringLiteral("Folder"));
-            walk(child, childPath, source, into);
+            walk(child, childPath, source, into, refused);
         } else {
-            walk(child, path, source, into);
+            walk(child, path, source, into, refused);
         }
     }
 }

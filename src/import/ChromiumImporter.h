@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/BookmarkFilter.h"
 #include "import/RawBookmark.h"
 #include "models/BrowserKind.h"
 
@@ -16,8 +17,10 @@ struct ChromiumImporter {
     // Every admitted bookmark of the file: the bookmark bar first, then "other", then "synced",
     // then the remaining roots by key. Throws ImportError::unreadable("<browser> bookmarks") when
     // the bytes are not JSON or the top level is not an object with a "roots" object, with the
-    // reason: the file is cut off, damaged, nested too deeply, or no bookmarks file.
-    static QList<RawBookmark> parse(const QByteArray& data, BrowserKind source);
+    // reason: the file is cut off, damaged, nested too deeply, or no bookmarks file. The links too
+    // long to keep are counted in `refused` when given.
+    static QList<RawBookmark> parse(const QByteArray& data, BrowserKind source,
+                                    BookmarkFilter::Refused* refused = nullptr);
 
     // A "date_added" value: a decimal text of microseconds since 1601-01-01 UTC. None when it is not
     // such a text or the instant lies outside what the library file can hold.
@@ -25,5 +28,5 @@ struct ChromiumImporter {
 
 private:
     static void walk(const QJsonObject& node, const QStringList& path, BrowserKind source,
-                     QList<RawBookmark>& into);
+                     QList<RawBookmark>& into, BookmarkFilter::Refused* refused);
 };

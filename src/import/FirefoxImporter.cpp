@@ -129,7 +129,7 @@ QString rootName(const QString& title)
     return title;
 }
 
-QList<RawBookmark> bookmarksOf(const QList<Row>& rows)
+QList<RawBookmark> bookmarksOf(const QList<Row>& rows, BookmarkFilter::Refused* refused)
 {
     QHash<qint64, const Row*> folders;
     std::optional<qint64> tagsRoot;
@@ -185,7 +185,7 @@ QList<RawBookmark> bookmarksOf(const QList<Row>& rows)
     for (const Row& row : rows) {
         if (row.type != bookmarkType || tagFolders.contains(row.parent))
             continue;
-        std::optional<URL> url = BookmarkFilter::makeURL(row.url);
+        std::optional<URL> url = BookmarkFilter::makeURL(row.url, refused);
         if (!url)
             continue;
         RawBookmark raw;
@@ -255,7 +255,8 @@ QList<FirefoxImporter::Profile> FirefoxImporter::listedProfiles(const QByteArray
     return profiles;
 }
 
-QList<RawBookmark> FirefoxImporter::read(const QString& database, const QString& workBase)
+QList<RawBookmark> FirefoxImporter::read(const QString& database, const QString& workBase,
+                                         BookmarkFilter::Refused* refused)
 {
     if (!QFileInfo::exists(database))
         throw ImportError::notFound(QStringLiteral("Firefox bookmarks"));
@@ -275,5 +276,5 @@ QList<RawBookmark> FirefoxImporter::read(const QString& database, const QString&
             work->copyIn(database + QLatin1String(suffix),
                          copy + QLatin1String(suffix)); // a failure is ignored
 
-    return bookmarksOf(readRows(work->file(copy)));
+    return bookmarksOf(readRows(work->file(copy)), refused);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/BookmarkFilter.h"
 #include "import/RawBookmark.h"
 
 #include <QList>
@@ -32,8 +33,10 @@ struct FirefoxImporter {
     // The admitted bookmarks of the database, in the order the database returns them.
     // `workBase` is where the private working copy is made (the user's runtime or temporary
     // folder by default). Throws ImportError::notFound when the database does not exist and
-    // ImportError::unreadable("Firefox bookmarks") when it cannot be copied or read.
-    static QList<RawBookmark> read(const QString& database, const QString& workBase = QString());
+    // ImportError::unreadable("Firefox bookmarks") when it cannot be copied or read. The links too
+    // long to keep are counted in `refused` when given.
+    static QList<RawBookmark> read(const QString& database, const QString& workBase = QString(),
+                                   BookmarkFilter::Refused* refused = nullptr);
 
     // The prefix of the working folders' names.
     static QString workFolderPrefix() { return QStringLiteral("tq-firefox-"); }

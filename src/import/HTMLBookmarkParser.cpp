@@ -424,7 +424,8 @@ template <typename Text> QString decodedName(const Text& text, qsizetype from, q
         text.piece(from, text.afterUnits(from, to, HTMLBookmarkParser::longestNameSource)));
 }
 
-template <typename Text> QList<RawBookmark> parseText(Text& text, BrowserKind source)
+template <typename Text>
+QList<RawBookmark> parseText(Text& text, BrowserKind source, BookmarkFilter::Refused* refused)
 {
     // Headings, links and list tags are found by their start ("<h3", "<a" and white space, "<dl",
     // "</dl>"); the rest of each tag with the remembered searches below rather than with lazy
@@ -489,7 +490,8 @@ template <typename Text> QList<RawBookmark> parseText(Text& text, BrowserKind so
             const std::optional<QStringView> href = attributeView(u"href", attributes);
             if (!href)
                 continue;
-            std::optional<URL> url = BookmarkFilter::makeURL(HTMLBookmarkParser::decode(href->toString()));
+            std::optional<URL> url =
+                BookmarkFilter::makeURL(HTMLBookmarkParser::decode(href->toString()), refused);
             if (!url)
                 continue;
             RawBookmark raw;
@@ -507,20 +509,22 @@ template <typename Text> QList<RawBookmark> parseText(Text& text, BrowserKind so
 
 } // namespace
 
-QList<RawBookmark> HTMLBookmarkParser::parse(const QString& text, BrowserKind source)
+QList<RawBookmark> HTMLBookmarkParser::parse(const QString& text, BrowserKind source,
+                                             BookmarkFilter::Refused* refused)
 {
     UTF16Text utf16(text);
-    return parseText(utf16, source);
+    return parseText(utf16, source, refused);
 }
 
-std::optional<QList<RawBookmark>> HTMLBookmarkParser::parseUTF8(QByteArrayView bytes, BrowserKind source)
+std::optional<QList<RawBookmark>> HTMLBookmarkParser::parseUTF8(QByteArrayView bytes, BrowserKind source,
+                                                                BookmarkFilter::Refused* refused)
 {
     if (!simdjson::validate_utf8(bytes.data(), static_cast<size_t>(bytes.size())))
         return std::nullopt;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3); // a byte order mark, which decoding drops
     UTF8Text utf8(bytes);
-    return parseText(utf8, source);
+    return parseText(utf8, source, refused);
 }
 
 std::optional<QString> HTMLBookmarkParser::attribute(QStringView name, QStringView attributes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/BookmarkFilter.h"
 #include "import/RawBookmark.h"
 #include "models/BrowserKind.h"
 #include "models/Text.h"
@@ -20,11 +21,14 @@ struct HTMLBookmarkParser {
     // read take (Text::longestName, which the merge cuts to), so a huge name costs no more to read.
     static constexpr qsizetype longestNameSource = 64 * Text::longestName;
 
-    // Every admitted link of the text, in document order. Never fails.
-    static QList<RawBookmark> parse(const QString& text, BrowserKind source);
+    // Every admitted link of the text, in document order; the links too long to keep are counted in
+    // `refused` when given. Never fails.
+    static QList<RawBookmark> parse(const QString& text, BrowserKind source,
+                                    BookmarkFilter::Refused* refused = nullptr);
     // The same for a file's bytes when they are valid UTF-8 (a leading byte order mark skipped), read
     // in place rather than decoded as a whole; none when they are not.
-    static std::optional<QList<RawBookmark>> parseUTF8(QByteArrayView bytes, BrowserKind source);
+    static std::optional<QList<RawBookmark>> parseUTF8(QByteArrayView bytes, BrowserKind source,
+                                                       BookmarkFilter::Refused* refused = nullptr);
 
     // A name, title or attribute value of the file as plain text: markup removed, character
     // references replaced, white space trimmed.

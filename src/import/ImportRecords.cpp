@@ -24,12 +24,10 @@ bool lowersTo(QStringView text, QStringView lowerASCII)
     return true;
 }
 
-} // namespace
-
-bool BookmarkFilter::isImportable(const URL& url)
+// An http or https address with a host, read from one split of the text without copying it.
+bool isWebLink(QStringView text)
 {
-    // As url.scheme() and url.host() say, read from one split of the text without copying it.
-    const URLParts parts = URLParts::split(url.absoluteString());
+    const URLParts parts = URLParts::split(text);
     if (!parts.hasScheme || (!lowersTo(parts.scheme, u"http") && !lowersTo(parts.scheme, u"https")))
         return false;
     if (!parts.hasAuthority)
@@ -40,20 +38,42 @@ bool BookmarkFilter::isImportable(const URL& url)
     return !host.isEmpty();
 }
 
-std::optional<URL> BookmarkFilter::makeURL(const QString& text)
+// Counts a text refused for its length when it names a web page (what a person would look for).
+void refusedAsTooLong(QStringView text, BookmarkFilter::Refused* refused)
+{
+    if (refused && isWebLink(text))
+        ++refused->tooLong;
+}
+
+} // namespace
+
+bool BookmarkFilter::isImportable(const URL& url)
+{
+    return isWebLink(url.absoluteString());
+}
+
+std::optional<URL> BookmarkFilter::makeURL(const QString& text, Refused* refused)
 {
     const QString trimmed = Text::trimmed(text);
-    // Escaping never shortens a text: one too long already is never admitted.
-    if (trimmed.isEmpty() || trimmed.size() > longestAddress)
+    if (trimmed.isEmpty())
         return std::nullopt;
+    // Escaping never shortens a text: one too long already is never admitted.
+    if (trimmed.size() > longestAddress) {
+        refusedAsTooLong(trimmed, refused);
+        return std::nullopt;
+    }
     if (auto url = URL::fromString(trimmed); url && isImportable(*url))
         return url;
 
     // Escape what may not stand in a URL (spaces, non-ASCII letters), as a browser's address bar does;
     // escapes already there are kept, so the address still names the same page.
     const std::optional<QString> encoded = URL::escaped(trimmed);
-    if (!encoded || encoded->size() > longestAddress)
+    if (!encoded)
         return std::nullopt;
+    if (encoded->size() > longestAddress) {
+        refusedAsTooLong(*encoded, refused);
+        return std::nullopt;
+    }
     if (auto url = URL::fromString(*encoded); url && isImportable(*url))
         return url;
     return std::nullopt;

@@ -33,13 +33,13 @@ QString SafariImporter::defaultURL()
 }
 
 void SafariImporter::walk(const PlistValue& node, const QStringList& path, bool includeReadingList,
-                          QList<RawBookmark>& into)
+                          QList<RawBookmark>& into, BookmarkFilter::Refused* refused)
 {
-    walk(node, path, includeReadingList, into, 0);
+    walk(node, path, includeReadingList, into, refused, 0);
 }
 
 void SafariImporter::walk(const PlistValue& node, const QStringList& path, bool includeReadingList,
-                          QList<RawBookmark>& into, int depth)
+                          QList<RawBookmark>& into, BookmarkFilter::Refused* refused, int depth)
 {
     if (!node.isDictionary())
         return;
@@ -50,7 +50,7 @@ void SafariImporter::walk(const PlistValue& node, const QStringList& path, bool 
         const std::optional<QString> addressText = address ? address->text() : std::nullopt;
         if (!addressText)
             return;
-        std::optional<URL> url = BookmarkFilter::makeURL(*addressText);
+        std::optional<URL> url = BookmarkFilter::makeURL(*addressText, refused);
         if (!url)
             return;
         RawBookmark raw;
@@ -96,7 +96,7 @@ void SafariImporter::walk(const PlistValue& node, const QStringList& path, bool 
     }
     if (const PlistValue::Array* children = folderChildren(node))
         for (const PlistValue& child : *children)
-            walk(child, childPath, includeReadingList, into, depth + 1);
+            walk(child, childPath, includeReadingList, into, refused, depth + 1);
 }
 
 std::optional<PlistValue> SafariImporter::propertyList(const QByteArray& data)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/BookmarkFilter.h"
 #include "import/PlistValue.h"
 #include "import/RawBookmark.h"
 
@@ -15,9 +16,10 @@ struct SafariImporter {
     static QString defaultURL();
 
     // Appends the bookmarks of a node and everything below it, in document order. `path` holds the
-    // folder names above the node. Folders deeper than PlistValue::maximumDepth are not entered.
+    // folder names above the node. Folders deeper than PlistValue::maximumDepth are not entered. The
+    // links too long to keep are counted in `refused` when given.
     static void walk(const PlistValue& node, const QStringList& path, bool includeReadingList,
-                     QList<RawBookmark>& into);
+                     QList<RawBookmark>& into, BookmarkFilter::Refused* refused = nullptr);
 
     // The bookmarks of a property list, Reading List included. Throws
     // ImportError::unreadable("Safari bookmarks") when the bytes are no property list or its top
@@ -33,5 +35,5 @@ struct SafariImporter {
 
 private:
     static void walk(const PlistValue& node, const QStringList& path, bool includeReadingList,
-                     QList<RawBookmark>& into, int depth);
+                     QList<RawBookmark>& into, BookmarkFilter::Refused* refused, int depth);
 };

@@ -2,6 +2,10 @@
 
 #include "models/Text.h"
 
+#include <QUrl>
+
+#include <algorithm>
+
 size_t qHash(const LinkCheck& check, size_t seed)
 {
     return qHashMulti(seed, check.checked, check.broken, check.reason.has_value(),
@@ -44,8 +48,58 @@ QString Bookmark::host() const
     return hostForDisplay(url);
 }
 
+QString Bookmark::readableHost() const
+{
+    return ::readableHost(host());
+}
+
 QString Bookmark::displayTitle() const
 {
     QString trimmed = Text::trimmed(title);
     return trimmed.isEmpty() ? host() : trimmed;
+}
+
+namespace {
+
+// Whether a label shown in Unicode mixes the letters of two of the scripts whose letters look alike.
+bool mixesLookAlikeScripts(QStringView label)
+{
+    bool latin = false, greek = false, cyrillic = false;
+    for (const char32_t c : label.toUcs4()) {
+        switch (QChar::script(c)) {
+        case QChar::Script_Latin:
+            latin = true;
+            break;
+        case QChar::Script_Greek:
+            greek = true;
+            break;
+        case QChar::Script_Cyrillic:
+            cyrillic = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return int(latin) + int(greek) + int(cyrillic) > 1;
+}
+
+} // namespace
+
+QString readableHost(const QString& host)
+{
+    // Only a name written with ACE labels or escapes reads otherwise; an IP literal, a whole
+    // address or a plain name is shown as it is.
+    const bool named = std::all_of(host.cbegin(), host.cend(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'%';
+    });
+    if (!named || (!host.contains(u"xn--") && !host.contains(u'%')))
+        return host;
+    const QByteArray ace = QUrl::toAce(QUrl::fromPercentEncoding(host.toLatin1()));
+    if (ace.isEmpty()) // not a valid name
+        return host;
+    const QString shown = QUrl::fromAce(ace);
+    for (const QStringView label : QStringView(shown).split(u'.'))
+        if (mixesLookAlikeScripts(label))
+            return QString::fromLatin1(ace);
+    return shown;
 }

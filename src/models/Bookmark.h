@@ -26,8 +26,11 @@ struct Bookmark {
     std::optional<LinkCheck> linkCheck;
     std::optional<QStringList> tags; // none: never tagged
 
-    // The lower-cased host without a leading "www.", or the whole address when it has no host.
+    // The lower-cased host without a leading "www.", or the whole address when it has no host: the
+    // form that groups, colours and keys a site.
     QString host() const;
+    // host() as the windows show it (readableHost()).
+    QString readableHost() const;
     // The trimmed title, or the host when the title is blank.
     QString displayTitle() const;
 
@@ -38,3 +41,9 @@ size_t qHash(const Bookmark& bookmark, size_t seed = 0);
 
 // Bookmark::host() of an address.
 QString hostForDisplay(const URL& url);
+// A host as Bookmark::host() gives it, as a person reads it: escapes decoded and international
+// labels in Unicode where Qt's rules for showing host names allow it (QUrl::fromAce: the top-level
+// domains of QUrl::idnWhitelist()), else in their ASCII form ("xn--…"). A label that mixes Latin,
+// Greek or Cyrillic letters, the look-alikes of a spoofed name, stays in the ASCII form too. Any
+// other text is given back as it is.
+QString readableHost(const QString& host);

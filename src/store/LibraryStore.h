@@ -2,6 +2,7 @@
 
 #include "ai/OrganizeProgress.h"
 #include "ai/OrganizerTypes.h"
+#include "import/BookmarkFilter.h"
 #include "import/DetectedSource.h"
 #include "import/RawBookmark.h"
 #include "models/Arrangement.h"
@@ -262,13 +263,18 @@ public:
     // Finds the browsers' bookmark stores again, off the main thread, and publishes them.
     QCoro::Task<> discover();
 
-    // What reading a list of sources gave: the bookmarks of all of them, source after source, and
-    // the error of each source that could not be read (with its path), in the order given.
+    // What reading a list of sources gave: the bookmarks of all of them, source after source, the
+    // links the readers left out, and the error of each source that could not be read (with its
+    // path), in the order given.
     struct SourcesRead {
         QList<RawBookmark> bookmarks;
+        BookmarkFilter::Refused refused;
         QList<std::pair<QString, ImportError>> failures;
         bool failed(const QString& path) const;
     };
+    // An import's toast: the sentence, then the links the readers left out when there are any
+    // ("; 1 address was too long to keep").
+    static QString importToast(const QString& sentence, const BookmarkFilter::Refused& refused);
     // Reads each source by its kind; a source that cannot be read contributes nothing. Blocks:
     // never call it on the main thread.
     static SourcesRead readSourcesReporting(const QList<DetectedSource>& sources);

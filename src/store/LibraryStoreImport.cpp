@@ -44,10 +44,10 @@ ImportError failure(const DetectedSource& source, int error)
     return ImportError::unreadable(what);
 }
 
-QList<RawBookmark> readSource(const DetectedSource& source)
+QList<RawBookmark> readSource(const DetectedSource& source, BookmarkFilter::Refused& refused)
 {
     if (source.kind == BrowserKind::firefox)
-        return FirefoxImporter::read(source.fileURL);
+        return FirefoxImporter::read(source.fileURL, QString(), &refused);
 
     const FileSystem::ReadResult read = FileSystem::readFile(source.fileURL);
     if (!read.ok())
@@ -59,16 +59,17 @@ QList<RawBookmark> readSource(const DetectedSource& source)
         if (!root || !root->isDictionary())
             throw failure(source, 0);
         QList<RawBookmark> raw;
-        SafariImporter::walk(*root, {}, true, raw);
+        SafariImporter::walk(*root, {}, true, raw, &refused);
         return raw;
     }
     if (source.kind == BrowserKind::file) {
-        std::optional<QList<RawBookmark>> read = HTMLBookmarkParser::parseUTF8(bytes, BrowserKind::file);
+        std::optional<QList<RawBookmark>> read =
+            HTMLBookmarkParser::parseUTF8(bytes, BrowserKind::file, &refused);
         if (!read)
             throw failure(source, 0); // not UTF-8
         return std::move(*read);
     }
-    return ChromiumImporter::parse(bytes, source.kind);
+    return ChromiumImporter::parse(bytes, source.kind, &refused);
 }
 
 } // namespace
@@ -96,7 +97,10 @@ LibraryStore::SourcesRead LibraryStore::readSourcesReporting(const QList<Detecte
     SourcesRead result;
     for (const DetectedSource& source : sources) {
         try {
-            QList<RawBookmark> read = readSource(source);
+            // A source that fails counts nothing of what it read before failing.
+            BookmarkFilter::Refused refused;
+            QList<RawBookmark> read = readSource(source, refused);
+            result.refused += refused;
             if (result.bookmarks.isEmpty())
                 result.bookmarks = std::move(read); // the first source's list itself, no copy
             else
@@ -113,6 +117,15 @@ LibraryStore::SourcesRead LibraryStore::readSourcesReporting(const QList<Detecte
 QList<RawBookmark> LibraryStore::readSources(const QList<DetectedSource>& sources)
 {
     return readSourcesReporting(sources).bookmarks;
+}
+
+QString LibraryStore::importToast(const QString& sentence, const BookmarkFilter::Refused& refused)
+{
+    if (refused.tooLong == 0)
+        return sentence;
+    return sentence + QStringLiteral("; ") + QLocale().toString(qint64(refused.tooLong)) +
+           (refused.tooLong == 1 ? QStringLiteral(" address was") : QStringLiteral(" addresses were")) +
+           QStringLiteral(" too long to keep");
 }
 
 std::optional<QDateTime> LibraryStore::modificationDate(const QString& path)
@@ -237,9 +250,14 @@ QCoro::Task<qsizetype> LibraryStore::importSources(QList<DetectedSource> sources
         showToast(QStringLiteral("exclamationmark.triangle"),
                   read.failures.first().second.errorDescription());
     } else if (created >= 1) {
-        showToast(QStringLiteral("square.and.arrow.down"), QStringLiteral("Imported ") +
-                                                               QLocale().toString(qint64(created)) +
-                                                               QStringLiteral(" new bookmarks"));
+        showToast(QStringLiteral("square.and.arrow.down"),
+                  importToast(QStringLiteral("Imported ") + QLocale().toString(qint64(created)) +
+                                  QStringLiteral(" new bookmarks"),
+                              read.refused));
+    } else if (read.refused.tooLong > 0) {
+        // Not "everything was already in your library": something was left out.
+        showToast(QStringLiteral("square.and.arrow.down"),
+                  importToast(QStringLiteral("Imported no new bookmarks"), read.refused));
     } else {
         showToast(QStringLiteral("square.and.arrow.down"),
                   QStringLiteral("Everything was already in your library"));

@@ -35,6 +35,7 @@ QCoro::Task<> fetchRaw(TitleFetch fetch, URL link, std::shared_ptr<Clock> clock,
 
 struct HTMLFile {
     QList<RawBookmark> bookmarks;
+    BookmarkFilter::Refused refused;
     bool readable = false;
 };
 
@@ -43,9 +44,15 @@ HTMLFile readHTMLFile(const QString& path)
     const std::optional<QByteArray> bytes = FileSystem::readAll(path);
     if (!bytes)
         return {};
-    if (std::optional<QList<RawBookmark>> read = HTMLBookmarkParser::parseUTF8(*bytes, BrowserKind::file))
-        return {std::move(*read), true};
-    return {HTMLBookmarkParser::parse(QString::fromLatin1(*bytes), BrowserKind::file), true}; // not UTF-8
+    HTMLFile file;
+    file.readable = true;
+    if (std::optional<QList<RawBookmark>> read =
+            HTMLBookmarkParser::parseUTF8(*bytes, BrowserKind::file, &file.refused))
+        file.bookmarks = std::move(*read);
+    else // not UTF-8
+        file.bookmarks =
+            HTMLBookmarkParser::parse(QString::fromLatin1(*bytes), BrowserKind::file, &file.refused);
+    return file;
 }
 
 // Files new bookmarks at once: into the categories there are, or by a first organize run.
@@ -222,9 +229,10 @@ QCoro::Task<qsizetype> LibraryStore::importHTML(QString path)
     qsizetype added = 0;
     if (file.readable) {
         added = merge(std::move(file.bookmarks), false);
-        showToast(QStringLiteral("doc.badge.plus"), QStringLiteral("Imported ") +
-                                                        QLocale().toString(qint64(added)) +
-                                                        QStringLiteral(" bookmarks from ") + name);
+        showToast(QStringLiteral("doc.badge.plus"),
+                  importToast(QStringLiteral("Imported ") + QLocale().toString(qint64(added)) +
+                                  QStringLiteral(" bookmarks from ") + name,
+                              file.refused));
     } else {
         // A file that could not be read is not "0 bookmarks imported".
         showToast(QStringLiteral("exclamationmark.triangle"),

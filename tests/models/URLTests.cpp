@@ -143,6 +143,40 @@ TEST(Bookmark, HostAndDisplayTitle)
     EXPECT_EQ(b.displayTitle(), QStringLiteral("Spaced"));
 }
 
+// International names are shown in Unicode where Qt's rules for host names allow it (the top-level
+// domains of QUrl::idnWhitelist()); the host that keys and groups a site stays as it is written.
+TEST(Bookmark, ReadableHosts)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://www.Example.com/a", "example.com"},
+        {"https://xn--bcher-kva.de/", "bücher.de"},
+        {"https://www.XN--MNCHEN-3YA.DE/a", "münchen.de"},
+        {"https://shop.xn--bcher-kva.ch:8443/", "shop.bücher.ch"},
+        {"https://xn--d1acpjx3f.xn--p1ai/", "яндекс.рф"},            // a whole name in Cyrillic
+        {"https://b%C3%BCcher.de/", "bücher.de"},                    // escaped as a pasted address is
+        {"https://xn--bcher-kva.example/", "xn--bcher-kva.example"}, // a domain Qt keeps encoded
+        {"https://b%C3%BCcher.example/", "xn--bcher-kva.example"},
+        {"https://xn--pypal-4ve.com/", "xn--pypal-4ve.com"}, // a Cyrillic "а" among Latin letters
+        {"https://xn--pen-8yc.de/", "xn--pen-8yc.de"},       // a Greek "ο" among Latin letters
+        {"https://xn--kxaeba8an.xn--bcher-kva.de/", "βιβλία.bücher.de"}, // each label in one script
+        {"https://xn--zz.de/", "xn--zz.de"},                             // no valid encoding
+        {"https://%ff.de/", "%ff.de"},                                   // no valid escape of UTF-8
+        {"https://[::1]:8080/", "::1"},
+        {"https://192.168.0.1/", "192.168.0.1"},
+        {"file:///Users/Me/Caf%C3%A9.html", "file:///Users/Me/Caf%C3%A9.html"},
+    };
+    for (const auto& [address, readable] : cases) {
+        Bookmark b;
+        b.url = url(address);
+        EXPECT_EQ(b.readableHost(), QString::fromUtf8(readable)) << address;
+        EXPECT_EQ(readableHost(b.host()), QString::fromUtf8(readable)) << address;
+    }
+    Bookmark b;
+    b.url = url("https://xn--bcher-kva.de/");
+    EXPECT_EQ(b.host(), QStringLiteral("xn--bcher-kva.de"));
+    EXPECT_EQ(b.url.dedupKey(), QStringLiteral("https://xn--bcher-kva.de"));
+}
+
 namespace {
 
 // The strict reading, part by part as the rules say it: URI characters only, a scheme, at most one

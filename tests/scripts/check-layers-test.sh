@@ -37,8 +37,10 @@ clean_tree() {
     write src/models/Record.h '#pragma once'
     write src/platform/core/Clock.h '#pragma once' '#include "models/Record.h"'
     write src/store/Store.h '#pragma once' '#  include "platform/core/Clock.h"' '#include "ai/Sorter.h"'
-    write src/ai/Sorter.h '#pragma once' '#include "models/Record.h"'
-    write src/ui/Window.cpp '#include "store/Store.h"' '#include "platform/gui/Font.h"' '#include <QWidget>'
+    write src/ai/Sorter.h '#pragma once' '#include "models/Record.h"' '#include <models/Record.h>' \
+        '#include <vector>' '#include <sys/stat.h>' '#include <QtCore/QString>' '#include <gtest/gtest.h>'
+    write src/ui/Window.cpp '#include "store/Store.h"' '#include "platform/gui/Font.h"' '#include <QWidget>' \
+        '#include <ui/Window.h>'
     write src/platform/gui/Font.h '#pragma once' '#include "platform/core/Clock.h"'
     write src/platform/testing/FakeClock.h '#include "platform/core/Clock.h"'
     write tests/store/StoreTests.cpp '#include "Fixture.h"' '#include "store/Store.h"' \
@@ -86,6 +88,23 @@ clean_tree
 write src/store/Store.cpp '#include "sync/Sync.h"'
 expect "an include of a folder in no layer" fail \
     'src/store/Store.cpp:1: includes "sync/Sync.h", which is in no layer of the table'
+
+# src/ is on the include path, so angle brackets reach the same files and obey the same table.
+clean_tree
+write src/ai/Sorter.cpp '#include <vector>' '#include <store/Store.h>'
+expect "an engine that includes the store in angle brackets" fail \
+    'src/ai/Sorter.cpp:2: includes <store/Store.h>: ai may include ai, models, platform/core, not store'
+
+clean_tree
+write src/models/Record.cpp '#  include <platform/testing/FakeClock.h>'
+expect "a record that includes a test double in angle brackets" fail \
+    'src/models/Record.cpp:1: includes <platform/testing/FakeClock.h>: models may include models, not platform/testing'
+
+clean_tree
+write src/store/Store.cpp '#include <sync/Sync.h>'
+write src/sync/Sync.h '#pragma once'
+expect "an angle-bracket include of a folder of src in no layer" fail \
+    'src/store/Store.cpp:1: includes <sync/Sync.h>, which is in no layer of the table'
 
 clean_tree
 write src/models/Record.cpp '#include "store/Store.h"' '#include "ui/Window.h"'

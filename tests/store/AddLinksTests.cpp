@@ -251,6 +251,18 @@ TEST(AddLinks, AnAddressTheLibraryCannotHoldEntersByNoRoad)
     const QString file = f.home.write(
         "long.html", FakeHome::bookmarkHTML({{"Long", overlong}, {"Short", "https://short.example/"}}));
     EXPECT_EQ(QCoro::waitFor(f.store->importHTML(file)), 1);
-    EXPECT_EQ(f.toastMessage(), "Imported 1 bookmarks from long.html");
+    // The toast names what was left out, so that nothing is missed quietly.
+    EXPECT_EQ(f.toastMessage(), "Imported 1 bookmarks from long.html; 1 address was too long to keep");
     EXPECT_EQ(addresses(f.store->bookmarks()), QStringList{"https://short.example/"});
+
+    // Two of them, in a file that is not UTF-8 (read as Latin-1); a long text that names no web page
+    // is not counted.
+    const QString latin = f.home.write(
+        "longer.html", FakeHome::bookmarkHTML({{"Long", overlong},
+                                               {"Longer", overlong + u'b'},
+                                               {"Script", QStringLiteral("javascript:") + overlong},
+                                               {"Cafe", "https://cafe.example/"}}) +
+                           "<DT><A HREF=\"https://latin.example/\">Caf\xe9</A>");
+    EXPECT_EQ(QCoro::waitFor(f.store->importHTML(latin)), 2);
+    EXPECT_EQ(f.toastMessage(), "Imported 2 bookmarks from longer.html; 2 addresses were too long to keep");
 }

@@ -240,6 +240,41 @@ TEST(StoreImport, SourcesThatAllFailSayWhyAndAreNotRecorded)
     EXPECT_EQ(f.toastMessage(), "Everything was already in your library");
 }
 
+// A link too long for the library is left out, and the toast says so, whatever the source read.
+TEST(StoreImport, TheToastNamesTheAddressesTooLongToKeep)
+{
+    const QString overlong =
+        QStringLiteral("https://long.example/") + QString(LibrarySnapshot::longestText, u'a');
+    // A long text that names no web page is no address a person would look for: not counted.
+    const QString script = QStringLiteral("javascript:") + QString(LibrarySnapshot::longestText, u'a');
+    const FakeHome::Links links{{"Long", overlong}, {"Short", "https://short.example/"}, {"Script", script}};
+    const std::vector<std::pair<BrowserKind, std::function<QString(const FakeHome&)>>> stores{
+        {BrowserKind::chrome,
+         [&](const FakeHome& h) { return h.write("Bookmarks", FakeHome::chromiumBookmarks(links)); }},
+        {BrowserKind::safari,
+         [&](const FakeHome& h) { return h.write("Bookmarks.plist", FakeHome::safariBookmarks(links)); }},
+        {BrowserKind::firefox, [&](const FakeHome& h) { return h.firefoxPlaces("places.sqlite", links); }},
+        {BrowserKind::file,
+         [&](const FakeHome& h) { return h.write("export.html", FakeHome::bookmarkHTML(links)); }},
+    };
+    for (const auto& [kind, write] : stores) {
+        const std::string name = kind.displayName().toStdString();
+        ImportFixture f;
+        EXPECT_EQ(QCoro::waitFor(f.store->importSources({makeSource(kind, write(f.home))})), 1) << name;
+        EXPECT_EQ(f.toastMessage(), "Imported 1 new bookmarks; 1 address was too long to keep") << name;
+        EXPECT_EQ(addresses(f.store->bookmarks()), QStringList{"https://short.example/"}) << name;
+    }
+
+    // Two sources: the count is of both; an import that adds nothing still names what it left out.
+    ImportFixture f;
+    const QList<DetectedSource> both{makeSource(BrowserKind::chrome, stores[0].second(f.home)),
+                                     makeSource(BrowserKind::safari, stores[1].second(f.home))};
+    EXPECT_EQ(QCoro::waitFor(f.store->importSources(both)), 1);
+    EXPECT_EQ(f.toastMessage(), "Imported 1 new bookmarks; 2 addresses were too long to keep");
+    EXPECT_EQ(QCoro::waitFor(f.store->importSources(both)), 0);
+    EXPECT_EQ(f.toastMessage(), "Imported no new bookmarks; 2 addresses were too long to keep");
+}
+
 TEST(StoreImport, CountsAreGroupedInTheUsersLocale)
 {
     ImportFixture f;

@@ -104,6 +104,21 @@ TEST(BookmarkTableViewTest, SelectionIsTheTablesOwnAndClearsWithTheSidebarItem)
     EXPECT_EQ(f.store->bookmarks().size(), before);
 }
 
+// The Site column reads an international name in Unicode; the row's host stays the site's key.
+TEST(BookmarkTableViewTest, TheSiteColumnShowsInternationalNamesInUnicode)
+{
+    TableFixture f;
+    f.store->setBookmarks(
+        {ViewFixture::bookmark(QStringLiteral("https://xn--bcher-kva.de/"), QStringLiteral("Books"))});
+    BookmarkTableView table(*f.store, f.prompter);
+    table.show();
+    ASSERT_EQ(table.tableModel()->rowCount(), 1);
+    const QString readable = QString::fromUtf8("bücher.de");
+    EXPECT_EQ(table.tableModel()->index(0, BookmarkTableModel::site).data(), readable);
+    EXPECT_EQ(table.tableModel()->index(0, BookmarkTableModel::site).data(Qt::AccessibleTextRole), readable);
+    EXPECT_EQ(table.tableModel()->index(0, 0).data(BookmarkTableModel::HostRole), "xn--bcher-kva.de");
+}
+
 TEST(BookmarkTableViewTest, DeleteWithUndoAndManyRowMenu)
 {
     TableFixture f;

@@ -169,4 +169,13 @@ TEST(CardLookTest, StatesAndContent)
     CardLook noReason = cardLook(b, std::nullopt, false, false, false, true, accent);
     EXPECT_FALSE(noReason.brokenBadge);
     EXPECT_EQ(noReason.siteText, "example.com");
+
+    // An international name reads in Unicode; its colour is still the host's.
+    const Bookmark international =
+        ViewFixture::bookmark(QStringLiteral("https://www.xn--bcher-kva.de/a"), QStringLiteral("B"));
+    const CardLook read = cardLook(international, std::nullopt, false, false, false, false, accent);
+    EXPECT_EQ(read.siteText, QString::fromUtf8("bücher.de"));
+    EXPECT_EQ(read.siteHelp, QString::fromUtf8("bücher.de"));
+    EXPECT_EQ(read.accessibleLabel, QString::fromUtf8("B, bücher.de"));
+    EXPECT_EQ(read.baseColor, Palette::hostColor("xn--bcher-kva.de"));
 }

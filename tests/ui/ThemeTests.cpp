@@ -192,6 +192,7 @@ TEST(FaviconTest, MonogramLetters)
     EXPECT_EQ(FaviconPainter::monogramLetter("..."), "?");
     EXPECT_EQ(FaviconPainter::monogramLetter(""), "?");
     EXPECT_EQ(FaviconPainter::monogramLetter("192.168.1.20.example"), "2"); // a name that starts with digits
+    EXPECT_EQ(FaviconPainter::monogramLetter("xn--bcher-kva.de"), "B");     // the letter read in Unicode
     // An address written as numbers has no name to take a letter from: its tile shows a globe.
     for (const char* address :
          {"127.0.0.1", "10.0.0.5", "::1", "fe80::1", "2001:db8::8a2e:370:7334", "::ffff:192.0.2.1"}) {
@@ -224,6 +225,33 @@ TEST(FaviconTest, ResultForAnotherHostIsNotApplied)
     FaviconView again(QStringLiteral("b.example"), 18);
     EXPECT_TRUE(again.showsImage());
     IconMemo::shared().clear();
+}
+
+// The monogram letter is drawn in the application font: a tile kept from before a font change is
+// never shown after it.
+TEST(FaviconTest, AKeptTileFollowsTheApplicationFont)
+{
+    const QFont original = QApplication::font();
+    QFont other(QStringLiteral("DejaVu Serif"));
+    other.setItalic(true);
+    const auto tile = [] {
+        QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        FaviconPainter::paint(painter, QRectF(2, 2, 34, 34), QStringLiteral("typeface.example"),
+                              std::nullopt);
+        return image;
+    };
+    // The first drawing of this host is a fresh one in the other font.
+    QApplication::setFont(other);
+    const QImage inOther = tile();
+    QApplication::setFont(original);
+    const QImage inOriginal = tile();
+    EXPECT_NE(inOriginal, inOther);
+    EXPECT_EQ(tile(), inOriginal);
+    QApplication::setFont(other);
+    EXPECT_EQ(tile(), inOther);
+    QApplication::setFont(original);
 }
 
 TEST(FaviconTest, IconsAskedForWhileDrawingAreFetchedOnceTheDrawingIsDone)

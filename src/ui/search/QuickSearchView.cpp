@@ -75,7 +75,7 @@ public:
         auto* title = plainLabel(QString(), Look::font(Look::body), Ink::primary(), this);
         title->setText(BoundedText::elided(bookmark.displayTitle(), title->fontMetrics(), textWidth));
         auto* host = plainLabel(QString(), Look::font(Look::caption), Ink::secondary(), this);
-        host->setText(BoundedText::elided(bookmark.host(), host->fontMetrics(), textWidth));
+        host->setText(BoundedText::elided(bookmark.readableHost(), host->fontMetrics(), textWidth));
         column->addWidget(title);
         column->addWidget(host);
         row->addLayout(column);

@@ -89,7 +89,7 @@ Drawn drawn(const LibraryInsights& insights, const QList<Bookmark>& rows, const 
                  categoryBars(insights.categories),
                  {}};
     for (const Bookmark& bookmark : rows)
-        result.rediscover.append(Drawn::Row{bookmark.id, bookmark.displayTitle(), bookmark.host(),
+        result.rediscover.append(Drawn::Row{bookmark.id, bookmark.displayTitle(), bookmark.readableHost(),
                                             bookmark.url.absoluteString(),
                                             dateText(bookmark, insights.oldest, locale)});
     return result;

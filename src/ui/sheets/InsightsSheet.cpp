@@ -100,7 +100,7 @@ public:
         title->setText(BoundedText::elided(bookmark.displayTitle(), title->fontMetrics(), 460));
         column->addWidget(title);
         auto* host = plainLabel(QString(), Look::font(Look::caption), Ink::secondary(), this);
-        host->setText(BoundedText::elided(bookmark.host(), host->fontMetrics(), 460));
+        host->setText(BoundedText::elided(bookmark.readableHost(), host->fontMetrics(), 460));
         column->addWidget(host);
         row->addLayout(column);
         row->addStretch(1);
@@ -336,7 +336,7 @@ void InsightsSheet::rebuild()
         row->setSpacing(10);
         row->addWidget(new FaviconView(site.host, 20, sites));
         auto* host = plainLabel(QString(), Look::font(Look::callout), ink, sites);
-        host->setText(BoundedText::elided(site.host, host->fontMetrics(), 200));
+        host->setText(BoundedText::elided(readableHost(site.host), host->fontMetrics(), 200));
         row->addWidget(host);
         row->addStretch(1);
         row->addWidget(plainLabel(locale.toString(site.count), Look::font(Look::callout), secondary, sites));

@@ -1,5 +1,6 @@
 #include "ui/theme/FaviconView.h"
 
+#include "models/Bookmark.h"
 #include "models/BrowserKind.h"
 #include "platform/core/AfterPendingEvents.h"
 #include "platform/core/Workspace.h"
@@ -9,6 +10,7 @@
 #include "ui/theme/Palette.h"
 
 #include <QCache>
+#include <QFont>
 #include <QHostAddress>
 #include <QIcon>
 #include <QPainter>
@@ -97,7 +99,7 @@ std::optional<QString> monogramLetter(const QString& host)
 {
     if (QHostAddress(host).protocol() != QAbstractSocket::UnknownNetworkLayerProtocol)
         return std::nullopt;
-    const QStringList labels = host.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    const QStringList labels = readableHost(host).split(QLatin1Char('.'), Qt::SkipEmptyParts);
     if (labels.isEmpty())
         return QStringLiteral("?");
     const QString& label = labels.size() >= 2 ? labels.at(labels.size() - 2) : labels.first();
@@ -107,6 +109,12 @@ std::optional<QString> monogramLetter(const QString& host)
 }
 
 namespace {
+
+// The monogram letter's font: the application font's family and style, bold, sized to the tile.
+QFont letterFont(qreal size)
+{
+    return Look::roundedBold(0.48 * size);
+}
 
 void draw(QPainter& painter, const QRectF& rect, const QString& host, const std::optional<QImage>& image)
 {
@@ -125,7 +133,7 @@ void draw(QPainter& painter, const QRectF& rect, const QString& host, const std:
         gradient.setColorAt(1, Palette::mixedWithBlack(c, 0.25));
         painter.fillRect(rect, gradient);
         if (const std::optional<QString> letter = monogramLetter(host)) {
-            painter.setFont(Look::roundedBold(0.48 * size));
+            painter.setFont(letterFont(size));
             painter.setPen(Qt::white);
             painter.drawText(rect, Qt::AlignCenter, *letter);
         } else {
@@ -156,6 +164,7 @@ struct TileKey {
     qint64 image = 0; // the image's cache key; 0 for the monogram
     int size = 0;
     int ratio = 1;
+    std::optional<QFont> font; // the monogram letter's (it follows the application font); none for an image
     friend bool operator==(const TileKey&, const TileKey&) = default;
 };
 
@@ -184,7 +193,8 @@ void paint(QPainter& painter, const QRectF& rect, const QString& host, const std
     // A few kilobytes each at the sizes the windows use.
     static QCache<TileKey, QImage> kept(4 * 1024);
     const int size = int(rect.width());
-    const TileKey key{image ? QString() : host, image ? image->cacheKey() : 0, size, *ratio};
+    const TileKey key{image ? QString() : host, image ? image->cacheKey() : 0, size, *ratio,
+                      image ? std::nullopt : std::optional<QFont>(letterFont(size))};
     const int margin = tileMargin;
     const QImage* tile = Look::keptImage(
         kept, key, QSize(size + 2 * margin, size + margin + shadowRoom(size)), *ratio,

@@ -173,9 +173,9 @@ QVariant BookmarkTableModel::data(const QModelIndex& index, int role) const
         break;
     case site:
         if (role == Qt::DisplayRole)
-            return bookmark.host();
+            return bookmark.readableHost();
         if (role == Qt::AccessibleTextRole)
-            return BoundedText::cut(bookmark.host());
+            return BoundedText::cut(bookmark.readableHost());
         break;
     case Column::category:
         if (const BookmarkCategory* found = category()) {

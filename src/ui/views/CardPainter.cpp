@@ -338,7 +338,7 @@ void paintDrawn(QPainter& painter, const QRectF& card, const Bookmark& bookmark,
     prepare(painter, card, hovering);
     drawSurfaceKept(painter, card, look, palette, accent);
 
-    FaviconPainter::paint(painter, g.favicon, look.siteHelp, icon);
+    FaviconPainter::paint(painter, g.favicon, bookmark.host(), icon);
 
     // What the chips sit on: the card's tint over its glass.
     const QColor surface = Palette::over(look.tint, palette.color(QPalette::Window));

@@ -142,7 +142,7 @@ CardLook cardLook(const Bookmark& bookmark, const std::optional<BookmarkCategory
                   bool focused, bool hovering, bool brokenSection, const QColor& accent)
 {
     CardLook look = cardSurface(bookmark, category, selected, focused, hovering, accent);
-    const QString host = bookmark.host();
+    const QString host = bookmark.readableHost();
     look.showsStar = hovering || bookmark.isFavorite;
     look.starFilled = bookmark.isFavorite;
     const std::optional<QString> reason =
@@ -181,8 +181,8 @@ CardLook cardSurface(const Bookmark& bookmark, const std::optional<BookmarkCateg
 
 QString cardAccessibleLabel(const Bookmark& bookmark)
 {
-    QString label =
-        BoundedText::cut(bookmark.displayTitle()) + QStringLiteral(", ") + BoundedText::cut(bookmark.host());
+    QString label = BoundedText::cut(bookmark.displayTitle()) + QStringLiteral(", ") +
+                    BoundedText::cut(bookmark.readableHost());
     if (bookmark.tags && !bookmark.tags->isEmpty()) {
         QStringList tags;
         for (const QString& tag : *bookmark.tags)

@@ -71,7 +71,7 @@ struct CardLook {
     bool starFilled = false;
     QString siteText;
     bool siteInRed = false;
-    QString siteHelp;                   // the host
+    QString siteHelp;                   // the host as read (Bookmark::readableHost())
     std::optional<QString> brokenBadge; // the reason shown as the badge's help
     std::optional<BookmarkCategory> chip;
     QColor baseColor;
