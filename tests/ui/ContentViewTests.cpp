@@ -2,6 +2,7 @@
 #include "platform/core/SearchIndex.h"
 #include "store/Persistence.h"
 #include "ui/LibraryWindow.h"
+#include "ui/app/DisplayPreferences.h"
 #include "ui/root/ContentView.h"
 #include "ui/root/OrganizingPresenter.h"
 #include "ui/root/RootPresenter.h"
@@ -57,6 +58,15 @@ struct Root : ViewFixture {
         const QImage image = window->grab().toImage();
         ASSERT_FALSE(image.isNull());
         ASSERT_TRUE(image.save(QDir(folderPath).filePath(name + QStringLiteral(".png"))));
+    }
+    // As shoot(), once in each appearance ("-light", "-dark"); the window is left light.
+    void shootLightAndDark(const QString& name) const
+    {
+        for (const AppearanceChoice appearance : {AppearanceChoice::dark, AppearanceChoice::light}) {
+            Appearance::apply(appearance);
+            shoot(name + (appearance == AppearanceChoice::dark ? QStringLiteral("-dark")
+                                                               : QStringLiteral("-light")));
+        }
     }
 };
 
@@ -265,7 +275,7 @@ TEST(ContentViewTest, BannerRevealsAndDismissesAndTheTitleRemembers)
     ASSERT_TRUE(root.store->savesBlocked());
     root.fillLibrary();
     ASSERT_NE(root.content().banner(), nullptr);
-    root.shoot(QStringLiteral("root-load-problem-banner"));
+    root.shootLightAndDark(QStringLiteral("root-load-problem-banner"));
     EXPECT_FALSE(root.window->windowTitle().contains(RootPresenter::notSavingText));
     root.content().banner()->revealButton()->click();
     ASSERT_EQ(root.workspace->revealed.size(), 1);
@@ -510,7 +520,7 @@ TEST(ContentViewTest, WhileSavesFailABannerAndTheTitleSaySoAndNoFeedbackIsAsked)
     EXPECT_TRUE(root.window->windowTitle().endsWith(RootPresenter::notSavingText));
     root.activate();
     EXPECT_EQ(root.content().feedbackCard(), nullptr);
-    root.shoot(QStringLiteral("root-save-problem-banner"));
+    root.shootLightAndDark(QStringLiteral("root-save-problem-banner"));
     root.content().saveBanner()->revealButton()->click();
     EXPECT_EQ(root.workspace->revealed, QStringList{root.store->persistence().libraryFilePath()});
 

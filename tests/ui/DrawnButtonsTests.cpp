@@ -5,7 +5,9 @@
 #include "ui/app/DisplayPreferences.h"
 #include "ui/library/CategorySheets.h"
 #include "ui/root/FeedbackPromptCard.h"
+#include "ui/root/LoadProblemBanner.h"
 #include "ui/root/OrganizingViews.h"
+#include "ui/root/SaveProblemBanner.h"
 #include "ui/root/SourcePickerPresenter.h"
 #include "ui/root/WelcomeView.h"
 #include "ui/search/QuickSearchView.h"
@@ -57,6 +59,28 @@ int trailingEdge(const QWidget* control)
     return control->mapTo(control->window(), QPoint(control->width() - inset, 0)).x();
 }
 
+// A button and the kind it is drawn as.
+struct Drawn {
+    const char* name;
+    const QPushButton* button;
+    GlassButton::Kind kind;
+};
+
+// Each button is drawn as its kind, with room beside its title (a hidden one: in the size it asks for).
+void expectDrawn(std::initializer_list<Drawn> places)
+{
+    for (const Drawn& place : places) {
+        SCOPED_TRACE(place.name);
+        EXPECT_TRUE(drawnAs(place.button, place.kind));
+        if (place.button->isVisible())
+            EXPECT_GE(sidePadding(place.button), 12);
+        else
+            EXPECT_GE(place.button->sizeHint().width() -
+                          place.button->fontMetrics().horizontalAdvance(place.button->text()),
+                      24);
+    }
+}
+
 struct SettingsShown : ViewFixture {
     ScriptedPrompter prompter;
     std::unique_ptr<SettingsPresenter> presenter;
@@ -103,6 +127,28 @@ TEST(DrawnButtonsTest, TheFeedbackPromptAndTheTraysEmptyLibraryOfferProminentBut
     EXPECT_GE(sidePadding(tray.importButton()), 12);
 }
 
+// The banners over the library ("couldn't be read", "can't save") offer their answers as the
+// window's other buttons: a glass one to look at the file, a prominent one for the main answer.
+TEST(DrawnButtonsTest, BannerButtonsAreDrawnLikeTheWindowsOthers)
+{
+    ViewFixture f;
+    LibraryStore::LoadProblem problem;
+    problem.keptAt = f.folder.file(QStringLiteral("library-unreadable.json"));
+    LoadProblemBanner unreadable(*f.store, problem);
+    SaveProblemBanner unsaved(*f.store, QStringLiteral("No space left on device"));
+    unreadable.show();
+    unsaved.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(unreadable.okButton()->isVisible());
+    ASSERT_TRUE(unsaved.retryButton()->isVisible());
+    expectDrawn({
+        {"couldn't be read: Show in Folder", unreadable.revealButton(), GlassButton::Kind::glass},
+        {"couldn't be read: OK", unreadable.okButton(), GlassButton::Kind::prominent},
+        {"can't save: Show in Folder", unsaved.revealButton(), GlassButton::Kind::glass},
+        {"can't save: Try Again", unsaved.retryButton(), GlassButton::Kind::prominent},
+    });
+}
+
 TEST(DrawnButtonsTest, SettingsButtonsAreGlassWithRoomBesideTheirTitles)
 {
     SettingsShown s;
@@ -131,28 +177,15 @@ TEST(DrawnButtonsTest, FeedbackAndSheetButtonsAreProminentWhereTheyAnswerReturn)
     TagEditorSheet tags(*f.store);
     InsightsSheet insights(*f.store);
     QApplication::processEvents();
-    const struct {
-        const char* name;
-        const QPushButton* button;
-        GlassButton::Kind kind;
-    } places[] = {
+    // "Email Instead" shows only after a failure.
+    expectDrawn({
         {"Email Instead", feedback.emailInsteadButton(), GlassButton::Kind::glass},
         {"Cancel", feedback.cancelButton(), GlassButton::Kind::glass},
         {"Send", feedback.sendButton(), GlassButton::Kind::prominent},
         {"the thanks' Done", feedback.doneButton(), GlassButton::Kind::prominent},
         {"the tag editor's Done", tags.doneButton(), GlassButton::Kind::prominent},
         {"the insights' Done", insights.doneButton(), GlassButton::Kind::prominent},
-    };
-    for (const auto& place : places) {
-        SCOPED_TRACE(place.name);
-        EXPECT_TRUE(drawnAs(place.button, place.kind));
-        if (place.button->isVisible())
-            EXPECT_GE(sidePadding(place.button), 12);
-        else // "Email Instead" shows only after a failure
-            EXPECT_GE(place.button->sizeHint().width() -
-                          place.button->fontMetrics().horizontalAdvance(place.button->text()),
-                      24);
-    }
+    });
     EXPECT_TRUE(feedback.sendButton()->isDefault());
     EXPECT_GE(feedback.sendButton()->minimumWidth(), 40);
 }

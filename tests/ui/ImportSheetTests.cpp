@@ -5,12 +5,12 @@
 
 #include "ViewFixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -234,5 +234,57 @@ TEST(ImportSheetTest, OnlyTheStoresSwitchedOnAreImported)
             addresses.append(bookmark.url.absoluteString());
         addresses.sort();
         EXPECT_EQ(addresses, c.imported);
+    }
+}
+
+// The sheet opens with the keyboard focus on its primary button (stores known before it opened, or
+// found as it opens), and every stop Tab reaches shows that it has the focus: around it the sheet
+// looks different with the focus and without.
+TEST(ImportSheetTest, FocusStartsOnImportAndEveryTabStopShowsIt)
+{
+    for (const bool knownBefore : {true, false}) {
+        SCOPED_TRACE(knownBefore ? "stores known before" : "stores found as it opens");
+        SheetFixture f;
+        if (knownBefore) {
+            f.store().discover();
+            ASSERT_TRUE(runUntil([&] { return !f.store().detectedSources().isEmpty(); }));
+        }
+        f.store().setPresentedSheet(LibraryStore::PresentedSheet::importSources);
+        ImportSheet sheet(f.store(), f.view->panels);
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        ASSERT_TRUE(runUntil(
+            [&] { return f.sources->discoveries == (knownBefore ? 2 : 1) && !f.store().isDiscovering(); }));
+        QApplication::processEvents();
+        QPushButton* import = sheet.picker()->primaryButton();
+        ASSERT_TRUE(import->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), import);
+
+        const auto around = [&sheet](const QWidget* stop) {
+            QApplication::processEvents();
+            const QRect area(stop->mapTo(&sheet, QPoint(0, 0)), stop->size());
+            return sheet.grab(area.adjusted(-3, -3, 3, 3)).toImage();
+        };
+        const auto name = [](const QWidget* stop) {
+            const auto* button = qobject_cast<const QAbstractButton*>(stop);
+            return std::string(stop->metaObject()->className()) + " " +
+                   (stop->accessibleName().isEmpty() && button ? button->text() : stop->accessibleName())
+                       .toStdString();
+        };
+        QList<QWidget*> stops;
+        for (QWidget* stop = QApplication::focusWidget(); stop && !stops.contains(stop);
+             stop = QApplication::focusWidget()) {
+            stops.append(stop);
+            const QImage focused = around(stop);
+            QTest::keyClick(stop, Qt::Key_Tab);
+            const QImage unfocused = around(stop);
+            EXPECT_TRUE(focused != unfocused) << name(stop) << " shows no focus";
+            ASSERT_LT(stops.size(), 20) << "Tab comes round";
+        }
+        // Close, Look again, the store's switch, Import a File…, Import and the box.
+        EXPECT_EQ(stops.size(), 6);
+        EXPECT_TRUE(stops.contains(sheet.closeButton()));
+        EXPECT_TRUE(stops.contains(sheet.sortAfterBox()));
     }
 }

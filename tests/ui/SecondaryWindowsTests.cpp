@@ -11,6 +11,7 @@
 
 #include "ShownTexts.h"
 #include "ViewFixture.h"
+#include "WindowDoubles.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -30,16 +31,7 @@ namespace {
 struct WindowsFixture : ViewFixture {
     SecondaryWindows windows{*store, dependencies()};
 
-    SecondaryWindows::Dependencies dependencies()
-    {
-        SecondaryWindows::Dependencies result;
-        result.makePrompter = [](QWidget*) { return std::make_unique<ScriptedPrompter>(); };
-        result.loginItem = std::make_shared<LoginItem>(folder.file("autostart"), "/usr/bin/tidewell");
-        result.applyHotKey = [] {};
-        result.clearIconCache = [] {};
-        result.sendFeedback = [](Feedback::Report) -> QCoro::Task<Feedback::Outcome> { co_return qint64(1); };
-        return result;
-    }
+    SecondaryWindows::Dependencies dependencies() { return windowDoubles(folder); }
 };
 
 } // namespace

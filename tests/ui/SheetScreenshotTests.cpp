@@ -1,18 +1,24 @@
+#include "platform/gui/ScreenFit.h"
 #include "ui/search/QuickOpenPalette.h"
 #include "ui/search/QuickSearchView.h"
 #include "ui/search/TraySearch.h"
 #include "ui/sheets/ImportSheet.h"
 #include "ui/sheets/InsightsSheet.h"
 #include "ui/theme/BusyIndicator.h"
+#include "ui/windows/SecondaryWindows.h"
 
 #include "ScreenshotFixture.h"
+#include "WindowDoubles.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
-// The import and insights sheets, Quick Open and the tray search, light and dark.
+// The import and insights sheets, Quick Open and the tray search, light and dark; and sheets and
+// windows on a small screen.
 namespace {
 
 struct SheetShots : ScreenshotFixture {
@@ -44,6 +50,13 @@ struct SheetShots : ScreenshotFixture {
     }
 };
 
+// Presents `which` over `window` and returns the sheet it shows; none when none shows.
+template <typename Sheet> Sheet* present(SheetShots& s, QWidget& window, LibraryStore::PresentedSheet which)
+{
+    s.store->setPresentedSheet(which);
+    return window.findChild<Sheet*>();
+}
+
 const char* suffix(AppearanceChoice appearance)
 {
     return appearance == AppearanceChoice::dark ? "-dark" : "-light";
@@ -58,10 +71,14 @@ TEST(ScreenshotTest, SheetsAndPalettes)
         auto w = s.window(appearance);
         const QString tail = QString::fromLatin1(suffix(appearance));
 
-        s.store->setPresentedSheet(LibraryStore::PresentedSheet::importSources);
-        auto* import = w->findChild<ImportSheet*>();
+        auto* import = present<ImportSheet>(s, *w, LibraryStore::PresentedSheet::importSources);
         ASSERT_NE(import, nullptr);
         s.save(*import, QStringLiteral("import-sheet") + tail);
+        // Tab on the close button: its ring.
+        import->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(import));
+        import->closeButton()->setFocus(Qt::TabFocusReason);
+        s.save(*import, QStringLiteral("import-sheet-focus") + tail);
         // A look and an import that last: their busy indicators.
         s.store->setDiscovering(true);
         s.store->setImporting(true);
@@ -71,8 +88,7 @@ TEST(ScreenshotTest, SheetsAndPalettes)
         s.store->setImporting(false);
         s.store->setPresentedSheet(std::nullopt);
 
-        s.store->setPresentedSheet(LibraryStore::PresentedSheet::insights);
-        auto* insights = w->findChild<InsightsSheet*>();
+        auto* insights = present<InsightsSheet>(s, *w, LibraryStore::PresentedSheet::insights);
         ASSERT_NE(insights, nullptr);
         s.save(*insights, QStringLiteral("insights-sheet") + tail);
         ASSERT_FALSE(insights->rediscoverRows().isEmpty());
@@ -93,8 +109,7 @@ TEST(ScreenshotTest, SheetsAndPalettes)
             }
         s.store->setBookmarks(history);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the sheet closed above
-        s.store->setPresentedSheet(LibraryStore::PresentedSheet::insights);
-        insights = w->findChild<InsightsSheet*>();
+        insights = present<InsightsSheet>(s, *w, LibraryStore::PresentedSheet::insights);
         ASSERT_NE(insights, nullptr);
         s.save(*insights, QStringLiteral("insights-long-history") + tail);
         s.store->setPresentedSheet(std::nullopt);
@@ -124,4 +139,41 @@ TEST(ScreenshotTest, SheetsAndPalettes)
         s.store->setBookmarks(library);
         tray.hidePopup();
     }
+}
+
+// A screen of 1600 × 1000 at twice the scale, less a panel: the insights sheet is lower and scrolls
+// inside with Done in view; the import sheet with many stores and the tips window, a little wider
+// than the screen, scroll as a whole.
+TEST(ScreenshotTest, SheetsAndWindowsOnASmallScreen)
+{
+    ScreenFit::setAvailableAreaSource([](const QWidget&) { return QRect(0, 0, 800, 470); });
+    for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
+        SheetShots s;
+        QList<DetectedSource> stores;
+        for (int i = 0; i < 9; ++i) {
+            DetectedSource store = s.store->detectedSources().first();
+            store.profileName = QStringLiteral("Profile %1").arg(i + 1);
+            store.fileURL += QString::number(i);
+            stores.append(store);
+        }
+        s.store->setDetectedSources(stores);
+        auto w = s.window(appearance);
+        const QString tail = QString::fromLatin1(suffix(appearance));
+
+        auto* insights = present<InsightsSheet>(s, *w, LibraryStore::PresentedSheet::insights);
+        ASSERT_NE(insights, nullptr);
+        s.save(*insights, QStringLiteral("small-screen-insights") + tail);
+        s.store->setPresentedSheet(std::nullopt);
+
+        auto* import = present<ImportSheet>(s, *w, LibraryStore::PresentedSheet::importSources);
+        ASSERT_NE(import, nullptr);
+        s.save(*import, QStringLiteral("small-screen-import-sheet") + tail);
+        s.store->setPresentedSheet(std::nullopt);
+
+        SecondaryWindows windows(*s.store, windowDoubles(s.folder));
+        QWidget* tips = windows.show(SecondaryWindows::tips);
+        ASSERT_NE(tips, nullptr);
+        s.save(*tips, QStringLiteral("small-screen-tips") + tail);
+    }
+    ScreenFit::setAvailableAreaSource({});
 }

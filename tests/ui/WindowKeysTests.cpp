@@ -17,6 +17,7 @@
 #include "ui/windows/TipsWindow.h"
 
 #include "ViewFixture.h"
+#include "WindowDoubles.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -52,15 +53,7 @@ struct KeysFixture : ViewFixture {
         window = std::make_unique<LibraryWindow>(
             *store, std::shared_ptr<FilePanels>(&panels, [](FilePanels*) {}), prompter);
         window->endApplication = [this] { ++quits; };
-        SecondaryWindows::Dependencies dependencies;
-        dependencies.makePrompter = [](QWidget*) { return std::make_unique<ScriptedPrompter>(); };
-        dependencies.loginItem = std::make_shared<LoginItem>(folder.file("autostart"), "/usr/bin/tidewell");
-        dependencies.applyHotKey = [] {};
-        dependencies.clearIconCache = [] {};
-        dependencies.sendFeedback = [](Feedback::Report) -> QCoro::Task<Feedback::Outcome> {
-            co_return qint64(1);
-        };
-        windows = std::make_unique<SecondaryWindows>(*store, std::move(dependencies));
+        windows = std::make_unique<SecondaryWindows>(*store, windowDoubles(folder));
         windows->attach(*window);
         window->resize(1180, 760);
         window->show();

@@ -1,5 +1,7 @@
 #include "platform/gui/DialogPrompter.h"
 
+#include "platform/gui/ScreenFit.h"
+
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -110,6 +112,7 @@ std::unique_ptr<QDialog> DialogPrompter::dialogFor(const Question& question, QWi
     }
     column->addLayout(buttons);
     column->setSizeConstraint(QLayout::SetFixedSize);
+    ScreenFit::install(*dialog); // a long text on a small screen scrolls
     if (defaultButton) {
         defaultButton->setDefault(true);
         defaultButton->setFocus();

@@ -1,6 +1,7 @@
 #include "ui/app/AboutDialog.h"
 
 #include "platform/core/AppVersion.h"
+#include "platform/gui/ScreenFit.h"
 #include "ui/app/AppIcon.h"
 #include "ui/theme/Look.h"
 
@@ -44,6 +45,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(buttons);
     setFixedWidth(340);
     setFixedHeight(sizeHint().height());
+    ScreenFit::install(*this);
 }
 
 QString AboutDialog::versionText()

@@ -1,5 +1,6 @@
 #include "ui/app/WindowFrames.h"
 
+#include "platform/gui/ScreenFit.h"
 #include "ui/theme/Look.h"
 
 #include <QChildEvent>
@@ -52,12 +53,14 @@ void fixedSize(QWidget& window)
     window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint);
+    ScreenFit::install(window);
 }
 
 void sheet(QDialog& dialog)
 {
     dialog.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     new SheetEdge(dialog);
+    ScreenFit::install(dialog);
 }
 
 } // namespace WindowFrames

@@ -3,7 +3,8 @@
 class QDialog;
 class QWidget;
 
-// What the window manager draws around the application's windows.
+// What the window manager draws around the application's windows, and their fit on the screen:
+// each is kept within the available area of its screen (ScreenFit).
 namespace WindowFrames {
 
 // A window of fixed size: a title and a close button (and minimising), no maximising.

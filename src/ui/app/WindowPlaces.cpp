@@ -1,6 +1,7 @@
 #include "ui/app/WindowPlaces.h"
 
 #include "platform/core/Settings.h"
+#include "platform/gui/ScreenFit.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -8,16 +9,12 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
 
 namespace WindowPlaces {
 
 namespace {
 
 const QString maximizedWord = QStringLiteral("maximized");
-// A window's frame before the window manager has framed it once: a title bar and thin borders.
-const QMargins usualFrame(2, 32, 2, 2);
-
 qint64 overlap(const QRect& a, const QRect& b)
 {
     const QRect both = a & b;
@@ -27,13 +24,6 @@ qint64 overlap(const QRect& a, const QRect& b)
 bool resizable(const QWidget& window)
 {
     return window.minimumSize() != window.maximumSize();
-}
-
-QMargins frameOf(const QWidget& window)
-{
-    const QWindow* handle = window.windowHandle();
-    const QMargins margins = handle ? handle->frameMargins() : QMargins();
-    return margins.isNull() ? usualFrame : margins;
 }
 
 } // namespace
@@ -106,7 +96,7 @@ void restore(QWidget& window, const Settings& settings, const QString& key, QSiz
     if (!primary)
         return;
     const std::optional<Place> place = decode(settings.string(key).value_or(QString()));
-    const QMargins frame = frameOf(window);
+    const QMargins frame = ScreenFit::frameOf(window);
     const QRect inside = fit(place ? std::optional<QRect>(place->inside) : std::nullopt, size,
                              resizable(window), areas, primary->availableGeometry(), frame);
     if (resizable(window)) {

@@ -5,6 +5,7 @@
 #include "platform/gui/SymbolFont.h"
 #include "ui/root/RootPresenter.h"
 #include "ui/theme/Accessibility.h"
+#include "ui/theme/GlassButton.h"
 #include "ui/theme/Look.h"
 
 #include <QHBoxLayout>
@@ -23,8 +24,10 @@ LoadProblemBanner::LoadProblemBanner(LibraryStore& store, const LibraryStore::Lo
     const QColor tint = text.restored ? QColor(52, 199, 89) : QColor(255, 149, 0);
     const MessageLayout layout =
         layOutMessage(SymbolFont::icon(text.symbol, tint, 22).pixmap(22, 22), text.title, text.explanation);
-    m_reveal = new QPushButton(PlatformWording::text(QStringLiteral("Show in Finder")), this);
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_reveal = new GlassButton(PlatformWording::text(QStringLiteral("Show in Finder")),
+                               GlassButton::Kind::glass, GlassButton::Size::regular, this);
+    m_ok =
+        new GlassButton(QStringLiteral("OK"), GlassButton::Kind::prominent, GlassButton::Size::regular, this);
     m_ok->setDefault(true);
     layout.buttons->addWidget(m_reveal);
     layout.buttons->addWidget(m_ok);

@@ -6,6 +6,7 @@
 #include "store/Persistence.h"
 #include "ui/root/RootPresenter.h"
 #include "ui/theme/Accessibility.h"
+#include "ui/theme/GlassButton.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -20,8 +21,10 @@ SaveProblemBanner::SaveProblemBanner(LibraryStore& store, const QString& reason,
     setAccessibleDescription(text.explanation);
     const MessageLayout layout = layOutMessage(
         SymbolFont::icon(text.symbol, QColor(255, 59, 48), 22).pixmap(22, 22), text.title, text.explanation);
-    m_reveal = new QPushButton(PlatformWording::text(QStringLiteral("Show in Finder")), this);
-    m_retry = new QPushButton(QStringLiteral("Try Again"), this);
+    m_reveal = new GlassButton(PlatformWording::text(QStringLiteral("Show in Finder")),
+                               GlassButton::Kind::glass, GlassButton::Size::regular, this);
+    m_retry = new GlassButton(QStringLiteral("Try Again"), GlassButton::Kind::prominent,
+                              GlassButton::Size::regular, this);
     layout.buttons->addWidget(m_reveal);
     layout.buttons->addWidget(m_retry);
     layout.buttons->addStretch();

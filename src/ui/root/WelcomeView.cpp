@@ -145,9 +145,11 @@ SourcePicker::SourcePicker(LibraryStore& store, FilePanels& panels, QString prim
     header->addStretch();
     m_discovering = new BusyIndicator(store.scheduler(), QPalette::ButtonText, 16, this);
     m_discovering->setAccessibleName(QStringLiteral("Looking for bookmarks"));
-    m_refresh = new QPushButton(this);
-    m_refresh->setFlat(true);
+    m_refresh = new GlassButton(QString(), GlassButton::Kind::borderless, GlassButton::Size::regular, this);
     m_refresh->setIcon(Inks::icon(QStringLiteral("arrow.clockwise"), QPalette::ButtonText, 16));
+    m_refresh->setIconSize(QSize(16, 16));
+    m_refresh->setFixedSize(28, 28);
+    m_refresh->setAutoDefault(false);
     m_refresh->setToolTip(QStringLiteral("Look again"));
     m_refresh->setAccessibleName(QStringLiteral("Look again")); // it shows only a symbol
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_store.discover(); });
@@ -163,6 +165,8 @@ SourcePicker::SourcePicker(LibraryStore& store, FilePanels& panels, QString prim
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // Tab goes from switch to switch (the list scrolls to the one with focus), never to the list.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_rows = new QWidget;
     m_rows->setAutoFillBackground(false);
     m_rowLayout = new QVBoxLayout(m_rows);
@@ -226,6 +230,12 @@ void SourcePicker::pressPrimaryOnReturnIn(QWidget* scope)
     }
 }
 
+void SourcePicker::focusPrimary()
+{
+    (m_primary->isEnabled() ? m_primary : m_importFile)->setFocus(Qt::OtherFocusReason);
+    m_focusPrimaryOnceEnabled = !m_primary->isEnabled();
+}
+
 void SourcePicker::rebuild()
 {
     while (QLayoutItem* item = m_rowLayout->takeAt(0)) {
@@ -270,6 +280,12 @@ void SourcePicker::updateButton()
                            .replace(u'&', QStringLiteral("&&")));
     m_primary->setEnabled(!chosen.isEmpty() && !m_store.isImporting());
     m_importing->setBusy(m_store.isImporting());
+    if (m_focusPrimaryOnceEnabled && m_primary->isEnabled()) {
+        // Stores found after all: the focus goes on to the primary button unless the person moved it.
+        m_focusPrimaryOnceEnabled = false;
+        if (window()->focusWidget() == m_importFile)
+            m_primary->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void SourcePicker::paintEvent(QPaintEvent*)

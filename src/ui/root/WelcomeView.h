@@ -31,6 +31,9 @@ public:
     // Return and Enter press the primary button (when enabled) wherever focus is in `scope`: the
     // welcome screen, or the import sheet.
     void pressPrimaryOnReturnIn(QWidget* scope);
+    // Gives the keyboard focus to the primary button, or to "Import a File…" while there is
+    // nothing to import (and to the primary button once there is, if the focus is still there).
+    void focusPrimary();
 
 signals:
     // The chosen stores, in the store's order.
@@ -54,6 +57,7 @@ private:
     BusyIndicator* m_importing;
     QPushButton* m_importFile;
     GlassButton* m_primary;
+    bool m_focusPrimaryOnceEnabled = false;
 };
 
 // The main window's content while the loaded library is empty: logo, name, tagline, the source

@@ -2,6 +2,7 @@
 
 #include "platform/core/Scheduler.h"
 #include "platform/core/Settings.h"
+#include "platform/gui/ScreenFit.h"
 #include "store/LibraryStore.h"
 #include "ui/LibraryWindow.h"
 #include "ui/app/AppIcon.h"
@@ -75,6 +76,7 @@ TraySearch::TraySearch(LibraryStore& store, QObject* parent)
     column->setSizeConstraint(QLayout::SetFixedSize);
     m_view = new QuickSearchView(store, QuickSearchModel::Flavor::tray, m_popup.get());
     column->addWidget(m_view);
+    ScreenFit::install(*m_popup);
     m_view->model().setPaused(true); // the library is read only while the popup shows
     static_cast<Popup*>(m_popup.get())->onHide = [this] { m_view->model().setPaused(true); };
     connect(m_view, &QuickSearchView::dismissRequested, this, &TraySearch::hidePopup);

@@ -4,6 +4,7 @@
 #include "store/LibraryStore.h"
 #include "ui/root/SourcePickerPresenter.h"
 #include "ui/root/WelcomeView.h"
+#include "ui/theme/GlassButton.h"
 #include "ui/theme/Look.h"
 
 #include <QCheckBox>
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ImportSheetPresenter {
@@ -51,15 +51,15 @@ ImportSheet::ImportSheet(LibraryStore& store, FilePanels& panels, QWidget* paren
     titles->addWidget(subtitle);
     header->addLayout(titles);
     header->addStretch();
-    m_close = new QToolButton(this);
+    // A circle of glass, drawn (with its focus ring) as the window's other buttons are.
+    m_close = new GlassButton(QString(), GlassButton::Kind::glass, GlassButton::Size::regular, this);
     m_close->setIcon(Inks::icon(QStringLiteral("xmark"), QPalette::ButtonText, 12));
+    m_close->setIconSize(QSize(12, 12));
     m_close->setFixedSize(28, 28);
-    m_close->setAutoRaise(true);
+    m_close->setAutoDefault(false); // Return belongs to the primary button
     m_close->setAccessibleName(QStringLiteral("Close"));
     m_close->setToolTip(QStringLiteral("Close"));
-    Inks::setStyleSheet(m_close,
-                        QStringLiteral("QToolButton { border-radius: 14px; background: palette(button); }"));
-    connect(m_close, &QToolButton::clicked, this, &QDialog::reject); // Escape rejects as well
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject); // Escape rejects as well
     header->addWidget(m_close);
     column->addLayout(header);
 
@@ -89,6 +89,7 @@ void ImportSheet::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (m_discovered)
         return;
+    m_picker->focusPrimary(); // rather than the first stop, the close button
     m_discovered = true;
     // The stores may have changed since the last look; the picker shows the old list meanwhile.
     // A result arriving after the sheet closed is still the store's.

@@ -7,7 +7,7 @@
 class FilePanels;
 class LibraryStore;
 class QCheckBox;
-class QToolButton;
+class QPushButton;
 class SourcePicker;
 
 // What the import sheet decides, apart from its widgets.
@@ -33,7 +33,7 @@ public:
 
     SourcePicker* picker() const { return m_picker; }
     QCheckBox* sortAfterBox() const { return m_sortAfter; }
-    QToolButton* closeButton() const { return m_close; }
+    QPushButton* closeButton() const { return m_close; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -46,7 +46,7 @@ private:
     LibraryStore& m_store;
     SourcePicker* m_picker;
     QCheckBox* m_sortAfter;
-    QToolButton* m_close;
+    QPushButton* m_close;
     // The box as last ticked; an import still running when the sheet closes reads it at its end.
     std::shared_ptr<bool> m_sortAfterValue = std::make_shared<bool>(true);
     bool m_discovered = false;

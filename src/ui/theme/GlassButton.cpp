@@ -58,11 +58,16 @@ bool GlassButton::eventFilter(QObject* watched, QEvent* event)
 QSize GlassButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    int width =
-        leadingWidth() + metrics.horizontalAdvance(text().replace(QStringLiteral("&&"), QStringLiteral("&")));
-    if (!icon().isNull())
-        width += iconSize().width() + iconSpacing;
+    const QString label = text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+    const int width = leadingWidth() + metrics.horizontalAdvance(label) + iconRoom(label);
     return {width + 2 * padding(), height()};
+}
+
+int GlassButton::iconRoom(const QString& label) const
+{
+    if (icon().isNull())
+        return 0;
+    return iconSize().width() + (label.isEmpty() ? 0 : iconSpacing);
 }
 
 void GlassButton::enterEvent(QEnterEvent* event)
@@ -115,9 +120,14 @@ void GlassButton::paintEvent(QPaintEvent*)
         painter.fillPath(shape, enabled ? fill : Palette::withAlpha(fill, 0.35));
         ink = enabled ? QColor(Qt::white) : Palette::withAlpha(Qt::white, 0.75);
     } else {
-        Look::fillGlass(painter, shape, palette());
-        painter.fillPath(shape,
-                         wash(palette(), pressed ? pressedWash : (m_hovering && enabled ? 0.07 : 0.03)));
+        if (m_kind == Kind::glass) {
+            Look::fillGlass(painter, shape, palette());
+            painter.fillPath(shape,
+                             wash(palette(), pressed ? pressedWash : (m_hovering && enabled ? 0.07 : 0.03)));
+        } else if (pressed || (m_hovering && enabled)) {
+            // Borderless: the surface it stands on, washed only under the pointer or pressed.
+            painter.fillPath(shape, wash(palette(), pressed ? pressedWash : 0.07));
+        }
         ink = palette().color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
     }
     if (hasFocus()) {
@@ -128,8 +138,7 @@ void GlassButton::paintEvent(QPaintEvent*)
     const QFontMetrics metrics(font());
     const QString label = text().replace(QStringLiteral("&&"), QStringLiteral("&"));
     const int textWidth = metrics.horizontalAdvance(label);
-    const int iconWidth = icon().isNull() ? 0 : iconSize().width() + iconSpacing;
-    int left = (width() - leadingWidth() - textWidth - iconWidth) / 2;
+    int left = (width() - leadingWidth() - textWidth - iconRoom(label)) / 2;
     if (leadingWidth() > 0) {
         // The leading widget, then the title.
         m_leading->move(left, (QWidget::height() - m_leading->height()) / 2);
@@ -142,7 +151,8 @@ void GlassButton::paintEvent(QPaintEvent*)
     if (!icon().isNull()) {
         const QSize side = iconSize();
         const QPixmap pixmap = icon().pixmap(side, enabled ? QIcon::Normal : QIcon::Disabled);
-        painter.drawPixmap(QPoint(left + textWidth + iconSpacing, (QWidget::height() - side.height()) / 2),
+        painter.drawPixmap(QPoint(left + textWidth + iconRoom(label) - side.width(),
+                                  (QWidget::height() - side.height()) / 2),
                            pixmap);
     }
 }

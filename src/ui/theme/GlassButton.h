@@ -2,13 +2,15 @@
 
 #include <QPushButton>
 
-// A push button drawn as the design's glass buttons: a capsule of glass ("glass") or of the accent
-// colour with white text ("prominent"), with hover, press, focus and disabled looks. The large size
-// is 36 points tall with 18 points of padding; the regular one 28 and 12.
+// A push button drawn as the design's glass buttons: a capsule of glass ("glass"), of the accent
+// colour with white text ("prominent") or of nothing until pressed ("borderless"), with hover,
+// press, focus and disabled looks. The large size is 36 points tall with 18 points of padding; the
+// regular one 28 and 12. A button with a symbol and no title, made as wide as it is tall, is a circle
+// with the symbol in its middle.
 class GlassButton : public QPushButton {
     Q_OBJECT
 public:
-    enum class Kind { glass, prominent };
+    enum class Kind { glass, prominent, borderless };
     enum class Size { regular, large };
     GlassButton(const QString& text, Kind kind, Size size, QWidget* parent = nullptr);
     Kind kind() const { return m_kind; }
@@ -37,4 +39,6 @@ private:
     bool m_hovering = false;
     QWidget* m_leading = nullptr;
     int leadingWidth() const;
+    // The room the symbol takes beside the title: none without a symbol, no gap without a title.
+    int iconRoom(const QString& label) const;
 };
