@@ -3,6 +3,7 @@
 #include "platform/core/DesktopScheme.h"
 #include "platform/core/GlobalHotKey.h"
 #include "platform/core/LoginItem.h"
+#include "platform/core/Paths.h"
 #include "platform/core/PrivateFolder.h"
 #include "platform/core/ProcessEnd.h"
 #include "platform/core/ProcessHeap.h"
@@ -45,21 +46,22 @@ void tell(const QString& text)
 // end instead: 0 when another one runs the library (and was asked to come forward), 1 when this one
 // cannot be sure it would be the only one (said on standard error).
 //
-// Without a folder only this user may enter, the application does not start: another user could
-// hold the lock there or answer in the running instance's place, and starting without the lock is
-// how two copies come to write one library over each other. Desktop sessions always have a private
-// runtime folder; the others start from a terminal, where the message is read.
+// The lock is in the library folder; the socket through which a later start reaches the running
+// instance is in a folder only this user may enter. Without such a folder the application does not
+// start: another user could answer in the running instance's place. Desktop sessions always have a
+// private runtime folder; the others start from a terminal, where the message is read.
 std::optional<int> claimLibrary(std::optional<SingleInstance>& instance)
 {
     QString problem;
     const std::optional<QString> folder = SingleInstance::defaultFolder(&problem);
     if (!folder) {
-        tell(QStringLiteral("not started: %1 The lock that keeps a second copy of Tidewell off the library "
-                            "must be in a folder only you may enter; set XDG_RUNTIME_DIR to one (mode 0700).")
+        tell(QStringLiteral("not started: %1 The socket through which a later start of Tidewell reaches "
+                            "the running one must be in a folder only you may enter; set XDG_RUNTIME_DIR "
+                            "to one (mode 0700).")
                  .arg(problem));
         return 1;
     }
-    instance.emplace(*folder);
+    instance.emplace(*folder, Paths::libraryFolder());
     switch (instance->claim()) {
     case SingleInstance::Claim::first:
         // Until the process has ended, not only its objects: a start meanwhile waits for it.
@@ -70,8 +72,9 @@ std::optional<int> claimLibrary(std::optional<SingleInstance>& instance)
     case SingleInstance::Claim::another:
         return 0;
     case SingleInstance::Claim::busy:
-        tell(QStringLiteral("not started: Tidewell is running already but did not answer; "
-                            "a second copy would write over the library."));
+    case SingleInstance::Claim::elsewhere:
+        tell(QStringLiteral("not started: %1 A second copy would write over the library.")
+                 .arg(instance->problem()));
         break;
     case SingleInstance::Claim::failed:
         tell(QStringLiteral("not started: %1").arg(instance->problem()));

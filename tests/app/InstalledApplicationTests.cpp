@@ -152,6 +152,14 @@ struct Home {
         environment.insert("ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0");
     }
 
+    // The sockets in the runtime folder through which later starts reach a running program, one per
+    // library.
+    QStringList sockets(const QString& runtime = QStringLiteral("run")) const
+    {
+        return QDir(folder.file(runtime))
+            .entryList({QStringLiteral("tidewell*.socket")}, QDir::System | QDir::Files | QDir::Hidden);
+    }
+
     void start(QProcess& process, QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) const
     {
         process.setProcessEnvironment(environment);
@@ -179,10 +187,7 @@ TEST(InstalledProgram, ASecondStartGivesWayAndSigtermEndsTheFirstNormally)
     QProcess first;
     home.start(first);
     ASSERT_TRUE(first.waitForStarted(60000));
-    ASSERT_TRUE(waitFor([&] {
-        return QFileInfo(home.folder.file("run/tidewell.socket")).exists() ||
-               first.state() == QProcess::NotRunning;
-    }));
+    ASSERT_TRUE(waitFor([&] { return !home.sockets().isEmpty() || first.state() == QProcess::NotRunning; }));
     ASSERT_EQ(first.state(), QProcess::Running);
 
     QProcess second;
@@ -196,7 +201,7 @@ TEST(InstalledProgram, ASecondStartGivesWayAndSigtermEndsTheFirstNormally)
     ASSERT_TRUE(first.waitForFinished(120000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
-    EXPECT_FALSE(QFileInfo::exists(home.folder.file("run/tidewell.socket")));
+    EXPECT_EQ(home.sockets(), QStringList());
 }
 
 // Whether the process has a handler of its own for `signalNumber` (the SigCgt mask in /proc).
@@ -211,6 +216,83 @@ bool catches(qint64 pid, int signalNumber)
     return false;
 }
 
+// Waits for the program to end by itself, killing it when it does not; whether it ended.
+bool ends(QProcess& program)
+{
+    const bool ended = program.waitForFinished(120000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    return ended;
+}
+
+// Waits for the program to show it runs: its socket, `sockets` in all in the runtime folder.
+bool runs(const Home& home, QProcess& program, qsizetype sockets = 1, const QString& runtime = "run")
+{
+    return program.waitForStarted(60000) && waitFor([&] {
+               return home.sockets(runtime).size() == sockets || program.state() == QProcess::NotRunning;
+           }) &&
+           program.state() == QProcess::Running;
+}
+
+// Ends the program as a session manager does; true when it ended normally.
+bool endedNormally(QProcess& program)
+{
+    program.terminate();
+    return program.waitForFinished(120000) && program.exitStatus() == QProcess::NormalExit &&
+           program.exitCode() == 0;
+}
+
+TEST(InstalledProgram, OneLibraryRunsOnceWhateverTheRuntimeFolder)
+{
+    // A desktop session and a shell without one (su, ssh) see different runtime folders.
+    Home home;
+    QProcess first;
+    home.start(first);
+    ASSERT_TRUE(runs(home, first));
+
+    QDir(home.folder.path()).mkdir("shell-run");
+    QFile::setPermissions(home.folder.file("shell-run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    home.environment.insert("XDG_RUNTIME_DIR", home.folder.file("shell-run"));
+    QProcess second;
+    home.start(second, QProcess::MergedChannels);
+    ASSERT_TRUE(ends(second)) << "a second copy runs on the library";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 1);
+    const QString said = QString::fromUtf8(second.readAll());
+    EXPECT_TRUE(said.contains("not started")) << said.toStdString();
+    EXPECT_TRUE(said.contains(home.folder.file("data/Tidewell"))) << said.toStdString();
+    EXPECT_EQ(home.sockets("shell-run"), QStringList());
+
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_TRUE(endedNormally(first));
+}
+
+TEST(InstalledProgram, StartsOnTwoLibrariesBothRun)
+{
+    Home home;
+    QProcess first;
+    home.start(first);
+    ASSERT_TRUE(runs(home, first));
+
+    home.environment.insert("TIDEWELL_LIBRARY_DIR", home.folder.file("other library"));
+    QProcess second;
+    home.start(second);
+    ASSERT_TRUE(runs(home, second, 2)) << "gave way to the copy of another library";
+    // A later start of the second library gives way to the copy that runs it.
+    QProcess third;
+    home.start(third);
+    ASSERT_TRUE(third.waitForFinished(120000));
+    EXPECT_EQ(third.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(third.exitCode(), 0);
+
+    EXPECT_TRUE(endedNormally(second));
+    EXPECT_TRUE(endedNormally(first));
+    EXPECT_EQ(home.sockets(), QStringList());
+}
+
 TEST(InstalledProgram, ASigtermDuringTheStartEndsTheProgramNormally)
 {
     // The signal comes the moment the handler is in (before the application object), or the moment
@@ -221,10 +303,7 @@ TEST(InstalledProgram, ASigtermDuringTheStartEndsTheProgramNormally)
     } moments[] = {
         {"handler",
          [](const Home&, const QProcess& program) { return catches(program.processId(), SIGTERM); }},
-        {"socket",
-         [](const Home& home, const QProcess&) {
-             return QFileInfo::exists(home.folder.file("run/tidewell.socket"));
-         }},
+        {"socket", [](const Home& home, const QProcess&) { return !home.sockets().isEmpty(); }},
     };
     for (const auto& moment : moments) {
         Home home;
@@ -237,11 +316,11 @@ TEST(InstalledProgram, ASigtermDuringTheStartEndsTheProgramNormally)
         ASSERT_TRUE(program.waitForFinished(120000));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << moment.moment;
         EXPECT_EQ(program.exitCode(), 0) << moment.moment;
-        EXPECT_FALSE(QFileInfo::exists(home.folder.file("run/tidewell.socket"))) << moment.moment;
+        EXPECT_EQ(home.sockets(), QStringList()) << moment.moment;
     }
 }
 
-TEST(InstalledProgram, WithoutAPrivateFolderForItsLockItDoesNotStart)
+TEST(InstalledProgram, WithoutAPrivateFolderForItsSocketItDoesNotStart)
 {
     // No runtime folder, and the folder of its own in the temporary folder is open to everyone.
     Home home;
@@ -279,15 +358,10 @@ TEST(InstalledProgram, QuittingWhileANameLookupHangsEndsTheProgram)
     EXPECT_EQ(home.folder.read("lookups"), "site.stuck.test\n");
 
     program.terminate();
-    const bool ended = program.waitForFinished(120000);
-    if (!ended) {
-        program.kill();
-        program.waitForFinished();
-    }
-    ASSERT_TRUE(ended) << "still running, waiting for the lookup";
+    ASSERT_TRUE(ends(program)) << "still running, waiting for the lookup";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_FALSE(QFileInfo::exists(home.folder.file("run/tidewell.socket")));
+    EXPECT_EQ(home.sockets(), QStringList());
     EXPECT_TRUE(home.folder.read("data/Tidewell/library.json").contains("https://site.stuck.test/"));
 }
 

@@ -1,3 +1,4 @@
+#include "platform/core/FileSystem.h"
 #include "platform/core/PrivateFolder.h"
 #include "support/TempFolder.h"
 
@@ -41,4 +42,32 @@ TEST(PrivateFolder, OnlyItsOwnerMayEnterAndItGoesAwayWithItsCopies)
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(base.entries(), QStringList{"history"});
     EXPECT_FALSE(PrivateFolder::create(base.file("missing"), "tq-test-"));
+}
+
+// Private means closed to the folder's group as much as to everyone else. A folder found open is
+// never taken for private and never changed by the check; tightening closes it to both.
+TEST(PrivateFolder, AFolderOpenToItsGroupOrToOthersIsNotPrivateUntilTightened)
+{
+    const struct {
+        mode_t mode;
+        bool isPrivate;
+    } folders[] = {{0700, true}, {0750, false}, {0770, false}, {0705, false}, {0777, false}};
+    for (const auto& folder : folders) {
+        const QString mode = QString::number(folder.mode, 8).rightJustified(4, u'0');
+        SCOPED_TRACE(mode.toStdString());
+        TempFolder base;
+        const QString path = base.file("folder");
+        ASSERT_TRUE(QDir().mkdir(path));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), folder.mode), 0);
+
+        QString problem;
+        EXPECT_EQ(PrivateFolder::isPrivate(path, &problem), folder.isPrivate);
+        EXPECT_EQ(problem.contains("its mode is " + mode), !folder.isPrivate) << problem.toStdString();
+        EXPECT_EQ(PrivateFolder::makePrivate(path), folder.isPrivate);
+        EXPECT_EQ(modeOf(path), folder.mode);
+
+        FileSystem::tightenPrivateFolder(path);
+        EXPECT_EQ(modeOf(path), 0700u);
+        EXPECT_TRUE(PrivateFolder::isPrivate(path));
+    }
 }

@@ -25,13 +25,14 @@
 TEST(SingleInstance, ALaterStartAsksTheRunningOneToComeForwardAndGivesWay)
 {
     TempFolder folder;
-    SingleInstance running(folder.path());
+    TempFolder library;
+    SingleInstance running(folder.path(), library.path());
     ASSERT_EQ(running.claim(), SingleInstance::Claim::first);
     int requests = 0;
     QObject::connect(&running, &SingleInstance::activationRequested, [&requests] { ++requests; });
 
     for (int start = 1; start <= 2; ++start) {
-        SingleInstance later(folder.path());
+        SingleInstance later(folder.path(), library.path());
         EXPECT_EQ(later.claim(), SingleInstance::Claim::another);
         EXPECT_TRUE(runUntil([&] { return requests == start; }));
     }
@@ -40,20 +41,24 @@ TEST(SingleInstance, ALaterStartAsksTheRunningOneToComeForwardAndGivesWay)
 TEST(SingleInstance, ASocketLeftBehindOrNoFolderToListenIn)
 {
     TempFolder folder;
+    TempFolder library;
     // A process that crashed leaves its socket file; nobody answers on it.
-    folder.write(QStringLiteral("tidewell.socket"), QByteArray());
-    SingleInstance afterCrash(folder.path());
+    folder.write(SingleInstance::socketName(library.path()), QByteArray());
+    SingleInstance afterCrash(folder.path(), library.path());
     EXPECT_EQ(afterCrash.claim(), SingleInstance::Claim::first);
 
-    SingleInstance nowhere(folder.file(QStringLiteral("missing")));
+    TempFolder other;
+    SingleInstance nowhere(folder.file(QStringLiteral("missing")), other.path());
     EXPECT_EQ(nowhere.claim(), SingleInstance::Claim::failed);
     EXPECT_TRUE(nowhere.problem().contains(folder.file(QStringLiteral("missing"))))
         << nowhere.problem().toStdString();
+    EXPECT_TRUE(other.entries().isEmpty());
 }
 
-TEST(SingleInstance, TheLockIsTakenOnlyInAFolderOfOurOwnThatNobodyElseMayEnter)
+TEST(SingleInstance, TheSocketIsMadeOnlyInAFolderOfOurOwnThatNobodyElseMayEnter)
 {
     TempFolder base;
+    TempFolder library;
     const auto folderWithMode = [](mode_t mode) {
         return [mode](const QString& path) {
             return QDir().mkdir(path) && ::chmod(QFile::encodeName(path).constData(), mode) == 0;
@@ -91,10 +96,12 @@ TEST(SingleInstance, TheLockIsTakenOnlyInAFolderOfOurOwnThatNobodyElseMayEnter)
         const QString path = base.file(folder.name);
         if (!folder.make(path))
             continue;
-        SingleInstance instance(path);
+        SingleInstance instance(path, library.path());
         EXPECT_EQ(instance.claim(std::chrono::milliseconds(0)), SingleInstance::Claim::failed) << folder.name;
         EXPECT_TRUE(instance.problem().contains(folder.problem)) << instance.problem().toStdString();
-        EXPECT_FALSE(QFileInfo::exists(path + "/tidewell.lock")) << folder.name;
+        EXPECT_FALSE(QFileInfo::exists(path + "/" + SingleInstance::socketName(library.path())))
+            << folder.name;
+        EXPECT_TRUE(library.entries().isEmpty()) << folder.name;
     }
 }
 
@@ -141,16 +148,18 @@ TEST(SingleInstance, TheApplicationsFolderIsTheRuntimeFolderOrAPrivateOneOfItsOw
 
 namespace {
 
-// A process of the claimer program (tests/support/InstanceClaimer.cpp) over `folder`.
+// A process of the claimer program (tests/support/InstanceClaimer.cpp) of the library in
+// `libraryFolder`, with `folder` as its runtime folder.
 class Claimer {
 public:
-    explicit Claimer(const QString& folder, const QString& gate = {}, int patienceMs = 120'000)
+    Claimer(const QString& folder, const QString& libraryFolder, const QString& gate = {},
+            int patienceMs = 120'000)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("ASAN_OPTIONS", "detect_leaks=0");
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList arguments{folder, QString::number(patienceMs)};
+        QStringList arguments{folder, libraryFolder, QString::number(patienceMs)};
         if (!gate.isEmpty())
             arguments.append(gate);
         m_process.start(QStringLiteral(TIDEWELL_INSTANCE_CLAIMER), arguments);
@@ -167,6 +176,14 @@ public:
     Claimer& operator=(const Claimer&) = delete;
 
     void send(const char* line) { m_process.write(QByteArray(line) + '\n'); }
+    // Once it is ready, has it claim; its answer.
+    std::string claim()
+    {
+        if (const std::string line = nextLine(); line != "ready")
+            return "not ready: " + line;
+        send("claim");
+        return nextLine();
+    }
     // The next line it prints; empty when it ended or said nothing for two minutes (a loaded machine).
     std::string nextLine()
     {
@@ -180,6 +197,12 @@ public:
             }
         }
         return m_process.readLine().trimmed().toStdString();
+    }
+    // Ends it as kill -9 does, wherever it is.
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(120000);
     }
     // Closes its input, which ends it; true when it ended normally.
     bool end()
@@ -214,18 +237,19 @@ TEST(SingleInstance, OfStartsAtTheSameMomentExactlyOneClaimsTheLibrary)
     constexpr int rounds = 20;
     const struct {
         const char* left;
-        std::function<void(const TempFolder&)> make;
+        std::function<void(const TempFolder&, const QString&)> make;
     } beforehand[] = {
-        {"nothing", [](const TempFolder&) {}},
+        {"nothing", [](const TempFolder&, const QString&) {}},
         {"a socket of a killed process",
-         [](const TempFolder& folder) { leaveStaleSocket(folder.file("tidewell.socket")); }},
+         [](const TempFolder& folder, const QString& socket) { leaveStaleSocket(folder.file(socket)); }},
         {"a file in the socket's place",
-         [](const TempFolder& folder) { folder.write("tidewell.socket", {}); }},
+         [](const TempFolder& folder, const QString& socket) { folder.write(socket, {}); }},
     };
     for (const auto& before : beforehand) {
         for (int round = 0; round < rounds; ++round) {
             TempFolder folder;
-            before.make(folder);
+            TempFolder library;
+            before.make(folder, SingleInstance::socketName(library.path()));
             // Each start waits on the gate; closing it lets them all claim at the same moment.
             TempFolder gateFolder;
             const QByteArray gate = QFile::encodeName(gateFolder.file("gate"));
@@ -234,7 +258,8 @@ TEST(SingleInstance, OfStartsAtTheSameMomentExactlyOneClaimsTheLibrary)
             ASSERT_GE(gateWriter, 0);
             std::vector<std::unique_ptr<Claimer>> claimers;
             for (int i = 0; i < starts; ++i)
-                claimers.push_back(std::make_unique<Claimer>(folder.path(), gateFolder.file("gate")));
+                claimers.push_back(
+                    std::make_unique<Claimer>(folder.path(), library.path(), gateFolder.file("gate")));
             for (auto& claimer : claimers)
                 EXPECT_EQ(claimer->nextLine(), "ready");
             ::close(gateWriter);
@@ -264,24 +289,75 @@ TEST(SingleInstance, AnEndingInstanceHoldsTheLibraryUntilItsProcessEnds)
     } endings[] = {{"quit", "quitting"}, {"release", "released"}};
     for (const auto& ending : endings) {
         TempFolder folder;
-        Claimer first(folder.path());
-        ASSERT_EQ(first.nextLine(), "ready");
-        first.send("claim");
-        ASSERT_EQ(first.nextLine(), "first");
+        TempFolder library;
+        Claimer first(folder.path(), library.path());
+        ASSERT_EQ(first.claim(), "first");
         first.send(ending.command);
         ASSERT_EQ(first.nextLine(), ending.answer);
-        EXPECT_FALSE(folder.exists("tidewell.socket")) << ending.command;
+        EXPECT_FALSE(folder.exists(SingleInstance::socketName(library.path()))) << ending.command;
 
         // A start that does not wait gives up; one that waits runs the library once the first has ended.
-        Claimer impatient(folder.path(), {}, 0);
-        ASSERT_EQ(impatient.nextLine(), "ready");
-        impatient.send("claim");
-        EXPECT_EQ(impatient.nextLine(), "busy") << ending.command;
-        Claimer waiting(folder.path(), {}, 600'000);
+        Claimer impatient(folder.path(), library.path(), {}, 0);
+        EXPECT_EQ(impatient.claim(), "busy") << ending.command;
+        Claimer waiting(folder.path(), library.path(), {}, 600'000);
         ASSERT_EQ(waiting.nextLine(), "ready");
         waiting.send("claim");
 
         ASSERT_TRUE(first.end());
         EXPECT_EQ(waiting.nextLine(), "first") << ending.command;
+    }
+}
+
+TEST(SingleInstance, OneLibraryHasOneHolderWhateverTheRuntimeFolder)
+{
+    // Starts from a desktop session, a shell without one, su or ssh see different runtime folders.
+    TempFolder library;
+    TempFolder desktop;
+    TempFolder shell;
+    Claimer first(desktop.path(), library.path());
+    ASSERT_EQ(first.claim(), "first");
+
+    // Patient as it is, a start that cannot reach the holder does not wait for it: it cannot come.
+    Claimer unreachable(shell.path(), library.path());
+    EXPECT_EQ(unreachable.claim(), "elsewhere");
+    // One that can still brings it forward.
+    Claimer reachable(desktop.path(), library.path());
+    EXPECT_EQ(reachable.claim(), "another");
+    EXPECT_EQ(first.nextLine(), "activated");
+
+    // Once the holder has ended (killed too: its record stays in the lock file), any start runs the
+    // library.
+    first.kill();
+    Claimer next(shell.path(), library.path(), {}, 0);
+    EXPECT_EQ(next.claim(), "first");
+    Claimer fromTheDesktop(desktop.path(), library.path(), {}, 0);
+    EXPECT_EQ(fromTheDesktop.claim(), "elsewhere");
+}
+
+TEST(SingleInstance, StartsOnTwoLibrariesBothRunAndEachBringsForwardItsOwn)
+{
+    TempFolder runtime;
+    TempFolder libraries;
+    ASSERT_TRUE(QDir(libraries.path()).mkdir("one"));
+    ASSERT_TRUE(QDir(libraries.path()).mkdir("two"));
+    // A library folder written another way (through a link) is the same library.
+    ASSERT_TRUE(QFile::link(libraries.file("two"), libraries.file("two-linked")));
+    Claimer one(runtime.path(), libraries.file("one"));
+    Claimer two(runtime.path(), libraries.file("two"));
+    for (Claimer* claimer : {&one, &two})
+        EXPECT_EQ(claimer->claim(), "first");
+    const struct {
+        const char* library;
+        Claimer& runningIt;
+    } laterStarts[] = {{"two-linked", two}, {"one", one}, {"two", two}};
+    for (const auto& start : laterStarts) {
+        Claimer later(runtime.path(), libraries.file(start.library), {}, 0);
+        EXPECT_EQ(later.claim(), "another") << start.library;
+        EXPECT_EQ(start.runningIt.nextLine(), "activated") << start.library;
+    }
+    // Neither was asked for the other's library: the next thing each says answers what it is told.
+    for (Claimer* claimer : {&one, &two}) {
+        claimer->send("release");
+        EXPECT_EQ(claimer->nextLine(), "released");
     }
 }

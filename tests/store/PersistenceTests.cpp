@@ -689,6 +689,54 @@ TEST(Persistence, OnlyOurOwnFolderAndOurOwnFilesAreMadePrivate)
     }
 }
 
+// Making the library folder private takes permissions away from others only. A library file its
+// owner cannot read (a mode of 000, or write only) stays so: it is a read error with the system's
+// reason, never made readable, never saved over. Permissions do not stop root, so the load runs in
+// a child process as another user, the owner of the folder and the file.
+TEST(Persistence, ALibraryFileItsOwnerMadeUnreadableStaysUnreadableAndIsNeverSavedOver)
+{
+    for (const mode_t unreadable : {0000, 0200}) {
+        SCOPED_TRACE(unreadable);
+        const QByteArray library = libraryOf(3);
+        TempFolder folder;
+        folder.write(QStringLiteral("library.json"), library);
+        const QByteArray folderPath = QFile::encodeName(folder.path());
+        const QByteArray filePath = QFile::encodeName(folder.file(QStringLiteral("library.json")));
+        constexpr uid_t owner = 65534;
+        if (::getuid() == 0) {
+            ASSERT_EQ(::chown(folderPath.constData(), owner, owner), 0);
+            ASSERT_EQ(::chown(filePath.constData(), owner, owner), 0);
+        }
+        ::chmod(folderPath.constData(), 0755);
+        ::chmod(filePath.constData(), unreadable);
+
+        const auto loadAsTheOwner = [&] {
+            if (::getuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(owner) != 0 || ::setuid(owner) != 0))
+                std::_Exit(3);
+            Persistence::Setup setup;
+            setup.ownsFolder = true;
+            Persistence persistence(folder.path(), std::make_shared<FakeClock>(), setup);
+            const Persistence::LoadResult result = persistence.loadNow();
+            const auto* locked = std::get_if<Persistence::Locked>(&result);
+            if (!locked) {
+                std::fprintf(stderr, "the library was read\n");
+                std::_Exit(1);
+            }
+            std::fprintf(stderr, "reason: %s\n", locked->reason.toLocal8Bit().constData());
+            if (locked->reason != systemText(EACCES) || persistence.saveNow(LibrarySnapshot{}))
+                std::_Exit(2);
+            std::_Exit(0);
+        };
+        EXPECT_EXIT(loadAsTheOwner(), testing::ExitedWithCode(0), "");
+        EXPECT_EQ(TempFolder::mode(folder.path()), 0700u) << "others' permissions are taken away";
+        EXPECT_EQ(TempFolder::mode(folder.file(QStringLiteral("library.json"))), unsigned(unreadable));
+        ::chmod(filePath.constData(), 0600);
+        EXPECT_EQ(folder.read(QStringLiteral("library.json")), library);
+        EXPECT_EQ(folder.entries(), QStringList{"library.json"});
+    }
+}
+
 // A write cut short by a crash leaves the temporary file of an atomic write behind. The load
 // removes those of its own files, once they are old enough that no write can still be under way;
 // anything else is left alone.

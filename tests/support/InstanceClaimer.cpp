@@ -1,12 +1,12 @@
-// A process that claims the single instance of a folder when told, as the application does at start,
-// for tests that start several at once. Arguments: the folder, the patience in milliseconds, and
+// A process that claims the single instance of a library when told, as the application does at start,
+// for tests that start several at once. Arguments: the runtime folder (where the socket is), the
+// library folder (where the lock is), the patience in milliseconds, and
 // optionally a named pipe (the gate): the program then waits until the last writer of the gate
 // closes it and claims at once, so that several claim at the same moment. Lines on standard input:
-// "claim" claims and prints the outcome ("first", "another", "busy", "failed"); "release" lets the
-// instance go as the application does at its end and prints "released"; "quit" ends the event loop
-// as quitting the application does and prints "quitting" (the instance still exists). A first
-// instance prints "activated" for each later start that reached it. The end of standard input ends
-// the process.
+// "claim" claims and prints the outcome ("first", "another", "busy", "elsewhere", "failed"); "release" lets
+// the instance go as the application does at its end and prints "released"; "quit" ends the event loop as
+// quitting the application does and prints "quitting" (the instance still exists). A first instance prints
+// "activated" for each later start that reached it. The end of standard input ends the process.
 
 #include "platform/core/SingleInstance.h"
 
@@ -38,6 +38,8 @@ const char* nameOf(SingleInstance::Claim claim)
         return "another";
     case SingleInstance::Claim::busy:
         return "busy";
+    case SingleInstance::Claim::elsewhere:
+        return "elsewhere";
     case SingleInstance::Claim::failed:
         return "failed";
     }
@@ -49,16 +51,17 @@ const char* nameOf(SingleInstance::Claim claim)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc < 3)
+    if (argc < 4)
         return 2;
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    const std::chrono::milliseconds patience(std::atoll(argv[2]));
+    const QString libraryFolder = QString::fromLocal8Bit(argv[2]);
+    const std::chrono::milliseconds patience(std::atoll(argv[3]));
     std::optional<SingleInstance> instance;
     QByteArray pending;
 
     const auto handle = [&](const QByteArray& line) {
         if (line == "claim") {
-            instance.emplace(folder);
+            instance.emplace(folder, libraryFolder);
             QObject::connect(&*instance, &SingleInstance::activationRequested, [] { say("activated"); });
             say(nameOf(instance->claim(patience)));
         } else if (line == "release") {
@@ -70,8 +73,8 @@ int main(int argc, char* argv[])
             QCoreApplication::quit();
         }
     };
-    if (argc > 3) {
-        const int gate = ::open(argv[3], O_RDONLY | O_CLOEXEC);
+    if (argc > 4) {
+        const int gate = ::open(argv[4], O_RDONLY | O_CLOEXEC);
         if (gate < 0)
             return 2;
         say("ready");

@@ -257,9 +257,10 @@ void tightenPrivateFolder(const QString& path, const QStringList& nameFilters)
     const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if ((info.st_mode & S_ISVTX) || clean == QDir::cleanPath(QDir::homePath()) || clean == QDir::rootPath())
         return;
-    if ((info.st_mode & 07777) == 0700)
+    if ((info.st_mode & 077) == 0)
         return; // nobody else can reach the files in it; ours are written private anyway
-    ::chmod(encoded.constData(), 0700);
+    // Only the bits of others go: what the owner took from themselves stays taken.
+    ::chmod(encoded.constData(), info.st_mode & 07700);
     const QStringList names =
         QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
@@ -269,9 +270,9 @@ void tightenPrivateFolder(const QString& path, const QStringList& nameFilters)
             continue;
         if (S_ISDIR(info.st_mode) && nameFilters.isEmpty())
             tightenPrivateFolder(entry, nameFilters);
-        else if (S_ISREG(info.st_mode) && (info.st_mode & 07777) != 0600 &&
+        else if (S_ISREG(info.st_mode) && (info.st_mode & 077) != 0 &&
                  (nameFilters.isEmpty() || QDir::match(nameFilters, name)))
-            ::chmod(entryName.constData(), 0600);
+            ::chmod(entryName.constData(), info.st_mode & 07700);
     }
 }
 

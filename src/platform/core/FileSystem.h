@@ -70,10 +70,12 @@ bool removeFile(const QString& path, QString* error = nullptr);
 bool createPrivateFolder(const QString& path, QString* error = nullptr);
 
 // Makes an existing folder of this user private, for folders written before files were kept
-// private. A folder that is not 0700 yet gets 0700, and the regular files in it whose names match
-// one of `nameFilters` (wildcards, as QDir takes them) get 0600; with no filters every file does, in
-// sub-folders too. A folder already 0700 is left as it is: nobody else can reach what it holds.
-// Symbolic links are never followed or changed.
+// private. A folder that others may read, write or enter loses those permissions, and so do the
+// regular files in it whose names match one of `nameFilters` (wildcards, as QDir takes them); with no
+// filters every file does, in sub-folders too. Only the permissions of others are taken away: what
+// the owner allows themselves stays as it is (a 0755 folder becomes 0700, a 0644 file 0600, a 0444
+// file 0400, and a file the owner made unreadable stays unreadable). A folder others cannot reach is
+// left as it is: nobody else can reach what it holds. Symbolic links are never followed or changed.
 void tightenPrivateFolder(const QString& path, const QStringList& nameFilters = {});
 
 // Removes what writeAtomically() leaves behind when the process ends in the middle of a write: the

@@ -8,37 +8,50 @@
 
 class QLocalServer;
 
-// One running Tidewell per user: two library stores writing one library file would lose edits. The
-// first process takes a lock (flock on tidewell.lock) in a folder only this user may enter and
-// keeps it until it ends; the kernel lets it go when the process dies, however it dies. It listens
-// on a socket beside the lock (tidewell.socket); a later start that finds the lock taken asks the
-// holder through it to come forward, and ends.
+// One running Tidewell per library: two library stores writing one library file would lose edits.
+// The first process takes a lock (flock on library.lock, in the library folder beside library.json)
+// and keeps it until it ends; the kernel lets it go when the process dies, however it dies. Being
+// in the library's own folder, the lock holds whatever runtime folder a start sees (a desktop
+// session, a shell without one, su, ssh). The holder listens on a socket in its runtime folder named
+// after the library folder (tidewell-<key>.socket), and writes its process and that socket into
+// the lock file. A later start of the same library that finds the lock taken asks the holder
+// through the socket to come forward, and ends; one whose runtime folder differs cannot reach it
+// and says so. Starts with other library folders never meet: other locks, other sockets.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    static inline const QString lockName = QStringLiteral("tidewell.lock");
-    static inline const QString socketName = QStringLiteral("tidewell.socket");
+    static inline const QString lockName = QStringLiteral("library.lock");
     // How long a start waits for a holder of the lock that does not answer (it is starting or ending).
     static constexpr std::chrono::milliseconds defaultPatience{10'000};
 
-    // `folder`: where the lock and the socket live (defaultFolder() for the application).
-    explicit SingleInstance(QString folder, QObject* parent = nullptr);
+    // `folder`: where the socket lives (defaultFolder() for the application); `libraryFolder`: the
+    // folder of the library this process would run (made, as the first save would make it, when
+    // missing), where the lock lives.
+    SingleInstance(QString folder, QString libraryFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // The user's runtime folder ($XDG_RUNTIME_DIR) when it is private to this user, else
     // "tidewell-<uid>" in the temporary folder, made private. None when that one is not private
     // (another user made it, or it was opened up): a folder another user can write to lets them
-    // take the lock or answer in our place. `problem` then says why.
+    // answer in our place. `problem` then says why.
     static std::optional<QString> defaultFolder(QString* problem = nullptr);
 
-    enum class Claim { first, another, busy, failed };
+    // The name of the socket of a library folder: one per library, whatever way its path is written
+    // (links are followed).
+    static QString socketName(const QString& libraryFolder);
+
+    enum class Claim { first, another, busy, elsewhere, failed };
     // `first`: this process holds the lock, runs the library and hears later starts
     //   (activationRequested); without a socket (it could not listen) later starts only wait.
-    // `another`: a running process was asked to come forward; this one should end.
+    // `another`: a running process of the same library was asked to come forward; this one should end.
     // `busy`: another process holds the lock and did not answer within `patience`.
-    // `failed`: no lock could be taken (problem() says why).
+    // `elsewhere`: another process holds the lock and listens in another runtime folder, where this
+    //   one cannot reach it.
+    // `failed`: no lock could be taken.
+    // problem() says why for every claim but `another`.
     Claim claim(std::chrono::milliseconds patience = defaultPatience);
-    // Why the last claim failed, or why a first claim could not listen; a sentence.
+    // Why the last claim failed or the library is held by a process that could not be reached, or
+    // why a first claim could not listen; a sentence.
     const QString& problem() const { return m_problem; }
 
     // Keeps the lock when this object (and its socket) goes, until the process ends: what the
@@ -51,11 +64,15 @@ signals:
     void activationRequested();
 
 private:
-    QString path(const QString& name) const { return m_folder + u'/' + name; }
     bool askRunningInstance();
     bool listen();
+    int openLock(const QString& lockPath);
+    void recordHolder(int lock) const;
+    std::optional<std::pair<qint64, QString>> recordedHolder(int lock) const;
 
     QString m_folder;
+    QString m_libraryFolder;
+    QString m_socketPath;
     QString m_problem;
     int m_lock = -1;
     bool m_holdLockUntilExit = false;
