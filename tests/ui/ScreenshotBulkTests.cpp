@@ -1,8 +1,11 @@
 #include "ui/LibraryWindow.h"
 #include "ui/app/DisplayPreferences.h"
+#include "ui/library/LibraryView.h"
 #include "ui/sheets/TagEditorSheet.h"
 #include "ui/views/BookmarkCollectionView.h"
+#include "ui/views/BookmarkTableView.h"
 
+#include "FocusRingHost.h"
 #include "ScreenshotFixture.h"
 
 #include <QApplication>
@@ -44,6 +47,35 @@ TEST(ScreenshotTest, ListModeAndSelectionBar)
     Appearance::apply(AppearanceChoice::dark);
     w->pane()->setViewMode(ViewMode::list);
     s.save(*w, QStringLiteral("list-dark"));
+}
+
+// Selected rows of the table (their chips too) with its focus ring, the search field with focus, and a
+// button with focus, in light and dark.
+TEST(ScreenshotTest, SelectedRowsAndFocusRings)
+{
+    BulkShots s;
+    for (const auto& [choice, tail] : {std::pair{AppearanceChoice::light, QStringLiteral("-light")},
+                                       std::pair{AppearanceChoice::dark, QStringLiteral("-dark")}}) {
+        auto w = s.window(choice);
+        w->activateWindow();
+        w->pane()->setViewMode(ViewMode::list);
+        QApplication::processEvents();
+        auto* table = w->findChild<BookmarkTableView*>();
+        ASSERT_NE(table, nullptr);
+        table->setFocus(Qt::TabFocusReason);
+        table->setCurrentIndex(table->model()->index(2, 0));
+        for (const int row : {1, 2, 4})
+            table->selectionModel()->select(table->model()->index(row, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        s.save(*w, QStringLiteral("list-selected") + tail);
+        w->libraryView()->searchField()->setFocus(Qt::TabFocusReason);
+        s.save(*w, QStringLiteral("search-focused") + tail);
+        FocusRingHost host;
+        host.widget.show();
+        host.widget.activateWindow();
+        host.button->setFocus(Qt::TabFocusReason);
+        s.save(host.widget, QStringLiteral("button-focused") + tail);
+    }
 }
 
 TEST(ScreenshotTest, TagEditor)

@@ -1,6 +1,9 @@
 #include "ui/LibraryWindow.h"
 #include "ui/app/DisplayPreferences.h"
 #include "ui/library/CategorySheets.h"
+#include "ui/library/LibraryView.h"
+#include "ui/library/SidebarRowDelegate.h"
+#include "ui/library/SidebarView.h"
 #include "ui/search/QuickOpenPalette.h"
 #include "ui/search/QuickSearchView.h"
 #include "ui/search/TraySearch.h"
@@ -10,9 +13,13 @@
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 #include "ui/views/BookmarkCollectionView.h"
+#include "ui/views/BookmarkTableModel.h"
+#include "ui/views/BookmarkTableView.h"
+#include "ui/views/CardPainter.h"
 #include "ui/windows/FeedbackPresenter.h"
 #include "ui/windows/FeedbackWindow.h"
 
+#include "FocusRingHost.h"
 #include "ViewFixture.h"
 #include "support/DefaultLocale.h"
 
@@ -24,6 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,6 +40,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +64,83 @@ std::unique_ptr<LibraryWindow> shownWindow(ViewFixture& f)
     window->show();
     QApplication::processEvents();
     return window;
+}
+
+// The strongest contrast against `under` of the pixels of `shot` on the straight line from `from` to
+// `to`: where an edge or a ring crosses it.
+double strongestOnLine(const QImage& shot, QPoint from, QPoint to, const QColor& under)
+{
+    const QPoint step((to.x() > from.x()) - (to.x() < from.x()), (to.y() > from.y()) - (to.y() < from.y()));
+    double strongest = 1;
+    for (QPoint at = from;; at += step) {
+        strongest = std::max(strongest, Palette::contrastRatio(shot.pixelColor(at), under));
+        if (at == to)
+            return strongest;
+    }
+}
+
+QRect rectIn(const QWidget* widget, const QWidget* ancestor)
+{
+    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
+}
+
+// Shows `widget` as the active window and gives keyboard focus to `control` within it.
+void focusIn(QWidget& widget, QWidget* control)
+{
+    widget.show();
+    widget.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&widget));
+    control->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(control->hasFocus());
+}
+
+// Contrasts measured on what is drawn: text at 4.5:1, edges and focus rings at 3:1.
+struct Readings {
+    struct Reading {
+        std::string what;
+        double ratio, least;
+    };
+    std::vector<Reading> list;
+
+    void text(const std::string& what, const QColor& ink, const QColor& under)
+    {
+        list.push_back({what, Palette::contrastRatio(Palette::over(ink, under), under), 4.5});
+    }
+    void edge(const std::string& what, double ratio) { list.push_back({what, ratio, 3.0}); }
+    void check() const
+    {
+        for (const Reading& reading : list)
+            EXPECT_GE(reading.ratio, reading.least) << reading.what;
+    }
+};
+
+// On the row `y` of `shot` across `cell`, a category chip on a selected row: its fill (the commonest
+// colour there but the selection's) and its words and symbol (the strongest pixel between its ends).
+void readChip(const QImage& shot, const QRect& cell, const QColor& selection, Readings& readings)
+{
+    QHash<QRgb, int> counts;
+    for (int y = cell.center().y() - 6; y <= cell.center().y() + 6; ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            if (shot.pixel(x, y) != selection.rgb())
+                ++counts[shot.pixel(x, y)];
+    ASSERT_FALSE(counts.isEmpty()) << "a chip in the cell";
+    const QRgb fill = std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](auto a, auto b) {
+                          return a.second < b.second;
+                      })->first;
+    readings.edge("a chip on a selected row, against the selection", Palette::contrastRatio(fill, selection));
+    double ink = 1;
+    for (int y = cell.center().y() - 3; y <= cell.center().y() + 3; ++y) {
+        int first = cell.right(), last = cell.left();
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            if (shot.pixel(x, y) == fill) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        for (int x = first + 2; x <= last - 2; ++x)
+            ink = std::max(ink, Palette::contrastRatio(shot.pixelColor(x, y), fill));
+    }
+    readings.list.push_back({"a chip's words on a selected row", ink, 4.5});
 }
 
 } // namespace
@@ -553,7 +640,10 @@ TEST(SheetsAndPalettesTest, NoMatchesKeepsItsPadding)
 }
 
 // In both palettes: Quick Open's chips read on the row they sit on (the highlighted one too), the
-// tray's key hint reads at WCAG AA, and the feedback window's e-mail field shows its edge (3:1).
+// tray's key hint reads at WCAG AA, and the feedback window's e-mail field shows its edge (3:1). On
+// what is drawn: placeholders read at 4.5:1, the search field's edge against the toolbar and every
+// focus ring at 3:1; on the selected rows of the sidebar and the table, the count, the title and the
+// category chips (against the selection, their words against them).
 TEST(SheetsAndPalettesTest, ChipsHintsAndFieldEdgesReadInBothPalettes)
 {
     for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
@@ -610,16 +700,121 @@ TEST(SheetsAndPalettesTest, ChipsHintsAndFieldEdgesReadInBothPalettes)
         FeedbackPresenter presenter({[](Feedback::Report) -> QCoro::Task<Feedback::Outcome> { co_return {}; },
                                      f.workspace.get(), QString(), QStringLiteral("help@example.org")});
         FeedbackWindow feedback(presenter);
-        feedback.show();
-        QApplication::processEvents();
-        const QImage shot = feedback.grab().toImage();
+        auto* message = feedback.findChild<QPlainTextEdit*>();
+        ASSERT_NE(message, nullptr);
+        focusIn(feedback, message);
+        Readings readings;
+        QImage shot = feedback.grab().toImage();
         // Across the field's middle, from a little before it to a little inside it: its edge.
-        const QRect field(feedback.emailField()->mapTo(&feedback, QPoint(0, 0)),
-                          feedback.emailField()->size());
-        double edge = 1;
-        for (int x = field.left() - 8; x <= field.left() + 2; ++x)
-            edge = std::max(edge, Palette::contrastRatio(shot.pixelColor(x, field.center().y()), window));
-        EXPECT_GE(edge, 3.0) << "the e-mail field's edge";
+        const QRect field = rectIn(feedback.emailField(), &feedback);
+        // (Short of the text, where the cursor blinks while the field has focus.)
+        const QPoint beforeField(field.left() - 8, field.center().y()),
+            inField(field.left() - 1, field.center().y());
+        readings.edge("the e-mail field's edge", strongestOnLine(shot, beforeField, inField, window));
+        readings.text("the e-mail field's placeholder",
+                      feedback.emailField()->palette().color(QPalette::PlaceholderText),
+                      shot.pixelColor(field.right() - 4, field.center().y()));
+        const QRect box = rectIn(message, &feedback);
+        readings.text("the message's placeholder", message->palette().color(QPalette::PlaceholderText),
+                      shot.pixelColor(box.right() - 8, box.bottom() - 8));
+        focusIn(feedback, feedback.emailField());
+        shot = feedback.grab().toImage();
+        readings.edge("the e-mail field's focus ring", strongestOnLine(shot, beforeField, inField, window));
+
+        // The library window: the search field in the toolbar, the selected sidebar row and rows of
+        // the table, each of the twelve colours on its chip.
+        Appearance::store(*f.settings, appearance); // which the window applies when it shows
+        const auto libraryWindow = shownWindow(f);
+        libraryWindow->resize(1180, 760);
+        libraryWindow->pane()->setViewMode(ViewMode::list);
+        QLineEdit* search = libraryWindow->libraryView()->searchField();
+        auto* table = libraryWindow->findChild<BookmarkTableView*>();
+        ASSERT_NE(table, nullptr);
+        focusIn(*libraryWindow, table);
+        table->selectAll();
+        QApplication::processEvents();
+        shot = libraryWindow->grab().toImage();
+        const QRect searchRect = rectIn(search, libraryWindow.get());
+        const int middle = searchRect.center().y();
+        const QColor toolbar = shot.pixelColor(searchRect.left() - 3, middle);
+        const QPoint beforeSearch(searchRect.left() - 2, middle), inSearch(searchRect.left() + 2, middle);
+        readings.text("the search field's placeholder", search->palette().color(QPalette::PlaceholderText),
+                      shot.pixelColor(searchRect.right() - 6, middle));
+        readings.edge("the search field's edge, against the toolbar",
+                      strongestOnLine(shot, beforeSearch, inSearch, toolbar));
+
+        const QTreeView* tree = libraryWindow->libraryView()->sidebar()->tree();
+        ASSERT_FALSE(tree->selectionModel()->selectedIndexes().isEmpty());
+        const QRect sidebarRow = tree->visualRect(tree->selectionModel()->selectedIndexes().first())
+                                     .translated(tree->viewport()->mapTo(libraryWindow.get(), QPoint(0, 0)));
+        readings.text("the count on the selected sidebar row",
+                      SidebarRowDelegate::countColor(tree->palette(), true),
+                      shot.pixelColor(sidebarRow.right() - 40, sidebarRow.center().y()));
+
+        const QPoint rowsAt = table->viewport()->mapTo(libraryWindow.get(), QPoint(0, 0));
+        int chips = 0;
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            const QRect site = table->visualRect(table->model()->index(row, BookmarkTableModel::site));
+            if (site.bottom() >= table->viewport()->height())
+                break;
+            const QColor selection = shot.pixelColor(rowsAt + QPoint(site.right() - 3, site.center().y()));
+            readings.text("a selected row's title", table->palette().color(QPalette::HighlightedText),
+                          selection);
+            readChip(shot,
+                     table->visualRect(table->model()->index(row, BookmarkTableModel::category))
+                         .translated(rowsAt),
+                     selection, readings);
+            ++chips;
+        }
+        EXPECT_EQ(chips, Palette::count) << "every colour's chip was read";
+
+        focusIn(*libraryWindow, search);
+        shot = libraryWindow->grab().toImage();
+        readings.edge("the search field's focus ring",
+                      strongestOnLine(shot, beforeSearch, inSearch, toolbar));
+
+        // The focus rings of a button, a switch and an insights row, from just outside them inwards.
+        FocusRingHost host;
+        for (const auto& [what, control, depth] :
+             {std::tuple{"a button's focus ring", static_cast<QWidget*>(host.button), 1},
+              std::tuple{"a switch's focus ring", static_cast<QWidget*>(host.toggle),
+                         ToggleSwitch::ringRoom - 1}}) {
+            focusIn(host.widget, control);
+            const QRect r = control->geometry();
+            readings.edge(what,
+                          strongestOnLine(host.widget.grab().toImage(), QPoint(r.left() - 2, r.center().y()),
+                                          QPoint(r.left() + depth, r.center().y()), window));
+        }
+        ViewFixture history;
+        addHistory(history);
+        InsightsSheet insights(*history.store);
+        ASSERT_FALSE(insights.rediscoverRows().isEmpty());
+        QAbstractButton* rediscover = insights.rediscoverRows().first();
+        focusIn(insights, rediscover);
+        insights.scrollArea()->ensureWidgetVisible(rediscover);
+        QApplication::processEvents();
+        shot = insights.grab().toImage();
+        const QRect rowRect = rectIn(rediscover, &insights);
+        readings.edge("an insights row's focus ring",
+                      strongestOnLine(shot, QPoint(rowRect.center().x(), rowRect.top() - 2),
+                                      QPoint(rowRect.center().x(), rowRect.top() + 2),
+                                      shot.pixelColor(rowRect.center().x(), rowRect.top() - 3)));
+        // A card with keyboard focus on the window colour: its ring against the card's glass inside it.
+        CollectionPresenter::CardLook focusedCard;
+        focusedCard.tint = Qt::transparent;
+        focusedCard.overlay = CollectionPresenter::CardLook::Overlay::focusRing;
+        QImage card(260, 160, QImage::Format_ARGB32_Premultiplied);
+        card.fill(window);
+        {
+            QPainter painter(&card);
+            CardPainter::paintSurface(painter, QRect(10, 10, 220, CardPainter::height), focusedCard,
+                                      QApplication::palette(), Palette::accent(), QRegion(card.rect()));
+        }
+        const int cardMiddle = 10 + CardPainter::height / 2;
+        readings.edge("a card's focus ring",
+                      strongestOnLine(card, QPoint(10, cardMiddle), QPoint(13, cardMiddle),
+                                      card.pixelColor(10 + CardPainter::surfaceBand, cardMiddle)));
+        readings.check();
     }
     Appearance::apply(AppearanceChoice::light);
 }

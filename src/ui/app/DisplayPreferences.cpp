@@ -2,6 +2,7 @@
 
 #include "platform/core/Settings.h"
 #include "ui/theme/Look.h"
+#include "ui/theme/Palette.h"
 
 #include <QApplication>
 
@@ -123,8 +124,8 @@ QPalette lightPalette()
     c.shadow = QColor(110, 110, 116);
     c.disabledText = QColor(29, 29, 31, 110);
     c.disabledButton = QColor(240, 240, 242);
-    c.placeholder = QColor(29, 29, 31, 110);
-    c.highlight = QColor(0, 122, 255);
+    c.placeholder = QColor(29, 29, 31, 160);                           // 4.5:1 on the window and base colours
+    c.highlight = Palette::readableOn(QColor(0, 122, 255), Qt::white); // white text reads on it
     c.disabledHighlight = QColor(200, 200, 204);
     c.link = QColor(0, 102, 214);
     return paletteOf(c);
@@ -147,8 +148,8 @@ QPalette darkPalette()
     c.shadow = QColor(0, 0, 0);
     c.disabledText = QColor(235, 235, 240, 100);
     c.disabledButton = QColor(40, 40, 44);
-    c.placeholder = QColor(235, 235, 240, 110);
-    c.highlight = QColor(10, 132, 255);
+    c.placeholder = QColor(235, 235, 240, 135); // 4.5:1 on the window and base colours
+    c.highlight = Palette::readableOn(QColor(10, 132, 255), Qt::white); // white text reads on it
     c.disabledHighlight = QColor(64, 64, 68);
     c.link = QColor(64, 156, 255);
     return paletteOf(c);

@@ -47,6 +47,18 @@ QRect SidebarRowDelegate::plusRect(const QRect& row)
     return QRect(row.right() - 24, row.top() + (row.height() - 20) / 2, 20, 20);
 }
 
+QColor SidebarRowDelegate::selectionColor(const QPalette& palette)
+{
+    return Palette::withAlpha(Palette::accent(), Look::isDark(palette) ? 0.45 : 0.22);
+}
+
+QColor SidebarRowDelegate::countColor(const QPalette& palette, bool selected)
+{
+    // The faded text loses too much on the accent: on the selected row the count takes the title's
+    // colour, as secondary text does on a selected row of the table.
+    return selected ? palette.color(QPalette::Text) : Look::secondaryText(palette);
+}
+
 QSize SidebarRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     return QSize(200, Kind(index.data(SidebarModel::KindRole).toInt()) == Kind::header ? 28 : 28);
@@ -107,8 +119,7 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (selected) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(row), 6, 6);
-        painter->fillPath(shape,
-                          Palette::withAlpha(Palette::accent(), Look::isDark(option.palette) ? 0.45 : 0.22));
+        painter->fillPath(shape, selectionColor(option.palette));
     }
     QRect content = row.adjusted(8, 0, -8, 0);
     const QRect symbolFrame(content.left(), content.top(), 20, content.height());
@@ -137,7 +148,7 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     QFont countFont = Look::font(10);
     const int countWidth = QFontMetrics(countFont).horizontalAdvance(count);
     painter->setFont(countFont);
-    painter->setPen(secondary);
+    painter->setPen(countColor(option.palette, selected));
     painter->drawText(content, Qt::AlignRight | Qt::AlignVCenter, count);
     painter->setFont(Look::font(13));
     painter->setPen(option.palette.color(QPalette::Text));

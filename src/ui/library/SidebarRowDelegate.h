@@ -18,6 +18,10 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // Where the "New Category" button of the Categories header sits within the header's row.
     static QRect plusRect(const QRect& row);
+    // The selected row's fill (the accent, faint) and the colour of a row's count, which reads on
+    // the row, selected or not.
+    static QColor selectionColor(const QPalette& palette);
+    static QColor countColor(const QPalette& palette, bool selected);
 
 private:
     QPixmap browserIcon(const QString& id, const QPalette& palette) const;

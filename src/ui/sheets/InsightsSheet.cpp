@@ -126,7 +126,7 @@ protected:
             painter.fillPath(Look::roundedRect(QRectF(rect()), 8), hover);
         }
         if (hasFocus()) {
-            painter.setPen(QPen(Palette::withAlpha(Palette::accent(), 0.6), 2));
+            painter.setPen(QPen(Look::focusRing(palette()), 2));
             painter.drawPath(Look::roundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 7));
         }
     }

@@ -1,7 +1,11 @@
 #include "ui/theme/AppStyle.h"
 
+#include "ui/theme/Look.h"
+
 #include <QApplication>
+#include <QPainter>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace {
 constexpr int scrollBarWidth = 10;
@@ -28,4 +32,23 @@ int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
     if (metric == PM_ScrollBarExtent)
         return scrollBarWidth;
     return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                             const QWidget* widget) const
+{
+    // Fusion edges a text field in the window colour a little darker, which all but vanishes on a
+    // dark window, and marks focus in a pale accent: ours are the field edge and the focus ring.
+    if (element == PE_FrameLineEdit) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const bool focused = option->state & State_HasFocus;
+        painter->setPen(
+            QPen(focused ? Look::focusRing(option->palette) : Look::fieldEdge(option->palette), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+        painter->restore();
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
 }

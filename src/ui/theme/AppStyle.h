@@ -4,7 +4,8 @@
 
 // Fusion, with the controls that must not look like its defaults: thin overlay scroll bars without
 // arrow buttons, laid over the content instead of taking its width (so a grid's column count does
-// not change when a bar comes or goes).
+// not change when a bar comes or goes), and text fields whose edge and focus ring stand out from
+// what is around them in both palettes.
 class AppStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -16,4 +17,6 @@ public:
                   QStyleHintReturn* returnData = nullptr) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
 };

@@ -169,7 +169,7 @@ QString categoryShown(const QString& name, bool compact, qreal width)
 }
 
 void paintCategory(QPainter& painter, const QRectF& rect, const QString& name, const QString& symbol,
-                   const QColor& color, bool compact, const QColor& surface)
+                   const QColor& color, bool compact, const QColor& surface, bool backed)
 {
     const ChipMetrics m = categoryMetrics(compact);
     const QFontMetricsF metrics(m.font);
@@ -177,7 +177,8 @@ void paintCategory(QPainter& painter, const QRectF& rect, const QString& name, c
     painter.setClipRect(rect);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Palette::withAlpha(color, Palette::chipTintOpacity));
+    painter.setBrush(backed ? Palette::chipBackground(color, surface)
+                            : Palette::withAlpha(color, Palette::chipTintOpacity));
     painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
     const QColor ink = Palette::chipText(color, surface);
     const qreal side = metrics.height();

@@ -23,9 +23,10 @@ qreal categoryLeastWidth(const QString& name, bool compact);
 // The name as a chip `width` wide shows it.
 QString categoryShown(const QString& name, bool compact, qreal width);
 // The chip in `rect` (its height is the chip's; a narrower width than categorySize elides the name),
-// its text coloured to read on `surface`, the colour the chip sits on.
+// its text coloured to read on `surface`, the colour the chip sits on. A chip `backed` is opaque, its
+// tint laid over `surface` (on a selected row, where it must stand out from the selection).
 void paintCategory(QPainter& painter, const QRectF& rect, const QString& name, const QString& symbol,
-                   const QColor& color, bool compact, const QColor& surface);
+                   const QColor& color, bool compact, const QColor& surface, bool backed = false);
 
 QSize tagSize(const QString& tag, const std::optional<QString>& detail, bool compact, bool removable);
 // Of a chip without detail or remove mark.

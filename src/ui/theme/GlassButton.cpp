@@ -131,7 +131,7 @@ void GlassButton::paintEvent(QPaintEvent*)
         ink = palette().color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
     }
     if (hasFocus()) {
-        painter.setPen(QPen(Palette::withAlpha(Palette::accent(), 0.6), 2));
+        painter.setPen(QPen(Look::focusRing(palette()), 2));
         painter.drawPath(Look::roundedRect(area.adjusted(-0.5, -0.5, 0.5, 0.5), area.height() / 2 + 0.5));
     }
 

@@ -87,6 +87,14 @@ QColor fieldEdge(const QPalette& palette)
     return faded(palette, 0.15f, edgeContrast);
 }
 
+QColor focusRing(const QPalette& palette)
+{
+    QColor ring = Palette::accent();
+    for (const QPalette::ColorRole surface : {QPalette::Window, QPalette::Base})
+        ring = Palette::readableOn(ring, palette.color(surface), edgeContrast);
+    return ring;
+}
+
 void fillGlass(QPainter& painter, const QPainterPath& shape, const QPalette& palette)
 {
     painter.save();

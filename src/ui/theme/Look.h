@@ -37,6 +37,9 @@ QColor secondaryText(const QPalette& palette);
 QColor tertiaryText(const QPalette& palette);
 // The edge of a text field or box: as faint as still tells where the control is (3:1).
 QColor fieldEdge(const QPalette& palette);
+// The ring around the control that has keyboard focus: the accent, opaque, darkened or lightened
+// where it would not stand out from the window and base colours at 3:1.
+QColor focusRing(const QPalette& palette);
 
 // The glass material: a translucent fill of the window colour with a hairline light border.
 void fillGlass(QPainter& painter, const QPainterPath& shape, const QPalette& palette);

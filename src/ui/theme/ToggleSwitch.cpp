@@ -68,7 +68,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     painter.drawEllipse(knobRect);
 
     if (hasFocus()) {
-        QPen ring(Palette::withAlpha(Palette::accent(), 0.5), 2.5);
+        QPen ring(Look::focusRing(palette()), 2.5);
         painter.setPen(ring);
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(track.adjusted(-1.5, -1.5, 1.5, 1.5), radius + 1.5, radius + 1.5);

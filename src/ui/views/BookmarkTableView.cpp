@@ -75,7 +75,8 @@ public:
                            QSizeF(std::min<qreal>(size.width(), cell.width()), size.height())),
                     text, index.data(BookmarkTableModel::CategorySymbolRole).toString(),
                     index.data(BookmarkTableModel::CategoryColorRole).value<QColor>(), true,
-                    option.palette.color(QPalette::Base));
+                    // On a selected row the chip is a capsule of the selection's text colour.
+                    option.palette.color(selected ? QPalette::HighlightedText : QPalette::Base), selected);
             }
             break;
         default: {

@@ -116,7 +116,7 @@ void drawSurface(QPainter& painter, const QRectF& card, const CollectionPresente
     Look::fillGlass(painter, shape, palette);
     painter.fillPath(shape, look.tint);
     if (look.overlay != Overlay::none) {
-        const QColor ring = look.overlay == Overlay::selected ? accent : Palette::withAlpha(accent, 0.75);
+        const QColor ring = look.overlay == Overlay::selected ? accent : Look::focusRing(palette);
         painter.save();
         painter.setPen(QPen(ring, 2));
         painter.setBrush(Qt::NoBrush);

@@ -66,8 +66,7 @@ protected:
             return;
         const QWidget* focused = QApplication::focusWidget();
         const bool focus = focused && isAncestorOf(focused);
-        painter.setPen(
-            QPen(focus ? Palette::withAlpha(Palette::accent(), 0.7) : Look::fieldEdge(palette()), 1));
+        painter.setPen(QPen(focus ? Look::focusRing(palette()) : Look::fieldEdge(palette()), 1));
         painter.drawPath(shape);
     }
 
@@ -106,7 +105,7 @@ protected:
             painter.fillPath(Look::roundedRect(area, 5), hover);
         }
         if (hasFocus()) {
-            painter.setPen(QPen(Palette::accent(), 1.5));
+            painter.setPen(QPen(Look::focusRing(palette()), 1.5));
             painter.drawPath(Look::roundedRect(area, 5));
         }
         painter.setPen(palette().color(QPalette::WindowText));
