@@ -1,6 +1,7 @@
 #include "ui/LibraryWindow.h"
 #include "ui/app/DisplayPreferences.h"
 #include "ui/library/LibraryView.h"
+#include "ui/library/OrganizeStatusCard.h"
 #include "ui/sheets/TagEditorSheet.h"
 #include "ui/views/BookmarkCollectionView.h"
 #include "ui/views/BookmarkTableView.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -49,8 +51,9 @@ TEST(ScreenshotTest, ListModeAndSelectionBar)
     s.save(*w, QStringLiteral("list-dark"));
 }
 
-// Selected rows of the table (their chips too) with its focus ring, the search field with focus, and a
-// button with focus, in light and dark.
+// Selected rows of the table (their chips too) with its focus ring, the search field with focus, a
+// button, a push button, a drop-down and a check box with focus, and the organize card's Sort button
+// with focus, in light and dark.
 TEST(ScreenshotTest, SelectedRowsAndFocusRings)
 {
     BulkShots s;
@@ -75,6 +78,18 @@ TEST(ScreenshotTest, SelectedRowsAndFocusRings)
         host.widget.activateWindow();
         host.button->setFocus(Qt::TabFocusReason);
         s.save(host.widget, QStringLiteral("button-focused") + tail);
+        host.widget.setAttribute(Qt::WA_KeyboardFocusChange); // as after Tab
+        for (const auto& [control, name] : {std::pair{static_cast<QWidget*>(host.push), "push-button"},
+                                            std::pair{static_cast<QWidget*>(host.combo), "drop-down"},
+                                            std::pair{static_cast<QWidget*>(host.check), "check-box"}}) {
+            control->setFocus(Qt::TabFocusReason);
+            s.save(host.widget, QLatin1String(name) + QStringLiteral("-focused") + tail);
+        }
+        w->activateWindow();
+        auto* card = w->findChild<OrganizeStatusCard*>();
+        ASSERT_NE(card, nullptr);
+        card->sortButton()->setFocus(Qt::TabFocusReason);
+        s.save(*w, QStringLiteral("organize-card-focused") + tail);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "ui/app/DisplayPreferences.h"
 #include "ui/library/CategorySheets.h"
 #include "ui/library/LibraryView.h"
+#include "ui/library/OrganizeStatusCard.h"
 #include "ui/library/SidebarRowDelegate.h"
 #include "ui/library/SidebarView.h"
 #include "ui/search/QuickOpenPalette.h"
@@ -107,6 +108,8 @@ struct Readings {
     {
         list.push_back({what, Palette::contrastRatio(Palette::over(ink, under), under), 4.5});
     }
+    // Words measured on a grab: their strongest pixel.
+    void text(const std::string& what, double ratio) { list.push_back({what, ratio, 4.5}); }
     void edge(const std::string& what, double ratio) { list.push_back({what, ratio, 3.0}); }
     void check() const
     {
@@ -114,6 +117,39 @@ struct Readings {
             EXPECT_GE(reading.ratio, reading.least) << reading.what;
     }
 };
+
+// The focus mark of `control` in `window`: of the pixels around it (and `margin` outside it) that
+// change as it takes keyboard focus, the strongest contrast against what was there before.
+double focusMark(QWidget& window, QWidget* control, int margin = 4)
+{
+    focusIn(window, control);
+    window.setAttribute(Qt::WA_KeyboardFocusChange); // as after Tab: styles mark keyboard focus only
+    const QRect around = rectIn(control, &window).adjusted(-margin, -margin, margin, margin);
+    control->clearFocus();
+    QApplication::processEvents();
+    const QImage before = window.grab(around).toImage();
+    control->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QImage after = window.grab(around).toImage();
+    double strongest = 1;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            strongest =
+                std::max(strongest, Palette::contrastRatio(after.pixelColor(x, y), before.pixelColor(x, y)));
+    return strongest;
+}
+
+// The strongest contrast of the pixels inside `rect` of `shot` (its rounded corners left out) against
+// `fill`: the words on a button.
+double strongestInside(const QImage& shot, const QRect& rect, const QColor& fill)
+{
+    double strongest = 1;
+    const QRect inside = rect.adjusted(6, 3, -6, -3);
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            strongest = std::max(strongest, Palette::contrastRatio(shot.pixelColor(x, y), fill));
+    return strongest;
+}
 
 // On the row `y` of `shot` across `cell`, a category chip on a selected row: its fill (the commonest
 // colour there but the selection's) and its words and symbol (the strongest pixel between its ends).
@@ -814,6 +850,43 @@ TEST(SheetsAndPalettesTest, ChipsHintsAndFieldEdgesReadInBothPalettes)
         readings.edge("a card's focus ring",
                       strongestOnLine(card, QPoint(10, cardMiddle), QPoint(13, cardMiddle),
                                       card.pixelColor(10 + CardPainter::surfaceBand, cardMiddle)));
+        readings.check();
+    }
+    Appearance::apply(AppearanceChoice::light);
+}
+
+TEST(SheetsAndPalettesTest, FocusMarksOfStyledControlsAndTheOrganizeCardReadInBothPalettes)
+{
+    for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
+        SCOPED_TRACE(appearance == AppearanceChoice::dark ? "dark" : "light");
+        Appearance::apply(appearance);
+        Readings readings;
+
+        // The controls the application's style draws, focused by Tab.
+        FocusRingHost host;
+        for (const auto& [what, control] :
+             {std::pair{"a push button's focus ring", static_cast<QWidget*>(host.push)},
+              std::pair{"a drop-down's focus ring", static_cast<QWidget*>(host.combo)},
+              std::pair{"a check box's focus ring", static_cast<QWidget*>(host.check)}})
+            readings.edge(what, focusMark(host.widget, control));
+
+        // The sidebar's organize card, with bookmarks to sort: its buttons' words on their fills, and
+        // their focus rings on the card.
+        ViewFixture f;
+        f.fillLibrary();
+        OrganizeStatusCard card(*f.store, [] {});
+        card.resize(220, card.sizeHint().height());
+        focusIn(card, card.organizeButton());
+        ASSERT_TRUE(card.sortButton()->isVisible());
+        const QImage shot = card.grab().toImage();
+        for (const auto& [what, button] :
+             {std::pair{std::string("\"Sort N New\""), card.sortButton()},
+              std::pair{std::string("\"Re-organize…\""), card.organizeButton()}}) {
+            const QRect r = button->geometry();
+            const QColor fill = shot.pixelColor(r.left() + 5, r.center().y());
+            readings.text(what + "'s words on its fill", strongestInside(shot, r, fill));
+            readings.edge(what + "'s focus ring", focusMark(card, button, 6));
+        }
         readings.check();
     }
     Appearance::apply(AppearanceChoice::light);

@@ -8,6 +8,7 @@
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -18,16 +19,25 @@
 
 namespace {
 
+// The buttons' corners, and the focus ring drawn around the focused one: its gap and its width.
+constexpr int buttonRadius = 8;
+constexpr qreal ringGap = 2;
+constexpr qreal ringWidth = 2;
+
 void styleButton(QPushButton* button, bool prominent)
 {
-    const QColor accent = Palette::accent();
+    // The accent as dark as the white words need to read on it.
+    const QColor accent = Palette::readableOn(Palette::accent(), Qt::white);
     Inks::setStyleSheet(
-        button, prominent ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:"
-                                           "8px;padding:5px 10px;font-weight:600}"
-                                           "QPushButton:disabled{background:%2}")
-                                .arg(accent.name(), Palette::withAlpha(accent, 0.4).name(QColor::HexArgb))
-                          : QStringLiteral("QPushButton{background:rgba(127,127,127,40);border:1px solid "
-                                           "rgba(127,127,127,60);border-radius:8px;padding:5px 10px}"));
+        button, prominent
+                    ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:"
+                                     "%3px;padding:5px 10px;outline:none;font-weight:600}"
+                                     "QPushButton:disabled{background:%2}")
+                          .arg(accent.name(), Palette::withAlpha(accent, 0.4).name(QColor::HexArgb))
+                          .arg(buttonRadius)
+                    : QStringLiteral("QPushButton{background:rgba(127,127,127,40);border:1px solid "
+                                     "rgba(127,127,127,60);border-radius:%1px;padding:5px 10px;outline:none}")
+                          .arg(buttonRadius));
     button->setIconSize(QSize(14, 14));
 }
 
@@ -83,6 +93,8 @@ OrganizeStatusCard::OrganizeStatusCard(LibraryStore& store, std::function<void()
     layout->addWidget(m_sort);
     m_organize = new QPushButton(this);
     layout->addWidget(m_organize);
+    for (QPushButton* button : {m_sort, m_organize})
+        button->installEventFilter(this);
     connect(m_sort, &QPushButton::clicked, this, [this] { m_store.sortUnsorted(); });
     connect(m_organize, &QPushButton::clicked, this, [this] { m_organizeAction(); });
     for (auto signal : {&LibraryStore::categoriesChanged, &LibraryStore::bookmarksChanged,
@@ -122,6 +134,23 @@ void OrganizeStatusCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     Look::fillGlass(painter, Look::roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16), palette());
+    // The buttons' style sheet draws no focus: the ring goes around the focused one, on the card.
+    for (const QPushButton* button : {m_sort, m_organize}) {
+        if (!button->isVisible() || !button->hasFocus())
+            continue;
+        const qreal out = ringGap + ringWidth / 2;
+        painter.setPen(QPen(Look::focusRing(palette()), ringWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(
+            Look::roundedRect(QRectF(button->geometry()).adjusted(-out, -out, out, out), buttonRadius + out));
+    }
+}
+
+bool OrganizeStatusCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 LinkCheckRow::LinkCheckRow(LibraryStore& store, QWidget* parent) : QWidget(parent), m_store(store)

@@ -9,7 +9,19 @@
 
 namespace {
 constexpr int scrollBarWidth = 10;
+
+// The focus ring `width` pixels wide just inside `rect`, its corners rounded like Fusion's controls.
+void drawFocusRing(QPainter* painter, const QRectF& rect, const QPalette& palette, int width)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(Look::focusRing(palette), width));
+    painter->setBrush(Qt::NoBrush);
+    const qreal inset = width / 2.0;
+    painter->drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), 2, 2);
+    painter->restore();
 }
+} // namespace
 
 AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
@@ -50,5 +62,39 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
         painter->restore();
         return;
     }
+    // Fusion marks keyboard focus on a button or a drop-down by drawing its outline in a pale
+    // accent, and on a check box its box's edge and a paler frame around its words: ours are the
+    // outline and the frame drawn in the focus ring.
+    const bool keyboardFocus =
+        (option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange);
+    if (element == PE_FrameFocusRect) {
+        if (option->state & State_KeyboardFocusChange) // as Fusion: not after a click
+            drawFocusRing(painter, QRectF(option->rect), option->palette, 1);
+        return;
+    }
+    if ((element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton) && keyboardFocus) {
+        // The ring around the words marks it; the box keeps its own edge.
+        drawUnfocused(element, option, painter, widget);
+        return;
+    }
+    if (element == PE_PanelButtonCommand && keyboardFocus) {
+        drawUnfocused(element, option, painter, widget);
+        drawFocusRing(painter, QRectF(option->rect), option->palette, 2);
+        return;
+    }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void AppStyle::drawUnfocused(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                             const QWidget* widget) const
+{
+    // Fusion reads these elements from a button's option: a copy keeps its kind.
+    const auto draw = [&](auto unfocused) {
+        unfocused.state &= ~State_HasFocus;
+        QProxyStyle::drawPrimitive(element, &unfocused, painter, widget);
+    };
+    if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option))
+        draw(QStyleOptionButton(*button));
+    else
+        draw(QStyleOption(*option));
 }
