@@ -52,7 +52,7 @@ TEST(ScreenshotTest, ListModeAndSelectionBar)
 }
 
 // Selected rows of the table (their chips too) with its focus ring, the search field with focus, a
-// button, a push button, a drop-down and a check box with focus, and the organize card's Sort button
+// button, a push button, a drop-down, a check box and a tab with focus, and the organize card's Sort button
 // with focus, in light and dark.
 TEST(ScreenshotTest, SelectedRowsAndFocusRings)
 {
@@ -81,7 +81,8 @@ TEST(ScreenshotTest, SelectedRowsAndFocusRings)
         host.widget.setAttribute(Qt::WA_KeyboardFocusChange); // as after Tab
         for (const auto& [control, name] : {std::pair{static_cast<QWidget*>(host.push), "push-button"},
                                             std::pair{static_cast<QWidget*>(host.combo), "drop-down"},
-                                            std::pair{static_cast<QWidget*>(host.check), "check-box"}}) {
+                                            std::pair{static_cast<QWidget*>(host.check), "check-box"},
+                                            std::pair{static_cast<QWidget*>(host.tabs), "tab"}}) {
             control->setFocus(Qt::TabFocusReason);
             s.save(host.widget, QLatin1String(name) + QStringLiteral("-focused") + tail);
         }

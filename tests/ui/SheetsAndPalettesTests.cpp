@@ -867,7 +867,8 @@ TEST(SheetsAndPalettesTest, FocusMarksOfStyledControlsAndTheOrganizeCardReadInBo
         for (const auto& [what, control] :
              {std::pair{"a push button's focus ring", static_cast<QWidget*>(host.push)},
               std::pair{"a drop-down's focus ring", static_cast<QWidget*>(host.combo)},
-              std::pair{"a check box's focus ring", static_cast<QWidget*>(host.check)}})
+              std::pair{"a check box's focus ring", static_cast<QWidget*>(host.check)},
+              std::pair{"a tab's focus ring", static_cast<QWidget*>(host.tabs)}})
             readings.edge(what, focusMark(host.widget, control));
 
         // The sidebar's organize card, with bookmarks to sort: its buttons' words on their fills, and

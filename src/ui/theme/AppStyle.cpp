@@ -85,6 +85,27 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
+void AppStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                           const QWidget* widget) const
+{
+    // Fusion frames a tab's title in its pale focus mark without asking this style: the title is
+    // drawn unfocused and framed here.
+    if (element == CE_TabBarTabLabel && (option->state & State_HasFocus)) {
+        if (const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option)) {
+            QStyleOptionTab unfocused(*tab);
+            unfocused.state &= ~State_HasFocus;
+            QProxyStyle::drawControl(element, &unfocused, painter, widget);
+            QStyleOptionFocusRect frame;
+            frame.QStyleOption::operator=(*tab);
+            const int inset = 1 + proxy()->pixelMetric(PM_DefaultFrameWidth, option, widget);
+            frame.rect = tab->rect.adjusted(inset, inset, -inset, -inset);
+            proxy()->drawPrimitive(PE_FrameFocusRect, &frame, painter, widget);
+            return;
+        }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
 void AppStyle::drawUnfocused(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                              const QWidget* widget) const
 {

@@ -5,8 +5,8 @@
 // Fusion, with the controls that must not look like its defaults: thin overlay scroll bars without
 // arrow buttons, laid over the content instead of taking its width (so a grid's column count does
 // not change when a bar comes or goes), text fields whose edge and focus ring stand out from what
-// is around them in both palettes, and keyboard focus on buttons, drop-downs and check boxes marked
-// in that same ring.
+// is around them in both palettes, and keyboard focus on buttons, drop-downs, check boxes and tabs
+// marked in that same ring.
 class AppStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -20,6 +20,8 @@ public:
                     const QWidget* widget = nullptr) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
 
 private:
     // `element` as the base style draws it without keyboard focus.
