@@ -21,6 +21,8 @@ public:
     virtual std::optional<QList<QUrl>> urls() const = 0;
     // The clipboard's plain text; none when it holds no text.
     virtual std::optional<QString> string() const = 0;
+    // Whether a paste can bring links in: a list of URLs, or text to read them from.
+    bool offersLinks() const { return urls() || string(); }
 
     // Holds nothing and keeps nothing (a store created without a desktop).
     static std::shared_ptr<Pasteboard> none();

@@ -88,8 +88,7 @@ Clipboard readClipboard(const LibraryStore& store)
     Clipboard clipboard;
     if (const QMimeData* data = QGuiApplication::clipboard()->mimeData())
         clipboard.text = data->hasText() && !data->text().isEmpty();
-    const Pasteboard& pasteboard = store.pasteboard();
-    clipboard.links = pasteboard.urls() || pasteboard.string();
+    clipboard.links = store.pasteboard().offersLinks();
     return clipboard;
 }
 

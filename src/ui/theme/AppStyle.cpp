@@ -10,12 +10,12 @@
 namespace {
 constexpr int scrollBarWidth = 10;
 
-// The focus ring `width` pixels wide just inside `rect`, its corners rounded like Fusion's controls.
-void drawFocusRing(QPainter* painter, const QRectF& rect, const QPalette& palette, int width)
+// An edge `width` pixels wide just inside `rect`, its corners rounded like Fusion's controls.
+void drawEdge(QPainter* painter, const QRectF& rect, const QColor& color, int width)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(Look::focusRing(palette), width));
+    painter->setPen(QPen(color, width));
     painter->setBrush(Qt::NoBrush);
     const qreal inset = width / 2.0;
     painter->drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), 2, 2);
@@ -52,14 +52,9 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     // Fusion edges a text field in the window colour a little darker, which all but vanishes on a
     // dark window, and marks focus in a pale accent: ours are the field edge and the focus ring.
     if (element == PE_FrameLineEdit) {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
         const bool focused = option->state & State_HasFocus;
-        painter->setPen(
-            QPen(focused ? Look::focusRing(option->palette) : Look::fieldEdge(option->palette), 1));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
-        painter->restore();
+        drawEdge(painter, QRectF(option->rect),
+                 focused ? Look::focusRing(option->palette) : Look::fieldEdge(option->palette), 1);
         return;
     }
     // Fusion marks keyboard focus on a button or a drop-down by drawing its outline in a pale
@@ -69,7 +64,7 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
         (option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange);
     if (element == PE_FrameFocusRect) {
         if (option->state & State_KeyboardFocusChange) // as Fusion: not after a click
-            drawFocusRing(painter, QRectF(option->rect), option->palette, 1);
+            drawEdge(painter, QRectF(option->rect), Look::focusRing(option->palette), 1);
         return;
     }
     if ((element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton) && keyboardFocus) {
@@ -79,7 +74,7 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     }
     if (element == PE_PanelButtonCommand && keyboardFocus) {
         drawUnfocused(element, option, painter, widget);
-        drawFocusRing(painter, QRectF(option->rect), option->palette, 2);
+        drawEdge(painter, QRectF(option->rect), Look::focusRing(option->palette), 2);
         return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);

@@ -360,12 +360,6 @@ void BookmarkGridView::selectAllShown()
     m_store->setSelectedBookmarks(BulkBarsPresenter::allIds(m_model->list()));
 }
 
-bool BookmarkGridView::canPasteLinks() const
-{
-    const Pasteboard& pasteboard = m_store->pasteboard();
-    return pasteboard.urls() || pasteboard.string();
-}
-
 void BookmarkGridView::pasteLinks()
 {
     m_store->addLinksFromClipboard();
@@ -379,7 +373,7 @@ void BookmarkGridView::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event == QKeySequence::Paste) {
-        if (canPasteLinks()) {
+        if (m_store->pasteboard().offersLinks()) {
             pasteLinks();
             event->accept();
             return;

@@ -60,7 +60,6 @@ public:
     void copyLinks();
     void deleteSelectionOrFocus();
     void selectAllShown();
-    bool canPasteLinks() const;
     void pasteLinks();
 
     QRect visualRect(const QModelIndex& index) const override;
