@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-// Renders windows as scripts/screenshots keeps them: with TIDEWELL_SCREENSHOTS_DIR set the pictures
-// go there; otherwise to a temporary folder, and only their rendering is checked.
+// Renders windows as scripts/screenshots keeps them (tidewell_screenshots): with
+// TIDEWELL_SCREENSHOTS_DIR set the pictures go there, otherwise to a temporary folder.
 struct ScreenshotFixture : ViewFixture {
     QString folderPath;
 
