@@ -1,5 +1,9 @@
 #pragma once
 
+class QKeyEvent;
+class QPainter;
+class QPainterPath;
+class QPalette;
 class QWidget;
 
 // Keyboard focus rules every window shares: keys typed in a text field act on its text, so nothing
@@ -8,5 +12,12 @@ namespace Focus {
 
 // Whether `widget` edits text (a line edit, a text edit, a spin box or an editable combo box).
 bool isTextField(const QWidget* widget);
+
+// Return or Enter without modifiers: a focused control that is pressed (a row, a chip, a suggestion)
+// takes it as Space, rather than leave it to the window's default button.
+bool isReturn(const QKeyEvent* event);
+
+// The focus ring along `shape`, 2 pixels wide, as the drawn buttons show it.
+void drawRing(QPainter& painter, const QPainterPath& shape, const QPalette& palette);
 
 } // namespace Focus
