@@ -954,3 +954,60 @@ TEST(SheetsAndPalettesTest, SheetsAndPalettesAreFramelessDialogs)
     f.store->setQuickOpenPresented(true);
     expectSheet(window->findChild<QuickOpenPalette*>());
 }
+
+// Insights by keyboard: the sheet opens on "Done"; Tab goes down the rediscover rows and back to
+// "Done", never to the statistics or the chart, which show no focus; the list scrolls to the row with
+// the focus; Return opens the focused row, as Space does, and leaves the sheet open; the keys that
+// scroll read the statistics from "Done" too.
+TEST(SheetsAndPalettesTest, InsightsByKeyboard)
+{
+    ViewFixture f;
+    addHistory(f);
+    InsightsSheet opened(*f.store);
+    opened.show();
+    opened.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&opened));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), opened.doneButton()) << "it opens on \"Done\"";
+    const QList<QAbstractButton*> rows = opened.rediscoverRows();
+    ASSERT_GE(rows.size(), 2);
+    QScrollBar* bar = opened.scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    QList<QWidget*> expected(rows.begin(), rows.end());
+    expected << opened.doneButton();
+    QList<QWidget*> reached;
+    for (int i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        QWidget* stop = QApplication::focusWidget();
+        reached.append(stop);
+        if (const auto* row = qobject_cast<QAbstractButton*>(stop); row && rows.contains(row)) {
+            const QRect inView(row->mapTo(opened.scrollArea()->viewport(), QPoint(0, 0)), row->size());
+            EXPECT_TRUE(opened.scrollArea()->viewport()->rect().contains(inView))
+                << "row " << rows.indexOf(row) << " is scrolled into view";
+        }
+    }
+    EXPECT_EQ(reached, expected);
+
+    // Return on a row opens it and the sheet stays.
+    rows.first()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(rows.first(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(f.workspace->openings.size(), 1);
+    EXPECT_TRUE(opened.isVisible());
+    QTest::keyClick(rows.first(), Qt::Key_Space);
+    EXPECT_EQ(f.workspace->openings.size(), 2);
+    EXPECT_EQ(f.workspace->openings[0], f.workspace->openings[1]) << "Return opens what Space opens";
+
+    // From "Done": Home, Page Down and End scroll.
+    opened.doneButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(opened.doneButton(), Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0);
+    QTest::keyClick(opened.doneButton(), Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), 0);
+    QTest::keyClick(opened.doneButton(), Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(opened.isVisible());
+    EXPECT_EQ(f.workspace->openings.size(), 2);
+}

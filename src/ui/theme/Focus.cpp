@@ -3,12 +3,14 @@
 #include "ui/theme/Look.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTextEdit>
 
 namespace Focus {
@@ -29,6 +31,15 @@ bool isReturn(const QKeyEvent* event)
 {
     return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+void keepInView(QScrollArea* area)
+{
+    QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget*, QWidget* now) {
+        QWidget* content = area->widget();
+        if (now && content && content->isAncestorOf(now))
+            area->ensureWidgetVisible(now);
+    });
 }
 
 void drawRing(QPainter& painter, const QPainterPath& shape, const QPalette& palette)
