@@ -1011,3 +1011,53 @@ TEST(SheetsAndPalettesTest, InsightsByKeyboard)
     EXPECT_TRUE(opened.isVisible());
     EXPECT_EQ(f.workspace->openings.size(), 2);
 }
+
+// The sidebar's current row and the Categories header's "+" show the keyboard focus, in both
+// appearances: the row a ring besides the selection's fill, the "+" a ring; and only while they have
+// it.
+TEST(SheetsAndPalettesTest, SidebarRowsAndNewCategoryShowFocusOnlyWhileTheyHaveIt)
+{
+    for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
+        SCOPED_TRACE(appearance == AppearanceChoice::dark ? "dark" : "light");
+        Appearance::apply(appearance);
+        ViewFixture f;
+        f.fillLibrary();
+        SidebarView sidebar(*f.store);
+        sidebar.resize(240, 640);
+        QTreeView* tree = sidebar.tree();
+        QToolButton* plus = sidebar.newCategoryButton();
+        focusIn(sidebar, plus);
+        const QModelIndex current = tree->currentIndex();
+        ASSERT_TRUE(current.isValid());
+        ASSERT_TRUE(tree->selectionModel()->isSelected(current)) << "the selected row is the current one";
+        const QRect row =
+            tree->visualRect(current).translated(tree->viewport()->mapTo(&sidebar, QPoint(0, 0)));
+        const auto grabbed = [&sidebar](const QRect& area) {
+            QApplication::processEvents();
+            return sidebar.grab(area).toImage();
+        };
+        const QImage plusFocused = grabbed(plus->geometry());
+        const QImage rowUnfocused = grabbed(row);
+
+        tree->setFocus(Qt::TabFocusReason);
+        const QImage rowFocused = grabbed(row);
+        const QImage plusUnfocused = grabbed(plus->geometry());
+        EXPECT_NE(rowFocused, rowUnfocused) << "the focused sidebar row shows it";
+        EXPECT_NE(plusFocused, plusUnfocused) << "the focused \"+\" shows it";
+        // The ring runs along the row's edge, where the selection's fill alone draws nothing.
+        const QColor ring = Look::focusRing(sidebar.palette());
+        const auto ringAt = [&ring](const QImage& image, int y) {
+            int count = 0;
+            for (int x = 0; x < image.width(); ++x)
+                count += Palette::contrastRatio(image.pixelColor(x, y), ring) < 1.3;
+            return count;
+        };
+        EXPECT_GT(ringAt(rowFocused, 2), row.width() / 2);
+        EXPECT_LT(ringAt(rowUnfocused, 2), row.width() / 10);
+
+        plus->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(grabbed(row), rowUnfocused) << "the row's ring goes with the focus";
+        EXPECT_EQ(grabbed(plus->geometry()), plusFocused);
+    }
+    Appearance::apply(AppearanceChoice::light);
+}
