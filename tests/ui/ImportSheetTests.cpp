@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -81,6 +83,27 @@ struct SheetFixture {
     std::shared_ptr<RecordingRuns> runs = std::make_shared<RecordingRuns>();
     std::unique_ptr<ViewFixture> view;
 
+    // `profiles.count` Chromium stores of three bookmarks each, "Bookmarks 0", "Bookmarks 1"…
+    struct Profiles {
+        int count;
+    };
+    explicit SheetFixture(Profiles profiles)
+    {
+        const int count = profiles.count;
+        view = std::make_unique<ViewFixture>(false, [&](ViewFixture& f) {
+            QList<Stores::Store> stores;
+            for (int i = 0; i < count; ++i) {
+                const QString path = f.folder.file(QStringLiteral("Bookmarks %1").arg(i));
+                writeChromiumStore(path, {QStringLiteral("https://%1.one.example/").arg(i),
+                                          QStringLiteral("https://%1.two.example/").arg(i),
+                                          QStringLiteral("https://%1.three.example/").arg(i)});
+                stores.append({BrowserKind::chrome, QStringLiteral("Profile %1").arg(i + 1), path});
+            }
+            sources = std::make_shared<Stores>(stores);
+            f.browserSources = sources;
+            f.organizeRuns = runs;
+        });
+    }
     explicit SheetFixture(bool withFile = true, bool withBrave = false)
     {
         view = std::make_unique<ViewFixture>(false, [&](ViewFixture& f) {
@@ -286,5 +309,171 @@ TEST(ImportSheetTest, FocusStartsOnImportAndEveryTabStopShowsIt)
         EXPECT_EQ(stops.size(), 6);
         EXPECT_TRUE(stops.contains(sheet.closeButton()));
         EXPECT_TRUE(stops.contains(sheet.sortAfterBox()));
+    }
+}
+
+namespace {
+
+// The sheet shown as the active window, once its look for stores has ended.
+std::unique_ptr<ImportSheet> shownSheet(SheetFixture& f)
+{
+    f.store().setPresentedSheet(LibraryStore::PresentedSheet::importSources);
+    auto sheet = std::make_unique<ImportSheet>(f.store(), f.view->panels);
+    const int before = f.sources->discoveries;
+    sheet->show();
+    sheet->activateWindow();
+    if (!QTest::qWaitForWindowActive(sheet.get()))
+        ADD_FAILURE() << "the sheet is not active";
+    if (!runUntil([&] { return f.sources->discoveries == before + 1 && !f.store().isDiscovering(); }))
+        ADD_FAILURE() << "the look for stores did not end";
+    QApplication::processEvents();
+    return sheet;
+}
+
+QList<ToggleSwitch*> switchesOf(const ImportSheet& sheet)
+{
+    QList<ToggleSwitch*> switches = sheet.picker()->findChildren<ToggleSwitch*>();
+    std::sort(switches.begin(), switches.end(), [](const QWidget* a, const QWidget* b) {
+        return a->mapToGlobal(QPoint(0, 0)).y() < b->mapToGlobal(QPoint(0, 0)).y();
+    });
+    return switches;
+}
+
+// Whether the whole of `control` shows in the list's viewport.
+bool inView(const QWidget* control)
+{
+    const auto* area = qobject_cast<const QScrollArea*>(control->parentWidget());
+    for (const QWidget* at = control; at && !area; at = at->parentWidget())
+        area = qobject_cast<const QScrollArea*>(at);
+    if (!area)
+        return false;
+    const QRect rect(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
+    return area->viewport()->rect().contains(rect);
+}
+
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr) << "nothing has the focus";
+    QTest::keyClick(focused, Qt::Key(key), modifiers);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// With eight stores the list scrolls: Tab follows the sheet as it shows (close, "Look again", the
+// switches top to bottom, "Import a File…", Import, the box), and whatever way a switch gets the
+// focus, from inside the list or from outside it, the list scrolls to show it.
+TEST(ImportSheetTest, TabFollowsTheScreenAndTheListShowsTheFocusedSwitch)
+{
+    SheetFixture f(SheetFixture::Profiles{8});
+    const auto sheet = shownSheet(f);
+    const QList<ToggleSwitch*> switches = switchesOf(*sheet);
+    ASSERT_EQ(switches.size(), 8);
+    QScrollBar* bar = sheet->picker()->findChild<QScrollArea*>()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the list scrolls";
+
+    QList<QWidget*> expected{sheet->closeButton()};
+    QList<QWidget*> reached{sheet->closeButton()};
+    sheet->closeButton()->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 20; ++i) {
+        press(Qt::Key_Tab);
+        QWidget* stop = QApplication::focusWidget();
+        if (stop == sheet->closeButton())
+            break;
+        reached.append(stop);
+        if (auto* toggle = qobject_cast<ToggleSwitch*>(stop)) {
+            EXPECT_TRUE(inView(toggle)) << "Tab to switch " << switches.indexOf(toggle) + 1;
+        }
+    }
+    ASSERT_EQ(reached.size(), 13) << "close, Look again, 8 switches, Import a File…, Import, the box";
+    expected.append(reached.at(1)); // "Look again"
+    EXPECT_EQ(reached.at(1)->accessibleName(), QStringLiteral("Look again"));
+    expected += QList<QWidget*>(switches.begin(), switches.end());
+    expected << sheet->picker()->importFileButton() << sheet->picker()->primaryButton()
+             << sheet->sortAfterBox();
+    EXPECT_EQ(reached, expected);
+
+    // From outside the list, at its other end: Shift+Tab from "Import a File…" to the last switch with
+    // the list at its top, Tab from "Look again" to the first with the list at its bottom.
+    bar->setValue(0);
+    sheet->picker()->importFileButton()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), switches.last());
+    EXPECT_TRUE(inView(switches.last()));
+    bar->setValue(bar->maximum());
+    reached.at(1)->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), switches.first());
+    EXPECT_TRUE(inView(switches.first()));
+    // Given by the program, or by a click.
+    bar->setValue(0);
+    switches.at(6)->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    EXPECT_TRUE(inView(switches.at(6)));
+}
+
+// The sheet always has a control with the focus: stores gone between two openings leave it on
+// "Import a File…"; a switch with the focus keeps it when its store is found again, and hands it on
+// when its store is gone.
+TEST(ImportSheetTest, TheFocusIsNeverLostWhenTheStoresChange)
+{
+    SheetFixture f(SheetFixture::Profiles{2});
+    const auto first = shownSheet(f);
+    ASSERT_EQ(QApplication::focusWidget(), first->picker()->primaryButton());
+    first->closeButton()->click();
+
+    // Found once, gone when the sheet opens again.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(QFile::remove(f.view->folder.file(QStringLiteral("Bookmarks %1").arg(i))));
+    const auto second = shownSheet(f);
+    ASSERT_TRUE(f.store().detectedSources().isEmpty());
+    EXPECT_FALSE(second->picker()->primaryButton()->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), second->picker()->importFileButton());
+    second->closeButton()->click();
+
+    // A switch with the focus: "Look again" finds its store again, then finds it gone.
+    writeChromiumStore(f.view->folder.file(QStringLiteral("Bookmarks 0")),
+                       {QStringLiteral("https://a.example/")});
+    writeChromiumStore(f.view->folder.file(QStringLiteral("Bookmarks 1")),
+                       {QStringLiteral("https://b.example/")});
+    const auto third = shownSheet(f);
+    ASSERT_EQ(switchesOf(*third).size(), 2);
+    switchesOf(*third).at(1)->setFocus(Qt::TabFocusReason);
+    f.store().discover();
+    ASSERT_TRUE(runUntil([&] { return f.sources->discoveries == 4 && !f.store().isDiscovering(); }));
+    QApplication::processEvents();
+    ASSERT_EQ(switchesOf(*third).size(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), switchesOf(*third).at(1)) << "the same store's switch";
+    ASSERT_TRUE(QFile::remove(f.view->folder.file(QStringLiteral("Bookmarks 1"))));
+    f.store().discover();
+    ASSERT_TRUE(runUntil([&] { return f.sources->discoveries == 5 && !f.store().isDiscovering(); }));
+    QApplication::processEvents();
+    ASSERT_EQ(switchesOf(*third).size(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), third->picker()->primaryButton());
+}
+
+// Opened before any store is found, the sheet puts the focus on "Import a File…"; stores found later
+// take it on to Import only while it is still there: moved elsewhere, it stays where the person put it.
+TEST(ImportSheetTest, StoresFoundLateTakeTheFocusOnlyIfNobodyMovedIt)
+{
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved by Tab" : "left on Import a File…");
+        SheetFixture f(false);
+        const auto sheet = shownSheet(f);
+        ASSERT_FALSE(sheet->picker()->primaryButton()->isEnabled());
+        ASSERT_EQ(QApplication::focusWidget(), sheet->picker()->importFileButton());
+        if (moved) {
+            press(Qt::Key_Tab);
+            ASSERT_NE(QApplication::focusWidget(), sheet->picker()->importFileButton());
+        }
+        QWidget* const movedTo = QApplication::focusWidget();
+        writeChromiumStore(f.view->folder.file(QStringLiteral("Bookmarks")),
+                           {QStringLiteral("https://one.example/")});
+        f.store().discover();
+        ASSERT_TRUE(runUntil([&] { return f.sources->discoveries == 2 && !f.store().isDiscovering(); }));
+        QApplication::processEvents();
+        ASSERT_TRUE(sheet->picker()->primaryButton()->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), moved ? movedTo : sheet->picker()->primaryButton());
     }
 }

@@ -954,3 +954,110 @@ TEST(SheetsAndPalettesTest, SheetsAndPalettesAreFramelessDialogs)
     f.store->setQuickOpenPresented(true);
     expectSheet(window->findChild<QuickOpenPalette*>());
 }
+
+// Insights by keyboard: the sheet opens on "Done"; Tab goes down the rediscover rows and back to
+// "Done", never to the statistics or the chart, which show no focus; the list scrolls to the row with
+// the focus; Return opens the focused row, as Space does, and leaves the sheet open; the keys that
+// scroll read the statistics from "Done" too.
+TEST(SheetsAndPalettesTest, InsightsByKeyboard)
+{
+    ViewFixture f;
+    addHistory(f);
+    InsightsSheet opened(*f.store);
+    opened.show();
+    opened.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&opened));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), opened.doneButton()) << "it opens on \"Done\"";
+    const QList<QAbstractButton*> rows = opened.rediscoverRows();
+    ASSERT_GE(rows.size(), 2);
+    QScrollBar* bar = opened.scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    QList<QWidget*> expected(rows.begin(), rows.end());
+    expected << opened.doneButton();
+    QList<QWidget*> reached;
+    for (int i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        QWidget* stop = QApplication::focusWidget();
+        reached.append(stop);
+        if (const auto* row = qobject_cast<QAbstractButton*>(stop); row && rows.contains(row)) {
+            const QRect inView(row->mapTo(opened.scrollArea()->viewport(), QPoint(0, 0)), row->size());
+            EXPECT_TRUE(opened.scrollArea()->viewport()->rect().contains(inView))
+                << "row " << rows.indexOf(row) << " is scrolled into view";
+        }
+    }
+    EXPECT_EQ(reached, expected);
+
+    // Return on a row opens it and the sheet stays.
+    rows.first()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(rows.first(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(f.workspace->openings.size(), 1);
+    EXPECT_TRUE(opened.isVisible());
+    QTest::keyClick(rows.first(), Qt::Key_Space);
+    EXPECT_EQ(f.workspace->openings.size(), 2);
+    EXPECT_EQ(f.workspace->openings[0], f.workspace->openings[1]) << "Return opens what Space opens";
+
+    // From "Done": Home, Page Down and End scroll.
+    opened.doneButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(opened.doneButton(), Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0);
+    QTest::keyClick(opened.doneButton(), Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), 0);
+    QTest::keyClick(opened.doneButton(), Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(opened.isVisible());
+    EXPECT_EQ(f.workspace->openings.size(), 2);
+}
+
+// The sidebar's current row and the Categories header's "+" show the keyboard focus, in both
+// appearances: the row a ring besides the selection's fill, the "+" a ring; and only while they have
+// it.
+TEST(SheetsAndPalettesTest, SidebarRowsAndNewCategoryShowFocusOnlyWhileTheyHaveIt)
+{
+    for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
+        SCOPED_TRACE(appearance == AppearanceChoice::dark ? "dark" : "light");
+        Appearance::apply(appearance);
+        ViewFixture f;
+        f.fillLibrary();
+        SidebarView sidebar(*f.store);
+        sidebar.resize(240, 640);
+        QTreeView* tree = sidebar.tree();
+        QToolButton* plus = sidebar.newCategoryButton();
+        focusIn(sidebar, plus);
+        const QModelIndex current = tree->currentIndex();
+        ASSERT_TRUE(current.isValid());
+        ASSERT_TRUE(tree->selectionModel()->isSelected(current)) << "the selected row is the current one";
+        const QRect row =
+            tree->visualRect(current).translated(tree->viewport()->mapTo(&sidebar, QPoint(0, 0)));
+        const auto grabbed = [&sidebar](const QRect& area) {
+            QApplication::processEvents();
+            return sidebar.grab(area).toImage();
+        };
+        const QImage plusFocused = grabbed(plus->geometry());
+        const QImage rowUnfocused = grabbed(row);
+
+        tree->setFocus(Qt::TabFocusReason);
+        const QImage rowFocused = grabbed(row);
+        const QImage plusUnfocused = grabbed(plus->geometry());
+        EXPECT_NE(rowFocused, rowUnfocused) << "the focused sidebar row shows it";
+        EXPECT_NE(plusFocused, plusUnfocused) << "the focused \"+\" shows it";
+        // The ring runs along the row's edge, where the selection's fill alone draws nothing.
+        const QColor ring = Look::focusRing(sidebar.palette());
+        const auto ringAt = [&ring](const QImage& image, int y) {
+            int count = 0;
+            for (int x = 0; x < image.width(); ++x)
+                count += Palette::contrastRatio(image.pixelColor(x, y), ring) < 1.3;
+            return count;
+        };
+        EXPECT_GT(ringAt(rowFocused, 2), row.width() / 2);
+        EXPECT_LT(ringAt(rowUnfocused, 2), row.width() / 10);
+
+        plus->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(grabbed(row), rowUnfocused) << "the row's ring goes with the focus";
+        EXPECT_EQ(grabbed(plus->geometry()), plusFocused);
+    }
+    Appearance::apply(AppearanceChoice::light);
+}

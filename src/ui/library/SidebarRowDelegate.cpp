@@ -6,6 +6,7 @@
 #include "ui/library/SidebarPresenter.h"
 #include "ui/theme/BoundedText.h"
 #include "ui/theme/FaviconView.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
@@ -93,6 +94,13 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect row = option.rect.adjusted(6, 1, -6, -1);
+    // The list's current row while the list has the keyboard focus: a ring, apart from the selection's
+    // fill (the two fall on one row until the arrows move the focus on).
+    const auto ringFocus = [&] {
+        if (option.state & QStyle::State_HasFocus)
+            Focus::drawRing(*painter, Look::roundedRect(QRectF(row).adjusted(1, 1, -1, -1), 5),
+                            option.palette);
+    };
     const QColor secondary = Look::secondaryText(option.palette);
     if (kind == Kind::header) {
         painter->setFont(Look::font(11, QFont::DemiBold));
@@ -112,6 +120,7 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
             painter->setBrush(secondary);
             painter->drawPolygon(mark);
         }
+        ringFocus();
         painter->restore();
         return;
     }
@@ -156,5 +165,6 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       BoundedText::elided(index.data(Qt::DisplayRole).toString(), painter->fontMetrics(),
                                           titleRect.width()));
+    ringFocus();
     painter->restore();
 }

@@ -11,6 +11,7 @@
 #include "ui/library/SidebarPresenter.h"
 #include "ui/library/SidebarRowDelegate.h"
 #include "ui/theme/BoundedText.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
@@ -20,6 +21,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
@@ -60,6 +63,22 @@ protected:
         QTreeView::scrollContentsBy(dx, dy);
         if (rowsMoved)
             rowsMoved();
+    }
+};
+
+// The Categories header's "+": a bare symbol, ringed while it has the keyboard focus.
+class NewCategoryButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QToolButton::paintEvent(event);
+        if (hasFocus()) {
+            QPainter painter(this);
+            Focus::drawRing(painter, Look::roundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5), palette());
+        }
     }
 };
 
@@ -126,7 +145,7 @@ SidebarView::SidebarView(LibraryStore& store, QWidget* parent) : QWidget(parent)
     m_tree->setAutoFillBackground(false);
     layout->addWidget(m_tree, 1);
     // A real button over the painted header row, so keyboard and screen-reader users reach it too.
-    m_newCategory = new QToolButton(this);
+    m_newCategory = new NewCategoryButton(this);
     m_newCategory->setAutoRaise(true);
     m_newCategory->setFixedSize(20, 20);
     m_newCategory->setIconSize(QSize(16, 16));

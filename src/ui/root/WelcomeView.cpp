@@ -10,6 +10,7 @@
 #include "ui/theme/AmbientBackground.h"
 #include "ui/theme/BusyIndicator.h"
 #include "ui/theme/FaviconView.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/GlassButton.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
@@ -69,7 +70,7 @@ class SourceRow : public QWidget {
 public:
     SourceRow(const DetectedSource& source, Workspace& workspace, bool isOn,
               std::function<void(bool)> onToggle, QWidget* parent)
-        : QWidget(parent)
+        : QWidget(parent), m_path(source.fileURL)
     {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 8, 10, 8);
@@ -127,6 +128,22 @@ public:
         }
         }
     }
+
+    const QString& path() const { return m_path; }
+    // What Tab reaches in the row (its switch or "Allow…"), left to right.
+    QList<QWidget*> stops() const
+    {
+        QList<QWidget*> stops;
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->focusPolicy() & Qt::TabFocus)
+                stops.append(child);
+        std::sort(stops.begin(), stops.end(),
+                  [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+        return stops;
+    }
+
+private:
+    QString m_path;
 };
 
 } // namespace
@@ -167,6 +184,7 @@ SourcePicker::SourcePicker(LibraryStore& store, FilePanels& panels, QString prim
     m_scroll->viewport()->setAutoFillBackground(false);
     // Tab goes from switch to switch (the list scrolls to the one with focus), never to the list.
     m_scroll->setFocusPolicy(Qt::NoFocus);
+    Focus::keepInView(m_scroll);
     m_rows = new QWidget;
     m_rows->setAutoFillBackground(false);
     m_rowLayout = new QVBoxLayout(m_rows);
@@ -238,6 +256,18 @@ void SourcePicker::focusPrimary()
 
 void SourcePicker::rebuild()
 {
+    // The rows are made anew: a row's focus stays with its store, and focus that would be lost (its
+    // row gone, the primary button disabled) goes where focusPrimary() puts it.
+    QWidget* const focused = window()->focusWidget();
+    const bool focusHere = focused && isAncestorOf(focused);
+    QString focusedPath;
+    qsizetype focusedStop = -1;
+    for (QWidget* at = focused; focusHere && at && at != m_rows; at = at->parentWidget())
+        if (auto* row = dynamic_cast<SourceRow*>(at)) {
+            focusedPath = row->path();
+            focusedStop = row->stops().indexOf(focused);
+        }
+
     while (QLayoutItem* item = m_rowLayout->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -251,12 +281,23 @@ void SourcePicker::rebuild()
         none->setContentsMargins(20, 20, 20, 20);
         m_rowLayout->addWidget(none);
     }
+    QList<QWidget*> stops{m_refresh};
+    QWidget* refocus = nullptr;
     for (const DetectedSource& source : sources) {
         const QString path = source.fileURL;
-        m_rowLayout->addWidget(new SourceRow(
+        auto* row = new SourceRow(
             source, m_store.workspace(), !m_excluded.contains(path),
-            [this, path](bool on) { setExcluded(path, !on); }, m_rows));
+            [this, path](bool on) { setExcluded(path, !on); }, m_rows);
+        m_rowLayout->addWidget(row);
+        const QList<QWidget*> rowStops = row->stops();
+        if (path == focusedPath && !rowStops.isEmpty())
+            refocus = rowStops.value(focusedStop, rowStops.first());
+        stops += rowStops;
     }
+    // Tab follows the picker down the screen: "Look again", the rows, "Import a File…", the primary.
+    stops << m_importFile << m_primary;
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        setTabOrder(stops[i - 1], stops[i]);
     // Rows keep their natural height; the list grows with them up to 260 points, then scrolls.
     m_rowLayout->addStretch();
     for (int i = 0; i < m_rowLayout->count(); ++i)
@@ -268,6 +309,13 @@ void SourcePicker::rebuild()
     m_refresh->setEnabled(!m_store.isDiscovering());
     m_discovering->setBusy(m_store.isDiscovering());
     updateButton();
+    if (refocus) {
+        refocus->setFocus(Qt::OtherFocusReason);
+    } else if (focusHere) {
+        QWidget* now = window()->focusWidget();
+        if (!now || !isAncestorOf(now) || !now->isVisible() || !now->isEnabled())
+            focusPrimary();
+    }
 }
 
 void SourcePicker::updateButton()

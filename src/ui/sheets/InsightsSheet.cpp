@@ -7,11 +7,13 @@
 #include "ui/sheets/InsightsPresenter.h"
 #include "ui/theme/BoundedText.h"
 #include "ui/theme/FaviconView.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/GlassButton.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
 #include <QAbstractButton>
+#include <QHash>
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -19,6 +21,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -116,6 +119,15 @@ public:
     QSize sizeHint() const override { return layout()->sizeHint(); }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        // Return opens the focused row, as Space does, rather than pressing the sheet's "Done".
+        if (Focus::isReturn(event)) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -222,6 +234,7 @@ QChartView* yearsChart(const QList<LibraryInsights::YearCount>& perYear, qsizety
     view->setFrameShape(QFrame::NoFrame);
     view->setBackgroundBrush(Qt::NoBrush);
     view->setStyleSheet(QStringLiteral("background: transparent"));
+    view->setFocusPolicy(Qt::NoFocus); // a picture: nothing in it answers a key
     return view;
 }
 
@@ -254,6 +267,10 @@ InsightsSheet::InsightsSheet(LibraryStore& store, QWidget* parent) : QDialog(par
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The statistics hold nothing to act on, so Tab goes to the rows and "Done" only (the list scrolls
+    // to the row with focus); the keys that scroll work wherever the focus is (keyPressEvent).
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    Focus::keepInView(m_scroll);
     column->addWidget(m_scroll, 1);
     column->addWidget(Look::divider(this));
     auto* footer = new QHBoxLayout;
@@ -376,6 +393,8 @@ void InsightsSheet::rebuild()
     pair->addWidget(categories, 1, Qt::AlignTop);
     stack->addLayout(pair);
 
+    // A row with the focus is made anew: the focus stays at its place, or goes to "Done".
+    const qsizetype focusedRow = m_rediscover.indexOf(qobject_cast<QAbstractButton*>(focusWidget()));
     m_rediscover.clear();
     if (!rows.isEmpty()) {
         auto* card = new Card(content);
@@ -401,8 +420,42 @@ void InsightsSheet::rebuild()
         old->deleteLater();
     m_scroll->setWidget(content);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // Tab follows the sheet down: the rows, then "Done".
+    for (qsizetype i = 0; i < m_rediscover.size(); ++i)
+        setTabOrder(m_rediscover[i], i + 1 < m_rediscover.size() ? m_rediscover[i + 1] : m_done);
     // The reader stays where they were (as far as the new content reaches).
     bar->setValue(scrolled);
+    if (focusedRow >= 0)
+        (focusedRow < m_rediscover.size() ? static_cast<QWidget*>(m_rediscover[focusedRow]) : m_done)
+            ->setFocus(Qt::OtherFocusReason);
+}
+
+void InsightsSheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The sheet opens on "Done", so Return closes it as before a row is chosen.
+    if (!m_shown)
+        m_done->setFocus(Qt::OtherFocusReason);
+    m_shown = true;
+}
+
+void InsightsSheet::keyPressEvent(QKeyEvent* event)
+{
+    // Keys no control used: those that scroll scroll the statistics, wherever the focus is.
+    static const QHash<int, QAbstractSlider::SliderAction> scrolling{
+        {Qt::Key_Up, QAbstractSlider::SliderSingleStepSub},
+        {Qt::Key_Down, QAbstractSlider::SliderSingleStepAdd},
+        {Qt::Key_PageUp, QAbstractSlider::SliderPageStepSub},
+        {Qt::Key_PageDown, QAbstractSlider::SliderPageStepAdd},
+        {Qt::Key_Home, QAbstractSlider::SliderToMinimum},
+        {Qt::Key_End, QAbstractSlider::SliderToMaximum},
+    };
+    const auto action = scrolling.constFind(event->key());
+    if (action != scrolling.cend() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        m_scroll->verticalScrollBar()->triggerAction(*action);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void InsightsSheet::done(int result)

@@ -30,6 +30,8 @@ public:
     void rebuild();
 
 protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void done(int result) override;
 
 private:
@@ -43,4 +45,5 @@ private:
     QChartView* m_chart = nullptr;
     QList<QAbstractButton*> m_rediscover;
     QPushButton* m_done;
+    bool m_shown = false;
 };

@@ -5,12 +5,17 @@
 #include "ui/theme/BoundedText.h"
 #include "ui/theme/Chips.h"
 #include "ui/theme/FlowLayout.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/GlassButton.h"
 #include "ui/theme/Look.h"
+#include "ui/theme/Palette.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -32,22 +37,41 @@ void clearLayout(QLayout* layout)
     }
 }
 
-// A suggestion: a compact chip that adds its tag when clicked.
+// A suggestion: a compact chip that adds its tag when clicked, or with Space or Return while it has
+// the focus, which its ring shows.
 class SuggestionButton : public QToolButton {
 public:
-    SuggestionButton(const QString& tag, QWidget* parent)
-        : QToolButton(parent), m_chip(new TagChip(tag, std::nullopt, true, {}, this))
+    SuggestionButton(QString tag, QWidget* parent) : QToolButton(parent), m_tag(std::move(tag))
     {
         setAutoRaise(true);
-        setToolTip(QStringLiteral("Add #") + BoundedText::cut(tag));
-        setAccessibleName(QStringLiteral("#") + BoundedText::cut(tag));
-        m_chip->setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFixedSize(m_chip->sizeHint());
-        setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
+        setToolTip(QStringLiteral("Add #") + BoundedText::cut(m_tag));
+        setAccessibleName(QStringLiteral("#") + BoundedText::cut(m_tag));
+        setFixedSize(ChipPainter::tagSize(m_tag, std::nullopt, true, false));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        ChipPainter::paintTag(painter, QPointF(0, 0), m_tag, std::nullopt, true, false, Palette::accent(),
+                              Look::secondaryText(palette()), palette().color(QPalette::Window));
+        if (hasFocus()) {
+            const QRectF edge = QRectF(rect()).adjusted(1, 1, -1, -1);
+            Focus::drawRing(painter, Look::roundedRect(edge, edge.height() / 2), palette());
+        }
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        // A focused suggestion takes Return as Space, rather than the sheet's "Done".
+        if (Focus::isReturn(event)) {
+            click();
+            return;
+        }
+        QToolButton::keyPressEvent(event);
     }
 
 private:
-    TagChip* m_chip;
+    QString m_tag;
 };
 
 } // namespace
@@ -85,6 +109,7 @@ TagEditorSheet::TagEditorSheet(LibraryStore& store, QWidget* parent) : QDialog(p
     m_field->setPlaceholderText(QStringLiteral("Add tags, separated by commas"));
     connect(m_field, &QLineEdit::textChanged, this, &TagEditorSheet::textEdited);
     connect(m_field, &QLineEdit::returnPressed, this, &TagEditorSheet::commit);
+    m_field->installEventFilter(this);
     column->addWidget(m_field);
 
     m_suggestionArea = new QWidget(this);
@@ -126,6 +151,15 @@ void TagEditorSheet::refresh()
 {
     if (!m_store)
         return;
+    // The chips and suggestions are made anew: the keyboard focus on one of them stays on its tag, or
+    // goes on to the one now in its place (after a removal or a pick), or to the field.
+    QWidget* const focused = focusWidget();
+    const qsizetype focusedChip = m_chips.indexOf(focused);
+    const qsizetype focusedSuggestion = m_suggestionButtons.indexOf(focused);
+    const QString focusedTag = focusedChip >= 0         ? m_state.current.at(focusedChip).tag
+                               : focusedSuggestion >= 0 ? m_state.suggestions.at(focusedSuggestion)
+                                                        : QString();
+
     // Chips and suggestions act on the targets as they were when the sheet was last built.
     m_targets = m_store->tagEditorTargets();
     m_state = TagEditorPresenter::state(m_store->bookmarks(), m_store->tagEditorTargets(), m_store->allTags(),
@@ -171,6 +205,45 @@ void TagEditorSheet::refresh()
     m_suggestionFlow->layout()->invalidate();
     m_chipArea->setFixedHeight(m_chipArea->layout()->heightForWidth(m_chipArea->width()));
     m_suggestionFlow->setFixedHeight(m_suggestionFlow->layout()->heightForWidth(m_suggestionFlow->width()));
+
+    // Tab follows the sheet from the top: the chips' remove marks, the field, the suggestions, "Done".
+    QList<QWidget*> stops = m_chips;
+    stops << m_field << m_suggestionButtons << m_done;
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        setTabOrder(stops[i - 1], stops[i]);
+    if (focusedChip >= 0) {
+        QStringList tags;
+        for (const TagEditorPresenter::CurrentTag& current : m_state.current)
+            tags.append(current.tag);
+        keepFocus(m_chips, tags, focusedChip, focusedTag);
+    } else if (focusedSuggestion >= 0) {
+        keepFocus(m_suggestionButtons, m_state.suggestions, focusedSuggestion, focusedTag);
+    }
+}
+
+void TagEditorSheet::keepFocus(const QList<QWidget*>& stops, const QStringList& tags, qsizetype index,
+                               const QString& tag)
+{
+    const qsizetype same = tags.indexOf(tag);
+    if (same >= 0 && same < stops.size())
+        index = same;
+    (index < stops.size() ? stops.at(index) : m_field)->setFocus(Qt::OtherFocusReason);
+}
+
+bool TagEditorSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    // Backspace in the empty field takes off the last tag, as in other tag and address fields; held
+    // down, it erases the text and stops there.
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat() &&
+            m_field->text().isEmpty() && !m_state.current.isEmpty()) {
+            if (m_store)
+                m_store->removeTag(m_state.current.last().tag, m_targets);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TagEditorSheet::textEdited(const QString& text)

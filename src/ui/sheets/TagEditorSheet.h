@@ -37,9 +37,14 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void textEdited(const QString& text);
+    // Gives the focus to the stop of `tag` among `stops` (one for each of `tags`), else to the one at
+    // `index`, else to the field.
+    void keepFocus(const QList<QWidget*>& stops, const QStringList& tags, qsizetype index,
+                   const QString& tag);
 
     QPointer<LibraryStore> m_store;
     QSet<QUuid> m_targets; // as the sheet was built: chips and suggestions act on these

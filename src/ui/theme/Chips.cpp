@@ -3,6 +3,7 @@
 #include "platform/gui/SymbolFont.h"
 #include "ui/theme/Accessibility.h"
 #include "ui/theme/BoundedText.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
@@ -10,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -303,6 +305,8 @@ public:
         });
     }
     int indexOfChild(const QAccessibleInterface* child) const override { return m_remove.indexOf(child); }
+    // The chip takes the keyboard focus for its remove mark.
+    QAccessibleInterface* focusChild() const override { return chip()->hasFocus() ? child(0) : nullptr; }
     QAccessibleInterface* childAt(int x, int y) const override
     {
         return PaintedButtonSlot::hit(child(0), x, y);
@@ -365,6 +369,9 @@ TagChip::TagChip(QString tag, std::optional<QString> detail, bool compact, std::
     setAccessibleName(QStringLiteral("#") + BoundedText::cut(m_tag));
     if (m_detail)
         setAccessibleDescription(BoundedText::cut(*m_detail));
+    // Tab reaches the remove mark; a click elsewhere on the chip does not take the focus.
+    if (m_onRemove)
+        setFocusPolicy(Qt::TabFocus);
 }
 
 void TagChip::remove()
@@ -392,6 +399,25 @@ void TagChip::paintEvent(QPaintEvent*)
     ChipPainter::paintTag(painter, QPointF(0, 0), m_tag, m_detail, m_compact, bool(m_onRemove),
                           Palette::accent(), Look::secondaryText(palette()),
                           palette().color(QPalette::Window));
+    if (hasFocus() && m_onRemove) {
+        // A ring around the remove mark alone: it is what Space or Return presses.
+        const qreal pad = m_compact ? 6 : 9;
+        const QPointF mark(width() - pad - removeSide / 2, height() / 2.0);
+        const qreal radius = removeSide / 2 + 1.5; // clear of the mark and of the text before it
+        QPainterPath ring;
+        ring.addEllipse(mark, radius, radius);
+        Focus::drawRing(painter, ring, palette());
+    }
+}
+
+void TagChip::keyPressEvent(QKeyEvent* event)
+{
+    const bool space = event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier;
+    if (m_onRemove && (space || Focus::isReturn(event))) {
+        remove();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TagChip::mouseReleaseEvent(QMouseEvent* event)

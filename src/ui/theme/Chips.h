@@ -67,7 +67,9 @@ private:
     std::optional<QColor> m_surface;
 };
 
-// "#tag" on a faint accent capsule, with an optional second text and an optional remove button.
+// "#tag" on a faint accent capsule, with an optional second text and an optional remove button. A
+// chip with a remove button is a Tab stop: its ring then circles the button, and Space or Return
+// presses it.
 class TagChip : public QWidget {
     Q_OBJECT
 public:
@@ -82,6 +84,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
 private:

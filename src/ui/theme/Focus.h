@@ -1,5 +1,10 @@
 #pragma once
 
+class QKeyEvent;
+class QPainter;
+class QPainterPath;
+class QPalette;
+class QScrollArea;
 class QWidget;
 
 // Keyboard focus rules every window shares: keys typed in a text field act on its text, so nothing
@@ -8,5 +13,16 @@ namespace Focus {
 
 // Whether `widget` edits text (a line edit, a text edit, a spin box or an editable combo box).
 bool isTextField(const QWidget* widget);
+
+// Return or Enter without modifiers: a focused control that is pressed (a row, a chip, a suggestion)
+// takes it as Space, rather than leave it to the window's default button.
+bool isReturn(const QKeyEvent* event);
+
+// Scrolls `area` to whatever within it takes the keyboard focus, however it came there (Tab from
+// inside or outside the area, Shift+Tab, a click, the program). Qt scrolls only for Tab inside it.
+void keepInView(QScrollArea* area);
+
+// The focus ring along `shape`, 2 pixels wide, as the drawn buttons show it.
+void drawRing(QPainter& painter, const QPainterPath& shape, const QPalette& palette);
 
 } // namespace Focus
