@@ -1,5 +1,9 @@
+#include "platform/core/LoginItem.h"
+#include "platform/testing/FakeLanguageModel.h"
 #include "platform/testing/ScriptedPrompter.h"
 #include "ui/LibraryWindow.h"
+#include "ui/app/DisplayPreferences.h"
+#include "ui/library/CategorySheets.h"
 #include "ui/library/OrganizeStatusCard.h"
 #include "ui/library/SidebarModel.h"
 #include "ui/library/SidebarView.h"
@@ -7,6 +11,9 @@
 #include "ui/root/OrganizingViews.h"
 #include "ui/root/ToastView.h"
 #include "ui/root/WelcomeView.h"
+#include "ui/search/QuickOpenPalette.h"
+#include "ui/search/QuickSearchView.h"
+#include "ui/search/TraySearch.h"
 #include "ui/sheets/TagEditorSheet.h"
 #include "ui/theme/Chips.h"
 #include "ui/views/BookmarkCollectionView.h"
@@ -16,15 +23,26 @@
 #include "ui/views/BookmarkTableModel.h"
 #include "ui/views/BookmarkTableView.h"
 #include "ui/views/SelectionBar.h"
+#include "ui/windows/FeedbackPresenter.h"
+#include "ui/windows/FeedbackWindow.h"
+#include "ui/windows/SettingsPresenter.h"
+#include "ui/windows/SettingsWindow.h"
+#include "ui/windows/TipsWindow.h"
 
 #include "PaneFixture.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaEnum>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextDocumentFragment>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -390,4 +408,118 @@ TEST(AccessibilityTest, NoSymbolOnlyButtonInTheWindowIsNameless)
     }
     EXPECT_GE(checked, 8); // the toolbar, the selection bar and the sidebar's "+"
     EXPECT_TRUE(nameless.isEmpty()) << qPrintable(nameless.join(QStringLiteral(", ")));
+}
+
+namespace {
+
+// Every window of the application, filled and shown as a person meets it.
+struct Windows : ViewFixture {
+    std::vector<std::shared_ptr<void>> owners;
+
+    Windows()
+    {
+        fillLibrary();
+        store->linkCheckRuns().setCheckingLinks(true); // the sidebar's link-check row stands
+        store->linkCheckRuns().setLinkCheckTotal(10);
+        store->linkCheckRuns().setLinkCheckDone(3);
+    }
+    template <typename T> T* keep(std::shared_ptr<T> owner)
+    {
+        owners.push_back(owner);
+        return owner.get();
+    }
+    QWidget* shown(QWidget* window)
+    {
+        window->show();
+        QApplication::processEvents();
+        return window;
+    }
+    LibraryWindow* mainWindow(ViewMode mode)
+    {
+        auto* window = keep(std::make_shared<LibraryWindow>(
+            *store, std::shared_ptr<FilePanels>(&panels, [](FilePanels*) {})));
+        window->resize(1180, 760);
+        window->pane()->setViewMode(mode);
+        shown(window);
+        store->toggleSelection(at(1).id); // the selection bar is up
+        QApplication::processEvents();
+        return window;
+    }
+    SettingsWindow* settingsWindow()
+    {
+        SettingsPresenter::Dependencies dependencies;
+        dependencies.store = store.get();
+        dependencies.prompter = keep(std::make_shared<ScriptedPrompter>());
+        dependencies.loginItem = std::make_shared<LoginItem>(folder.file("autostart"), "/usr/bin/tidewell");
+        dependencies.model = std::make_shared<FakeLanguageModel>();
+        dependencies.applyHotKey = [] {};
+        dependencies.clearIconCache = [] {};
+        dependencies.version = "0.1.0";
+        auto* presenter = keep(std::make_shared<SettingsPresenter>(std::move(dependencies)));
+        auto* window = keep(std::make_shared<SettingsWindow>(*presenter));
+        shown(window);
+        return window;
+    }
+    FeedbackWindow* feedbackWindow()
+    {
+        auto* presenter = keep(std::make_shared<FeedbackPresenter>(FeedbackPresenter::Dependencies{
+            [](Feedback::Report) -> QCoro::Task<Feedback::Outcome> {
+                co_return Feedback::Outcome{qint64(1)};
+            },
+            workspace.get(), QStringLiteral("Tidewell 0.1.0, Linux"), QStringLiteral("help@example.org")}));
+        auto* window = keep(std::make_shared<FeedbackWindow>(*presenter));
+        shown(window);
+        return window;
+    }
+    TraySearch* traySearch()
+    {
+        auto* tray = keep(std::make_shared<TraySearch>(*store));
+        tray->showPopup(QRect(100, 0, 24, 24));
+        QApplication::processEvents();
+        return tray;
+    }
+    QuickOpenPalette* quickOpen()
+    {
+        auto* palette = keep(std::make_shared<QuickOpenPalette>(*store));
+        QTest::keyClicks(palette->view()->field(), QStringLiteral("e"));
+        shown(palette);
+        return palette;
+    }
+};
+
+} // namespace
+
+// The application's own windows are windows to a screen reader, named by their titles, and the tray's
+// popup is among the application's windows while it shows (Qt leaves popups out, as it does menus).
+TEST(AccessibilityTest, SecondaryWindowsAndTheTrayPopupAreWindows)
+{
+    Windows w;
+    const struct {
+        QWidget* window;
+        QAccessible::Role role;
+        const char* name;
+    } cases[] = {
+        {w.settingsWindow(), QAccessible::Window, "Tidewell Settings"},
+        {w.feedbackWindow(), QAccessible::Window, "Send Feedback"},
+        {w.shown(w.keep(std::make_shared<TipsWindow>())), QAccessible::Window, "Tidewell Tips"},
+        {w.quickOpen(), QAccessible::Dialog, "Quick Open"},
+        {w.traySearch()->popup(), QAccessible::Window, "Tidewell"},
+    };
+    QAccessibleInterface* application = accessible(qApp);
+    ASSERT_NE(application, nullptr);
+    for (const auto& c : cases) {
+        QAccessibleInterface* window = accessible(c.window);
+        ASSERT_NE(window, nullptr) << c.name;
+        EXPECT_EQ(window->role(), c.role) << c.name;
+        EXPECT_EQ(name(window), c.name);
+        EXPECT_EQ(window->parent(), application) << c.name;
+        EXPECT_GE(application->indexOfChild(window), 0) << c.name;
+        EXPECT_EQ(application->child(application->indexOfChild(window)), window) << c.name;
+    }
+    // Once closed, the popup leaves the application's windows.
+    QWidget* popup = cases[4].window;
+    popup->hide();
+    EXPECT_EQ(application->indexOfChild(accessible(popup)), -1);
+    for (int i = 0; i < application->childCount(); ++i)
+        EXPECT_NE(application->child(i)->object(), popup);
 }
