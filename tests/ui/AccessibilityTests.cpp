@@ -523,3 +523,43 @@ TEST(AccessibilityTest, SecondaryWindowsAndTheTrayPopupAreWindows)
     for (int i = 0; i < application->childCount(); ++i)
         EXPECT_NE(application->child(i)->object(), popup);
 }
+
+// Quick Open's results are a list of items; the highlighted one is the selected item, and it
+// follows Down and Up as the highlight does.
+TEST(AccessibilityTest, QuickOpenResultsAreListItemsWhoseSelectionFollowsTheKeys)
+{
+    Windows w;
+    QuickOpenPalette* palette = w.quickOpen();
+    QuickSearchView& view = *palette->view();
+    QAccessibleInterface* field = accessible(view.field());
+    EXPECT_EQ(field->role(), QAccessible::EditableText);
+    EXPECT_EQ(name(field), "Jump to a bookmark…"); // the field's only visible words
+    ASSERT_GE(view.rows().size(), 3);
+    QAccessibleInterface* list = accessible(view.rows().first())->parent();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_FALSE(name(list).isEmpty());
+
+    const auto selectedRows = [&] {
+        QList<int> selected;
+        for (int i = 0; i < view.rows().size(); ++i) {
+            QAccessibleInterface* row = accessible(view.rows()[i]);
+            EXPECT_EQ(row->role(), QAccessible::ListItem) << i;
+            EXPECT_TRUE(row->state().selectable) << i;
+            EXPECT_GE(list->indexOfChild(row), 0) << i;
+            if (row->state().selected)
+                selected.append(i);
+        }
+        return selected;
+    };
+    const Bookmark first = view.model().results().at(0);
+    EXPECT_EQ(name(accessible(view.rows().first())), first.displayTitle());
+    EXPECT_EQ(description(accessible(view.rows().first())), first.readableHost());
+    EXPECT_EQ(selectedRows(), QList<int>{0});
+    QTest::keyClick(view.field(), Qt::Key_Down);
+    EXPECT_EQ(selectedRows(), QList<int>{1});
+    QTest::keyClick(view.field(), Qt::Key_Down);
+    EXPECT_EQ(selectedRows(), QList<int>{2});
+    QTest::keyClick(view.field(), Qt::Key_Up);
+    EXPECT_EQ(selectedRows(), QList<int>{1});
+}
