@@ -563,3 +563,35 @@ TEST(AccessibilityTest, QuickOpenResultsAreListItemsWhoseSelectionFollowsTheKeys
     QTest::keyClick(view.field(), Qt::Key_Up);
     EXPECT_EQ(selectedRows(), QList<int>{1});
 }
+
+// The lists of the main window are named, and the search field and its clear button are too.
+TEST(AccessibilityTest, TheMainWindowsListsAndSearchFieldAreNamed)
+{
+    Windows w;
+    LibraryWindow* window = w.mainWindow(ViewMode::list);
+    auto* sidebar = window->findChild<SidebarView*>();
+    ASSERT_NE(sidebar, nullptr);
+    EXPECT_EQ(accessible(sidebar->tree())->role(), QAccessible::Tree);
+    EXPECT_EQ(name(accessible(sidebar->tree())), "Sidebar");
+    auto* table = window->findChild<BookmarkTableView*>();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(accessible(table)->role(), QAccessible::Table);
+    EXPECT_EQ(name(accessible(table)), "Bookmarks");
+
+    QLineEdit* search = nullptr;
+    for (QLineEdit* field : window->findChildren<QLineEdit*>())
+        if (field->placeholderText() == QStringLiteral("Search bookmarks"))
+            search = field;
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(name(accessible(search)), "Search bookmarks");
+    search->setText(QStringLiteral("news")); // the clear button shows with text
+    QApplication::processEvents();
+    QAccessibleInterface* clear = nullptr;
+    for (int i = 0; i < accessible(search)->childCount(); ++i)
+        if (accessible(search)->child(i)->role() == QAccessible::Button)
+            clear = accessible(search)->child(i);
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(name(clear), "Clear");
+    press(clear);
+    EXPECT_EQ(search->text(), QString());
+}

@@ -111,6 +111,7 @@ SidebarView::SidebarView(LibraryStore& store, QWidget* parent) : QWidget(parent)
     auto* tree = new SidebarTree(this);
     m_tree = tree;
     m_tree->setModel(m_model);
+    m_tree->setAccessibleName(QStringLiteral("Sidebar"));
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(false);
     m_tree->setIndentation(0);
