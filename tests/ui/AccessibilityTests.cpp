@@ -118,22 +118,24 @@ TEST(AccessibilityTest, CardsAreButtonsNamedByTitleHostAndTags)
     EXPECT_EQ(name(header), "All Bookmarks");
     EXPECT_EQ(description(header), "8 bookmarks");
 
+    // The click is written as every other key text of the application ("Ctrl+click").
+    const QString hint = QStringLiteral("Opens in your browser. Ctrl+click to select.");
     const struct {
         qsizetype bookmark;
         const char* name;
+        QString description;
     } cases[] = {
-        {0, "QWidget Class | Qt Widgets 6.4, doc.qt.io, tagged qt, docs, cpp, ui, widgets"},
-        {2, "BBC News - Home, bbc.co.uk, tagged news"},
-        {3, "Tide - Wikipedia, en.wikipedia.org"},
-        {7, "localhost, localhost"}, // no title: the display title is the host
+        {0, "QWidget Class | Qt Widgets 6.4, doc.qt.io, tagged qt, docs, cpp, ui, widgets", hint},
+        {2, "BBC News - Home, bbc.co.uk, tagged news", hint},
+        {3, "Tide - Wikipedia, en.wikipedia.org", QStringLiteral("Favorite. ") + hint},
+        {7, "localhost, localhost", hint}, // no title: the display title is the host
     };
     for (const auto& c : cases) {
         QAccessibleInterface* card = p.card(c.bookmark);
         ASSERT_NE(card, nullptr) << c.name;
         EXPECT_EQ(card->role(), QAccessible::Button) << c.name;
         EXPECT_EQ(name(card), c.name);
-        // The click is written as every other key text of the application ("Ctrl+click").
-        EXPECT_EQ(description(card), "Opens in your browser. Ctrl+click to select.");
+        EXPECT_EQ(description(card), c.description) << c.name;
         EXPECT_EQ(card->text(QAccessible::Help), p.at(c.bookmark).url.absoluteString()) << c.name;
         EXPECT_EQ(card->parent(), grid);
         EXPECT_EQ(grid->indexOfChild(card), BookmarkGridAccessible::childIndex(p.rowOf(c.bookmark)));
@@ -594,4 +596,20 @@ TEST(AccessibilityTest, TheMainWindowsListsAndSearchFieldAreNamed)
     EXPECT_EQ(name(clear), "Clear");
     press(clear);
     EXPECT_EQ(search->text(), QString());
+}
+
+// A card says whether it is a favourite whether or not the pointer is over it.
+TEST(AccessibilityTest, ACardSaysItIsAFavouriteWithoutTheStarShowing)
+{
+    Pane p;
+    const QString hint = QStringLiteral("Opens in your browser. Ctrl+click to select.");
+    EXPECT_EQ(description(p.card(3)), QStringLiteral("Favorite. ") + hint);
+    EXPECT_EQ(description(p.card(1)), QStringLiteral("Favorite. ") + hint);
+    EXPECT_EQ(description(p.card(2)), hint);
+    p.store->toggleFavorite(p.at(2).id);
+    QApplication::processEvents();
+    EXPECT_EQ(description(p.card(2)), QStringLiteral("Favorite. ") + hint);
+    p.hover(p.rowOf(4)); // the pointer elsewhere changes nothing
+    EXPECT_EQ(description(p.card(2)), QStringLiteral("Favorite. ") + hint);
+    EXPECT_EQ(description(p.card(4)), hint);
 }
