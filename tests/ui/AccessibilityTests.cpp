@@ -613,3 +613,59 @@ TEST(AccessibilityTest, ACardSaysItIsAFavouriteWithoutTheStarShowing)
     EXPECT_EQ(description(p.card(2)), QStringLiteral("Favorite. ") + hint);
     EXPECT_EQ(description(p.card(4)), hint);
 }
+
+// While links are checked, the sidebar's list says "Checking" with the progress where Broken Links
+// would stand, and the sidebar lists the row itself: its ring is a progress bar whose value is the
+// count it shows, and its stop button is reached there.
+TEST(AccessibilityTest, TheLinkCheckRowIsAmongTheSidebarsChildrenWithItsProgress)
+{
+    ViewFixture f;
+    f.fillLibrary();
+    f.store->linkCheckRuns().setLinkCheckTotal(10);
+    f.store->linkCheckRuns().setLinkCheckDone(3);
+    f.store->linkCheckRuns().setCheckingLinks(true);
+    SidebarView sidebar(*f.store);
+    sidebar.resize(260, 600);
+    sidebar.show();
+    QApplication::processEvents();
+
+    QAccessibleInterface* cell = findNamed(accessible(sidebar.tree()), "Checking", 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(description(cell), "3/10");
+
+    QAccessibleInterface* side = accessible(&sidebar);
+    QAccessibleInterface* row = nullptr;
+    for (int i = 0; i < side->childCount(); ++i)
+        if (auto* found = qobject_cast<LinkCheckRow*>(side->child(i)->object())) {
+            row = side->child(i);
+            EXPECT_EQ(side->indexOfChild(row), i);
+            EXPECT_EQ(side->child(i - 1)->object(), sidebar.tree()); // it reads right after the list
+            EXPECT_TRUE(found->isVisible());
+        }
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->parent(), side);
+    QAccessibleInterface* ring = nullptr;
+    for (int i = 0; i < row->childCount(); ++i)
+        if (row->child(i)->role() == QAccessible::ProgressBar)
+            ring = row->child(i);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(name(ring), "Checking");
+    EXPECT_EQ(ring->text(QAccessible::Value), "3/10");
+    ASSERT_NE(ring->valueInterface(), nullptr);
+    EXPECT_EQ(ring->valueInterface()->currentValue().toLongLong(), 3);
+    EXPECT_EQ(ring->valueInterface()->maximumValue().toLongLong(), 10);
+    EXPECT_NE(findNamed(row, "Stop checking links", 0), nullptr);
+
+    // The progress follows the check.
+    f.store->linkCheckRuns().setLinkCheckDone(4);
+    EXPECT_EQ(description(findNamed(accessible(sidebar.tree()), "Checking", 0)), "4/10");
+    EXPECT_EQ(ring->text(QAccessible::Value), "4/10");
+    EXPECT_EQ(ring->valueInterface()->currentValue().toLongLong(), 4);
+
+    // Once the check ends, the row is gone from both.
+    f.store->linkCheckRuns().setCheckingLinks(false);
+    QApplication::processEvents();
+    EXPECT_EQ(findNamed(accessible(sidebar.tree()), "Checking", 0), nullptr);
+    for (int i = 0; i < side->childCount(); ++i)
+        EXPECT_EQ(qobject_cast<LinkCheckRow*>(side->child(i)->object()), nullptr);
+}
