@@ -669,3 +669,139 @@ TEST(AccessibilityTest, TheLinkCheckRowIsAmongTheSidebarsChildrenWithItsProgress
     for (int i = 0; i < side->childCount(); ++i)
         EXPECT_EQ(qobject_cast<LinkCheckRow*>(side->child(i)->object()), nullptr);
 }
+
+namespace {
+
+// Roles a person acts on or moves through: a screen reader has nothing to say of one without a name.
+bool isInteractive(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::ButtonDropGrid:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::SpinBox:
+    case QAccessible::List:
+    case QAccessible::ListItem:
+    case QAccessible::Tree:
+    case QAccessible::TreeItem:
+    case QAccessible::Table:
+    case QAccessible::PageTab:
+    case QAccessible::PageTabList:
+    case QAccessible::Slider:
+    case QAccessible::Dial:
+    case QAccessible::ProgressBar:
+    case QAccessible::Link:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The text a label shows, as plain text.
+QString shownText(const QLabel* label)
+{
+    const QString text = label->text();
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    return (rich ? QTextDocumentFragment::fromHtml(text).toPlainText() : text).trimmed();
+}
+
+// A name carries a label's text when it holds all of it, or all before the ellipsis of a cut text.
+bool carries(const QString& name, QString text)
+{
+    if (text.endsWith(u'…'))
+        text.chop(1);
+    return name.contains(text.trimmed());
+}
+
+// Walks everything shown under `node` as assistive technology does, through child(), and notes each
+// interactive node without a name and each label whose name does not say what it shows.
+void sweep(QAccessibleInterface* node, const QString& path, QStringList& faults, int depth = 0)
+{
+    if (!node || depth > 40 || node->state().invisible)
+        return;
+    const QString nodeName = name(node);
+    const QString here =
+        path + QStringLiteral(" / ") +
+        QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(node->role())) +
+        QStringLiteral(" '") + nodeName + QStringLiteral("'");
+    if (isInteractive(node->role()) && nodeName.trimmed().isEmpty())
+        faults.append(here + QStringLiteral(": no name"));
+    if (const auto* label = qobject_cast<const QLabel*>(node->object())) {
+        const QString own = shownText(label);
+        if (!own.isEmpty() && !carries(nodeName, own))
+            faults.append(here + QStringLiteral(": does not say its text \"") + own + QStringLiteral("\""));
+    }
+    for (int i = 0; i < node->childCount(); ++i)
+        sweep(node->child(i), here, faults, depth + 1);
+}
+
+QStringList faultsOf(QWidget* window)
+{
+    QStringList faults;
+    sweep(accessible(window), QString::fromLatin1(window->metaObject()->className()), faults);
+    return faults;
+}
+
+} // namespace
+
+// Each window walked whole, as a screen reader walks it: every control has a name, and every label
+// says its own text (a value shown beside a title is heard, not replaced by the title).
+TEST(AccessibilityTest, EveryControlOfEveryWindowIsNamedAndEveryLabelSaysItsText)
+{
+    Windows w;
+    const struct {
+        const char* window;
+        std::function<QList<QWidget*>()> show; // what to walk; a window with tabs, once per tab
+    } cases[] = {
+        {"main window, grid", [&w] { return QList<QWidget*>{w.mainWindow(ViewMode::grid)}; }},
+        {"main window, table", [&w] { return QList<QWidget*>{w.mainWindow(ViewMode::list)}; }},
+        {"Quick Open", [&w] { return QList<QWidget*>{w.quickOpen()}; }},
+        {"tray search", [&w] { return QList<QWidget*>{w.traySearch()->popup()}; }},
+        {"Settings",
+         [&w] {
+             SettingsWindow* settings = w.settingsWindow();
+             auto* tabs = settings->findChild<QTabWidget*>();
+             QList<QWidget*> pages;
+             for (int i = 0; i < tabs->count(); ++i)
+                 pages.append(settings);
+             return pages;
+         }},
+        {"Feedback", [&w] { return QList<QWidget*>{w.feedbackWindow()}; }},
+        {"Tips", [&w] { return QList<QWidget*>{w.shown(w.keep(std::make_shared<TipsWindow>()))}; }},
+        {"tag editor",
+         [&w] {
+             w.store->editTags({w.at(0).id, w.at(2).id});
+             return QList<QWidget*>{w.shown(w.keep(std::make_shared<TagEditorSheet>(*w.store)))};
+         }},
+        {"Edit Category",
+         [&w] {
+             return QList<QWidget*>{w.shown(
+                 w.keep(std::make_shared<RenameCategorySheet>(*w.store, w.store->categories().first())))};
+         }},
+        {"New Category",
+         [&w] { return QList<QWidget*>{w.shown(w.keep(std::make_shared<NewCategorySheet>(*w.store)))}; }},
+        {"Rename tag",
+         [&w] {
+             return QList<QWidget*>{
+                 w.shown(w.keep(std::make_shared<RenameTagAlert>(QStringLiteral("news"))))};
+         }},
+    };
+    for (const auto& c : cases) {
+        const QList<QWidget*> walks = c.show();
+        for (int i = 0; i < walks.size(); ++i) {
+            if (auto* tabs = walks[i]->findChild<QTabWidget*>(); tabs && walks.size() > 1) {
+                tabs->setCurrentIndex(i);
+                QApplication::processEvents();
+            }
+            const QStringList faults = faultsOf(walks[i]);
+            EXPECT_TRUE(faults.isEmpty())
+                << c.window << " (walk " << i << "):\n  " << qPrintable(faults.join(QStringLiteral("\n  ")));
+        }
+    }
+}
