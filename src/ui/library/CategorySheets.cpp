@@ -39,10 +39,17 @@ QVBoxLayout* sheetLayout(QDialog* sheet, const QString& title)
     return layout;
 }
 
+// A field whose only words are its placeholder is named by them.
+template <typename Field> void nameByPlaceholder(Field* field)
+{
+    field->setAccessibleName(field->placeholderText());
+}
+
 QPlainTextEdit* summaryEdit(QDialog* sheet, const QString& placeholder)
 {
     auto* edit = new QPlainTextEdit(sheet);
     edit->setPlaceholderText(placeholder);
+    nameByPlaceholder(edit);
     edit->setTabChangesFocus(true);
     const int line = edit->fontMetrics().lineSpacing();
     edit->setMinimumHeight(2 * line + 12);
@@ -95,6 +102,8 @@ RenameCategorySheet::RenameCategorySheet(LibraryStore& store, const BookmarkCate
     m_symbol = new QLineEdit(category.symbol, this);
     m_symbol->setPlaceholderText(PlatformWording::text(QStringLiteral("SF Symbol name")));
     m_symbol->setCompleter(symbolCompleter(m_symbol));
+    nameByPlaceholder(m_name);
+    nameByPlaceholder(m_symbol);
     fields->addWidget(m_name);
     fields->addWidget(m_symbol);
     row->addLayout(fields, 1);
@@ -165,6 +174,7 @@ RenameTagAlert::RenameTagAlert(const QString& tag, QWidget* parent) : QDialog(pa
         new QLabel(QStringLiteral("Renaming it to a tag you already use merges the two."), this));
     m_field = new QLineEdit(tag, this); // the whole tag (see the rename sheet)
     m_field->setPlaceholderText(QStringLiteral("Tag"));
+    nameByPlaceholder(m_field);
     layout->addWidget(m_field);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("Rename"), QDialogButtonBox::AcceptRole)->setDefault(true);
@@ -179,6 +189,7 @@ NewCategorySheet::NewCategorySheet(LibraryStore& store, QWidget* parent) : QDial
     QVBoxLayout* layout = sheetLayout(this, QStringLiteral("New Category"));
     m_name = new QLineEdit(this);
     m_name->setPlaceholderText(QStringLiteral("Name"));
+    nameByPlaceholder(m_name);
     layout->addWidget(m_name);
     m_summary = summaryEdit(this, QStringLiteral("What belongs here (optional, helps sorting)"));
     layout->addWidget(m_summary);

@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QShortcut>
+#include <QToolButton>
 
 LibraryView::LibraryView(LibraryStore& store, BookmarkCollectionView* pane, QWidget* parent)
     : QSplitter(Qt::Horizontal, parent), m_store(store)
@@ -23,7 +24,10 @@ LibraryView::LibraryView(LibraryStore& store, BookmarkCollectionView* pane, QWid
 
     m_search = new QLineEdit(this);
     m_search->setPlaceholderText(QStringLiteral("Search bookmarks"));
+    m_search->setAccessibleName(m_search->placeholderText()); // the field's only words
     m_search->setClearButtonEnabled(true);
+    for (QToolButton* clear : m_search->findChildren<QToolButton*>()) // it shows only a symbol
+        clear->setAccessibleName(QStringLiteral("Clear"));
     m_search->setMaximumWidth(260);
     m_search->setText(store.searchText());
     connect(m_search, &QLineEdit::textChanged, &store, &LibraryStore::setSearchText);

@@ -5,6 +5,8 @@
 #include "platform/gui/SymbolFont.h"
 #include "store/LibraryStore.h"
 #include "ui/library/SidebarPresenter.h"
+#include "ui/library/SidebarView.h"
+#include "ui/theme/Accessibility.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
@@ -43,14 +45,23 @@ void styleButton(QPushButton* button, bool prominent)
 
 } // namespace
 
+// To a screen reader a progress bar, named by its label, whose value is the count beside it.
 class RingProgress : public QWidget {
 public:
-    explicit RingProgress(QWidget* parent) : QWidget(parent) { setFixedSize(18, 18); }
-    void setValue(qint64 done, qint64 total)
+    explicit RingProgress(QWidget* parent) : QWidget(parent)
     {
-        m_fraction =
-            double(qBound<qint64>(0, done, std::max<qint64>(total, 1))) / double(std::max<qint64>(total, 1));
+        Accessibility::provideFor(this, &create);
+        setFixedSize(18, 18);
+    }
+    void setValue(qint64 done, qint64 total, const QString& text)
+    {
+        m_done = qBound<qint64>(0, done, std::max<qint64>(total, 1));
+        m_total = std::max<qint64>(total, 1);
+        m_fraction = double(m_done) / double(m_total);
+        m_text = text;
         update();
+        QAccessibleValueChangeEvent event(this, m_done);
+        QAccessible::updateAccessibility(&event);
     }
 
 protected:
@@ -66,7 +77,36 @@ protected:
     }
 
 private:
+    class Accessible : public QAccessibleWidget, public QAccessibleValueInterface {
+    public:
+        explicit Accessible(RingProgress* ring) : QAccessibleWidget(ring, QAccessible::ProgressBar) {}
+        QString text(QAccessible::Text t) const override
+        {
+            return t == QAccessible::Value ? ring()->m_text : QAccessibleWidget::text(t);
+        }
+        void* interface_cast(QAccessible::InterfaceType type) override
+        {
+            return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
+                                                       : QAccessibleWidget::interface_cast(type);
+        }
+        QVariant currentValue() const override { return ring()->m_done; }
+        void setCurrentValue(const QVariant&) override {}
+        QVariant maximumValue() const override { return ring()->m_total; }
+        QVariant minimumValue() const override { return 0; }
+        QVariant minimumStepSize() const override { return 1; }
+
+    private:
+        RingProgress* ring() const { return static_cast<RingProgress*>(widget()); }
+    };
+    static QAccessibleInterface* create(QObject* object)
+    {
+        return new Accessible(static_cast<RingProgress*>(object));
+    }
+
+    qint64 m_done = 0;
+    qint64 m_total = 1;
     double m_fraction = 0;
+    QString m_text;
 };
 
 OrganizeStatusCard::OrganizeStatusCard(LibraryStore& store, std::function<void()> organize, QWidget* parent)
@@ -153,14 +193,39 @@ bool OrganizeStatusCard::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+// The link-check row stands in a row of the sidebar's list, whose interface lists only its cells:
+// the sidebar lists it instead.
+class LinkCheckRowAccessible : public QAccessibleWidget {
+public:
+    explicit LinkCheckRowAccessible(QWidget* row) : QAccessibleWidget(row, QAccessible::Grouping) {}
+    static QAccessibleInterface* create(QObject* object)
+    {
+        return new LinkCheckRowAccessible(static_cast<QWidget*>(object));
+    }
+    QAccessibleInterface* parent() const override
+    {
+        for (QWidget* above = widget()->parentWidget(); above; above = above->parentWidget())
+            if (qobject_cast<SidebarView*>(above))
+                return QAccessible::queryAccessibleInterface(above);
+        return QAccessibleWidget::parent();
+    }
+};
+
+} // namespace
+
 LinkCheckRow::LinkCheckRow(LibraryStore& store, QWidget* parent) : QWidget(parent), m_store(store)
 {
+    Accessibility::provide("LinkCheckRow", &LinkCheckRowAccessible::create);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(14, 0, 10, 0); // lines up with the symbols of the other rows
     layout->setSpacing(8);
     m_ring = new RingProgress(this);
     layout->addWidget(m_ring);
-    layout->addWidget(new QLabel(QStringLiteral("Checking"), this));
+    auto* title = new QLabel(QStringLiteral("Checking"), this);
+    title->setBuddy(m_ring); // names the ring
+    layout->addWidget(title);
     layout->addStretch(1);
     m_progress = new QLabel(this);
     QFont digits = Look::font(10);
@@ -181,9 +246,10 @@ LinkCheckRow::LinkCheckRow(LibraryStore& store, QWidget* parent) : QWidget(paren
 
 void LinkCheckRow::refresh()
 {
-    m_ring->setValue(m_store.linkCheckDone(), m_store.linkCheckTotal());
-    m_progress->setText(
-        SidebarPresenter::linkCheckProgressText(m_store.linkCheckDone(), m_store.linkCheckTotal()));
+    const QString progress =
+        SidebarPresenter::linkCheckProgressText(m_store.linkCheckDone(), m_store.linkCheckTotal());
+    m_ring->setValue(m_store.linkCheckDone(), m_store.linkCheckTotal(), progress);
+    m_progress->setText(progress);
 }
 
 void LinkCheckRow::stop()

@@ -24,9 +24,10 @@ QStandardItem* SidebarModel::makeRow(const QString& title, const QString& symbol
     row->setData(symbol, SymbolRole);
     row->setData(tint, TintRole);
     row->setData(qint64(count), CountRole);
-    // The count is painted beside the title: a screen reader hears it as the row's description.
-    if (kind != RowKind::linkCheck)
-        row->setData(countText(count), Qt::AccessibleDescriptionRole);
+    // The count is painted beside the title: a screen reader hears it as the row's description (the
+    // link-check row's is its progress).
+    row->setData(kind == RowKind::linkCheck ? linkCheckProgress() : countText(count),
+                 Qt::AccessibleDescriptionRole);
     Qt::ItemFlags flags = Qt::ItemIsEnabled;
     if (item) {
         row->setData(int(m_items.size()), ItemIndexRole);
@@ -94,6 +95,25 @@ void SidebarModel::rebuild()
             section->appendRow(row);
         }
     }
+}
+
+QString SidebarModel::linkCheckProgress() const
+{
+    return linkCheckProgressText(m_store.linkCheckDone(), m_store.linkCheckTotal());
+}
+
+QModelIndex SidebarModel::linkCheckRow() const
+{
+    for (int row = 0; row < rowCount(); ++row)
+        if (index(row, 0).data(KindRole).toInt() == int(RowKind::linkCheck))
+            return index(row, 0);
+    return {};
+}
+
+void SidebarModel::showLinkCheckProgress()
+{
+    if (const QModelIndex row = linkCheckRow(); row.isValid())
+        setData(row, linkCheckProgress(), Qt::AccessibleDescriptionRole);
 }
 
 std::optional<SidebarItem> SidebarModel::itemAt(const QModelIndex& index) const

@@ -32,6 +32,9 @@ public:
     std::optional<SidebarItem> itemAt(const QModelIndex& index) const;
     QModelIndex indexOf(const SidebarItem& item) const;
     QModelIndex header(const QString& key) const;
+    // The link-check row (invalid while no check runs), and it telling its progress anew.
+    QModelIndex linkCheckRow() const;
+    void showLinkCheckProgress();
 
     // Drops of addresses onto a category or tag row; false when refused.
     bool dropURLs(const QList<QUrl>& urls, const SidebarItem& target);
@@ -48,6 +51,7 @@ public:
                       const QModelIndex& parent) override;
 
 private:
+    QString linkCheckProgress() const;
     QStandardItem* makeRow(const QString& title, const QString& symbol, int tint, qsizetype count,
                            RowKind kind, const std::optional<SidebarItem>& item);
 

@@ -10,6 +10,7 @@
 #include "ui/library/SidebarModel.h"
 #include "ui/library/SidebarPresenter.h"
 #include "ui/library/SidebarRowDelegate.h"
+#include "ui/theme/Accessibility.h"
 #include "ui/theme/BoundedText.h"
 #include "ui/theme/Focus.h"
 #include "ui/theme/Look.h"
@@ -82,6 +83,47 @@ protected:
     }
 };
 
+// The sidebar to assistive technology: its widgets, and right after the list the link-check row,
+// a widget standing in the list's row that the list's own interface does not list.
+class SidebarAccessible : public QAccessibleWidget {
+public:
+    explicit SidebarAccessible(SidebarView* view) : QAccessibleWidget(view) {}
+    static QAccessibleInterface* create(QObject* object)
+    {
+        return new SidebarAccessible(static_cast<SidebarView*>(object));
+    }
+
+    int childCount() const override { return QAccessibleWidget::childCount() + (linkCheck() ? 1 : 0); }
+    QAccessibleInterface* child(int index) const override
+    {
+        QWidget* row = linkCheck();
+        if (!row || index <= listIndex())
+            return QAccessibleWidget::child(index);
+        return index == listIndex() + 1 ? QAccessible::queryAccessibleInterface(row)
+                                        : QAccessibleWidget::child(index - 1);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        QWidget* row = linkCheck();
+        if (row && child && child->object() == row)
+            return listIndex() + 1;
+        const int index = QAccessibleWidget::indexOfChild(child);
+        return row && index > listIndex() ? index + 1 : index;
+    }
+
+private:
+    SidebarView* view() const { return static_cast<SidebarView*>(widget()); }
+    int listIndex() const
+    {
+        return QAccessibleWidget::indexOfChild(QAccessible::queryAccessibleInterface(view()->tree()));
+    }
+    QWidget* linkCheck() const
+    {
+        const QModelIndex row = view()->model()->linkCheckRow();
+        return row.isValid() ? view()->tree()->indexWidget(row) : nullptr;
+    }
+};
+
 std::optional<QString> askTagNameDialog(QWidget* parent, const QString& tag)
 {
     RenameTagAlert alert(tag, parent);
@@ -109,6 +151,7 @@ bool confirmOpenAll(qsizetype count, const QString& name, QWidget* parent)
 
 SidebarView::SidebarView(LibraryStore& store, QWidget* parent) : QWidget(parent), m_store(store)
 {
+    Accessibility::provide("SidebarView", &SidebarAccessible::create);
     confirmOpenAll = [this](qsizetype count, const QString& name) {
         return ::confirmOpenAll(count, name, this);
     };
@@ -130,6 +173,7 @@ SidebarView::SidebarView(LibraryStore& store, QWidget* parent) : QWidget(parent)
     auto* tree = new SidebarTree(this);
     m_tree = tree;
     m_tree->setModel(m_model);
+    m_tree->setAccessibleName(QStringLiteral("Sidebar"));
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(false);
     m_tree->setIndentation(0);
@@ -188,6 +232,8 @@ SidebarView::SidebarView(LibraryStore& store, QWidget* parent) : QWidget(parent)
                         &LibraryStore::isCheckingLinksChanged})
         connect(&store, signal, this, &SidebarView::rebuild);
     connect(&store, &LibraryStore::selectionChanged, this, &SidebarView::syncSelectionFromStore);
+    for (auto signal : {&LibraryStore::linkCheckDoneChanged, &LibraryStore::linkCheckTotalChanged})
+        connect(&store, signal, m_model, &SidebarModel::showLinkCheckProgress);
     rebuild();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/gui/SymbolFont.h"
 #include "store/LibraryStore.h"
+#include "ui/theme/Accessibility.h"
 #include "ui/theme/BoundedText.h"
 #include "ui/theme/Chips.h"
 #include "ui/theme/FaviconView.h"
@@ -48,7 +49,8 @@ Metrics metrics(QuickSearchModel::Flavor flavor)
 }
 
 // One bookmark: site icon, title over host, its category and, in Quick Open, the Return marker on
-// the highlighted row. The whole rectangle takes the pointer.
+// the highlighted row. The whole rectangle takes the pointer. To a screen reader it is an item of the
+// list, selected while highlighted.
 class SearchRow : public QWidget {
 public:
     SearchRow(const Bookmark& bookmark, const std::optional<BookmarkCategory>& category, int index,
@@ -56,10 +58,12 @@ public:
         : QWidget(parent), m_index(index), m_model(model), m_pointerOver(std::move(pointerOver)),
           m_metrics(metrics(model.flavor()))
     {
+        Accessibility::provideFor(this, &create);
         const bool quickOpen = model.flavor() == QuickSearchModel::Flavor::quickOpen;
         setAttribute(Qt::WA_Hover);
         setMouseTracking(true); // moves within the row count too
         setAccessibleName(BoundedText::cut(bookmark.displayTitle()));
+        setAccessibleDescription(BoundedText::cut(bookmark.readableHost()));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(m_metrics.rowSide, m_metrics.rowTopBottom, m_metrics.rowSide,
                                 m_metrics.rowTopBottom);
@@ -102,9 +106,15 @@ public:
         setHighlighted(false);
     }
 
+    bool isHighlighted() const { return m_highlighted; }
     void setHighlighted(bool highlighted)
     {
+        const bool changed = highlighted != m_highlighted;
         m_highlighted = highlighted;
+        if (changed) { // a screen reader follows the highlight while focus stays in the field
+            QAccessibleEvent event(this, highlighted ? QAccessible::Selection : QAccessible::SelectionRemove);
+            QAccessible::updateAccessibility(&event);
+        }
         if (m_chip) // it reads on the highlight
             m_chip->setSurface(
                 highlighted ? std::optional(Palette::over(highlight(), palette().color(QPalette::Window)))
@@ -138,6 +148,22 @@ protected:
     }
 
 private:
+    class Accessible : public QAccessibleWidget {
+    public:
+        explicit Accessible(SearchRow* row) : QAccessibleWidget(row, QAccessible::ListItem) {}
+        QAccessible::State state() const override
+        {
+            QAccessible::State state = QAccessibleWidget::state();
+            state.selectable = true;
+            state.selected = static_cast<SearchRow*>(widget())->isHighlighted();
+            return state;
+        }
+    };
+    static QAccessibleInterface* create(QObject* object)
+    {
+        return new Accessible(static_cast<SearchRow*>(object));
+    }
+
     QColor highlight() const { return Palette::withAlpha(Palette::accent(), m_metrics.highlightOpacity); }
 
     int m_index;
@@ -184,6 +210,8 @@ QuickSearchView::QuickSearchView(LibraryStore& store, QuickSearchModel::Flavor f
     column->addWidget(Look::divider(this));
 
     m_list = new QWidget(this);
+    Accessibility::provideFor(m_list, &Accessibility::withRole<QAccessible::List>);
+    m_list->setAccessibleName(QStringLiteral("Bookmarks"));
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(m.listPadding, m.listPadding, m.listPadding, m.listPadding);
     m_listLayout->setSpacing(2);
@@ -292,6 +320,7 @@ void QuickSearchView::refresh()
 {
     if (m_model->flavor() == QuickSearchModel::Flavor::tray)
         m_field->setPlaceholderText(trayPlaceholder(m_store.bookmarks().size(), QLocale()));
+    m_field->setAccessibleName(m_field->placeholderText()); // the field's only words
     if (m_model->results() != m_shown || m_store.categories() != m_shownCategories)
         rebuildRows();
     for (qsizetype i = 0; i < m_rows.size(); ++i)

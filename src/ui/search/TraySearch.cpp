@@ -9,6 +9,7 @@
 #include "ui/app/CommandState.h"
 #include "ui/root/ContentView.h"
 #include "ui/search/QuickSearchView.h"
+#include "ui/theme/Accessibility.h"
 #include "ui/theme/Look.h"
 
 #include <QCursor>
@@ -29,6 +30,7 @@ class Popup : public QWidget {
 public:
     Popup() : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint)
     {
+        Accessibility::provideFor(this, &Accessibility::withRole<QAccessible::Window>);
         setAttribute(Qt::WA_TranslucentBackground);
     }
     std::function<void()> onHide; // also when it closes itself (a click elsewhere, focus lost)
@@ -71,6 +73,7 @@ TraySearch::TraySearch(LibraryStore& store, QObject* parent)
     updateMenu();
 
     m_popup->setWindowTitle(QStringLiteral("Tidewell"));
+    Accessibility::exposeWindow(m_popup.get());
     auto* column = new QVBoxLayout(m_popup.get());
     column->setContentsMargins(1, 1, 1, 1);
     column->setSizeConstraint(QLayout::SetFixedSize);

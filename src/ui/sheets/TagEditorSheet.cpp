@@ -107,6 +107,7 @@ TagEditorSheet::TagEditorSheet(LibraryStore& store, QWidget* parent) : QDialog(p
 
     m_field = new QLineEdit(this);
     m_field->setPlaceholderText(QStringLiteral("Add tags, separated by commas"));
+    m_field->setAccessibleName(m_field->placeholderText()); // the field's only words
     connect(m_field, &QLineEdit::textChanged, this, &TagEditorSheet::textEdited);
     connect(m_field, &QLineEdit::returnPressed, this, &TagEditorSheet::commit);
     m_field->installEventFilter(this);

@@ -1,7 +1,9 @@
 #include "ui/theme/Accessibility.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QHash>
+#include <QVariant>
 
 namespace {
 
@@ -11,10 +13,67 @@ QHash<QString, Accessibility::Creator>& creators()
     return registered;
 }
 
+// The creator given to one object, kept on the object so it goes with it.
+const char* const creatorProperty = "tidewellAccessibleCreator";
+
+QList<QPointer<QWidget>>& exposedWindows()
+{
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+
+// Qt's application interface with the exposed popups that show after Qt's own windows.
+class ApplicationAccessible : public QAccessibleApplication {
+public:
+    int childCount() const override { return QAccessibleApplication::childCount() + int(popups().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const int own = QAccessibleApplication::childCount();
+        if (index < own)
+            return QAccessibleApplication::child(index);
+        const QList<QWidget*> shown = popups();
+        return index - own < shown.size() ? QAccessible::queryAccessibleInterface(shown.at(index - own))
+                                          : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const int own = QAccessibleApplication::indexOfChild(child);
+        if (own >= 0 || !child)
+            return own;
+        const qsizetype popup = popups().indexOf(qobject_cast<QWidget*>(child->object()));
+        return popup < 0 ? -1 : QAccessibleApplication::childCount() + int(popup);
+    }
+
+private:
+    static QList<QWidget*> popups()
+    {
+        QList<QWidget*> shown;
+        for (const QPointer<QWidget>& window : std::as_const(exposedWindows()))
+            if (window && window->isVisible())
+                shown.append(window);
+        return shown;
+    }
+};
+
 QAccessibleInterface* factory(const QString& className, QObject* object)
 {
+    if (!object)
+        return nullptr;
+    if (object == qApp)
+        return new ApplicationAccessible;
+    if (const QVariant own = object->property(creatorProperty); own.isValid())
+        return reinterpret_cast<Accessibility::Creator>(own.value<quintptr>())(object);
     const auto found = creators().constFind(className);
-    return found == creators().cend() || !object ? nullptr : (*found)(object);
+    return found == creators().cend() ? nullptr : (*found)(object);
+}
+
+void installFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 } // namespace
@@ -23,11 +82,30 @@ namespace Accessibility {
 
 void provide(const char* className, Creator create)
 {
-    if (creators().isEmpty())
-        QAccessible::installFactory(factory);
+    installFactory();
     const QString name = QString::fromLatin1(className);
     if (!creators().contains(name))
         creators().insert(name, create);
+}
+
+void provideFor(QObject* object, Creator create)
+{
+    installFactory();
+    object->setProperty(creatorProperty, QVariant::fromValue(reinterpret_cast<quintptr>(create)));
+}
+
+void exposeWindow(QWidget* popup)
+{
+    installFactory();
+    exposedWindows().removeAll(nullptr);
+    if (!exposedWindows().contains(popup))
+        exposedWindows().append(popup);
+    // The application's interface may have been made before the factory was there.
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    if (application && !dynamic_cast<ApplicationAccessible*>(application)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(application));
+        QAccessible::queryAccessibleInterface(qApp);
+    }
 }
 
 QRect onScreen(const QWidget* widget, const QRect& local)

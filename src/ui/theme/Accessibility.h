@@ -22,6 +22,16 @@ using Creator = QAccessibleInterface* (*)(QObject* object);
 // they do, before anything could ask for it.
 void provide(const char* className, Creator create);
 
+// Qt builds `create(object)` as this one object's interface, whatever its class (a window, or a
+// widget whose class has no name of its own). Call it first thing in the object's constructor, as
+// provide().
+void provideFor(QObject* object, Creator create);
+
+// `popup` (a popup window of the application's own, as the tray's search) is one of the application's
+// windows to assistive technology while it shows: Qt lists no popup among them, since menus are
+// popups.
+void exposeWindow(QWidget* popup);
+
 // A widget's interface that differs from Qt's own in its role only: its name and description are
 // the widget's accessibleName and accessibleDescription. Inside a scroll area's viewport its parent
 // is the scroll area, which lists it among its children.

@@ -9,8 +9,8 @@
 
 namespace {
 
-// One card: a button (selected while selected) named by its title, host and tags. Its star, while
-// drawn, is a button of its own.
+// One card: a button (selected while selected) named by its title, host and tags, described as a
+// favourite when it is one. Its star, while drawn, is a button of its own.
 class CardAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     CardAccessible(BookmarkGridView* view, QAccessibleInterface* grid, int row)
@@ -43,8 +43,12 @@ public:
         switch (t) {
         case QAccessible::Name:
             return index.data(Qt::AccessibleTextRole).toString();
-        case QAccessible::Description:
-            return index.data(Qt::AccessibleDescriptionRole).toString();
+        case QAccessible::Description: {
+            // The star shows only on favourites and under the pointer: the card says it always.
+            const QString hint = index.data(Qt::AccessibleDescriptionRole).toString();
+            return m_view->gridModel().bookmark(m_row).isFavorite ? QStringLiteral("Favorite. ") + hint
+                                                                  : hint;
+        }
         case QAccessible::Help:
             return index.data(Qt::ToolTipRole).toString();
         default:

@@ -101,6 +101,7 @@ BookmarkTableView::BookmarkTableView(LibraryStore& store, Prompter& prompter, QW
     : QTableView(parent), m_store(&store), m_prompter(&prompter), m_model(new BookmarkTableModel(this))
 {
     setModel(m_model);
+    setAccessibleName(QStringLiteral("Bookmarks")); // as the grid, which it stands for in list mode
     // The title and host ranks are the store's, made once per library version.
     m_model->setRankSource([this](CollationKeys::Text text) -> std::shared_ptr<const TextRanks> {
         return m_store->collationKeys(text);

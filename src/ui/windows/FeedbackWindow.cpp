@@ -2,6 +2,7 @@
 
 #include "models/Text.h"
 #include "platform/core/PlatformWording.h"
+#include "ui/theme/Accessibility.h"
 #include "ui/theme/GlassButton.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
@@ -130,6 +131,7 @@ void FeedbackMessageEditor::insertFromMimeData(const QMimeData* source)
 FeedbackWindow::FeedbackWindow(FeedbackPresenter& presenter, QWidget* parent)
     : QWidget(parent), m_presenter(presenter)
 {
+    Accessibility::provideFor(this, &Accessibility::withRole<QAccessible::Window>);
     setWindowTitle(title);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(padding, padding, padding, padding);

@@ -66,7 +66,10 @@ QWidget* FormSection::addRow(const QString& label, QWidget* control, bool fills)
     line->addWidget(name, fills ? 0 : 1);
     line->addWidget(control, fills ? 1 : 0, Qt::AlignRight | Qt::AlignVCenter);
     name->setBuddy(control);
-    if (control->accessibleName().isEmpty())
+    // A value shown as text says its text, the title being its label; a control is named by the title.
+    if (qobject_cast<QLabel*>(control))
+        control->setAccessibleDescription(label);
+    else if (control->accessibleName().isEmpty())
         control->setAccessibleName(label);
     QWidget* row = addRow(content);
     // A switch keeps room for its focus ring beyond its track: the track ends where the other controls do.

@@ -2,6 +2,7 @@
 
 #include "platform/core/PlatformWording.h"
 #include "platform/gui/SymbolFont.h"
+#include "ui/theme/Accessibility.h"
 #include "ui/theme/GlassButton.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
@@ -73,6 +74,7 @@ ToggleSwitch* toggle(QWidget* parent, const std::function<void(bool)>& changed)
 SettingsWindow::SettingsWindow(SettingsPresenter& presenter, QWidget* parent)
     : QWidget(parent), m_presenter(presenter)
 {
+    Accessibility::provideFor(this, &Accessibility::withRole<QAccessible::Window>);
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "ui/windows/TipsWindow.h"
 
+#include "ui/theme/Accessibility.h"
 #include "ui/theme/Look.h"
 #include "ui/windows/WindowKeys.h"
 #include "ui/windows/WindowText.h"
@@ -17,6 +18,7 @@ using WindowText::Tone;
 TipsWindow::TipsWindow(const QList<Tip>& tips, const QList<ShortcutTip>& shortcuts, QWidget* parent)
     : QWidget(parent)
 {
+    Accessibility::provideFor(this, &Accessibility::withRole<QAccessible::Window>);
     setWindowTitle(title);
     WindowKeys::closeWith(this);
     auto* row = new QHBoxLayout(this);
