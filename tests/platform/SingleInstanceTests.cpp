@@ -361,3 +361,16 @@ TEST(SingleInstance, StartsOnTwoLibrariesBothRunAndEachBringsForwardItsOwn)
         EXPECT_EQ(claimer->nextLine(), "released");
     }
 }
+
+TEST(SingleInstance, ALibraryFolderThatCannotBeMadeIsSaid)
+{
+    TempFolder runtime;
+    TempFolder root;
+    root.write("plain", "a file, where a folder cannot be made");
+    const QString library = root.file("plain/Tidewell");
+    SingleInstance instance(runtime.path(), library);
+    EXPECT_EQ(instance.claim(std::chrono::milliseconds(0)), SingleInstance::Claim::failed);
+    EXPECT_TRUE(instance.problem().startsWith("The library folder " + library + " cannot be made: "))
+        << instance.problem().toStdString();
+    EXPECT_TRUE(runtime.entries().isEmpty());
+}
