@@ -12,30 +12,50 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+namespace {
+
+// The first instance of a library in this process, counting the later starts that asked it to come
+// forward.
+struct Running {
+    TempFolder runtime;
+    TempFolder library;
+    SingleInstance instance{runtime.path(), library.path()};
+    SingleInstance::Claim claim = instance.claim();
+    int requests = 0;
+
+    Running()
+    {
+        QObject::connect(&instance, &SingleInstance::activationRequested, [this] { ++requests; });
+    }
+};
+
+} // namespace
+
 TEST(SingleInstance, ALaterStartAsksTheRunningOneToComeForwardAndGivesWay)
 {
-    TempFolder folder;
-    TempFolder library;
-    SingleInstance running(folder.path(), library.path());
-    ASSERT_EQ(running.claim(), SingleInstance::Claim::first);
-    int requests = 0;
-    QObject::connect(&running, &SingleInstance::activationRequested, [&requests] { ++requests; });
+    Running running;
+    ASSERT_EQ(running.claim, SingleInstance::Claim::first);
 
     for (int start = 1; start <= 2; ++start) {
-        SingleInstance later(folder.path(), library.path());
+        SingleInstance later(running.runtime.path(), running.library.path());
         EXPECT_EQ(later.claim(), SingleInstance::Claim::another);
-        EXPECT_TRUE(runUntil([&] { return requests == start; }));
+        EXPECT_TRUE(runUntil([&] { return running.requests == start; }));
     }
 }
 
@@ -516,4 +536,77 @@ TEST(SingleInstance, AFirstStartInAFolderItCannotWriteStaysTheOnlyWriterOnceTheF
         EXPECT_EQ(first.nextLine(), savedMeanwhile.toStdString());
         EXPECT_EQ(bookmarksOnDisk(), 320);
     }
+}
+
+// A holder whose socket has another name in this start's own runtime folder (one that reached the
+// library through another mount of it, or one of an earlier version) is asked there: the lock file
+// records it, and the folder is this user's alone. Only a holder in another runtime folder is said to
+// be there.
+TEST(SingleInstance, AHolderRecordedInTheSameRuntimeFolderIsAskedThere)
+{
+    Running running;
+    ASSERT_EQ(running.claim, SingleInstance::Claim::first);
+    const TempFolder& runtime = running.runtime;
+    const TempFolder& library = running.library;
+    const auto recordHolder = [&](const QString& socket) {
+        QFile lock(library.file(SingleInstance::lockName));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.write(QByteArray::number(qint64(::getpid())) + '\n' + QFile::encodeName(socket) + '\n');
+    };
+    const QString renamed = runtime.file("tidewell-renamed.socket");
+    ASSERT_TRUE(QFile::rename(runtime.file(SingleInstance::socketName(library.path())), renamed));
+    recordHolder(renamed);
+
+    SingleInstance later(runtime.path(), library.path());
+    EXPECT_EQ(later.claim(std::chrono::milliseconds(0)), SingleInstance::Claim::another);
+    EXPECT_TRUE(runUntil([&] { return running.requests == 1; }));
+
+    recordHolder(runtime.file("tidewell-nobody.socket"));
+    SingleInstance unanswered(runtime.path(), library.path());
+    EXPECT_EQ(unanswered.claim(std::chrono::milliseconds(0)), SingleInstance::Claim::busy);
+    EXPECT_TRUE(unanswered.problem().contains("did not answer")) << unanswered.problem().toStdString();
+}
+
+// Two paths to one folder through a bind mount are one library: one socket, and a later start through
+// the other path brings the first forward. Making a bind mount needs a mount namespace of one's own
+// (the superuser's, or a user namespace's); where neither can be had, the test is skipped.
+TEST(SingleInstance, TwoPathsToOneFolderThroughABindMountAreOneLibrary)
+{
+    TempFolder runtime;
+    TempFolder base;
+    ASSERT_TRUE(QDir(base.path()).mkdir("library"));
+    ASSERT_TRUE(QDir(base.path()).mkdir("mounted"));
+    const QByteArray library = QFile::encodeName(base.file("library"));
+    const QByteArray mounted = QFile::encodeName(base.file("mounted"));
+    // In a process of its own: the namespace is the child's only.
+    const auto bindMount = [&] {
+        const int namespaces = ::getuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS;
+        return ::unshare(namespaces) == 0 &&
+               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount(library.constData(), mounted.constData(), nullptr, MS_BIND, nullptr) == 0;
+    };
+    const pid_t probe = ::fork();
+    ASSERT_GE(probe, 0);
+    if (probe == 0)
+        std::_Exit(bindMount() ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(probe, &status, 0), probe);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        GTEST_SKIP() << "no bind mount can be made here";
+
+    const auto startTwice = [&] {
+        if (!bindMount())
+            std::_Exit(3);
+        if (SingleInstance::socketName(base.file("library")) !=
+            SingleInstance::socketName(base.file("mounted")))
+            std::_Exit(4);
+        SingleInstance running(runtime.path(), base.file("library"));
+        if (running.claim() != SingleInstance::Claim::first)
+            std::_Exit(5);
+        SingleInstance later(runtime.path(), base.file("mounted"));
+        const SingleInstance::Claim claim = later.claim(std::chrono::milliseconds(0));
+        std::fprintf(stderr, "%s\n", later.problem().toLocal8Bit().constData());
+        std::_Exit(claim == SingleInstance::Claim::another ? 0 : 6);
+    };
+    EXPECT_EXIT(startTwice(), testing::ExitedWithCode(0), "");
 }

@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -52,12 +53,26 @@ std::optional<QString> SingleInstance::defaultFolder(QString* problem)
 
 QString SingleInstance::socketName(const QString& libraryFolder)
 {
-    const QFileInfo info(libraryFolder);
-    QString key = info.canonicalFilePath();
-    if (key.isEmpty())
-        key = QDir::cleanPath(info.absoluteFilePath());
-    const QByteArray digest = QCryptographicHash::hash(QFile::encodeName(key), QCryptographicHash::Sha256);
+    // The folder's device and inode: every path to it (links, bind mounts) names the same one.
+    QByteArray key;
+    struct stat info {};
+    if (::stat(QFile::encodeName(libraryFolder).constData(), &info) == 0) {
+        key = "folder " + QByteArray::number(quint64(info.st_dev)) + ' ' +
+              QByteArray::number(quint64(info.st_ino));
+    } else {
+        const QFileInfo path(libraryFolder);
+        key = QFile::encodeName(path.canonicalFilePath().isEmpty() ? QDir::cleanPath(path.absoluteFilePath())
+                                                                   : path.canonicalFilePath());
+    }
+    const QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Sha256);
     return QStringLiteral("tidewell-%1.socket").arg(QString::fromLatin1(digest.toHex().left(16)));
+}
+
+bool SingleInstance::inOwnFolder(const QString& socketPath) const
+{
+    const QString folder = QFileInfo(socketPath).absolutePath();
+    return folder == m_folder ||
+           QFileInfo(folder).canonicalFilePath() == QFileInfo(m_folder).canonicalFilePath();
 }
 
 SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience)
@@ -100,11 +115,20 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience)
         if (askRunningInstance(m_socketPath))
             return Claim::another;
         if (const auto holder = lock->recordedHolder(); holder && holder->second != m_socketPath) {
-            m_problem = QStringLiteral("Tidewell is running on the library in %1 as process %2, started with "
-                                       "another runtime folder (it listens on %3), where this start cannot "
-                                       "reach it.")
-                            .arg(m_libraryFolder, QString::number(holder->first), holder->second);
-            return Claim::elsewhere;
+            // Its socket is in this start's own folder under another name (a holder that reached the
+            // library through another mount of it, or one of an earlier version, which named sockets
+            // by path): a folder only this user may enter, so asking there is safe.
+            if (inOwnFolder(holder->second)) {
+                if (askRunningInstance(holder->second))
+                    return Claim::another;
+            } else {
+                m_problem =
+                    QStringLiteral("Tidewell is running on the library in %1 as process %2, started with "
+                                   "another runtime folder (it listens on %3), where this start cannot "
+                                   "reach it.")
+                        .arg(m_libraryFolder, QString::number(holder->first), holder->second);
+                return Claim::elsewhere;
+            }
         }
         if (deadline.hasExpired()) {
             m_problem = QStringLiteral("Tidewell is running on the library in %1 but did not answer.")

@@ -16,11 +16,12 @@ class QLocalServer;
 // and on the library folder itself) and keeps it until it ends; the kernel lets it go when the
 // process dies, however it dies. Being in the library's own folder, the lock holds whatever runtime
 // folder a start sees (a desktop session, a shell without one, su, ssh). The holder listens on a
-// socket in its runtime folder named after the library folder (tidewell-<key>.socket), and writes its
-// process and that socket into the lock file. A later start of the same library that finds either
-// lock taken asks the holder through the socket to come forward, and ends; one whose runtime folder
-// differs cannot reach it and says so. Starts with other library folders never meet: other locks,
-// other sockets.
+// socket in its runtime folder named after the library folder (tidewell-<key>.socket, the key made
+// from the folder's device and inode, so every path to it names one socket), and writes its process
+// and that socket into the lock file. A later start of the same library that finds either lock
+// taken asks the holder through the socket (or through the socket the lock file records, when that
+// is in its own runtime folder) to come forward, and ends; one whose runtime folder differs cannot
+// reach it and says so. Starts with other library folders never meet: other locks, other sockets.
 //
 // A start in a library folder it cannot write in holds the folder's lock only (where the system
 // allows one; on NFS nothing): it runs, and takes the lock file before it writes anything there
@@ -47,7 +48,7 @@ public:
     static std::optional<QString> defaultFolder(QString* problem = nullptr);
 
     // The name of the socket of a library folder: one per library, whatever way its path is written
-    // (links are followed).
+    // (links, bind mounts).
     static QString socketName(const QString& libraryFolder);
 
     enum class Claim { first, another, busy, elsewhere, failed };
@@ -81,6 +82,8 @@ signals:
 private:
     bool askRunningInstance(const QString& socketPath);
     bool listen();
+    // Whether the socket is in this start's own runtime folder.
+    bool inOwnFolder(const QString& socketPath) const;
 
     QString m_folder;
     QString m_libraryFolder;
