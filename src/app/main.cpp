@@ -125,6 +125,9 @@ int run(TerminationSignals& termination)
     dependencies.settings = preview ? Settings::inMemory() : Settings::standard();
     dependencies.workspace = std::make_shared<DesktopWorkspace>();
     dependencies.pasteboard = std::make_shared<ClipboardPasteboard>();
+    // A start in a library folder it could not write in takes the lock file before its first write.
+    if (instance)
+        dependencies.libraryLock = instance->lock();
     const std::shared_ptr<Settings> settings = dependencies.settings;
     // "Match System" shows the desktop's light or dark setting, and follows it while running.
     DesktopScheme::Watcher desktopScheme(QProcessEnvironment::systemEnvironment(),

@@ -60,6 +60,7 @@ LibraryStore::LibraryStore(bool preview, Dependencies dependencies, QObject* par
         setup.ownsFolder = dependencies.libraryFolder.isEmpty() && !Paths::isLibraryFolderNamed();
         if (dependencies.libraryFolder.isEmpty())
             setup.unsavedFolders = Paths::unsavedLibraryFolders();
+        setup.lock = std::move(dependencies.libraryLock);
         m_persistence = std::make_unique<Persistence>(folder, m_clockSource, std::move(setup));
     }
 

@@ -45,6 +45,7 @@
 
 class BrowserSources;
 class Clock;
+class LibraryLock;
 class LinkChecker;
 class OrganizeRuns;
 class Pasteboard;
@@ -110,6 +111,10 @@ public:
         // Makes the store's Persistence on the library folder; empty: the application's own.
         std::function<std::unique_ptr<Persistence>(const QString& folder, std::shared_ptr<Clock> clock)>
             persistence;
+        // The library's lock (SingleInstance::lock()): the store's Persistence takes it before it
+        // writes into the library folder, and writes nothing while another process holds it.
+        // Empty: writes without one.
+        std::shared_ptr<LibraryLock> libraryLock;
         std::shared_ptr<Clock> clock;
         std::shared_ptr<Scheduler> scheduler;
         std::shared_ptr<Settings> settings;

@@ -6,12 +6,14 @@
 #include "store/LibraryFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <sys/stat.h>
 #include <utility>
 
 Persistence::Persistence(QString directory, std::shared_ptr<Clock> clock)
@@ -139,10 +141,53 @@ bool isMissing(const QString& path, int error)
     return (error == ENOENT || error == ENOTDIR) && !FileSystem::exists(path);
 }
 
+// Which file is at the path: any write replaces it (a new inode, new times). Empty when none is.
+QByteArray fileIdentity(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return QByteArray::number(quint64(info.st_dev)) + ' ' + QByteArray::number(quint64(info.st_ino)) + ' ' +
+           QByteArray::number(qint64(info.st_size)) + ' ' + QByteArray::number(qint64(info.st_mtim.tv_sec)) +
+           '.' + QByteArray::number(qint64(info.st_mtim.tv_nsec)) + ' ' +
+           QByteArray::number(qint64(info.st_ctim.tv_sec)) + '.' +
+           QByteArray::number(qint64(info.st_ctim.tv_nsec));
+}
+
 } // namespace
 
-void Persistence::tidyFolder() const
+bool Persistence::mayWrite(QString* reason)
 {
+    if (!m_setup.lock)
+        return true;
+    if (!m_changedElsewhere) {
+        switch (m_setup.lock->forWriting()) {
+        case LibraryLock::Writing::held:
+        case LibraryLock::Writing::unavailable: // the folder cannot be written: the write says why
+            return true;
+        case LibraryLock::Writing::refused:
+            if (reason)
+                *reason = anotherCopyReason;
+            return false;
+        case LibraryLock::Writing::taken:
+            // Taken only now: while this process did not hold it, another may have written the
+            // library, and writing this one's library would undo that.
+            if (!m_knownFile || *m_knownFile == fileIdentity(libraryFilePath()))
+                return true;
+            m_setup.lock->releaseFile();
+            m_changedElsewhere = true;
+            break;
+        }
+    }
+    if (reason)
+        *reason = changedElsewhereReason;
+    return false;
+}
+
+void Persistence::tidyFolder()
+{
+    if (!mayWrite())
+        return;
     // Libraries written before files were kept private lay open to every user of the computer. Only
     // our own folder is closed, and in it only files Tidewell names itself.
     if (m_setup.ownsFolder)
@@ -156,6 +201,8 @@ Persistence::ReadOutcome Persistence::read(bool keepBytes)
     const QString libraryPath = libraryFilePath();
     const QString backupPath = backupFilePath();
     tidyFolder();
+    // Taken before the file is read: a file replaced in between is one this process has not read.
+    m_knownFile = fileIdentity(libraryPath);
 
     // Nothing is saved over a library that was not read.
     const auto locked = [this](const QString& path, const QString& reason) -> ReadOutcome {
@@ -196,7 +243,7 @@ Persistence::ReadOutcome Persistence::read(bool keepBytes)
         if (snapshot) {
             bool blocked = false;
             if (snapshot->version >= 2 &&
-                !FileSystem::copyNoReplace(libraryPath, stampedPath(newerVersionPrefix))) {
+                (!mayWrite() || !FileSystem::copyNoReplace(libraryPath, stampedPath(newerVersionPrefix)))) {
                 blocked = true;
                 m_savingBlocked = true;
             }
@@ -214,8 +261,9 @@ Persistence::ReadOutcome Persistence::read(bool keepBytes)
         // Unusable (it does not decode, or no library is that large): never overwrite it; move it
         // aside or refuse to save over it.
         const QString keptAt = stampedPath(unreadablePrefix);
-        if (!FileSystem::moveNoReplace(libraryPath, keptAt))
+        if (!mayWrite() || !FileSystem::moveNoReplace(libraryPath, keptAt))
             return locked(libraryPath, {});
+        m_knownFile = fileIdentity(libraryPath); // none now
         int backupError = 0;
         std::optional<LibrarySnapshot> backup;
         try {
@@ -281,15 +329,18 @@ void Persistence::rotateBackupOrThrow(const std::function<std::optional<QByteArr
                 return;
         }
     } // the backup's bytes are let go before the library's are asked for
-    if (const std::optional<QByteArray> bytes = libraryBytes())
+    if (const std::optional<QByteArray> bytes = libraryBytes(); bytes && mayWrite())
         FileSystem::writeAtomically(backupPath, *bytes);
 }
 
 QFuture<Persistence::SaveResult> Persistence::save(LibrarySnapshot snapshot)
 {
     return m_worker.run([this, snapshot = std::move(snapshot)] {
-        runHeldRotation();
         SaveResult result;
+        // Refused, it is asked only once: the backup waits too.
+        if (!m_savingBlocked && !mayWrite(&result.reason))
+            return result;
+        runHeldRotation();
         result.written = saveNow(snapshot, &result.reason);
         return result;
     });
@@ -302,6 +353,8 @@ bool Persistence::saveNow(const LibrarySnapshot& snapshot, QString* reason)
             *reason = savingOffReason;
         return false;
     }
+    if (!mayWrite(reason))
+        return false;
     QByteArray bytes;
     try {
         bytes = m_setup.encode(snapshot);
@@ -313,7 +366,10 @@ bool Persistence::saveNow(const LibrarySnapshot& snapshot, QString* reason)
     // A folder that cannot be made is the reason, not the file that then cannot be written in it.
     if (!FileSystem::createPrivateFolder(m_directory, reason))
         return false;
-    return FileSystem::writeAtomically(libraryFilePath(), bytes, reason);
+    if (!FileSystem::writeAtomically(libraryFilePath(), bytes, reason))
+        return false;
+    m_knownFile = fileIdentity(libraryFilePath());
+    return true;
 }
 
 QStringList Persistence::unsavedFolders() const

@@ -3,6 +3,7 @@
 #include "models/LibrarySnapshot.h"
 #include "platform/core/Clock.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/LibraryLock.h"
 #include "store/SerialWorker.h"
 
 #include <QFuture>
@@ -63,6 +64,13 @@ public:
     };
     // Why nothing is written while saving is off for the run.
     static inline const QString savingOffReason = QStringLiteral("Saving is off for this session.");
+    // Why nothing is written while another process holds the library's lock, and why nothing is
+    // written once another process wrote the library while this one did not hold it.
+    static inline const QString anotherCopyReason = QStringLiteral(
+        "Another copy of Tidewell is running on this library, so changes here can't be saved.");
+    static inline const QString changedElsewhereReason =
+        QStringLiteral("Another copy of Tidewell has saved this library since this one opened it, so changes "
+                       "here can't be saved.");
     // Why a save failed that could not allocate what it writes.
     static inline const QString outOfMemoryOnWrite =
         QStringLiteral("Not enough memory to write the library file.");
@@ -77,6 +85,11 @@ public:
         // How files are read and the library encoded; tests replace them to make them fail.
         std::function<FileSystem::ReadResult(const QString& path, qint64 largest)> readFile;
         std::function<QByteArray(const LibrarySnapshot&)> encode;
+        // The library's lock, when this process may have started without it (SingleInstance): taken
+        // before anything is written into the folder (saves, the backup, files set aside, the tidying
+        // at load), and nothing is written while another process holds it. Empty: writes freely.
+        // keepUnsaved() writes a file of its own, never over another, and asks nothing.
+        std::shared_ptr<LibraryLock> lock;
     };
 
     explicit Persistence(QString directory, std::shared_ptr<Clock> clock = Clock::system());
@@ -143,7 +156,7 @@ private:
     std::optional<QByteArray> readLibraryBytes(const QString& path) const;
     // At load: makes an earlier version's folder private (only when it is ours) and removes the
     // temporary files of writes that a crash cut short.
-    void tidyFolder() const;
+    void tidyFolder();
     QStringList unsavedFolders() const;
     // `libraryBytes` gives the bytes to keep (none: keep nothing); asked only once the backup's
     // own bytes are let go.
@@ -157,6 +170,9 @@ private:
     // On the worker: the held rotation, once.
     void runHeldRotation();
     QString stampedPath(const QString& prefix) const;
+    // Before a write into the folder: whether this process may write there now (see Setup::lock);
+    // `reason`, when given, receives why not.
+    bool mayWrite(QString* reason = nullptr);
 
     QString m_directory;
     std::shared_ptr<Clock> m_clock;
@@ -168,5 +184,10 @@ private:
         qsizetype bookmarkCount = 0;
     };
     std::optional<HeldRotation> m_heldRotation; // read and written on the worker only
+    // Which library file this process last read or wrote (none before the load; an empty identity
+    // when there was no file), and whether another process wrote it while this one did not hold the
+    // lock. On the worker.
+    std::optional<QByteArray> m_knownFile;
+    bool m_changedElsewhere = false;
     SerialWorker m_worker; // last member: destroyed first, so queued writes still find the rest
 };

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -363,6 +364,90 @@ TEST(InstalledProgram, QuittingWhileANameLookupHangsEndsTheProgram)
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(home.sockets(), QStringList());
     EXPECT_TRUE(home.folder.read("data/Tidewell/library.json").contains("https://site.stuck.test/"));
+}
+
+// The number of bookmarks in a library file.
+qsizetype bookmarksIn(const QByteArray& library)
+{
+    return library.count(R"("url":)");
+}
+
+// The library folder could not be written when the first copy started (a person made it 0500 for a
+// while), then opens up, as the first copy's "can't save" banner invites, and Tidewell is started
+// again to import a file. The second start brings the first forward instead of running beside it and
+// importing, and the first, the one writer, saves its library when its session ends. The copies run
+// as a normal user: permissions do not stop the superuser.
+TEST(InstalledProgram, AFirstStartInALibraryFolderItCannotWriteStaysTheOnlyCopyOnceItOpens)
+{
+    constexpr uid_t normalUser = 65534;
+    Home home;
+    home.lookUpNamesThatNeverAnswer(); // its mark tells when the first copy shows the library
+    // The stuck one first (shown at once), then 300 more, one of them twice: the first copy folds it
+    // at load and saves the library without it.
+    QByteArray library = home.folder.read("data/Tidewell/library.json");
+    QByteArray more;
+    for (int i = 0; i < 300; ++i)
+        more +=
+            QByteArrayLiteral(R"(,{"id":")") +
+            QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1() +
+            R"(","title":"Page","url":"https://example.com/)" + QByteArray::number(i % 299) +
+            R"(","sources":[],"originalPath":[],"isManuallyPlaced":false,"isFavorite":false,"openCount":0})";
+    library.replace(R"(],"categories")", more + R"(],"categories")");
+    home.folder.write("data/Tidewell/library.json", library);
+    QByteArray links = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n";
+    for (int i = 0; i < 20; ++i)
+        links += "<DT><A HREF=\"https://imported" + QByteArray::number(i) + ".example.org/\">Imported</A>\n";
+    home.folder.write("links.html", links + "</DL><p>\n");
+    QString program = QStringLiteral(TIDEWELL_EXECUTABLE);
+    QStringList arguments;
+    if (::getuid() == 0) {
+        ::chmod(QFile::encodeName(home.folder.path()).constData(), 0755);
+        QProcess owner;
+        owner.start("chown", {"-R", QStringLiteral("%1:%1").arg(normalUser), home.folder.path()});
+        ASSERT_TRUE(owner.waitForFinished(60000) && owner.exitCode() == 0);
+        arguments = {QStringLiteral("--reuid=%1").arg(normalUser),
+                     QStringLiteral("--regid=%1").arg(normalUser), "--clear-groups", "--", program};
+        program = QStringLiteral("setpriv");
+    }
+    const QString libraryFolder = home.folder.file("data/Tidewell");
+    ::chmod(QFile::encodeName(libraryFolder).constData(), 0500);
+    const auto onDisk = [&] { return home.folder.read("data/Tidewell/library.json"); };
+
+    QProcess first;
+    first.setProcessEnvironment(home.environment);
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start(program, arguments);
+    ASSERT_TRUE(first.waitForStarted(60000));
+    ASSERT_TRUE(waitFor([&] {
+        return home.folder.read("lookups").endsWith('\n') || first.state() == QProcess::NotRunning;
+    })) << first.readAll().toStdString();
+    ASSERT_EQ(first.state(), QProcess::Running) << first.readAll().toStdString();
+    const QStringList sockets = home.sockets();
+    EXPECT_EQ(sockets.size(), 1);
+
+    ::chmod(QFile::encodeName(libraryFolder).constData(), 0700);
+    QProcessEnvironment environment = home.environment;
+    environment.remove("STUCK_LOOKUPS_MARK");
+    environment.insert("TIDEWELL_STARTUP_PROBE", "x");
+    environment.insert("TIDEWELL_STARTUP_PROBE_THEN", "import=" + home.folder.file("links.html"));
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(program, arguments);
+    ASSERT_TRUE(ends(second));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    const QString said = QString::fromUtf8(second.readAll());
+    EXPECT_FALSE(said.contains("imported")) << said.toStdString();
+    EXPECT_FALSE(onDisk().contains("imported"));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(home.sockets(), sockets) << "the first one's socket stays";
+
+    first.terminate();
+    ASSERT_TRUE(ends(first));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_EQ(bookmarksIn(onDisk()), 300) << first.readAll().toStdString();
 }
 
 // The folders named `prefix`… in `folder`.

@@ -75,3 +75,29 @@ TEST(FileSystem, AFolderThatCannotBeMadeSaysWhy)
     }
     EXPECT_TRUE(QFileInfo(root.file(QStringLiteral("real/Tidewell"))).isDir());
 }
+
+// Tightening a folder takes away the permissions of others and nothing else: what its owner allowed
+// themselves stays, also where that is less than reading and writing.
+TEST(FileSystem, TighteningTakesAwayOnlyWhatOthersMayDo)
+{
+    TempFolder folder;
+    setMode(folder.path(), 0755);
+    const struct {
+        const char* name;
+        mode_t before;
+        mode_t after;
+    } files[] = {
+        {"open", 0644, 0600},      {"for others only", 0044, 0000}, {"written by its owner only", 0244, 0200},
+        {"read only", 0444, 0400}, {"already private", 0400, 0400},
+    };
+    for (const auto& file : files) {
+        folder.write(QString::fromLatin1(file.name), "x");
+        setMode(folder.file(QString::fromLatin1(file.name)), file.before);
+    }
+
+    FileSystem::tightenPrivateFolder(folder.path());
+    EXPECT_EQ(TempFolder::mode(folder.path()), 0700u);
+    for (const auto& file : files)
+        EXPECT_EQ(TempFolder::mode(folder.file(QString::fromLatin1(file.name))), unsigned(file.after))
+            << file.name;
+}

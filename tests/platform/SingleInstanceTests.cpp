@@ -8,33 +8,54 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+namespace {
+
+// The first instance of a library in this process, counting the later starts that asked it to come
+// forward.
+struct Running {
+    TempFolder runtime;
+    TempFolder library;
+    SingleInstance instance{runtime.path(), library.path()};
+    SingleInstance::Claim claim = instance.claim();
+    int requests = 0;
+
+    Running()
+    {
+        QObject::connect(&instance, &SingleInstance::activationRequested, [this] { ++requests; });
+    }
+};
+
+} // namespace
+
 TEST(SingleInstance, ALaterStartAsksTheRunningOneToComeForwardAndGivesWay)
 {
-    TempFolder folder;
-    TempFolder library;
-    SingleInstance running(folder.path(), library.path());
-    ASSERT_EQ(running.claim(), SingleInstance::Claim::first);
-    int requests = 0;
-    QObject::connect(&running, &SingleInstance::activationRequested, [&requests] { ++requests; });
+    Running running;
+    ASSERT_EQ(running.claim, SingleInstance::Claim::first);
 
     for (int start = 1; start <= 2; ++start) {
-        SingleInstance later(folder.path(), library.path());
+        SingleInstance later(running.runtime.path(), running.library.path());
         EXPECT_EQ(later.claim(), SingleInstance::Claim::another);
-        EXPECT_TRUE(runUntil([&] { return requests == start; }));
+        EXPECT_TRUE(runUntil([&] { return running.requests == start; }));
     }
 }
 
@@ -148,21 +169,53 @@ TEST(SingleInstance, TheApplicationsFolderIsTheRuntimeFolderOrAPrivateOneOfItsOw
 
 namespace {
 
+// The user a claimer runs as: a normal one (uid 65534, the superuser's permissions would hide what
+// the test is about) where the test runs as the superuser, else the test's own.
+constexpr uid_t normalUser = 65534;
+
+// Gives a file or folder to the user claimers run as.
+void giveToNormalUser(const QString& path)
+{
+    if (::getuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), normalUser, normalUser), 0)
+            << path.toStdString();
+    }
+}
+
+// How a claimer runs besides its arguments.
+struct Way {
+    bool asNormalUser = false;  // as `normalUser` where the test runs as the superuser
+    bool noFolderLocks = false; // as on a home folder on NFS: no lock on a folder
+};
+
 // A process of the claimer program (tests/support/InstanceClaimer.cpp) of the library in
 // `libraryFolder`, with `folder` as its runtime folder.
 class Claimer {
 public:
     Claimer(const QString& folder, const QString& libraryFolder, const QString& gate = {},
-            int patienceMs = 120'000)
+            int patienceMs = 120'000, Way way = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+        if (way.noFolderLocks) {
+            environment.insert("LD_PRELOAD", QStringLiteral(TIDEWELL_NO_FOLDER_LOCKS));
+            // The sanitizer's runtime need not come first among the loaded libraries.
+            environment.insert("ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0");
+        }
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QStringList arguments{folder, libraryFolder, QString::number(patienceMs)};
         if (!gate.isEmpty())
             arguments.append(gate);
-        m_process.start(QStringLiteral(TIDEWELL_INSTANCE_CLAIMER), arguments);
+        QString program = QStringLiteral(TIDEWELL_INSTANCE_CLAIMER);
+        if (way.asNormalUser && ::getuid() == 0) {
+            arguments =
+                QStringList{QStringLiteral("--reuid=%1").arg(normalUser),
+                            QStringLiteral("--regid=%1").arg(normalUser), "--clear-groups", "--", program} +
+                arguments;
+            program = QStringLiteral("setpriv");
+        }
+        m_process.start(program, arguments);
     }
     ~Claimer()
     {
@@ -360,4 +413,200 @@ TEST(SingleInstance, StartsOnTwoLibrariesBothRunAndEachBringsForwardItsOwn)
         claimer->send("release");
         EXPECT_EQ(claimer->nextLine(), "released");
     }
+}
+
+namespace {
+
+// A library file of `count` bookmarks, as the store writes it.
+QByteArray libraryOf(int count)
+{
+    QByteArray bookmarks;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            bookmarks += ',';
+        bookmarks += R"({"id":")" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1() +
+                     R"(","title":"Page )" + QByteArray::number(i) + R"(","url":"https://example.com/)" +
+                     QByteArray::number(i) +
+                     R"(","sources":[],"originalPath":[],"isManuallyPlaced":false,"isFavorite":false,)"
+                     R"("openCount":0})";
+    }
+    return R"({"version":1,"bookmarks":[)" + bookmarks +
+           R"(],"categories":[],"deletedKeys":[],"syncedSources":{},"syncBlockedKeys":[]})";
+}
+
+qsizetype bookmarksIn(const QByteArray& library)
+{
+    return library.count(R"("url":)");
+}
+
+void setMode(const QString& path, mode_t mode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+}
+
+} // namespace
+
+TEST(SingleInstance, ALibraryFolderThatCannotBeMadeIsSaid)
+{
+    TempFolder runtime;
+    TempFolder root;
+    root.write("plain", "a file, where a folder cannot be made");
+    const QString library = root.file("plain/Tidewell");
+    SingleInstance instance(runtime.path(), library);
+    EXPECT_EQ(instance.claim(std::chrono::milliseconds(0)), SingleInstance::Claim::failed);
+    EXPECT_TRUE(instance.problem().startsWith("The library folder " + library + " cannot be made: "))
+        << instance.problem().toStdString();
+    EXPECT_TRUE(runtime.entries().isEmpty());
+}
+
+// The library folder could not be written when the first copy started (a person made it 0500 for a
+// while), so no lock file could be made: that copy holds the folder's lock alone, or, where no
+// folder can be locked (NFS), nothing at all. It runs all the same, and cannot save. Then the folder
+// opens up, as its "can't save" banner invites, and Tidewell is started again. The second start
+// must not become a second writer: it brings the first forward. Where nothing told it of the first
+// (NFS, another runtime folder) it runs and writes, and then the first writes nothing over what it
+// wrote. Permissions do not stop the superuser, so the copies run as a normal user.
+TEST(SingleInstance, AFirstStartInAFolderItCannotWriteStaysTheOnlyWriterOnceTheFolderOpens)
+{
+    const QString anotherCopy = QStringLiteral(
+        "not saved: Another copy of Tidewell is running on this library, so changes here can't be saved.");
+    const QString savedMeanwhile =
+        QStringLiteral("not saved: Another copy of Tidewell has saved this library since this one opened it, "
+                       "so changes here can't be saved.");
+    for (const bool nfs : {false, true}) {
+        SCOPED_TRACE(nfs ? "no lock on a folder (NFS)" : "a local folder");
+        const Way way{true, nfs};
+        TempFolder base;
+        setMode(base.path(), 0755);
+        for (const char* name : {"run", "other run", "library"}) {
+            ASSERT_TRUE(QDir(base.path()).mkdir(name));
+            setMode(base.file(name), 0700);
+            giveToNormalUser(base.file(name));
+        }
+        const QString library = base.file("library");
+        base.write("library/library.json", libraryOf(300));
+        giveToNormalUser(base.file("library/library.json"));
+        setMode(base.file("library/library.json"), 0600);
+        setMode(library, 0500);
+        const auto bookmarksOnDisk = [&] { return bookmarksIn(base.read("library/library.json")); };
+
+        Claimer first(base.file("run"), library, {}, 0, way);
+        ASSERT_EQ(first.claim(), "first");
+        EXPECT_FALSE(base.exists("library/library.lock"));
+        first.send("load");
+        EXPECT_EQ(first.nextLine(), "loaded 300");
+        first.send("add 1");
+        EXPECT_EQ(first.nextLine(), "not saved: Permission denied");
+
+        setMode(library, 0700);
+        {
+            Claimer second(base.file("run"), library, {}, 0, way);
+            EXPECT_EQ(second.claim(), "another");
+            EXPECT_EQ(first.nextLine(), "activated");
+        }
+        EXPECT_TRUE(base.exists("run/" + SingleInstance::socketName(library)))
+            << "the first one's socket stays";
+
+        if (!nfs) {
+            // A start that cannot reach it does not run either: the folder is locked.
+            Claimer unreachable(base.file("other run"), library, {}, 0, way);
+            EXPECT_EQ(unreachable.claim(), "busy");
+            // The one writer. Holding the lock file now, it says there where it listens.
+            first.send("add 1");
+            EXPECT_EQ(first.nextLine(), "saved");
+            EXPECT_EQ(bookmarksOnDisk(), 302);
+            Claimer elsewhere(base.file("other run"), library, {}, 0, way);
+            EXPECT_EQ(elsewhere.claim(), "elsewhere");
+            continue;
+        }
+        Claimer other(base.file("other run"), library, {}, 0, way);
+        ASSERT_EQ(other.claim(), "first");
+        other.send("load");
+        EXPECT_EQ(other.nextLine(), "loaded 300");
+        other.send("add 20");
+        EXPECT_EQ(other.nextLine(), "saved");
+        EXPECT_EQ(bookmarksOnDisk(), 320);
+        first.send("add 1");
+        EXPECT_EQ(first.nextLine(), anotherCopy.toStdString());
+        EXPECT_EQ(bookmarksOnDisk(), 320);
+        // Once the other has ended, the lock is free, but the library on disk is no longer the one
+        // the first read.
+        ASSERT_TRUE(other.end());
+        first.send("add 1");
+        EXPECT_EQ(first.nextLine(), savedMeanwhile.toStdString());
+        EXPECT_EQ(bookmarksOnDisk(), 320);
+    }
+}
+
+// A holder whose socket has another name in this start's own runtime folder (one that reached the
+// library through another mount of it, or one of an earlier version) is asked there: the lock file
+// records it, and the folder is this user's alone. Only a holder in another runtime folder is said to
+// be there.
+TEST(SingleInstance, AHolderRecordedInTheSameRuntimeFolderIsAskedThere)
+{
+    Running running;
+    ASSERT_EQ(running.claim, SingleInstance::Claim::first);
+    const TempFolder& runtime = running.runtime;
+    const TempFolder& library = running.library;
+    const auto recordHolder = [&](const QString& socket) {
+        QFile lock(library.file(SingleInstance::lockName));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.write(QByteArray::number(qint64(::getpid())) + '\n' + QFile::encodeName(socket) + '\n');
+    };
+    const QString renamed = runtime.file("tidewell-renamed.socket");
+    ASSERT_TRUE(QFile::rename(runtime.file(SingleInstance::socketName(library.path())), renamed));
+    recordHolder(renamed);
+
+    SingleInstance later(runtime.path(), library.path());
+    EXPECT_EQ(later.claim(std::chrono::milliseconds(0)), SingleInstance::Claim::another);
+    EXPECT_TRUE(runUntil([&] { return running.requests == 1; }));
+
+    recordHolder(runtime.file("tidewell-nobody.socket"));
+    SingleInstance unanswered(runtime.path(), library.path());
+    EXPECT_EQ(unanswered.claim(std::chrono::milliseconds(0)), SingleInstance::Claim::busy);
+    EXPECT_TRUE(unanswered.problem().contains("did not answer")) << unanswered.problem().toStdString();
+}
+
+// Two paths to one folder through a bind mount are one library: one socket, and a later start through
+// the other path brings the first forward. Making a bind mount needs a mount namespace of one's own
+// (the superuser's, or a user namespace's); where neither can be had, the test is skipped.
+TEST(SingleInstance, TwoPathsToOneFolderThroughABindMountAreOneLibrary)
+{
+    TempFolder runtime;
+    TempFolder base;
+    ASSERT_TRUE(QDir(base.path()).mkdir("library"));
+    ASSERT_TRUE(QDir(base.path()).mkdir("mounted"));
+    const QByteArray library = QFile::encodeName(base.file("library"));
+    const QByteArray mounted = QFile::encodeName(base.file("mounted"));
+    // In a process of its own: the namespace is the child's only.
+    const auto bindMount = [&] {
+        const int namespaces = ::getuid() == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS;
+        return ::unshare(namespaces) == 0 &&
+               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount(library.constData(), mounted.constData(), nullptr, MS_BIND, nullptr) == 0;
+    };
+    const pid_t probe = ::fork();
+    ASSERT_GE(probe, 0);
+    if (probe == 0)
+        std::_Exit(bindMount() ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(probe, &status, 0), probe);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        GTEST_SKIP() << "no bind mount can be made here";
+
+    const auto startTwice = [&] {
+        if (!bindMount())
+            std::_Exit(3);
+        if (SingleInstance::socketName(base.file("library")) !=
+            SingleInstance::socketName(base.file("mounted")))
+            std::_Exit(4);
+        SingleInstance running(runtime.path(), base.file("library"));
+        if (running.claim() != SingleInstance::Claim::first)
+            std::_Exit(5);
+        SingleInstance later(runtime.path(), base.file("mounted"));
+        const SingleInstance::Claim claim = later.claim(std::chrono::milliseconds(0));
+        std::fprintf(stderr, "%s\n", later.problem().toLocal8Bit().constData());
+        std::_Exit(claim == SingleInstance::Claim::another ? 0 : 6);
+    };
+    EXPECT_EXIT(startTwice(), testing::ExitedWithCode(0), "");
 }

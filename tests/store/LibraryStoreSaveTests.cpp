@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
 #include <new>
+#include <sys/file.h>
+#include <unistd.h>
 
 TEST(LibraryStoreSave, ABurstOfEditsGivesOneWriteOfTheLastStateAfterTheLastEdit)
 {
@@ -338,4 +341,63 @@ TEST(LibraryStoreSave, ChangesInASessionWhoseSavingIsOffCountAsUnsaved)
             ->bookmarks.size(),
         1);
     EXPECT_TRUE(QFileInfo(fixture.libraryPath()).isDir()) << "the library's place is left alone";
+}
+
+// A copy that runs without the library's lock file (it could not be made when the copy started)
+// takes it before it writes. While another process holds it nothing is written and the save problem
+// says so; once it is free the copy takes it and writes. Had the other one written the library in the
+// meantime, this copy's library would undo that: it writes nothing more, lets the lock go for a later
+// start, and says why. (flock belongs to an open file: a lock taken through another open of
+// library.lock is another process's to the store.)
+TEST(LibraryStoreSave, WithoutTheLibrarysLockNothingIsWrittenWhileAnotherProcessHoldsIt)
+{
+    for (const bool otherWrites : {false, true}) {
+        SCOPED_TRACE(otherWrites ? "the other process writes the library"
+                                 : "the other process only holds it");
+        StoreFixture fixture;
+        LibrarySnapshot library;
+        library.bookmarks = {makeBookmark("https://a.example/"), makeBookmark("https://b.example/")};
+        fixture.writeLibrary(library);
+        const QByteArray lockPath = QFile::encodeName(fixture.folder.file(LibraryLock::fileName));
+        const int other = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+        fixture.libraryLock = std::make_shared<LibraryLock>(fixture.folder.path());
+        auto store = fixture.loadedStore();
+        ASSERT_TRUE(store);
+        ASSERT_EQ(store->bookmarks().size(), 2);
+
+        store->setBookmarks(store->bookmarks() + QList<Bookmark>{makeBookmark("https://c.example/")});
+        store->scheduleSave();
+        ASSERT_TRUE(fixture.runSave());
+        EXPECT_EQ(store->saveProblem(), Persistence::anotherCopyReason);
+        EXPECT_EQ(fixture.readLibrary()->bookmarks.size(), 2);
+        EXPECT_EQ(fixture.folder.entries(), (QStringList{"library.json", "library.lock"}));
+
+        if (otherWrites) {
+            library.bookmarks.append(makeBookmark("https://other.example/"));
+            library.bookmarks.append(makeBookmark("https://another.example/"));
+            fixture.writeLibrary(library);
+        }
+        ::close(other);
+        const int before = fixture.saves;
+        fixture.scheduler->advance(LibraryStore::saveRetryInterval);
+        ASSERT_TRUE(runUntil([&] { return fixture.saves > before; }));
+        if (!otherWrites) {
+            EXPECT_FALSE(store->saveProblem());
+            EXPECT_EQ(fixture.readLibrary()->bookmarks, store->bookmarks());
+            EXPECT_TRUE(fixture.libraryLock->holdsFile());
+            continue;
+        }
+        EXPECT_EQ(store->saveProblem(), Persistence::changedElsewhereReason);
+        EXPECT_EQ(fixture.readLibrary()->bookmarks.size(), 4);
+        EXPECT_FALSE(fixture.libraryLock->holdsFile());
+        // Nor at the next change, nor at quit.
+        store->setBookmarks(store->bookmarks() + QList<Bookmark>{makeBookmark("https://d.example/")});
+        store->scheduleSave();
+        ASSERT_TRUE(fixture.runSave());
+        EXPECT_FALSE(store->saveBeforeQuit());
+        EXPECT_EQ(store->saveProblem(), Persistence::changedElsewhereReason);
+        EXPECT_EQ(fixture.readLibrary()->bookmarks, library.bookmarks);
+    }
 }

@@ -65,6 +65,8 @@ struct StoreFixture {
     // Makes the store's Persistence; none: the store's own on the folder.
     std::function<std::unique_ptr<Persistence>(const QString& folder, std::shared_ptr<Clock> clock)>
         persistence;
+    // The library's lock the store takes before it writes; none: it writes without one.
+    std::shared_ptr<LibraryLock> libraryLock;
     // The store finds its library folder as the application does (TIDEWELL_LIBRARY_DIR) instead of
     // being handed the fixture's.
     bool folderAsTheApplication = false;
@@ -101,6 +103,7 @@ struct StoreFixture {
         dependencies.workspace = workspace;
         dependencies.pageTitle = pageTitle;
         dependencies.persistence = persistence;
+        dependencies.libraryLock = libraryLock;
         auto store = std::make_unique<LibraryStore>(preview, std::move(dependencies));
         QObject::connect(store.get(), &LibraryStore::saveFinished, [this](bool written) {
             ++saves;

@@ -5,10 +5,14 @@
 // closes it and claims at once, so that several claim at the same moment. Lines on standard input:
 // "claim" claims and prints the outcome ("first", "another", "busy", "elsewhere", "failed"); "release" lets
 // the instance go as the application does at its end and prints "released"; "quit" ends the event loop as
-// quitting the application does and prints "quitting" (the instance still exists). A first instance prints
-// "activated" for each later start that reached it. The end of standard input ends the process.
+// quitting the application does and prints "quitting" (the instance still exists); "load" reads the
+// library as the store does and prints "loaded <bookmarks>"; "add <n>" adds n bookmarks to it and saves
+// it as the store does (taking the lock file first where the claim could not), printing "saved" or
+// "not saved: <reason>". A first instance prints "activated" for each later start that reached it. The
+// end of standard input ends the process.
 
 #include "platform/core/SingleInstance.h"
+#include "store/Persistence.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -17,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
@@ -57,6 +62,8 @@ int main(int argc, char* argv[])
     const QString libraryFolder = QString::fromLocal8Bit(argv[2]);
     const std::chrono::milliseconds patience(std::atoll(argv[3]));
     std::optional<SingleInstance> instance;
+    std::unique_ptr<Persistence> persistence;
+    LibrarySnapshot library;
     QByteArray pending;
 
     const auto handle = [&](const QByteArray& line) {
@@ -71,6 +78,24 @@ int main(int argc, char* argv[])
             say("released");
         } else if (line == "quit") {
             QCoreApplication::quit();
+        } else if (line == "load") {
+            Persistence::Setup setup;
+            setup.lock = instance ? instance->lock() : nullptr;
+            persistence = std::make_unique<Persistence>(libraryFolder, Clock::system(), setup);
+            const Persistence::LoadResult loaded = persistence->load(Persistence::Rotation::held).result();
+            const auto* read = std::get_if<Persistence::Loaded>(&loaded);
+            library = read ? read->snapshot : LibrarySnapshot();
+            say(("loaded " + QByteArray::number(library.bookmarks.size())).constData());
+        } else if (line.startsWith("add ") && persistence) {
+            for (int i = line.mid(4).toInt(); i > 0; --i) {
+                Bookmark added;
+                added.url = *URL::fromString(QStringLiteral("https://added.example/%1/%2")
+                                                 .arg(::getpid())
+                                                 .arg(library.bookmarks.size()));
+                library.bookmarks.append(added);
+            }
+            const Persistence::SaveResult saved = persistence->save(library).result();
+            say(saved.written ? "saved" : ("not saved: " + saved.reason.toUtf8()).constData());
         }
     };
     if (argc > 4) {

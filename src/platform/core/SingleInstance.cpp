@@ -13,12 +13,8 @@
 #include <QLocalSocket>
 #include <QThread>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <signal.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -26,11 +22,6 @@ namespace {
 constexpr int connectTimeoutMs = 2000;
 constexpr unsigned long retryMs = 20;
 const QByteArray activateMessage = QByteArrayLiteral("activate\n");
-
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 } // namespace
 
@@ -42,8 +33,12 @@ SingleInstance::SingleInstance(QString folder, QString libraryFolder, QObject* p
 SingleInstance::~SingleInstance()
 {
     delete m_server; // removes the socket
-    if (m_lock >= 0 && !m_holdLockUntilExit)
-        ::close(m_lock);
+}
+
+void SingleInstance::holdLockUntilExit()
+{
+    if (m_lock)
+        m_lock->keepUntilExit();
 }
 
 std::optional<QString> SingleInstance::defaultFolder(QString* problem)
@@ -58,55 +53,26 @@ std::optional<QString> SingleInstance::defaultFolder(QString* problem)
 
 QString SingleInstance::socketName(const QString& libraryFolder)
 {
-    const QFileInfo info(libraryFolder);
-    QString key = info.canonicalFilePath();
-    if (key.isEmpty())
-        key = QDir::cleanPath(info.absoluteFilePath());
-    const QByteArray digest = QCryptographicHash::hash(QFile::encodeName(key), QCryptographicHash::Sha256);
+    // The folder's device and inode: every path to it (links, bind mounts) names the same one.
+    QByteArray key;
+    struct stat info {};
+    if (::stat(QFile::encodeName(libraryFolder).constData(), &info) == 0) {
+        key = "folder " + QByteArray::number(quint64(info.st_dev)) + ' ' +
+              QByteArray::number(quint64(info.st_ino));
+    } else {
+        const QFileInfo path(libraryFolder);
+        key = QFile::encodeName(path.canonicalFilePath().isEmpty() ? QDir::cleanPath(path.absoluteFilePath())
+                                                                   : path.canonicalFilePath());
+    }
+    const QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Sha256);
     return QStringLiteral("tidewell-%1.socket").arg(QString::fromLatin1(digest.toHex().left(16)));
 }
 
-int SingleInstance::openLock(const QString& lockPath)
+bool SingleInstance::inOwnFolder(const QString& socketPath) const
 {
-    const int lock =
-        ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (lock >= 0 || (errno != EACCES && errno != EROFS))
-        return lock;
-    // A library folder nobody may write in (read-only media): no library can be saved in it either,
-    // and the folder itself is the lock; no holder is recorded.
-    const int error = errno;
-    const int folder =
-        ::open(QFile::encodeName(m_libraryFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    errno = error;
-    return folder;
-}
-
-void SingleInstance::recordHolder(int lock) const
-{
-    const QByteArray holder =
-        QByteArray::number(qint64(::getpid())) + '\n' + QFile::encodeName(m_socketPath) + '\n';
-    // Written or not (a start that cannot read it waits as for a holder still starting), it is only
-    // a help to a later start.
-    if (::ftruncate(lock, 0) == 0) {
-        [[maybe_unused]] const ssize_t written = ::pwrite(lock, holder.constData(), size_t(holder.size()), 0);
-    }
-}
-
-std::optional<std::pair<qint64, QString>> SingleInstance::recordedHolder(int lock) const
-{
-    char buffer[4096];
-    const ssize_t read = ::pread(lock, buffer, sizeof buffer, 0);
-    if (read <= 0)
-        return std::nullopt;
-    const QList<QByteArray> lines = QByteArray(buffer, read).split('\n');
-    if (lines.size() < 3 || lines[1].isEmpty())
-        return std::nullopt; // none yet, or a holder still writing it
-    bool isNumber = false;
-    const qint64 pid = lines[0].toLongLong(&isNumber);
-    // Left by a process that has ended; the holder that took the lock since has not written yet.
-    if (!isNumber || pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
-        return std::nullopt;
-    return std::pair(pid, QFile::decodeName(lines[1]));
+    const QString folder = QFileInfo(socketPath).absolutePath();
+    return folder == m_folder ||
+           QFileInfo(folder).canonicalFilePath() == QFileInfo(m_folder).canonicalFilePath();
 }
 
 SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience)
@@ -120,17 +86,21 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience)
         return Claim::failed;
     }
     m_socketPath = m_folder + u'/' + socketName(m_libraryFolder);
-    const QString lockPath = m_libraryFolder + u'/' + lockName;
-    const int lock = openLock(lockPath);
-    if (lock < 0) {
-        m_problem = QStringLiteral("The lock %1 cannot be opened: %2").arg(lockPath, systemError());
-        return Claim::failed;
-    }
+    auto lock = std::make_shared<LibraryLock>(m_libraryFolder);
+    lock->setRecord(QByteArray::number(qint64(::getpid())) + '\n' + QFile::encodeName(m_socketPath) + '\n');
     const QDeadlineTimer deadline(patience);
     for (;;) {
-        if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
-            m_lock = lock;
-            recordHolder(lock);
+        switch (lock->tryClaim(&m_problem)) {
+        case LibraryLock::Claim::failed:
+            return Claim::failed;
+        case LibraryLock::Claim::taken:
+            // Where the system refuses a lock on the folder (NFS), a copy that started when the
+            // lock file could not be made holds nothing a later start can see; it still answers.
+            if (!lock->holdsFolder() && askRunningInstance(m_socketPath)) {
+                lock->release();
+                return Claim::another;
+            }
+            m_lock = std::move(lock);
             // Only the holder of the lock touches the socket: one found now was left by a process
             // that ended without removing it.
             QLocalServer::removeServer(m_socketPath);
@@ -138,29 +108,31 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds patience)
                 m_problem = QStringLiteral("Later starts cannot reach this one: %1 cannot be made.")
                                 .arg(m_socketPath);
             return Claim::first;
-        }
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            m_problem = QStringLiteral("The lock %1 cannot be taken: %2").arg(lockPath, systemError());
-            ::close(lock);
-            return Claim::failed;
+        case LibraryLock::Claim::held:
+            break;
         }
         // The holder is starting (not listening yet), running, or ending (no longer listening).
-        if (askRunningInstance()) {
-            ::close(lock);
+        if (askRunningInstance(m_socketPath))
             return Claim::another;
-        }
-        if (const auto holder = recordedHolder(lock); holder && holder->second != m_socketPath) {
-            m_problem = QStringLiteral("Tidewell is running on the library in %1 as process %2, started with "
-                                       "another runtime folder (it listens on %3), where this start cannot "
-                                       "reach it.")
-                            .arg(m_libraryFolder, QString::number(holder->first), holder->second);
-            ::close(lock);
-            return Claim::elsewhere;
+        if (const auto holder = lock->recordedHolder(); holder && holder->second != m_socketPath) {
+            // Its socket is in this start's own folder under another name (a holder that reached the
+            // library through another mount of it, or one of an earlier version, which named sockets
+            // by path): a folder only this user may enter, so asking there is safe.
+            if (inOwnFolder(holder->second)) {
+                if (askRunningInstance(holder->second))
+                    return Claim::another;
+            } else {
+                m_problem =
+                    QStringLiteral("Tidewell is running on the library in %1 as process %2, started with "
+                                   "another runtime folder (it listens on %3), where this start cannot "
+                                   "reach it.")
+                        .arg(m_libraryFolder, QString::number(holder->first), holder->second);
+                return Claim::elsewhere;
+            }
         }
         if (deadline.hasExpired()) {
             m_problem = QStringLiteral("Tidewell is running on the library in %1 but did not answer.")
                             .arg(m_libraryFolder);
-            ::close(lock);
             return Claim::busy;
         }
         QThread::msleep(retryMs);
@@ -206,10 +178,10 @@ bool SingleInstance::listen()
     return true;
 }
 
-bool SingleInstance::askRunningInstance()
+bool SingleInstance::askRunningInstance(const QString& socketPath)
 {
     QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
+    socket.connectToServer(socketPath);
     if (!socket.waitForConnected(connectTimeoutMs))
         return false;
     socket.write(activateMessage);
