@@ -77,9 +77,10 @@ public:
     // announces.
     struct LoadProblem {
         QUuid id = QUuid::createUuid();
-        QString keptAt; // the file the problem refers to, left untouched
-        std::optional<QDateTime> restoredFrom;
+        QString keptAt;                         // the file the problem refers to, left untouched
+        std::optional<QDateTime> restoredFrom;  // the backup's date, only when it was restored
         std::optional<qsizetype> restoredCount; // bookmarks in the restored backup, before folding
+        bool backupUnreadable = false; // the library starts empty: its backup could not be read either
         bool savingDisabled = false;
         // Why the file could not be read, as the system words it, when that says nothing of the file
         // (the disk, the network, the memory at hand); none otherwise.

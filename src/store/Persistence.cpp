@@ -163,9 +163,10 @@ Persistence::ReadOutcome Persistence::read(bool keepBytes)
         return {Locked{path, reason}, {}, 0, 0, 0};
     };
     // The backup's snapshot, none when it is missing or unusable; the error of a read that failed
-    // for a reason of the moment is left in `error`.
-    const auto readBackup = [&](int& error) -> std::optional<LibrarySnapshot> {
+    // for a reason of the moment is left in `error`, and whether there was a backup in `present`.
+    const auto readBackup = [&](int& error, bool& present) -> std::optional<LibrarySnapshot> {
         const FileSystem::ReadResult read = readLibraryFile(backupPath);
+        present = read.ok() || !isMissing(backupPath, read.error);
         if (read.ok())
             return LibraryFile::decode(read.bytes);
         if (!isMissing(backupPath, read.error) && !isVerdict(read.error) &&
@@ -217,22 +218,28 @@ Persistence::ReadOutcome Persistence::read(bool keepBytes)
         if (!FileSystem::moveNoReplace(libraryPath, keptAt))
             return locked(libraryPath, {});
         int backupError = 0;
+        bool backupPresent = false;
         std::optional<LibrarySnapshot> backup;
         try {
-            backup = readBackup(backupError);
+            backup = readBackup(backupError, backupPresent);
         } catch (const std::bad_alloc&) {
             return locked(keptAt, outOfMemoryOnRead); // no library this run, and none written in its place
         }
         // A backup unread just now is offered at the next start; starting empty would hide it.
         if (backupError != 0)
             return locked(backupPath, FileSystem::errorText(backupError));
-        return {Recovered{std::move(backup), keptAt, FileSystem::modificationDate(backupPath)}, {}, 0};
+        const bool backupUnreadable = backupPresent && !backup;
+        return {
+            Recovered{std::move(backup), keptAt, FileSystem::modificationDate(backupPath), backupUnreadable},
+            {},
+            0};
     }
 
     int backupError = 0;
+    bool backupPresent = false;
     std::optional<LibrarySnapshot> backup;
     try {
-        backup = readBackup(backupError);
+        backup = readBackup(backupError, backupPresent);
     } catch (const std::bad_alloc&) {
         return locked(backupPath, outOfMemoryOnRead);
     }

@@ -43,6 +43,7 @@ public:
         std::optional<LibrarySnapshot> snapshot; // none when the backup is unusable too
         QString keptAt; // the set-aside file, or the backup when nothing was set aside
         std::optional<QDateTime> backupDate;
+        bool backupUnreadable = false; // there was a backup, and it could not be read either
     };
     // The library file was unusable and could not be moved aside, or it (or, with no library file,
     // the backup) could not be read for a reason of the moment rather than of the file: the disk,

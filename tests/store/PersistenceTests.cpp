@@ -191,6 +191,24 @@ TEST(Persistence, UnreadableLibraryWithoutBackup)
     EXPECT_FALSE(recovered.snapshot);
     EXPECT_EQ(recovered.keptAt, f.folder.file(unreadableName));
     EXPECT_FALSE(recovered.backupDate);
+    EXPECT_FALSE(recovered.backupUnreadable);
+}
+
+// A backup that is there but cannot be read either is told apart from none, and left as it is.
+TEST(Persistence, UnreadableLibraryAndUnreadableBackup)
+{
+    for (const QByteArray& backup : {QByteArray("garbage"), QByteArray(R"({"bookmarks":[{"id":1}]})")}) {
+        SCOPED_TRACE(backup.toStdString());
+        Fixture f;
+        f.writeLibrary("{ broken");
+        f.writeBackup(backup);
+        const auto recovered = as<Persistence::Recovered>(f.persistence.loadNow());
+        EXPECT_FALSE(recovered.snapshot);
+        EXPECT_TRUE(recovered.backupUnreadable);
+        EXPECT_EQ(recovered.keptAt, f.folder.file(unreadableName));
+        EXPECT_EQ(f.folder.read(unreadableName), QByteArray("{ broken"));
+        EXPECT_EQ(f.backup(), backup);
+    }
 }
 
 TEST(Persistence, MissingLibraryFallsBackToABackupWithBookmarksOnly)
