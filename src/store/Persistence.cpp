@@ -266,11 +266,16 @@ void Persistence::rotateBackupOrThrow(const std::function<std::optional<QByteArr
                                       const std::function<bool(const QByteArray&)>& holdsLibrary)
 {
     const QString backupPath = backupFilePath();
+    // A backup that is there but cannot be read may still hold what a person could mend by hand
+    // (one a start found unreadable beside an unreadable library, most of all): it is set aside,
+    // never written over.
+    bool setAside = false;
     {
         const FileSystem::ReadResult backup = readLibraryFile(backupPath);
         // A backup that cannot be read just now (or is no file) may hold more than the library: kept.
         if (!backup.ok() && !isMissing(backupPath, backup.error) && !isVerdict(backup.error))
             return;
+        setAside = isVerdict(backup.error);
         if (backup.ok()) {
             const QByteArray& backupBytes = backup.bytes;
             // Most starts after a session without changes find the backup already holding the
@@ -284,12 +289,21 @@ void Persistence::rotateBackupOrThrow(const std::function<std::optional<QByteArr
             std::optional<qsizetype> count = LibraryFile::scannedBookmarkCount(backupBytes);
             if (!count)
                 count = LibraryFile::bookmarkCount(backupBytes);
-            if (count && 2 * loadedCount < *count && LibraryFile::decode(backupBytes))
-                return;
+            if (!count) {
+                setAside = !backupBytes.isEmpty(); // no library at all
+            } else if (2 * loadedCount < *count) {
+                if (LibraryFile::decode(backupBytes))
+                    return;
+                setAside = true;
+            }
         }
     } // the backup's bytes are let go before the library's are asked for
-    if (const std::optional<QByteArray> bytes = libraryBytes())
-        FileSystem::writeAtomically(backupPath, *bytes);
+    const std::optional<QByteArray> bytes = libraryBytes();
+    if (!bytes)
+        return;
+    if (setAside && !FileSystem::moveNoReplace(backupPath, stampedPath(unreadableBackupPrefix)))
+        return;
+    FileSystem::writeAtomically(backupPath, *bytes);
 }
 
 QFuture<Persistence::SaveResult> Persistence::save(LibrarySnapshot snapshot)

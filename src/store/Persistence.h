@@ -27,6 +27,7 @@ public:
     static inline const QString libraryFileName = QStringLiteral("library.json");
     static inline const QString backupFileName = QStringLiteral("library.backup.json");
     static inline const QString unreadablePrefix = QStringLiteral("library-unreadable");
+    static inline const QString unreadableBackupPrefix = QStringLiteral("library-backup-unreadable");
     static inline const QString newerVersionPrefix = QStringLiteral("library-from-newer-version");
     static inline const QString unsavedPrefix = QStringLiteral("library-unsaved");
     // No real library file reaches this size; a larger one is unreadable and is never read into memory.
