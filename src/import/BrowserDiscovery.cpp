@@ -272,8 +272,10 @@ std::optional<DetectedSource> BrowserDiscovery::safariSource(const QString& file
         return source;
     }
     QList<RawBookmark> raw;
-    SafariImporter::walk(*root, {}, true, raw);
+    BookmarkFilter::Refused refused;
+    SafariImporter::walk(*root, {}, true, raw, &refused);
     source.count = raw.size();
+    source.tooLong = refused.tooLong;
     source.dedupKeys = keys(raw);
     return source;
 }
@@ -349,8 +351,9 @@ QList<DetectedSource> BrowserDiscovery::chromiumSources(const SearchRoot& root, 
             if (!isKnown && !head.contains("\"roots\"") && !head.contains("\"checksum\""))
                 continue;
             QList<RawBookmark> raw;
+            BookmarkFilter::Refused refused;
             try {
-                raw = ChromiumImporter::parse(data.bytes, BrowserKind::otherChromium);
+                raw = ChromiumImporter::parse(data.bytes, BrowserKind::otherChromium, &refused);
             } catch (const ImportError& error) {
                 // Sound JSON of another kind in a folder of no known browser is someone else's file.
                 if (!isKnown && error.reason() == UnreadableReason::notBookmarks())
@@ -367,6 +370,7 @@ QList<DetectedSource> BrowserDiscovery::chromiumSources(const SearchRoot& root, 
                 continue;
 
             source.count = raw.size();
+            source.tooLong = refused.tooLong;
             source.dedupKeys = keys(raw);
             sources.append(std::move(source));
         }
@@ -410,8 +414,10 @@ QList<DetectedSource> BrowserDiscovery::firefoxSources(const FirefoxRoot& root, 
             source.problem = UnreadableReason::system(refused);
         } else {
             try {
-                const QList<RawBookmark> raw = FirefoxImporter::read(database);
+                BookmarkFilter::Refused refused;
+                const QList<RawBookmark> raw = FirefoxImporter::read(database, QString(), &refused);
                 source.count = raw.size();
+                source.tooLong = refused.tooLong;
                 source.dedupKeys = keys(raw);
             } catch (const ImportError& error) {
                 source.problem = error.reason();

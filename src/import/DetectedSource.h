@@ -18,6 +18,7 @@ struct DetectedSource {
     QString install;                // the sandbox its browser runs in ("Snap", "Flatpak"); empty: none
     QString fileURL;                // the store's path
     std::optional<qsizetype> count; // bookmarks the reader yields; none when it was not read
+    qsizetype tooLong = 0;          // web links the reader left out as too long to keep
     bool needsPermission = false;   // exists, but the system refuses to let it be read
     QSet<QString> dedupKeys;        // URL::dedupKey of every admitted bookmark; empty when not read
     std::optional<QString> problem; // why reading it failed, when it did and that is known
@@ -43,12 +44,13 @@ struct DetectedSource {
         return browserName + QStringLiteral(" \u00B7 ") + *profileName;
     }
 
-    // Whether a newly found list differs for its observers: path, count, permission, profile and
+    // Whether a newly found list differs for its observers: path, counts, permission, profile and
     // what went wrong.
     friend bool operator==(const DetectedSource& a, const DetectedSource& b)
     {
-        return a.fileURL == b.fileURL && a.count == b.count && a.needsPermission == b.needsPermission &&
-               a.profileName == b.profileName && a.problem == b.problem && a.refusedPath == b.refusedPath;
+        return a.fileURL == b.fileURL && a.count == b.count && a.tooLong == b.tooLong &&
+               a.needsPermission == b.needsPermission && a.profileName == b.profileName &&
+               a.problem == b.problem && a.refusedPath == b.refusedPath;
     }
 };
 

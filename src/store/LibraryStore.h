@@ -78,9 +78,10 @@ public:
     // announces.
     struct LoadProblem {
         QUuid id = QUuid::createUuid();
-        QString keptAt; // the file the problem refers to, left untouched
-        std::optional<QDateTime> restoredFrom;
+        QString keptAt;                         // the file the problem refers to, left untouched
+        std::optional<QDateTime> restoredFrom;  // the backup's date, only when it was restored
         std::optional<qsizetype> restoredCount; // bookmarks in the restored backup, before folding
+        bool backupUnreadable = false; // the library starts empty: its backup could not be read either
         bool savingDisabled = false;
         // Why the file could not be read, as the system words it, when that says nothing of the file
         // (the disk, the network, the memory at hand); none otherwise.
@@ -278,8 +279,18 @@ public:
         bool failed(const QString& path) const;
     };
     // An import's toast: the sentence, then the links the readers left out when there are any
-    // ("; 1 address was too long to keep").
+    // ("; 1 address was too long to keep"). The closing toast of a run that files an import says
+    // the same.
     static QString importToast(const QString& sentence, const BookmarkFilter::Refused& refused);
+    // Shows an import's toast. An organize or sorting run started while it is the store's toast
+    // takes over what it left out (takeImportRefusals()): the run's pill takes the toast's place at
+    // once and its closing toast replaces it, so that toast tells it again. Files imported one after
+    // another replace each other's toasts at once, so the latest carries what the earlier ones left out.
+    void showImportToast(const QString& symbol, const QString& sentence,
+                         const BookmarkFilter::Refused& refused);
+    // What the import toast on show (with those it replaced) left out, handed over once; nothing
+    // when another toast took its place or it has gone.
+    BookmarkFilter::Refused takeImportRefusals();
     // Reads each source by its kind; a source that cannot be read contributes nothing. Blocks:
     // never call it on the main thread.
     static SourcesRead readSourcesReporting(const QList<DetectedSource>& sources);
@@ -623,6 +634,12 @@ private:
     std::optional<SidebarItem> m_selection = SidebarItem::all();
     QString m_searchText;
     std::optional<Toast> m_toast;
+    // What the import whose toast it is left out, for the run that files that import.
+    struct ImportRefusals {
+        QUuid toast;
+        BookmarkFilter::Refused refused;
+    };
+    std::optional<ImportRefusals> m_importRefusals;
     bool m_toastTimerWaiting = false; // the toast on show waits for the pill to go
     quint64 m_toastTimerStart = 0;    // the timer that may still dismiss it
     bool m_hasLoaded = false;

@@ -19,6 +19,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -126,6 +127,24 @@ QString LibraryStore::importToast(const QString& sentence, const BookmarkFilter:
     return sentence + QStringLiteral("; ") + QLocale().toString(qint64(refused.tooLong)) +
            (refused.tooLong == 1 ? QStringLiteral(" address was") : QStringLiteral(" addresses were")) +
            QStringLiteral(" too long to keep");
+}
+
+void LibraryStore::showImportToast(const QString& symbol, const QString& sentence,
+                                   const BookmarkFilter::Refused& refused)
+{
+    BookmarkFilter::Refused carried = takeImportRefusals();
+    carried += refused;
+    showToast(symbol, importToast(sentence, refused));
+    if (carried.tooLong > 0)
+        m_importRefusals = ImportRefusals{m_toast->id, carried};
+}
+
+BookmarkFilter::Refused LibraryStore::takeImportRefusals()
+{
+    const std::optional<ImportRefusals> refusals = std::exchange(m_importRefusals, std::nullopt);
+    if (!refusals || !m_toast || m_toast->id != refusals->toast)
+        return {};
+    return refusals->refused;
 }
 
 std::optional<QDateTime> LibraryStore::modificationDate(const QString& path)
@@ -250,14 +269,14 @@ QCoro::Task<qsizetype> LibraryStore::importSources(QList<DetectedSource> sources
         showToast(QStringLiteral("exclamationmark.triangle"),
                   read.failures.first().second.errorDescription());
     } else if (created >= 1) {
-        showToast(QStringLiteral("square.and.arrow.down"),
-                  importToast(QStringLiteral("Imported ") + QLocale().toString(qint64(created)) +
-                                  QStringLiteral(" new bookmarks"),
-                              read.refused));
+        showImportToast(QStringLiteral("square.and.arrow.down"),
+                        QStringLiteral("Imported ") + QLocale().toString(qint64(created)) +
+                            QStringLiteral(" new bookmarks"),
+                        read.refused);
     } else if (read.refused.tooLong > 0) {
         // Not "everything was already in your library": something was left out.
-        showToast(QStringLiteral("square.and.arrow.down"),
-                  importToast(QStringLiteral("Imported no new bookmarks"), read.refused));
+        showImportToast(QStringLiteral("square.and.arrow.down"), QStringLiteral("Imported no new bookmarks"),
+                        read.refused);
     } else {
         showToast(QStringLiteral("square.and.arrow.down"),
                   QStringLiteral("Everything was already in your library"));

@@ -229,10 +229,10 @@ QCoro::Task<qsizetype> LibraryStore::importHTML(QString path)
     qsizetype added = 0;
     if (file.readable) {
         added = merge(std::move(file.bookmarks), false);
-        showToast(QStringLiteral("doc.badge.plus"),
-                  importToast(QStringLiteral("Imported ") + QLocale().toString(qint64(added)) +
-                                  QStringLiteral(" bookmarks from ") + name,
-                              file.refused));
+        showImportToast(QStringLiteral("doc.badge.plus"),
+                        QStringLiteral("Imported ") + QLocale().toString(qint64(added)) +
+                            QStringLiteral(" bookmarks from ") + name,
+                        file.refused);
     } else {
         // A file that could not be read is not "0 bookmarks imported".
         showToast(QStringLiteral("exclamationmark.triangle"),

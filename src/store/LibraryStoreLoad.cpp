@@ -51,11 +51,13 @@ QCoro::Task<> LibraryStore::runLoad(QPointer<LibraryStore> store)
     } else if (const auto* recovered = std::get_if<Persistence::Recovered>(&result)) {
         problem = LoadProblem();
         problem->keptAt = recovered->keptAt;
-        problem->restoredFrom = recovered->backupDate;
+        // A backup that could not be read restored nothing: its date says nothing of the library.
         if (recovered->snapshot) {
             snapshot = *recovered->snapshot;
+            problem->restoredFrom = recovered->backupDate;
             problem->restoredCount = recovered->snapshot->bookmarks.size();
         }
+        problem->backupUnreadable = recovered->backupUnreadable;
         store->m_restoredOnLaunch = recovered->snapshot.has_value();
     } else if (const auto* locked = std::get_if<Persistence::Locked>(&result)) {
         store->setSavesBlocked(true);

@@ -122,9 +122,11 @@ void finishFiledRun(LibraryStore& store, const QList<BookmarkCategory>& categori
     state.setReorganizing(false);
     store.applyFiling(categories, std::move(filing), engineName);
     state.setOrganizing(false);
-    const QString message = QStringLiteral("Sorted ") + QLocale().toString(qint64(store.bookmarks().size())) +
-                            QStringLiteral(" bookmarks into ") + QString::number(store.categories().size()) +
-                            QStringLiteral(" categories");
+    const QString message = LibraryStore::importToast(
+        QStringLiteral("Sorted ") + QLocale().toString(qint64(store.bookmarks().size())) +
+            QStringLiteral(" bookmarks into ") + QString::number(store.categories().size()) +
+            QStringLiteral(" categories"),
+        state.importRefusals());
     if (store.previousArrangement()) {
         store.showToast(QStringLiteral("sparkles"), message, QStringLiteral("Undo"),
                         [weak = QPointer<LibraryStore>(&store)] {
@@ -203,6 +205,7 @@ void OrganizeRunState::startOrganizeRun(bool useLanguageModel, std::shared_ptr<L
     const QList<Bookmark>& bookmarks = m_store.bookmarks();
     if (m_isOrganizing || bookmarks.isEmpty())
         return;
+    m_importRefusals = m_store.takeImportRefusals();
     setReorganizing(!m_store.categories().isEmpty());
     m_store.setPreviousArrangement(m_isReorganizing ? std::optional<Arrangement>(m_store.currentArrangement())
                                                     : std::nullopt);
@@ -379,6 +382,7 @@ void OrganizeRunState::startSortingRun(bool useLanguageModel, std::shared_ptr<La
 {
     if (m_isOrganizing)
         return;
+    m_importRefusals = m_store.takeImportRefusals();
     const qsizetype filed = m_store.applyLearnedHosts(m_store.learnedHosts());
     QList<OrganizerItem> items;
     for (const Bookmark& bookmark : m_store.bookmarks())
@@ -387,9 +391,11 @@ void OrganizeRunState::startSortingRun(bool useLanguageModel, std::shared_ptr<La
     if (items.isEmpty()) {
         if (filed > 0)
             m_store.showToast(QStringLiteral("graduationcap"),
-                              QStringLiteral("Filed ") + QString::number(filed) +
-                                  QStringLiteral(" bookmark") + (filed == 1 ? "" : "s") +
-                                  QStringLiteral(" the way you taught it"));
+                              LibraryStore::importToast(QStringLiteral("Filed ") + QString::number(filed) +
+                                                            QStringLiteral(" bookmark") +
+                                                            (filed == 1 ? "" : "s") +
+                                                            QStringLiteral(" the way you taught it"),
+                                                        m_importRefusals));
         return;
     }
 
@@ -476,7 +482,9 @@ void OrganizeRunState::finishSortingRun(const QHash<QUuid, QString>& assignments
     m_store.applySorting(assignments);
     setOrganizing(false);
     m_store.scheduleSave();
-    m_store.showToast(QStringLiteral("tray.and.arrow.down"),
-                      QStringLiteral("Sorted ") + QLocale().toString(qint64(itemCount)) +
-                          QStringLiteral(" new bookmark") + (itemCount == 1 ? "" : "s"));
+    m_store.showToast(
+        QStringLiteral("tray.and.arrow.down"),
+        LibraryStore::importToast(QStringLiteral("Sorted ") + QLocale().toString(qint64(itemCount)) +
+                                      QStringLiteral(" new bookmark") + (itemCount == 1 ? "" : "s"),
+                                  m_importRefusals));
 }

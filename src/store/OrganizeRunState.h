@@ -2,6 +2,7 @@
 
 #include "ai/OrganizeProgress.h"
 #include "ai/OrganizerTypes.h"
+#include "import/BookmarkFilter.h"
 #include "models/Bookmark.h"
 #include "models/BookmarkCategory.h"
 #include "platform/core/TaskHandle.h"
@@ -42,6 +43,9 @@ public:
     const OrganizeProgress& progress() const { return m_progress; }
     const ProgressClock& progressClock() const { return m_clock; }
     const std::optional<TaskHandle>& organizeTask() const { return m_organizeTask; }
+    // What the import whose bookmarks the run files left out (LibraryStore::takeImportRefusals(),
+    // taken as the run starts): its closing toast tells it again.
+    const BookmarkFilter::Refused& importRefusals() const { return m_importRefusals; }
     // "about N min left" while sorting, once the progress clock has an estimate.
     std::optional<QString> timeLeftText() const;
 
@@ -85,4 +89,5 @@ private:
     OrganizeProgress m_progress;
     ProgressClock m_clock;
     std::optional<TaskHandle> m_organizeTask;
+    BookmarkFilter::Refused m_importRefusals;
 };

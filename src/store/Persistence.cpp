@@ -210,9 +210,10 @@ Persistence::ReadOutcome Persistence::read(bool keepBytes)
         return {Locked{path, reason}, {}, 0, 0, 0};
     };
     // The backup's snapshot, none when it is missing or unusable; the error of a read that failed
-    // for a reason of the moment is left in `error`.
-    const auto readBackup = [&](int& error) -> std::optional<LibrarySnapshot> {
+    // for a reason of the moment is left in `error`, and whether there was a backup in `present`.
+    const auto readBackup = [&](int& error, bool& present) -> std::optional<LibrarySnapshot> {
         const FileSystem::ReadResult read = readLibraryFile(backupPath);
+        present = read.ok() || !isMissing(backupPath, read.error);
         if (read.ok())
             return LibraryFile::decode(read.bytes);
         if (!isMissing(backupPath, read.error) && !isVerdict(read.error) &&
@@ -265,22 +266,28 @@ Persistence::ReadOutcome Persistence::read(bool keepBytes)
             return locked(libraryPath, {});
         m_knownFile = fileIdentity(libraryPath); // none now
         int backupError = 0;
+        bool backupPresent = false;
         std::optional<LibrarySnapshot> backup;
         try {
-            backup = readBackup(backupError);
+            backup = readBackup(backupError, backupPresent);
         } catch (const std::bad_alloc&) {
             return locked(keptAt, outOfMemoryOnRead); // no library this run, and none written in its place
         }
         // A backup unread just now is offered at the next start; starting empty would hide it.
         if (backupError != 0)
             return locked(backupPath, FileSystem::errorText(backupError));
-        return {Recovered{std::move(backup), keptAt, FileSystem::modificationDate(backupPath)}, {}, 0};
+        const bool backupUnreadable = backupPresent && !backup;
+        return {
+            Recovered{std::move(backup), keptAt, FileSystem::modificationDate(backupPath), backupUnreadable},
+            {},
+            0};
     }
 
     int backupError = 0;
+    bool backupPresent = false;
     std::optional<LibrarySnapshot> backup;
     try {
-        backup = readBackup(backupError);
+        backup = readBackup(backupError, backupPresent);
     } catch (const std::bad_alloc&) {
         return locked(backupPath, outOfMemoryOnRead);
     }
@@ -307,11 +314,16 @@ void Persistence::rotateBackupOrThrow(const std::function<std::optional<QByteArr
                                       const std::function<bool(const QByteArray&)>& holdsLibrary)
 {
     const QString backupPath = backupFilePath();
+    // A backup that is there but cannot be read may still hold what a person could mend by hand
+    // (one a start found unreadable beside an unreadable library, most of all): it is set aside,
+    // never written over.
+    bool setAside = false;
     {
         const FileSystem::ReadResult backup = readLibraryFile(backupPath);
         // A backup that cannot be read just now (or is no file) may hold more than the library: kept.
         if (!backup.ok() && !isMissing(backupPath, backup.error) && !isVerdict(backup.error))
             return;
+        setAside = isVerdict(backup.error);
         if (backup.ok()) {
             const QByteArray& backupBytes = backup.bytes;
             // Most starts after a session without changes find the backup already holding the
@@ -325,12 +337,21 @@ void Persistence::rotateBackupOrThrow(const std::function<std::optional<QByteArr
             std::optional<qsizetype> count = LibraryFile::scannedBookmarkCount(backupBytes);
             if (!count)
                 count = LibraryFile::bookmarkCount(backupBytes);
-            if (count && 2 * loadedCount < *count && LibraryFile::decode(backupBytes))
-                return;
+            if (!count) {
+                setAside = !backupBytes.isEmpty(); // no library at all
+            } else if (2 * loadedCount < *count) {
+                if (LibraryFile::decode(backupBytes))
+                    return;
+                setAside = true;
+            }
         }
     } // the backup's bytes are let go before the library's are asked for
-    if (const std::optional<QByteArray> bytes = libraryBytes(); bytes && mayWrite())
-        FileSystem::writeAtomically(backupPath, *bytes);
+    const std::optional<QByteArray> bytes = libraryBytes();
+    if (!bytes || !mayWrite())
+        return;
+    if (setAside && !FileSystem::moveNoReplace(backupPath, stampedPath(unreadableBackupPrefix)))
+        return;
+    FileSystem::writeAtomically(backupPath, *bytes);
 }
 
 QFuture<Persistence::SaveResult> Persistence::save(LibrarySnapshot snapshot)

@@ -28,6 +28,7 @@ public:
     static inline const QString libraryFileName = QStringLiteral("library.json");
     static inline const QString backupFileName = QStringLiteral("library.backup.json");
     static inline const QString unreadablePrefix = QStringLiteral("library-unreadable");
+    static inline const QString unreadableBackupPrefix = QStringLiteral("library-backup-unreadable");
     static inline const QString newerVersionPrefix = QStringLiteral("library-from-newer-version");
     static inline const QString unsavedPrefix = QStringLiteral("library-unsaved");
     // No real library file reaches this size; a larger one is unreadable and is never read into memory.
@@ -44,6 +45,7 @@ public:
         std::optional<LibrarySnapshot> snapshot; // none when the backup is unusable too
         QString keptAt; // the set-aside file, or the backup when nothing was set aside
         std::optional<QDateTime> backupDate;
+        bool backupUnreadable = false; // there was a backup, and it could not be read either
     };
     // The library file was unusable and could not be moved aside, or it (or, with no library file,
     // the backup) could not be read for a reason of the moment rather than of the file: the disk,

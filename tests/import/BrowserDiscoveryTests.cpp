@@ -1,3 +1,4 @@
+#include "import/BookmarkFilter.h"
 #include "import/BrowserDiscovery.h"
 #include "import/FirefoxImporter.h"
 #include "platform/core/FileTree.h"
@@ -96,6 +97,25 @@ TEST(BrowserDiscovery, FindsTheStoresOfBothLayoutsNamedCountedAndSorted)
     EXPECT_EQ(sources.first().dedupKeys,
               (QSet<QString>{"https://c.example", "https://d.example", "https://e.example"}));
     EXPECT_TRUE(sources.last().dedupKeys.isEmpty());
+}
+
+// Every reader's count leaves out the links too long to keep, and says how many there were.
+TEST(BrowserDiscovery, EachStoreCountsTheLinksTooLongToKeep)
+{
+    FakeHome home;
+    const QString overlong =
+        QStringLiteral("https://long.example/") + QString(BookmarkFilter::longestAddress, u'a');
+    home.write("Library/Safari/Bookmarks.plist", FakeHome::safariBookmarks({{"Long", overlong}}));
+    home.write(".config/google-chrome/Default/Bookmarks",
+               FakeHome::chromiumBookmarks({{"Long", overlong}, {"Longer", overlong + u'b'}}));
+    home.firefoxPlaces(".mozilla/firefox/ab12cd.default-release/places.sqlite",
+                       {{"Long", overlong}, {"A", "https://a.example/"}});
+    QHash<BrowserKind, std::pair<qsizetype, qsizetype>> found; // kind: count, too long
+    for (const DetectedSource& source : discover(home))
+        found.insert(source.kind, {source.count.value_or(-1), source.tooLong});
+    const QHash<BrowserKind, std::pair<qsizetype, qsizetype>> expected{
+        {BrowserKind::safari, {0, 1}}, {BrowserKind::chrome, {0, 2}}, {BrowserKind::firefox, {1, 1}}};
+    EXPECT_EQ(found, expected);
 }
 
 TEST(BrowserDiscovery, PermissionRefusalsGiveSourcesThatNeedPermission)

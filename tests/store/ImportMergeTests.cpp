@@ -2,6 +2,7 @@
 #include "support/NamedPipe.h"
 
 #include "models/Text.h"
+#include "platform/testing/FakeLanguageModel.h"
 
 #include <gtest/gtest.h>
 
@@ -273,6 +274,110 @@ TEST(StoreImport, TheToastNamesTheAddressesTooLongToKeep)
     EXPECT_EQ(f.toastMessage(), "Imported 1 new bookmarks; 2 addresses were too long to keep");
     EXPECT_EQ(QCoro::waitFor(f.store->importSources(both)), 0);
     EXPECT_EQ(f.toastMessage(), "Imported no new bookmarks; 2 addresses were too long to keep");
+}
+
+// The run that files an import replaces the import's toast: a sorting run's pill takes its place at
+// once and its closing toast replaces it. So what the import left out is told again in that closing
+// toast, which is the one the person is left with. A toast that had nothing to tell stays as it was,
+// and a run that files no such import (its toast gone) tells nothing of it.
+TEST(StoreImport, TheToastOfTheRunFilingAnImportNamesWhatTheImportLeftOut)
+{
+    const QString overlong =
+        QStringLiteral("https://long.example/") + QString(BookmarkFilter::longestAddress, u'a');
+    const FakeHome::Links threeAndALongOne{{"One", "https://one.example/"},
+                                           {"Long", overlong},
+                                           {"Two", "https://two.example/"},
+                                           {"Three", "https://three.example/"}};
+    const FakeHome::Links threeMore{{"Four", "https://four.example/"},
+                                    {"Five", "https://five.example/"},
+                                    {"Six", "https://six.example/"}};
+    enum class From { file, browser };
+    struct Case {
+        const char* name;
+        From from;
+        bool categories; // a sorting run, else an organize run
+        QList<FakeHome::Links> imports;
+        bool toastGoneFirst; // the last import's toast has gone before the run starts
+        QString ran;         // the closing toast's sentence, before what was left out
+        QString leftOut;
+    };
+    const QString note = QStringLiteral("; 1 address was too long to keep");
+    const Case cases[] = {
+        {"a file, then sorted", From::file, true, {threeAndALongOne}, false, "Sorted 3 new bookmarks", note},
+        {"a file, then organized",
+         From::file,
+         false,
+         {threeAndALongOne},
+         false,
+         "Sorted 3 bookmarks into %1 categories",
+         note},
+        {"a browser, then sorted",
+         From::browser,
+         true,
+         {threeAndALongOne},
+         false,
+         "Sorted 3 new bookmarks",
+         note},
+        {"a browser, then organized",
+         From::browser,
+         false,
+         {threeAndALongOne},
+         false,
+         "Sorted 3 bookmarks into %1 categories",
+         note},
+        {"nothing left out", From::file, true, {threeMore}, false, "Sorted 3 new bookmarks", {}},
+        // Each file's toast replaces the one before at once: the last carries what the others left out.
+        {"two files, the first leaving one out",
+         From::file,
+         true,
+         {threeAndALongOne, threeMore},
+         false,
+         "Sorted 6 new bookmarks",
+         note},
+        {"the toast seen in full before the run",
+         From::file,
+         true,
+         {threeAndALongOne},
+         true,
+         "Sorted 3 new bookmarks",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportFixture f({}, false, [](ImportFixture& fixture) {
+            fixture.organizeRuns =
+                OrganizeRuns::standard(std::make_shared<FakeLanguageModel>()); // the rule sorter
+        });
+        if (c.categories)
+            f.store->setCategories({makeCategory("Work")});
+        int number = 0;
+        for (const FakeHome::Links& links : c.imports) {
+            const QString name = QStringLiteral("import-%1").arg(++number);
+            if (c.from == From::file) {
+                const QString path =
+                    f.home.write(name + QStringLiteral(".html"), FakeHome::bookmarkHTML(links));
+                QCoro::waitFor(f.store->importHTML(path));
+            } else {
+                const QString path = f.home.write(name, FakeHome::chromiumBookmarks(links));
+                QCoro::waitFor(f.store->importSources({makeSource(BrowserKind::chrome, path)}));
+            }
+        }
+        if (c.toastGoneFirst) {
+            f.scheduler->advance(3s);
+            ASSERT_FALSE(f.store->toast());
+        }
+        if (c.categories)
+            f.store->sortUnsorted();
+        else
+            f.store->organize();
+        ASSERT_TRUE(f.store->isOrganizing());
+        ASSERT_TRUE(runUntil([&] { return !f.store->isOrganizing(); }) && deliverPosted());
+        const QString expected = (c.categories ? c.ran : c.ran.arg(f.store->categories().size())) + c.leftOut;
+        EXPECT_EQ(f.toastMessage(), expected);
+        // It stays the person's to read: nothing replaces it before it goes by itself.
+        f.scheduler->advance(2500ms);
+        EXPECT_EQ(f.toastMessage(), expected);
+    }
 }
 
 TEST(StoreImport, CountsAreGroupedInTheUsersLocale)

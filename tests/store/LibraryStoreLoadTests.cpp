@@ -147,6 +147,23 @@ TEST(LibraryStoreLoad, EachOutcomeGivesItsProblemAndSavingState)
         bool blocked;
         bool savesAtOnce;
         std::optional<QString> reason = {};
+        bool backupUnreadable = false; // then the backup is left byte for byte, saves or not
+    };
+    const auto neitherReadable = [&](const char* name, const QByteArray& backupBytes) {
+        return Case{name,
+                    [backupBytes](StoreFixture& f) {
+                        f.folder.write(Persistence::libraryFileName, "{not json");
+                        f.folder.write(Persistence::backupFileName, backupBytes);
+                    },
+                    0,
+                    true,
+                    unreadableName,
+                    {},
+                    false,
+                    false,
+                    false,
+                    {},
+                    true};
     };
     const QList<Case> cases = {
         {"no library", [](StoreFixture&) {}, 0, false, {}, {}, false, false, false},
@@ -168,6 +185,10 @@ TEST(LibraryStoreLoad, EachOutcomeGivesItsProblemAndSavingState)
          false,
          false,
          false},
+        // Neither file restores anything: no date, no count, an empty library that saves as usual.
+        neitherReadable("unreadable file and an unreadable backup", "garbage"),
+        neitherReadable("unreadable file and a backup that does not decode",
+                        R"({"version":1,"bookmarks":[{"id":1}]})"),
         {"unreadable file that cannot be moved aside",
          [&](StoreFixture& f) {
              f.folder.write(Persistence::libraryFileName, "{not json");
@@ -222,6 +243,7 @@ TEST(LibraryStoreLoad, EachOutcomeGivesItsProblemAndSavingState)
         SCOPED_TRACE(c.name);
         StoreFixture fixture;
         c.prepare(fixture);
+        const QByteArray backupBefore = fixture.folder.read(Persistence::backupFileName);
         auto store = fixture.loadedStore();
         ASSERT_TRUE(store);
         EXPECT_TRUE(store->hasLoaded());
@@ -235,6 +257,7 @@ TEST(LibraryStoreLoad, EachOutcomeGivesItsProblemAndSavingState)
             EXPECT_EQ(problem.restoredFrom.has_value(), c.restoredFrom);
             EXPECT_EQ(problem.savingDisabled, c.blocked);
             EXPECT_EQ(problem.reason, c.reason);
+            EXPECT_EQ(problem.backupUnreadable, c.backupUnreadable);
         }
         EXPECT_EQ(store->saveWork().has_value(), c.savesAtOnce);
         if (c.savesAtOnce) {
@@ -254,6 +277,9 @@ TEST(LibraryStoreLoad, EachOutcomeGivesItsProblemAndSavingState)
         } else {
             ASSERT_TRUE(fixture.runSave());
             EXPECT_EQ(fixture.readLibrary()->bookmarks.size(), c.bookmarks + 1);
+        }
+        if (c.backupUnreadable) {
+            EXPECT_EQ(fixture.folder.read(Persistence::backupFileName), backupBefore);
         }
     }
 }

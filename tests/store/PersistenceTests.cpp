@@ -36,6 +36,8 @@ namespace {
 const QString stamp = QStringLiteral("2025-03-07T14-05-09"); // FakeClock's default time
 const QString unreadableName = QStringLiteral("library-unreadable-") + stamp + QStringLiteral(".json");
 const QString newerName = QStringLiteral("library-from-newer-version-") + stamp + QStringLiteral(".json");
+const QString unreadableBackupName =
+    QStringLiteral("library-backup-unreadable-") + stamp + QStringLiteral(".json");
 
 QByteArray libraryOf(int bookmarkCount, qint64 version = 1)
 {
@@ -191,6 +193,24 @@ TEST(Persistence, UnreadableLibraryWithoutBackup)
     EXPECT_FALSE(recovered.snapshot);
     EXPECT_EQ(recovered.keptAt, f.folder.file(unreadableName));
     EXPECT_FALSE(recovered.backupDate);
+    EXPECT_FALSE(recovered.backupUnreadable);
+}
+
+// A backup that is there but cannot be read either is told apart from none, and left as it is.
+TEST(Persistence, UnreadableLibraryAndUnreadableBackup)
+{
+    for (const QByteArray& backup : {QByteArray("garbage"), QByteArray(R"({"bookmarks":[{"id":1}]})")}) {
+        SCOPED_TRACE(backup.toStdString());
+        Fixture f;
+        f.writeLibrary("{ broken");
+        f.writeBackup(backup);
+        const auto recovered = as<Persistence::Recovered>(f.persistence.loadNow());
+        EXPECT_FALSE(recovered.snapshot);
+        EXPECT_TRUE(recovered.backupUnreadable);
+        EXPECT_EQ(recovered.keptAt, f.folder.file(unreadableName));
+        EXPECT_EQ(f.folder.read(unreadableName), QByteArray("{ broken"));
+        EXPECT_EQ(f.backup(), backup);
+    }
 }
 
 TEST(Persistence, MissingLibraryFallsBackToABackupWithBookmarksOnly)
@@ -255,23 +275,30 @@ TEST(Persistence, NewerVersionWithoutACopyBlocksSaving)
     EXPECT_EQ(f.folder.read(QStringLiteral("library.json")), newer);
 }
 
+// An unreadable backup is replaced too, but never written over: it may hold what a person could
+// mend by hand (the start that found it beside an unreadable library began with an empty one, which
+// the next start would otherwise rotate over it). Its bytes are set aside first.
 TEST(Persistence, BackupRotation)
 {
     struct Case {
         int loaded;
         QByteArray backup; // empty: no backup file
         bool replaced;
+        bool setAside = false; // the backup's bytes are kept as library-backup-unreadable-<stamp>.json
     };
     const Case cases[] = {
         {100, libraryOf(250), false}, // more than twice as large: kept
         {125, libraryOf(250), true},  // exactly twice: replaced
         {100, libraryOf(201), false},
         {100, libraryOf(200), true},
-        {1, QByteArray(R"({"bookmarks":[1,2,3,4,5]})"), true}, // large but unreadable: replaced
-        {1, QByteArray("garbage"), true},
+        {1, QByteArray(R"({"bookmarks":[1,2,3,4,5]})"), true, true}, // large but unreadable
+        {1, QByteArray("garbage"), true, true},
+        {0, QByteArray("garbage"), true, true}, // the empty library begun beside it
+        {0, QByteArray(R"({"version":1,"bookmarks":[{"id":1}],"categories":[]})"), true, true},
         {3, QByteArray(), true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.backup.left(40).toStdString());
         Fixture f;
         const QByteArray library = libraryOf(c.loaded);
         f.writeLibrary(library);
@@ -279,6 +306,27 @@ TEST(Persistence, BackupRotation)
             f.writeBackup(c.backup);
         ASSERT_TRUE(std::holds_alternative<Persistence::Loaded>(f.persistence.loadNow()));
         EXPECT_EQ(f.backup(), c.replaced ? library : c.backup) << c.loaded << " loaded";
+        EXPECT_EQ(f.folder.exists(unreadableBackupName), c.setAside);
+        if (c.setAside) {
+            EXPECT_EQ(f.folder.read(unreadableBackupName), c.backup);
+        }
+    }
+
+    // A backup too large for any real library is set aside unread; where its set-aside name is taken,
+    // it stays as it is.
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "name taken" : "name free");
+        Fixture f;
+        const QByteArray library = libraryOf(2);
+        f.writeLibrary(library);
+        f.writeBackup("huge");
+        if (taken)
+            f.folder.write(unreadableBackupName, "earlier");
+        Persistence persistence(f.folder.path(), f.clock,
+                                readingWith({{QStringLiteral("library.backup.json"), EFBIG}}));
+        ASSERT_TRUE(std::holds_alternative<Persistence::Loaded>(persistence.loadNow()));
+        EXPECT_EQ(f.backup(), taken ? QByteArray("huge") : library);
+        EXPECT_EQ(f.folder.read(unreadableBackupName), taken ? QByteArray("earlier") : QByteArray("huge"));
     }
 }
 

@@ -235,6 +235,39 @@ TEST(FileActionsTest, ImportSortsIntoTheCategoriesOrOrganizesWithoutThem)
     }
 }
 
+// A file holding an address too long to keep and three others, imported into a library with
+// categories: the sort that follows takes the import toast's place at once, and the toast the person
+// is left with when it ends still says what was left out.
+TEST(FileActionsTest, TheToastAfterTheSortThatFollowsNamesTheAddressTooLongToKeep)
+{
+    ViewFixture f(true); // the standard runs: the rule sorter
+    f.store->setCategories({ViewFixture::category(QStringLiteral("Work"), QStringLiteral("doc.text"), 0)});
+    const QByteArray overlong = "https://long.example/" + QByteArray(BookmarkFilter::longestAddress, 'a');
+    f.folder.write(QStringLiteral("one-mib.html"),
+                   "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+                   "<DT><A HREF=\"https://one.example/\">One</A>\n"
+                   "<DT><A HREF=\"" +
+                       overlong +
+                       "\">Long</A>\n"
+                       "<DT><A HREF=\"https://two.example/\">Two</A>\n"
+                       "<DT><A HREF=\"https://three.example/\">Three</A>\n</DL><p>\n");
+    f.panels.filesToOpen = {f.folder.file(QStringLiteral("one-mib.html"))};
+    QStringList raised;
+    QObject::connect(f.store.get(), &LibraryStore::toastChanged, [&] {
+        if (f.store->toast())
+            raised.append(f.store->toast()->message);
+    });
+    QCoro::waitFor(FileActions::importFile(*f.store, f.panels));
+    ASSERT_TRUE(runUntil([&] { return !f.store->isOrganizing(); }) && deliverPosted());
+    EXPECT_EQ(f.store->bookmarks().size(), 3);
+    const QStringList expected{
+        QStringLiteral("Imported 3 bookmarks from one-mib.html; 1 address was too long to keep"),
+        QStringLiteral("Sorted 3 new bookmarks; 1 address was too long to keep")};
+    EXPECT_EQ(raised, expected);
+    ASSERT_TRUE(f.store->toast());
+    EXPECT_EQ(f.store->toast()->message, expected.last());
+}
+
 TEST(FileActionsTest, FileNameUsesTheUtcDate)
 {
     const QDateTime eastOfUtc(QDate(2026, 3, 8), QTime(0, 30), QTimeZone(3600 * 9));

@@ -77,7 +77,8 @@ void writeChromiumStore(const QString& path, const QStringList& addresses)
 }
 
 // Chromium's store with three bookmarks (none without `withFile`); `withBrave`: Brave's too,
-// with three others.
+// with three others. `runsRecorded`: the runs asked for are recorded, not run; otherwise the rule
+// sorter runs them.
 struct SheetFixture {
     std::shared_ptr<Stores> sources;
     std::shared_ptr<RecordingRuns> runs = std::make_shared<RecordingRuns>();
@@ -104,7 +105,7 @@ struct SheetFixture {
             f.organizeRuns = runs;
         });
     }
-    explicit SheetFixture(bool withFile = true, bool withBrave = false)
+    explicit SheetFixture(bool withFile = true, bool withBrave = false, bool runsRecorded = true)
     {
         view = std::make_unique<ViewFixture>(false, [&](ViewFixture& f) {
             const QString path = f.folder.file(QStringLiteral("Bookmarks"));
@@ -122,7 +123,8 @@ struct SheetFixture {
             }
             sources = std::make_shared<Stores>(stores);
             f.browserSources = sources;
-            f.organizeRuns = runs;
+            if (runsRecorded)
+                f.organizeRuns = runs;
         });
     }
     LibraryStore& store() { return *view->store; }
@@ -191,6 +193,42 @@ TEST(ImportSheetTest, LooksAgainOnOpenImportsThenClosesAndFollowsUp)
         EXPECT_EQ(f.store().bookmarks().size(), 3);
         EXPECT_EQ(f.runs->calls, c.runs);
     }
+}
+
+// A browser's store holding an address too long to keep beside three others, imported with
+// "Organize after importing" on: the organize run that follows replaces the import's toast, and its
+// closing toast, the one the person is left with, still says what was left out.
+TEST(ImportSheetTest, TheToastAfterTheRunThatFollowsNamesTheAddressTooLongToKeep)
+{
+    SheetFixture f(true, false, false);
+    writeChromiumStore(
+        f.view->folder.file(QStringLiteral("Bookmarks")),
+        {QStringLiteral("https://one.example/"),
+         QStringLiteral("https://long.example/") + QString(BookmarkFilter::longestAddress, u'a'),
+         QStringLiteral("https://two.example/"), QStringLiteral("https://three.example/")});
+    QStringList raised;
+    QObject::connect(&f.store(), &LibraryStore::toastChanged, [&] {
+        if (f.store().toast())
+            raised.append(f.store().toast()->message);
+    });
+    f.store().setPresentedSheet(LibraryStore::PresentedSheet::importSources);
+    ImportSheet sheet(f.store(), f.view->panels);
+    sheet.show();
+    ASSERT_TRUE(
+        runUntil([&] { return f.sources->discoveries == 1 && !f.store().detectedSources().isEmpty(); }));
+    ASSERT_TRUE(sheet.sortAfterBox()->isChecked());
+    EXPECT_EQ(sheet.sortAfterBox()->text(), QStringLiteral("Organize after importing"));
+    sheet.picker()->primaryButton()->click();
+    ASSERT_TRUE(runUntil([&] { return !sheet.isVisible(); }));
+    ASSERT_TRUE(runUntil([&] { return !f.store().isOrganizing(); }) && deliverPosted());
+    EXPECT_EQ(f.store().bookmarks().size(), 3);
+    const QStringList expected{
+        QStringLiteral("Imported 3 new bookmarks; 1 address was too long to keep"),
+        QStringLiteral("Sorted 3 bookmarks into %1 categories; 1 address was too long to keep")
+            .arg(f.store().categories().size())};
+    EXPECT_EQ(raised, expected);
+    ASSERT_TRUE(f.store().toast());
+    EXPECT_EQ(f.store().toast()->message, expected.last());
 }
 
 TEST(ImportSheetTest, NothingFoundCloseButtonAndTheLabelFollowingCategories)

@@ -2,8 +2,11 @@
 #include "ui/root/RootPresenter.h"
 #include "ui/root/SourcePickerPresenter.h"
 
+#include "models/Dates.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UndoManager.h"
+
+#include "ViewFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +55,32 @@ TEST(RootPresenterTest, BannerTexts)
     problem.savingDisabled = true;
     EXPECT_TRUE(RootPresenter::bannerText(problem, english)
                     .explanation.startsWith(QStringLiteral("Tidewell can't read")));
+}
+
+// Neither the library file nor its backup could be read: the banner tells of no restore (the
+// unreadable backup's file date restored nothing), says the library starts empty and names the file
+// the unreadable library was kept as, which "Show in Folder" reveals.
+TEST(RootPresenterTest, TheBannerSaysWhenTheBackupCouldNotBeReadEither)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    ViewFixture f(true, [](ViewFixture& v) {
+        v.folder.write(QStringLiteral("library.json"), "{not json");
+        v.folder.write(QStringLiteral("library.backup.json"), "garbage");
+    });
+    ASSERT_TRUE(f.store->loadProblem());
+    const QString kept =
+        QStringLiteral("library-unreadable-") + Dates::fileStamp(f.clock->now()) + QStringLiteral(".json");
+    EXPECT_EQ(f.store->loadProblem()->keptAt, f.folder.file(kept));
+    const RootPresenter::BannerText text = RootPresenter::bannerText(*f.store->loadProblem(), english);
+    EXPECT_FALSE(text.restored);
+    EXPECT_EQ(text.symbol, QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_EQ(text.title, QStringLiteral("Your library file couldn't be read"));
+    EXPECT_EQ(text.explanation,
+              QStringLiteral("The library file couldn't be read, and neither could its backup, so Tidewell "
+                             "started with an empty library. Nothing was deleted: the unreadable file was "
+                             "kept as ") +
+                  kept + QStringLiteral(" next to the library. Import your browsers again to start fresh."));
+    EXPECT_TRUE(f.store->bookmarks().isEmpty());
 }
 
 // A library left in place because it could not be read just now says why, in the system's words,

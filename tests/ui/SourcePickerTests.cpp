@@ -27,6 +27,33 @@ DetectedSource unreadChromium(std::optional<QString> problem)
     return source;
 }
 
+// A picker over the stores found in a fake home, read through `tree`, once they are found.
+struct FoundStores {
+    ViewFixture view;
+    SourcePicker picker;
+
+    FoundStores(const FakeHome& home, std::shared_ptr<FileTree> tree)
+        : view(false,
+               [&](ViewFixture& f) {
+                   f.browserSources =
+                       BrowserSources::standard(BrowserDiscovery::Locations::under(home.path()), tree);
+               }),
+          picker(*view.store, view.panels, QStringLiteral("Import"))
+    {
+        QCoro::waitFor(view.store->discover());
+        QApplication::processEvents();
+    }
+
+    // What the picker's labels say.
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const QLabel* label : picker.findChildren<QLabel*>())
+            result.append(label->text());
+        return result;
+    }
+};
+
 } // namespace
 
 TEST(SourcePickerPresenterTest, AStoreThatCouldNotBeReadSaysWhy)
@@ -40,6 +67,54 @@ TEST(SourcePickerPresenterTest, AStoreThatCouldNotBeReadSaysWhy)
     // Why is not always known.
     EXPECT_EQ(SourcePickerPresenter::rowDetail(unreadChromium(std::nullopt), english),
               QStringLiteral("Couldn't read"));
+}
+
+// A store whose links are all too long to keep is not empty: its row says what it holds and why
+// none of it can come in, and it offers nothing to import. Elsewhere the links left out are said
+// beside the count.
+TEST(SourcePickerPresenterTest, AStoreWhoseLinksAreTooLongToKeepSaysSo)
+{
+    using Trailing = SourcePickerPresenter::Trailing;
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    struct Case {
+        qsizetype count;
+        qsizetype tooLong;
+        QString detail;
+        Trailing trailing;
+    };
+    const Case cases[] = {
+        {0, 2, QStringLiteral("0 bookmarks \u00B7 2 links too long to keep"), Trailing::tooLong},
+        {0, 1, QStringLiteral("0 bookmarks \u00B7 1 link too long to keep"), Trailing::tooLong},
+        {1204, 1500, QStringLiteral("1,204 bookmarks \u00B7 1,500 links too long to keep"), Trailing::toggle},
+        {0, 0, QStringLiteral("0 bookmarks"), Trailing::empty},
+    };
+    for (const Case& c : cases) {
+        DetectedSource source = unreadChromium(std::nullopt);
+        source.count = c.count;
+        source.tooLong = c.tooLong;
+        SCOPED_TRACE(c.detail.toStdString());
+        EXPECT_EQ(SourcePickerPresenter::rowDetail(source, english), c.detail);
+        EXPECT_EQ(SourcePickerPresenter::trailing(source), c.trailing);
+        EXPECT_EQ(SourcePickerPresenter::chosen({source}, {}).size(), c.count > 0 ? 1 : 0);
+    }
+}
+
+// The same found on disk: a Chrome store holding only two addresses too long to keep is listed with
+// them and without "Empty", and Import stays off.
+TEST(SourcePickerTest, AStoreWhoseLinksAreAllTooLongIsNotCalledEmpty)
+{
+    FakeHome home;
+    const QString overlong =
+        QStringLiteral("https://long.example/") + QString(BookmarkFilter::longestAddress, u'a');
+    home.write(".config/google-chrome/Default/Bookmarks",
+               FakeHome::chromiumBookmarks({{"Long", overlong}, {"Longer", overlong + u'b'}}));
+    FoundStores found(home, FileTree::system());
+    ASSERT_EQ(found.view.store->detectedSources().size(), 1);
+    const QStringList texts = found.texts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("0 bookmarks \u00B7 2 links too long to keep")))
+        << texts.join(" | ").toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Empty"))) << texts.join(" | ").toStdString();
+    EXPECT_FALSE(found.picker.primaryButton()->isEnabled());
 }
 
 TEST(SourcePickerPresenterTest, AStoreThatNeedsPermissionSaysWhatToChange)
@@ -72,17 +147,10 @@ TEST(SourcePickerTest, AllowOpensTheNearestFolderThePersonCanOpen)
                FakeHome::chromiumBookmarks({{"A", "https://a.example/"}}));
     const auto tree = std::make_shared<FaultyFileTree>();
     tree->listingErrors.insert(home.file(".config/google-chrome"), EACCES);
-    ViewFixture view(false, [&](ViewFixture& f) {
-        f.browserSources = BrowserSources::standard(BrowserDiscovery::Locations::under(home.path()), tree);
-    });
-    SourcePicker picker(*view.store, view.panels, QStringLiteral("Import"));
-    QCoro::waitFor(view.store->discover());
+    FoundStores found(home, tree);
+    ViewFixture& view = found.view;
     ASSERT_EQ(view.store->detectedSources().size(), 1);
-    QApplication::processEvents();
-
-    QStringList texts;
-    for (const QLabel* label : picker.findChildren<QLabel*>())
-        texts.append(label->text());
+    const QStringList texts = found.texts();
     EXPECT_TRUE(texts.contains(QStringLiteral("Tidewell isn't allowed to read Chrome bookmarks")))
         << texts.join(" | ").toStdString();
     EXPECT_TRUE(
@@ -90,7 +158,7 @@ TEST(SourcePickerTest, AllowOpensTheNearestFolderThePersonCanOpen)
         << texts.join(" | ").toStdString();
 
     QPushButton* allow = nullptr;
-    for (QPushButton* button : picker.findChildren<QPushButton*>())
+    for (QPushButton* button : found.picker.findChildren<QPushButton*>())
         if (button->text() == QStringLiteral("Allow…"))
             allow = button;
     ASSERT_NE(allow, nullptr);

@@ -78,6 +78,15 @@ BannerText loadText(const LibraryStore::LoadProblem& problem, const QLocale& loc
                            "as it is. Reopen the app once the file can be read.");
         return text;
     }
+    if (problem.backupUnreadable) {
+        text.explanation =
+            QStringLiteral("The library file couldn't be read, and neither could its backup, so Tidewell "
+                           "started with an empty library. Nothing was deleted: the unreadable file was "
+                           "kept as ") +
+            QFileInfo(problem.keptAt).fileName() +
+            QStringLiteral(" next to the library. Import your browsers again to start fresh.");
+        return text;
+    }
     text.explanation =
         problem.savingDisabled
             ? QStringLiteral(

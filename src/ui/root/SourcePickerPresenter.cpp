@@ -59,7 +59,12 @@ QString rowDetail(const DetectedSource& source, const QLocale& locale)
             return QStringLiteral("Couldn't read: ") + *source.problem;
         return QStringLiteral("Couldn't read");
     }
-    return locale.toString(*source.count) + QStringLiteral(" bookmarks");
+    QString detail = locale.toString(*source.count) + QStringLiteral(" bookmarks");
+    if (source.tooLong > 0)
+        detail += QStringLiteral(" \u00B7 ") + locale.toString(source.tooLong) +
+                  (source.tooLong == 1 ? QStringLiteral(" link") : QStringLiteral(" links")) +
+                  QStringLiteral(" too long to keep");
+    return detail;
 }
 
 std::optional<QString> permissionHint(const DetectedSource& source, const QString& home)
@@ -87,7 +92,7 @@ Trailing trailing(const DetectedSource& source)
     if (!source.count)
         return Trailing::unreadable;
     if (*source.count < 1)
-        return Trailing::empty;
+        return source.tooLong > 0 ? Trailing::tooLong : Trailing::empty; // not empty: nothing fits
     return Trailing::toggle;
 }
 

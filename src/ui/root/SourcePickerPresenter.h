@@ -22,7 +22,8 @@ QList<DetectedSource> chosen(const QList<DetectedSource>& sources, const QSet<QS
 qsizetype chosenCount(const QList<DetectedSource>& chosen, const QSet<QString>& libraryKeys);
 // "Import & Organize 1,204", or the bare title when nothing new would come.
 QString primaryTitle(const QString& title, qsizetype count, const QLocale& locale);
-// The line under a store's name: its count, or why it has none ("Couldn't read: the file is cut off").
+// The line under a store's name: its count, with the links too long to keep when there are any
+// ("0 bookmarks · 2 links too long to keep"), or why it has none ("Couldn't read: the file is cut off").
 QString rowDetail(const DetectedSource& source, const QLocale& locale);
 
 // Of a store that needs permission, what the person has to change, with the home folder written
@@ -31,8 +32,9 @@ std::optional<QString> permissionHint(const DetectedSource& source, const QStrin
 // The folder "Allow…" opens: the nearest one above the store that the person may open.
 QString allowFolder(const DetectedSource& source);
 
-// What ends a store's row: "Allow…", "Empty", nothing (a store that could not be read), a switch.
-enum class Trailing { allow, empty, unreadable, toggle };
+// What ends a store's row: "Allow…", "Empty", nothing (a store that could not be read, or whose
+// links are all too long to keep, as its detail says), a switch.
+enum class Trailing { allow, empty, unreadable, tooLong, toggle };
 Trailing trailing(const DetectedSource& source);
 
 // The privacy footnote under the welcome picker: where sorting happens and, when the language model

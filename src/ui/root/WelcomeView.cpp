@@ -112,7 +112,8 @@ public:
             setGraphicsEffect(dim);
             break;
         }
-        case SourcePickerPresenter::Trailing::unreadable: {
+        case SourcePickerPresenter::Trailing::unreadable:
+        case SourcePickerPresenter::Trailing::tooLong: {
             auto* dim = new QGraphicsOpacityEffect(this);
             dim->setOpacity(0.6);
             setGraphicsEffect(dim);
