@@ -56,7 +56,7 @@ QString Bookmark::readableHost() const
 QString Bookmark::displayTitle() const
 {
     QString trimmed = Text::trimmed(title);
-    return trimmed.isEmpty() ? host() : trimmed;
+    return trimmed.isEmpty() ? readableHost() : trimmed;
 }
 
 namespace {

@@ -31,7 +31,7 @@ struct Bookmark {
     QString host() const;
     // host() as the windows show it (readableHost()).
     QString readableHost() const;
-    // The trimmed title, or the host when the title is blank.
+    // The trimmed title, or the host as read (readableHost()) when the title is blank.
     QString displayTitle() const;
 
     friend bool operator==(const Bookmark&, const Bookmark&) = default;

@@ -148,47 +148,125 @@ QList<LinkChecker::Target> LinkChecker::interleaved(const QList<Target>& targets
     return order;
 }
 
+// Which check starts next, and what becomes of a finished one.
+class LinkChecker::Schedule {
+public:
+    explicit Schedule(QList<Target> order) : m_order(std::move(order))
+    {
+        for (const Target& target : m_order)
+            ++m_sites[hostForDisplay(target.url)].unstarted;
+    }
+
+    // The check that may start now, counted as started; none while nothing may.
+    std::optional<Attempt> take()
+    {
+        // A link is asked again only when nothing else of its site is left to start or under way:
+        // its request is then the only one to the site, never held back behind a connection being
+        // closed.
+        const auto idle = std::find_if(m_askAgain.cbegin(), m_askAgain.cend(), [&](const Attempt& attempt) {
+            const Site& site = m_sites[attempt.site];
+            return site.unstarted == 0 && site.open == 0;
+        });
+        if (idle != m_askAgain.cend())
+            return started(m_askAgain.takeAt(idle - m_askAgain.cbegin()));
+        const auto roomy = std::find_if(m_holding.cbegin(), m_holding.cend(),
+                                        [&](const QString& key) { return m_sites[key].open < maxPerSite; });
+        if (roomy != m_holding.cend()) {
+            Site& site = m_sites[*roomy];
+            const Attempt attempt = site.held.takeFirst();
+            if (site.held.isEmpty())
+                m_holding.removeAt(roomy - m_holding.cbegin());
+            return started(attempt);
+        }
+        while (m_next < m_order.size()) {
+            const Target& target = m_order[m_next++];
+            const Attempt attempt{target, hostForDisplay(target.url)};
+            if (m_sites[attempt.site].open < maxPerSite)
+                return started(attempt);
+            hold(attempt, false);
+        }
+        return std::nullopt;
+    }
+
+    // Takes a finished check back: its outcome to report, or none when the link is asked again.
+    std::optional<Outcome> finish(Attempt attempt, const Answer& answer)
+    {
+        Site& site = m_sites[attempt.site];
+        --site.open;
+        // Qt fails the requests it holds back for a host when a connection to it breaks off, and that
+        // ends the check whose connection it was: a request failed unsent while another check of its
+        // site ended is asked again freely. The others count (a site whose connections break before
+        // any request is written).
+        const bool freely = site.ended != attempt.siteEnded;
+        if (answer) {
+            ++site.ended;
+        } else if (freely || attempt.unsent < maxUnsent) {
+            attempt.unsent += freely ? 0 : 1;
+            if (attempt.again) {
+                m_askAgain.prepend(attempt);
+            } else {
+                ++site.unstarted;
+                hold(attempt, true);
+            }
+            return std::nullopt;
+        }
+        const Outcome outcome = answer.value_or(Unchecked::noAnswer);
+        if (attempt.again || outcome != Outcome(Unchecked::noAnswer))
+            return outcome;
+        attempt.again = true;
+        m_askAgain.append(attempt);
+        return std::nullopt;
+    }
+
+private:
+    struct Site {
+        qsizetype unstarted = 0; // first checks not started yet
+        qsizetype open = 0;      // checks started and not finished
+        QList<Attempt> held;     // first checks waiting for room on the site, the next first
+        quint64 ended = 0;       // checks finished with an answer or a closed connection
+    };
+
+    Attempt started(Attempt attempt)
+    {
+        Site& site = m_sites[attempt.site];
+        site.unstarted -= attempt.again ? 0 : 1;
+        ++site.open;
+        attempt.siteEnded = site.ended;
+        return attempt;
+    }
+
+    void hold(const Attempt& attempt, bool first)
+    {
+        Site& site = m_sites[attempt.site];
+        first ? site.held.prepend(attempt) : site.held.append(attempt);
+        if (!m_holding.contains(attempt.site))
+            m_holding.append(attempt.site);
+    }
+
+    const QList<Target> m_order; // one link of each site in turn
+    qsizetype m_next = 0;
+    QHash<QString, Site> m_sites;
+    QStringList m_holding;     // the sites with held checks
+    QList<Attempt> m_askAgain; // links whose connection closed before an answer, in the order they did
+};
+
 QCoro::Task<> LinkChecker::checkAll(QList<Target> targets, OnResult onResult, TaskHandle cancel)
 {
     const std::shared_ptr<LinkChecker> self = shared_from_this();
-    const QList<Target> order = interleaved(targets);
-    if (order.isEmpty())
+    if (targets.isEmpty())
         co_return;
+    Schedule schedule(interleaved(targets));
     auto run = std::make_shared<Run>();
     const quint64 cancelKey = cancel.onCancel([children = run->children] { children.cancel(); });
-    struct Site {
-        qsizetype unstarted = 0; // first checks not started yet
-        qsizetype open = 0;      // checks started whose result has not been taken yet
-    };
-    QHash<QString, Site> sites;
-    for (const Target& target : order)
-        ++sites[hostForDisplay(target.url)].unstarted;
-    QList<Target> askAgain; // links whose connection closed before an answer, in the order they did
-    qsizetype next = 0;
-    const auto start = [&](const Target& target, bool again) {
-        Site& site = sites[hostForDisplay(target.url)];
-        site.unstarted -= again ? 0 : 1;
-        ++site.open;
-        ++run->running;
-        runChild(self, run, target, again);
-    };
-    // A link is asked again only when nothing else of its site is left to start or under way: its
-    // request is then the only one to the site, never queued behind a connection being closed.
     const auto startWhatMay = [&] {
         while (run->running < maxConcurrent) {
-            const auto idle = std::find_if(askAgain.cbegin(), askAgain.cend(), [&](const Target& target) {
-                const Site& site = sites[hostForDisplay(target.url)];
-                return site.unstarted == 0 && site.open == 0;
-            });
-            if (idle != askAgain.cend())
-                start(askAgain.takeAt(idle - askAgain.cbegin()), true);
-            else if (next < order.size())
-                start(order[next++], false);
-            else
+            std::optional<Attempt> attempt = schedule.take();
+            if (!attempt)
                 break;
+            ++run->running;
+            runChild(self, run, std::move(*attempt));
         }
     };
-
     startWhatMay();
     while (run->running > 0 || !run->finished.isEmpty()) {
         if (run->finished.isEmpty()) {
@@ -197,8 +275,7 @@ QCoro::Task<> LinkChecker::checkAll(QList<Target> targets, OnResult onResult, Ta
             co_await woken;
             continue;
         }
-        const Finished done = run->finished.takeFirst();
-        --sites[hostForDisplay(done.target.url)].open;
+        Finished done = run->finished.takeFirst();
         if (cancel.isCancelled()) {
             // The result in hand and every later one are dropped; the aborted checks end soon.
             run->children.cancel();
@@ -209,21 +286,20 @@ QCoro::Task<> LinkChecker::checkAll(QList<Target> targets, OnResult onResult, Ta
             }
             break;
         }
-        if (!done.again && done.outcome == Outcome(Unchecked::noAnswer))
-            askAgain.append(done.target);
-        else
-            onResult(done.target.id, done.outcome);
+        const QUuid id = done.attempt.target.id;
+        if (const std::optional<Outcome> outcome = schedule.finish(std::move(done.attempt), done.answer))
+            onResult(id, *outcome);
         startWhatMay();
     }
     cancel.removeOnCancel(cancelKey);
 }
 
 QCoro::Task<> LinkChecker::runChild(std::shared_ptr<LinkChecker> self, std::shared_ptr<Run> run,
-                                    Target target, bool again)
+                                    Attempt attempt)
 {
-    QCoro::Task<Outcome> checking = self->check(target.url, run);
-    const Outcome result = co_await checking;
-    run->finished.append({std::move(target), again, result});
+    QCoro::Task<Answer> checking = self->check(attempt.target.url, run);
+    const Answer answer = co_await checking;
+    run->finished.append({std::move(attempt), answer});
     --run->running;
     run->wake.complete(true);
 }
@@ -232,15 +308,22 @@ QCoro::Task<LinkChecker::Outcome> LinkChecker::check(URL url)
 {
     const std::shared_ptr<LinkChecker> self = shared_from_this();
     const auto run = std::make_shared<Run>();
-    QCoro::Task<Outcome> checking = check(url, run);
-    const Outcome first = co_await checking;
-    if (first != Outcome(Unchecked::noAnswer))
-        co_return first;
-    QCoro::Task<Outcome> checkingAgain = check(std::move(url), run);
-    co_return co_await checkingAgain;
+    bool again = false;
+    for (int unsent = 0;;) {
+        QCoro::Task<Answer> checking = check(url, run);
+        const Answer answer = co_await checking;
+        if (!answer && unsent < maxUnsent) {
+            ++unsent;
+            continue;
+        }
+        const Outcome outcome = answer.value_or(Unchecked::noAnswer);
+        if (again || outcome != Outcome(Unchecked::noAnswer))
+            co_return outcome;
+        again = true;
+    }
 }
 
-QCoro::Task<LinkChecker::Outcome> LinkChecker::check(URL url, std::shared_ptr<Run> run)
+QCoro::Task<LinkChecker::Answer> LinkChecker::check(URL url, std::shared_ptr<Run> run)
 {
     const std::shared_ptr<LinkChecker> self = shared_from_this();
     const QDateTime now = m_clock->now();
@@ -260,6 +343,8 @@ QCoro::Task<LinkChecker::Outcome> LinkChecker::check(URL url, std::shared_ptr<Ru
             QCoro::Task<Outcome> judging = nameFailureVerdict(std::move(url), now, run);
             co_return co_await judging;
         }
+        if (*failure == HttpFailure::unsent)
+            co_return std::nullopt; // not asked at all
         if (*failure == HttpFailure::closed)
             co_return Unchecked::noAnswer; // no answer at all: nothing to judge by
         co_return working(now);

@@ -26,8 +26,9 @@ class Clock;
 // outcome counts as working; only 404, 410 and a host name that no longer resolves mark a link
 // broken, the last only while names are shown to resolve (else the link is not judged this time).
 // A link whose connection closed before any answer is asked once more; when it gets no answer
-// then either, it is not judged this time. Runs on the main thread; the requests themselves do not
-// block it.
+// then either, it is not judged this time. A request that failed before it was written is no
+// closed connection and spends no repeat: the link is asked again. Runs on the main thread; the
+// requests themselves do not block it.
 class LinkChecker : public std::enable_shared_from_this<LinkChecker> {
 public:
     struct Target {
@@ -37,13 +38,20 @@ public:
     // Why a link could not be judged this time; it then keeps the verdict it had.
     enum class Unchecked {
         namesFailing, // its host name did not resolve while name lookups were not shown to work
-        noAnswer,     // the connection closed before an answer, also when asked again
+        noAnswer,     // the connection closed before an answer, also when asked again (a request failed
+                      // unsent more than maxUnsent times counting as closed)
     };
     // A link's outcome: its verdict, or why there is none this time.
     using Outcome = std::variant<LinkCheck, Unchecked>;
     using OnResult = std::function<void(const QUuid& id, const Outcome& outcome)>;
 
     static constexpr qsizetype maxConcurrent = 8;
+    // Qt opens at most six connections to one host and holds further requests back, running their
+    // time-outs and failing them unsent when a connection to the host breaks off.
+    static constexpr qsizetype maxPerSite = 6;
+    // How often a link is asked again after a request failed unsent while no other check of its site
+    // ended (else Qt failed it with the connection of that check, and it is asked again freely).
+    static constexpr int maxUnsent = 3;
     static inline const QString notFoundReason = QStringLiteral("Page not found (404)");
     static inline const QString removedReason = QStringLiteral("Page removed (410)");
     static inline const QString maybePrivateReason = QStringLiteral("Not found, or private");
@@ -63,14 +71,16 @@ public:
     static HttpSession session();
 
     // Checks every link and reports each exactly once through `onResult`, in the order the checks
-    // finish, at most eight at a time with the sites interleaved; the next check starts only after
-    // the callback for a finished one has returned. A link whose connection closed before an answer
-    // is checked once more when nothing else of its site is left to start or under way (a site that
-    // closes each connection drops requests queued behind others), one such link of a site at a
-    // time. Once `cancel` is cancelled, the open requests are aborted and no further result is
-    // reported (not even the one in hand); the task ends when the running checks have ended.
+    // finish, at most eight at a time and six of one site, with the sites interleaved; the next
+    // check starts only after the callback for a finished one has returned. A link whose request
+    // failed unsent is checked again as soon as its site has room. A link whose connection closed
+    // before an answer is checked once more when nothing else of its site is left to start or under
+    // way, one such link of a site at a time. Once `cancel` is cancelled, the open requests are aborted and
+    // no further result is reported (not even the one in hand); the task ends when the running checks have
+    // ended.
     QCoro::Task<> checkAll(QList<Target> targets, OnResult onResult, TaskHandle cancel);
-    // One link, on its own (asked once more at once when its connection closed before an answer).
+    // One link, on its own (asked once more at once when its connection closed before an answer, and
+    // again at once when a request failed unsent, maxUnsent times at most).
     QCoro::Task<Outcome> check(URL url);
 
     static LinkCheck verdict(int status, const QDateTime& at);
@@ -93,10 +103,20 @@ private:
         bool failing = false;                  // a proof failed: no later name failure of the call is judged
         std::optional<Completion<bool>> proof; // the lookup under way
     };
-    struct Finished {
+    class Schedule;
+    // One check of a link, as checkAll schedules it.
+    struct Attempt {
         Target target;
-        bool again = false; // the second check of the link
-        Outcome outcome;
+        QString site;          // its host key
+        bool again = false;    // the link's repeat after its connection closed before an answer
+        int unsent = 0;        // how often its requests failed unsent while nothing else of its site ended
+        quint64 siteEnded = 0; // how many checks of its site had ended when it started
+    };
+    // A check's outcome; none when one of its requests failed unsent.
+    using Answer = std::optional<Outcome>;
+    struct Finished {
+        Attempt attempt;
+        Answer answer;
     };
     // What the checks of one call share.
     struct Run {
@@ -108,9 +128,9 @@ private:
     };
     using Status = std::variant<int, HttpFailure>;
 
-    static QCoro::Task<> runChild(std::shared_ptr<LinkChecker> self, std::shared_ptr<Run> run, Target target,
-                                  bool again);
-    QCoro::Task<Outcome> check(URL url, std::shared_ptr<Run> run);
+    static QCoro::Task<> runChild(std::shared_ptr<LinkChecker> self, std::shared_ptr<Run> run,
+                                  Attempt attempt);
+    QCoro::Task<Answer> check(URL url, std::shared_ptr<Run> run);
     QCoro::Task<Status> statusCode(QUrl url, QByteArray method, std::shared_ptr<Run> run);
     QCoro::Task<Outcome> nameFailureVerdict(URL url, QDateTime at, std::shared_ptr<Run> run);
     // Whether names resolve now: a lookup of wellKnownName that began after this call resolved.

@@ -299,7 +299,8 @@ CollationKeys::CollationKeys(Text text, const QList<Bookmark>& bookmarks, const 
         }
         textOf.push_back(static_cast<quint32>(texts.size()));
         hostAt.insert(host, static_cast<quint32>(texts.size()));
-        hosts.push_back(std::move(host));
+        // An untitled bookmark is titled by its host as read.
+        hosts.push_back(text == Text::displayTitle ? readableHost(host) : std::move(host));
         texts.push_back(hosts.back());
     }
 

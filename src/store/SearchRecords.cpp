@@ -252,7 +252,8 @@ Records::Records(const QList<Bookmark>& bookmarks, Records&& previous)
             keys.tags = *tags;
         }
         const QString trimmedTitle = Text::trimmed(bookmark.title); // Bookmark::displayTitle(), host reused
-        const QString title = Text::searchForm(trimmedTitle.isEmpty() ? addressHost : trimmedTitle);
+        const QString title =
+            Text::searchForm(trimmedTitle.isEmpty() ? readableHost(addressHost) : trimmedTitle);
         const QString url = Text::searchForm(bookmark.url.absoluteString());
         entry.words = static_cast<quint32>(m_titleWords.size());
         appendWords(title, m_titleWords);

@@ -423,3 +423,52 @@ TEST(NetworkHttpClient, EndsEveryTransferOnce)
             << messages.all().join(u'\n').toStdString();
     }
 }
+
+// Qt opens six connections to one host and holds further requests back; when one of those
+// connections breaks off unanswered it fails the held requests with it. Those were never written:
+// a closed connection they are not.
+TEST(NetworkHttpClient, ARequestFailedBeforeItWasWrittenIsToldFromAClosedConnection)
+{
+    LocalHttpServer server;
+    server.closesFirstAsks = true; // and answers a path asked again
+    server.headWithoutBody = true;
+    NetworkHttpClient client(quickSession());
+    QList<Outcome<HttpResult>> results;
+    for (int i = 0; i < 8; ++i) {
+        HttpRequest head = get(server.url(QStringLiteral("/%1").arg(i)));
+        head.method = "HEAD";
+        results.append(start(client.send(head, std::nullopt)));
+    }
+    ASSERT_TRUE(runUntil([&] {
+        return std::all_of(results.cbegin(), results.cend(),
+                           [](const auto& result) { return result.done(); });
+    }));
+    QList<HttpFailure> failures;
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        const QString path = QStringLiteral("/%1").arg(i);
+        SCOPED_TRACE(path.toStdString());
+        if (const HttpFailure* failure = std::get_if<HttpFailure>(&*results[i])) {
+            failures.append(*failure);
+            ASSERT_TRUE(*failure == HttpFailure::closed || *failure == HttpFailure::unsent);
+            // Told apart by whether the server read the request.
+            EXPECT_EQ(*failure == HttpFailure::closed, server.askedPaths.contains(path));
+        } else {
+            EXPECT_EQ(std::get<HttpResponse>(*results[i]).status,
+                      404); // Qt sent it again on a new connection
+        }
+    }
+    EXPECT_TRUE(failures.contains(HttpFailure::closed) && failures.contains(HttpFailure::unsent))
+        << failures.size() << " failures, " << server.requests << " requests read";
+}
+
+TEST(NetworkHttpClient, AGetOrHeadSendsNoBodyLength)
+{
+    LocalHttpServer server;
+    NetworkHttpClient client(quickSession());
+    for (const QByteArray method : {"GET", "HEAD"}) {
+        HttpRequest request = get(server.url(QStringLiteral("/")));
+        request.method = method;
+        send(client, request);
+        EXPECT_FALSE(server.lastRequest.toLower().contains("content-length")) << method.constData();
+    }
+}

@@ -322,7 +322,45 @@ TEST(LinkChecker, AConnectionClosedBeforeAnAnswerIsAskedOnceMoreAfterTheSitesOth
     EXPECT_EQ(f.http->calls().size(), 7); // never a third time
 }
 
-TEST(LinkChecker, ALinkCheckedOnItsOwnIsAskedOnceMoreWhenItsConnectionClosed)
+// Qt fails the requests it holds back for a host when a connection to it breaks off: such a request
+// was never sent, and spends nothing of the link's one repeat.
+TEST(LinkChecker, ARequestFailedUnsentIsAskedAgainWithoutSpendingTheRepeat)
+{
+    CheckerFixture f; // every request is held
+    Outcome<bool> run = f.checkAll({"https://a.com/1", "https://a.com/2", "https://b.com/1"});
+    const QList<LinkChecker::Target>& targets = f.targets;
+    const QHash<QUuid, LinkChecker::Outcome>& results = f.results;
+    const auto asked = [&](const char* address) {
+        return f.http->requestedUrls().count(QUrl(QString::fromLatin1(address)));
+    };
+
+    f.answerOpen("https://a.com/2", HttpFailure::closed);
+    // Failed with the connection of the check that just ended: asked again at once, and freely.
+    f.answerOpen("https://a.com/1", HttpFailure::unsent);
+    EXPECT_EQ(asked("https://a.com/1"), 2);
+    // Failed while nothing else of the site ended: asked again, maxUnsent times.
+    for (int i = 0; i < LinkChecker::maxUnsent; ++i)
+        f.answerOpen("https://a.com/1", HttpFailure::unsent);
+    EXPECT_EQ(asked("https://a.com/1"), 2 + LinkChecker::maxUnsent);
+    EXPECT_EQ(asked("https://a.com/2"), 1);
+    EXPECT_TRUE(results.isEmpty());
+
+    // A real close after all that still has its repeat, after the site's other links.
+    f.answerOpen("https://a.com/1", HttpFailure::closed);
+    EXPECT_EQ(asked("https://a.com/2"), 2);
+    f.answerOpen("https://a.com/2", status(404));
+    f.answerOpen("https://a.com/2", status(404)); // its ranged GET
+    EXPECT_EQ(asked("https://a.com/1"), 3 + LinkChecker::maxUnsent);
+    f.answerOpen("https://a.com/1", status(410));
+    f.answerOpen("https://b.com/1", status(200));
+    ASSERT_TRUE(runUntil([&] { return run.done(); }));
+    EXPECT_EQ(results[targets[0].id], judged(f.clock->now(), true, LinkChecker::removedReason));
+    EXPECT_EQ(results[targets[1].id], judged(f.clock->now(), true, LinkChecker::notFoundReason));
+    EXPECT_EQ(results[targets[2].id], judged(f.clock->now(), false));
+    EXPECT_EQ(f.reports, 3);
+}
+
+TEST(LinkChecker, ALinkCheckedOnItsOwnIsAskedAgainWhenItGotNoAnswer)
 {
     struct Case {
         const char* name;
@@ -330,12 +368,20 @@ TEST(LinkChecker, ALinkCheckedOnItsOwnIsAskedOnceMoreWhenItsConnectionClosed)
         LinkChecker::Outcome outcome;
     };
     const QDateTime now = FakeClock().now();
+    const LinkChecker::Outcome removed = judged(now, true, LinkChecker::removedReason);
+    const LinkChecker::Outcome noAnswer = LinkChecker::Unchecked::noAnswer;
+    const HttpResult unsent = HttpFailure::unsent;
     const QList<Case> cases = {
-        {"answered the second time",
-         {HttpFailure::closed, status(410)},
-         judged(now, true, LinkChecker::removedReason)},
-        {"closed twice", {HttpFailure::closed, HttpFailure::closed}, LinkChecker::Unchecked::noAnswer},
+        {"answered the second time", {HttpFailure::closed, status(410)}, removed},
+        {"closed twice", {HttpFailure::closed, HttpFailure::closed}, noAnswer},
         {"refused", {HttpFailure::other}, judged(now, false)}, // not a closed connection: not asked again
+        {"unsent, then answered", {unsent, status(410)}, removed},
+        {"unsent, closed, answered", {unsent, HttpFailure::closed, status(410)}, removed},
+        {"unsent, closed, unsent, answered", {unsent, HttpFailure::closed, unsent, status(410)}, removed},
+        // Past the bound a request never sent counts as a closed connection.
+        {"unsent past the bound, then answered", {unsent, unsent, unsent, unsent, status(410)}, removed},
+        {"never sent", {unsent, unsent, unsent, unsent, unsent}, noAnswer},
+        {"unsent past the bound, closed", {unsent, unsent, unsent, unsent, HttpFailure::closed}, noAnswer},
     };
     for (const Case& c : cases) {
         CheckerFixture f;
@@ -392,6 +438,35 @@ TEST(LinkChecker, AtMostEightInFlightAndTheNextStartsAfterTheCallback)
     EXPECT_EQ(reported.size(), 9);
     EXPECT_EQ(reported.first(), targets[3].id);
     EXPECT_EQ(f.http->mostOpen(), 8);
+}
+
+// Qt opens six connections to one host; a request beyond them would wait in its queue.
+TEST(LinkChecker, AtMostSixChecksOfOneSiteAtATime)
+{
+    CheckerFixture f; // every request is held
+    QStringList addresses = {"https://b.com/1", "https://c.com/1"};
+    for (int i = 1; i <= 8; ++i)
+        addresses.append(QStringLiteral("https://a.com/%1").arg(i));
+    Outcome<bool> run = f.checkAll(addresses);
+    const auto openOf = [&](const QString& host) {
+        return std::count_if(f.http->calls().cbegin(), f.http->calls().cend(), [&](const auto& call) {
+            return call.isOpen() && call.request.url.host() == host;
+        });
+    };
+    EXPECT_EQ(f.http->calls().size(), 8);
+    EXPECT_EQ(openOf("a.com"), 6);
+    f.answerOpen("https://b.com/1", status(200));
+    EXPECT_EQ(f.http->calls().size(), 8); // a.com has no room: the eighth check waits
+    f.answerOpen("https://a.com/1", status(200));
+    EXPECT_EQ(f.http->calls().size(), 9);
+    EXPECT_EQ(f.http->calls().last().request.url, QUrl("https://a.com/7"));
+    EXPECT_EQ(openOf("a.com"), 6);
+    f.http->script = [](const HttpRequest&) { return std::optional<HttpResult>(status(200)); };
+    for (qsizetype i = 0; i < f.http->calls().size(); ++i)
+        if (f.http->calls()[i].isOpen())
+            f.http->answer(i, status(200));
+    ASSERT_TRUE(runUntil([&] { return run.done(); }));
+    EXPECT_EQ(f.reports, 10);
 }
 
 TEST(LinkChecker, AnEmptyListEndsAtOnce)
@@ -489,6 +564,22 @@ private:
     QUrl m_server;
 };
 
+// Every link checked over the network against the server; an empty table when the run did not end.
+QHash<QUuid, LinkChecker::Outcome> checkAllOn(const LocalHttpServer& server,
+                                              const QList<LinkChecker::Target>& targets)
+{
+    const auto client = std::make_shared<ToLocalServer>(
+        std::make_shared<NetworkHttpClient>(LinkChecker::session()), server.url(QStringLiteral("/")));
+    auto names = std::make_shared<ScriptedNameResolver>();
+    names->script = ScriptedNameResolver::always(true);
+    const auto checker = std::make_shared<LinkChecker>(client, std::make_shared<FakeClock>(), names);
+    auto results = std::make_shared<QHash<QUuid, LinkChecker::Outcome>>();
+    Outcome<bool> run = start(checker->checkAll(
+        targets, [results](const QUuid& id, const LinkChecker::Outcome& r) { results->insert(id, r); },
+        TaskHandle::create()));
+    return runUntil([&] { return run.done(); }) ? *results : QHash<QUuid, LinkChecker::Outcome>();
+}
+
 } // namespace
 
 // Over the network client, every way a site answers (a page, a missing or removed page whose head
@@ -566,19 +657,42 @@ TEST(LinkChecker, EveryDeadLinkOfASiteThatClosesEachConnectionIsFound)
         server.routes[path] = {i % 2 ? "410 Gone" : "404 Not Found", {}, "gone"};
         targets.append({QUuid::createUuid(), url(QStringLiteral("https://closing.example") + path)});
     }
-    const auto client = std::make_shared<ToLocalServer>(
-        std::make_shared<NetworkHttpClient>(LinkChecker::session()), server.url(QStringLiteral("/")));
-    auto names = std::make_shared<ScriptedNameResolver>();
-    names->script = ScriptedNameResolver::always(true);
-    const auto checker = std::make_shared<LinkChecker>(client, std::make_shared<FakeClock>(), names);
-    QHash<QUuid, LinkChecker::Outcome> results;
-    Outcome<bool> run = start(checker->checkAll(
-        targets, [&](const QUuid& id, const LinkChecker::Outcome& r) { results.insert(id, r); },
-        TaskHandle::create()));
-    ASSERT_TRUE(runUntil([&] { return run.done(); }));
+    const QHash<QUuid, LinkChecker::Outcome> results = checkAllOn(server, targets);
     ASSERT_EQ(results.size(), 12);
     int broken = 0;
     for (const LinkChecker::Outcome& outcome : results)
         broken += std::holds_alternative<LinkCheck>(outcome) && std::get<LinkCheck>(outcome).broken;
     EXPECT_EQ(broken, 12) << server.requests << " requests reached the server";
+}
+
+// A site whose server closes the connection of the first request for each page unanswered and
+// answers every later one, with more links than Qt opens connections to one host. Each page needs
+// its one repeat; a request Qt held back and failed when another connection closed was never sent,
+// so it must not spend it.
+TEST(LinkChecker, EveryLinkOfASiteThatClosesEachPagesFirstConnectionIsJudged)
+{
+    LocalHttpServer server;
+    server.closesFirstAsks = true;
+    server.headWithoutBody = true;
+    QList<LinkChecker::Target> targets;
+    QSet<QUuid> dead;
+    for (int i = 0; i < 16; ++i) {
+        const bool live = i % 4 == 3;
+        const QString path = (live ? QStringLiteral("/live%1") : QStringLiteral("/dead%1")).arg(i);
+        if (live)
+            server.routes[path] = {"200 OK", {}, "here"};
+        targets.append({QUuid::createUuid(), url(QStringLiteral("https://closing.example") + path)});
+        if (!live)
+            dead.insert(targets.last().id);
+    }
+    const QHash<QUuid, LinkChecker::Outcome> results = checkAllOn(server, targets);
+    ASSERT_EQ(results.size(), targets.size());
+    for (const LinkChecker::Target& target : targets) {
+        const LinkChecker::Outcome& outcome = results[target.id];
+        ASSERT_TRUE(std::holds_alternative<LinkCheck>(outcome))
+            << target.url.absoluteString().toStdString() << " not checked; " << server.requests
+            << " requests reached the server, " << server.closedUnanswered << " closed unanswered";
+        EXPECT_EQ(std::get<LinkCheck>(outcome).broken, dead.contains(target.id))
+            << target.url.absoluteString().toStdString();
+    }
 }

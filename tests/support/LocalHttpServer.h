@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QPointer>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -57,7 +58,10 @@ public:
     QHash<QString, Reply> routes;
     QByteArray version = "HTTP/1.1"; // of every reply; the connection is closed after each reply either way
     bool headWithoutBody = false;    // answer HEAD with the head alone, as HTTP says (else with the body too)
+    bool closesFirstAsks = false;    // close the connection of the first request for each path unanswered
     int requests = 0;
+    int closedUnanswered = 0;
+    QSet<QString> askedPaths; // of every request read
     QByteArray lastRequest;
     qint64 endlessBytesSent = 0;
 
@@ -81,6 +85,13 @@ private:
             const QList<QByteArray> firstLine = buffer->left(buffer->indexOf("\r\n")).split(' ');
             buffer->clear();
             const QString path = firstLine.size() > 1 ? QString::fromLatin1(firstLine[1]) : QString();
+            const bool first = !askedPaths.contains(path);
+            askedPaths.insert(path);
+            if (closesFirstAsks && first) {
+                ++closedUnanswered;
+                socket->disconnectFromHost();
+                return;
+            }
             const Reply reply = routes.value(path, Reply{"404 Not Found", {}, "no route"});
             if (reply.silent)
                 return;

@@ -119,6 +119,53 @@ TEST(BookmarkTableViewTest, TheSiteColumnShowsInternationalNamesInUnicode)
     EXPECT_EQ(table.tableModel()->index(0, 0).data(BookmarkTableModel::HostRole), "xn--bcher-kva.de");
 }
 
+// An untitled bookmark is titled by its host as the Site column reads it (escapes decoded, names in
+// Unicode), sorts by that title and is found by it; the library keeps the title empty.
+TEST(BookmarkTableViewTest, AnUntitledBookmarkIsTitledByItsHostAsRead)
+{
+    TableFixture f;
+    const QList<std::pair<QString, QString>> cases = {
+        {QStringLiteral("https://b%c3%bccher.de/a"), QString::fromUtf8("bücher.de")},
+        {QStringLiteral("https://xn--bcher-kva.de/b"), QString::fromUtf8("bücher.de")},
+        {QStringLiteral("https://%e4%be%8b%e3%81%88.jp/"), QString::fromUtf8("例え.jp")},
+    };
+    QList<Bookmark> library;
+    for (const auto& [address, shown] : cases)
+        library.append(ViewFixture::bookmark(address, QString()));
+    library.append(ViewFixture::bookmark(QStringLiteral("https://a.example/"), QStringLiteral("Apple")));
+    library.append(ViewFixture::bookmark(QStringLiteral("https://c.example/"), QStringLiteral("Cherry")));
+    f.store->setBookmarks(library);
+    BookmarkTableView table(*f.store, f.prompter);
+    table.show();
+    BookmarkTableModel& model = *table.tableModel();
+    ASSERT_EQ(model.rowCount(), library.size());
+    for (const auto& [address, shown] : cases) {
+        SCOPED_TRACE(address.toStdString());
+        const int row = model.rowOf(std::find_if(library.cbegin(), library.cend(), [&](const Bookmark& b) {
+                                        return b.url.absoluteString() == address;
+                                    })->id);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(model.index(row, BookmarkTableModel::title).data(), shown);
+        EXPECT_EQ(model.index(row, BookmarkTableModel::title).data(Qt::AccessibleTextRole), shown);
+        EXPECT_TRUE(model.bookmarkAt(row).title.isEmpty());
+    }
+
+    const auto shownTitles = [&] {
+        QStringList result;
+        for (int row = 0; row < model.rowCount(); ++row)
+            result.append(model.index(row, BookmarkTableModel::title).data().toString());
+        return result;
+    };
+    model.setSort(BookmarkTableModel::title, Qt::AscendingOrder);
+    EXPECT_EQ(shownTitles(),
+              (QStringList{"Apple", QString::fromUtf8("bücher.de"), QString::fromUtf8("bücher.de"), "Cherry",
+                           QString::fromUtf8("例え.jp")}));
+    f.store->setSearchText(QString::fromUtf8("bücher"));
+    EXPECT_EQ(shownTitles(), (QStringList{QString::fromUtf8("bücher.de"), QString::fromUtf8("bücher.de")}));
+    f.store->setSearchText(QString::fromUtf8("例え"));
+    EXPECT_EQ(shownTitles(), (QStringList{QString::fromUtf8("例え.jp")}));
+}
+
 TEST(BookmarkTableViewTest, DeleteWithUndoAndManyRowMenu)
 {
     TableFixture f;

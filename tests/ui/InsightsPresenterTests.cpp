@@ -92,6 +92,17 @@ TEST(InsightsPresenterTest, RediscoverListAndDates)
     EXPECT_EQ(InsightsPresenter::dateText(dated("none", std::nullopt), oldest, english), QString());
 }
 
+// An untitled bookmark's row reads its host in Unicode, as title and as site.
+TEST(InsightsPresenterTest, ARediscoverRowReadsAnInternationalHostInUnicode)
+{
+    const Bookmark untitled = ViewFixture::bookmark(QStringLiteral("https://xn--bcher-kva.de/"), QString());
+    const InsightsPresenter::Drawn drawn =
+        InsightsPresenter::drawn(insightsOf(1, 1, std::nullopt, 1), {untitled}, QLocale(QLocale::English));
+    ASSERT_EQ(drawn.rediscover.size(), 1);
+    EXPECT_EQ(drawn.rediscover.first().title, QString::fromUtf8("bücher.de"));
+    EXPECT_EQ(drawn.rediscover.first().host, QString::fromUtf8("bücher.de"));
+}
+
 TEST(InsightsPresenterTest, CategoryBarsAreSharesOfTheBiggestAtLeastFourPoints)
 {
     EXPECT_DOUBLE_EQ(InsightsPresenter::barWidth(50, 50, 300), 300);

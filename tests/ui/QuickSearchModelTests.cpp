@@ -2,9 +2,12 @@
 
 #include "store/SearchRanker.h"
 #include "support/SearchTesting.h"
+#include "ui/search/QuickSearchView.h"
 
 #include "ViewFixture.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -247,4 +250,26 @@ TEST(QuickSearchModelTest, LibraryChangingUnderTheHighlightAndHostileQueries)
         EXPECT_LE(model.results().size(), QuickSearchModel::maximumRows);
         EXPECT_EQ(model.highlighted(), 0);
     }
+}
+
+// An untitled bookmark on an international host is found and shown by its host as read: its
+// title line and its site line both say the name in Unicode.
+TEST(QuickSearchModelTest, QuickOpenFindsAndShowsAnUntitledInternationalHostAsRead)
+{
+    ViewFixture f;
+    f.store->setBookmarks(
+        {ViewFixture::bookmark(QStringLiteral("https://xn--bcher-kva.de/"), QString()),
+         ViewFixture::bookmark(QStringLiteral("https://other.example/"), QStringLiteral("Something else"))});
+    QuickSearchView view(*f.store, Flavor::quickOpen);
+    view.model().setQuery(QString::fromUtf8("bücher"));
+    view.show();
+    QApplication::processEvents();
+    const QString readable = QString::fromUtf8("bücher.de");
+    ASSERT_EQ(view.rows().size(), 1);
+    EXPECT_EQ(view.rows().first()->accessibleName(), readable);
+    QStringList shown;
+    for (const QLabel* label : view.rows().first()->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            shown.append(label->text());
+    EXPECT_EQ(shown, (QStringList{readable, readable})); // the title, then the site
 }

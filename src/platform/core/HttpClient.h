@@ -40,6 +40,8 @@ struct HttpResponse {
 enum class HttpFailure {
     nameResolution, // the host name does not exist, or the name lookup failed
     closed,         // the connection was closed or reset before an answer came
+    unsent,         // the same, before the request was written: Qt fails every request it holds back for a
+                    // host (it opens six connections to one) when a connection to the host closes
     timeout,
     cancelled,
     tls,

@@ -33,6 +33,7 @@ class Transfer : public QObject {
     Q_OBJECT
 public:
     QUrl address; // of the hop under way: Qt has already moved the reply's own to the next one when it asks
+    bool sent = false; // the request of the hop under way was written
     QByteArray body;
     bool stoppedAfterHead = false;
     bool truncated = false;
@@ -132,9 +133,17 @@ QCoro::Task<HttpResult> NetworkHttpClient::send(HttpRequest request, std::option
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
 
-    QNetworkReply* reply = m_manager->sendCustomRequest(networkRequest, request.method, request.body);
+    // Qt says a request is written (requestSent) only when it has no device to upload from or has
+    // uploaded from it, which an empty one never does: a GET or HEAD goes without one (and so
+    // without a needless "Content-Length: 0").
+    const bool bodiless = request.body.isEmpty() && (request.method == "GET" || request.method == "HEAD");
+    QNetworkReply* reply = bodiless
+                               ? m_manager->sendCustomRequest(networkRequest, request.method)
+                               : m_manager->sendCustomRequest(networkRequest, request.method, request.body);
     auto transfer = std::make_shared<Transfer>();
     QObject::connect(reply, &QNetworkReply::finished, transfer.get(), &Transfer::end);
+    QObject::connect(reply, &QNetworkReply::requestSent, transfer.get(),
+                     [transfer = transfer.get()] { transfer->sent = true; });
     const bool stopAfterHead = request.stopAfterHead;
     const qint64 bodyLimit = request.bodyLimit;
 
@@ -144,6 +153,7 @@ QCoro::Task<HttpResult> NetworkHttpClient::send(HttpRequest request, std::option
             return;
         if (mayFollowRedirect(transfer->address, target)) {
             transfer->address = target;
+            transfer->sent = false;
             emit reply->redirectAllowed();
         } else {
             transfer->refusedRedirect = true;
@@ -213,7 +223,8 @@ QCoro::Task<HttpResult> NetworkHttpClient::send(HttpRequest request, std::option
                 bodyLimit < 0 ? reply->readAll() : reply->read(bodyLimit - transfer->body.size());
         co_return responseOf(reply, std::move(transfer->body), false);
     }
-    co_return failureFor(error);
+    const HttpFailure failure = failureFor(error);
+    co_return failure == HttpFailure::closed && !transfer->sent ? HttpFailure::unsent : failure;
 }
 
 #include "NetworkHttpClient.moc"
