@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class LibraryStore;
@@ -57,6 +58,11 @@ struct KeyOutcome {
 };
 // n visible cards, the focused position (none when nothing in the list is focused).
 KeyOutcome handleKey(Key key, qsizetype n, std::optional<qsizetype> focus, int columns);
+
+// Where the keyboard focus goes when bookmarks leave a list of n (deleted, or moved out of the
+// section): the position, in the list as it was, of the first one after the first that left, else
+// of the last one before it; none when none left or none stays. `stays(i)`: whether the i-th stays.
+std::optional<qsizetype> focusAfterRemoval(qsizetype n, const std::function<bool(qsizetype)>& stays);
 
 // --- What a click on a card does ---
 enum class ClickAction { extendSelection, toggleSelection, open };
