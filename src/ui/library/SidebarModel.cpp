@@ -114,6 +114,15 @@ QModelIndex SidebarModel::indexOf(const SidebarItem& item) const
     return found.value(0);
 }
 
+QModelIndex SidebarModel::linkCheckRow() const
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        if (RowKind(index(row, 0).data(KindRole).toInt()) == RowKind::linkCheck)
+            return index(row, 0);
+    }
+    return {};
+}
+
 QModelIndex SidebarModel::header(const QString& key) const
 {
     for (int row = 0; row < rowCount(); ++row)

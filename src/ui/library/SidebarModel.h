@@ -32,6 +32,8 @@ public:
     std::optional<SidebarItem> itemAt(const QModelIndex& index) const;
     QModelIndex indexOf(const SidebarItem& item) const;
     QModelIndex header(const QString& key) const;
+    // The row that stands for a running link check; invalid when none runs.
+    QModelIndex linkCheckRow() const;
 
     // Drops of addresses onto a category or tag row; false when refused.
     bool dropURLs(const QList<QUrl>& urls, const SidebarItem& target);
