@@ -169,9 +169,14 @@ TEST(CardLookTest, StatesAndContent)
     EXPECT_FALSE(hovered.starFilled);
     EXPECT_EQ(hovered.tint, Palette::withAlpha(Palette::color(4), 0.16));
 
-    CardLook selected = cardLook(b, c, true, true, false, false, accent);
+    CardLook selected = cardLook(b, c, true, false, false, false, accent);
     EXPECT_EQ(selected.overlay, O::selected);
     EXPECT_EQ(selected.tint, Palette::withAlpha(accent, 0.28));
+    // With the focus it stays selected and shows the focus ring too.
+    const CardLook focusedSelected = cardLook(b, c, true, true, false, false, accent);
+    EXPECT_EQ(focusedSelected.overlay, O::selectedFocusRing);
+    EXPECT_TRUE(focusedSelected.selected());
+    EXPECT_EQ(focusedSelected.tint, selected.tint);
 
     b.isFavorite = true;
     b.tags = QStringList{"a", "b", "c", "d", "e"};

@@ -192,8 +192,11 @@ CardLook cardSurface(const Bookmark& bookmark, const std::optional<BookmarkCateg
         look.tint = Palette::withAlpha(accent, 0.28);
     else
         look.tint = Palette::withAlpha(look.baseColor, hovering ? 0.16 : 0.05);
-    look.overlay = selected ? CardLook::Overlay::selected
-                            : (focused ? CardLook::Overlay::focusRing : CardLook::Overlay::none);
+    using Overlay = CardLook::Overlay;
+    if (selected)
+        look.overlay = focused ? Overlay::selectedFocusRing : Overlay::selected;
+    else
+        look.overlay = focused ? Overlay::focusRing : Overlay::none;
     return look;
 }
 

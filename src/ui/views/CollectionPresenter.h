@@ -70,7 +70,8 @@ ClickAction click(bool shift, bool command, bool anythingSelected);
 
 // --- How a card looks ---
 struct CardLook {
-    enum class Overlay { none, focusRing, selected };
+    // A selected card with the keyboard focus keeps the selection's look and adds the focus ring.
+    enum class Overlay { none, focusRing, selected, selectedFocusRing };
     QColor tint; // surface tint, with its opacity
     Overlay overlay = Overlay::none;
     bool showsStar = false;
@@ -85,6 +86,7 @@ struct CardLook {
     qsizetype moreTags = 0;
     QString tagsHelp;
     QString accessibleLabel;
+    bool selected() const { return overlay == Overlay::selected || overlay == Overlay::selectedFocusRing; }
     friend bool operator==(const CardLook&, const CardLook&) = default;
 };
 // What a screen reader says of a card: "Title, host", then ", tagged " and the tags when it has any.
