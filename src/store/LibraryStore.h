@@ -202,9 +202,13 @@ public:
     void setLoadProblem(const std::optional<LoadProblem>& problem);
     const std::optional<Toast>& toast() const { return m_toast; }
     // While a run sorts or finishes, the window shows its pill in the toast's place: a toast raised
-    // meanwhile waits, and its time starts when the pill goes.
+    // meanwhile waits, and its time starts when the pill goes. So does a toast the person holds
+    // (holdToast).
     static bool showsSortingPill(bool isOrganizing, OrganizeProgress::Phase phase);
-    bool isToastHeld() const { return showsSortingPill(isOrganizing(), progress().phase); }
+    bool isToastHeld() const
+    {
+        return showsSortingPill(isOrganizing(), progress().phase) || (m_toast && m_toast->id == m_heldToast);
+    }
     bool hasToastAction() const { return static_cast<bool>(m_toastAction); }
     bool hasLoaded() const { return m_hasLoaded; }
     bool savesBlocked() const { return m_savesBlocked; }
@@ -243,6 +247,9 @@ public:
     // Called when a run starts or ends or its phase changes: the toast's time stops while the
     // sorting pill shows and starts again in full when it goes.
     void updateToastHold();
+    // While the pointer is over the toast `id` or its action has the keyboard focus, the toast
+    // stays: its time stops, and starts again in full once it is let go. A later toast is not held.
+    void holdToast(const QUuid& id, bool held);
 
     // --- Undo ---
     LibraryState currentState() const;
@@ -642,6 +649,7 @@ private:
     std::optional<ImportRefusals> m_importRefusals;
     bool m_toastTimerWaiting = false; // the toast on show waits for the pill to go
     quint64 m_toastTimerStart = 0;    // the timer that may still dismiss it
+    QUuid m_heldToast;                // the toast the person holds (holdToast)
     bool m_hasLoaded = false;
     std::optional<PresentedSheet> m_presentedSheet;
     bool m_isQuickOpenPresented = false;

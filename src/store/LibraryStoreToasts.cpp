@@ -71,6 +71,17 @@ void LibraryStore::updateToastHold()
     }
 }
 
+void LibraryStore::holdToast(const QUuid& id, bool held)
+{
+    if (held == (m_heldToast == id))
+        return;
+    if (held)
+        m_heldToast = id;
+    else
+        m_heldToast = QUuid();
+    updateToastHold();
+}
+
 void LibraryStore::dismissToast(const QUuid& id)
 {
     if (!m_toast || m_toast->id != id)

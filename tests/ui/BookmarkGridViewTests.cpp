@@ -6,12 +6,18 @@
 #include "ui/views/CardPainter.h"
 #include "ui/views/CollectionHeader.h"
 
+#include "DeleteCases.h"
 #include "PaneFixture.h"
 #include "support/CountingOrganizeRuns.h"
 
+#include "ui/theme/Look.h"
+
 #include <QApplication>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -80,9 +86,10 @@ TEST(BookmarkGridViewTest, KeysMoveTheFocusAndAct)
     EXPECT_TRUE(p.store->bookmarks().at(std::min(1 + columns, 7)).isFavorite);
     QTest::keyClick(&p.grid(), Qt::Key_Return);
     EXPECT_EQ(p.workspace->openings.size(), 1);
+    const QUuid next = p.idAt(std::min(1 + columns, 7) + 1);
     QTest::keyClick(&p.grid(), Qt::Key_Delete);
     EXPECT_EQ(p.store->bookmarks().size(), 7);
-    EXPECT_FALSE(p.store->keyboardFocus());
+    EXPECT_EQ(p.store->keyboardFocus(), next); // the card that took the deleted one's place
 }
 
 TEST(BookmarkGridViewTest, DraggingCarriesTheUrl)
@@ -298,4 +305,142 @@ TEST(BookmarkGridViewTest, ColumnsDoNotJumpWhenTheScrollBarGoes)
         QApplication::processEvents();
         ASSERT_EQ(p.grid().columns(), full) << "at " << width << " points";
     }
+}
+
+namespace {
+
+// The pane in an active window beside a search field, so the grid can have and lose keyboard focus.
+struct FocusedPane : ViewFixture {
+    QWidget window;
+    QLineEdit* field = new QLineEdit(&window);
+    BookmarkCollectionView* pane = new BookmarkCollectionView(*store, panels, &window);
+
+    explicit FocusedPane(int extra = 0)
+    {
+        fillLibrary();
+        QList<Bookmark> many = store->bookmarks();
+        for (int i = 0; i < extra; ++i)
+            many.append(ViewFixture::bookmark(QStringLiteral("https://site%1.example.org/").arg(i),
+                                              QStringLiteral("Page %1").arg(i)));
+        store->setBookmarks(many);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(field);
+        layout->addWidget(pane, 1);
+        window.resize(1000, 740);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+    }
+    BookmarkGridView& grid() const { return *pane->grid(); }
+    QUuid idAt(int row) const { return grid().gridModel().bookmark(row).id; }
+    QImage cards() const
+    {
+        QApplication::processEvents();
+        return grid().viewport()->grab().toImage();
+    }
+    bool inView(int row) const { return grid().viewport()->rect().contains(grid().cardRect(row)); }
+};
+
+bool near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
+}
+
+} // namespace
+
+// After a delete the focus is on the card that took the place of the first one deleted, else the one
+// before it, and the next arrow goes on from there, whichever way the cards were deleted.
+TEST(BookmarkGridViewTest, AfterADeleteTheCardThatTookThePlaceHasTheFocus)
+{
+    for (const DeleteCase& c : deleteCases()) {
+        SCOPED_TRACE(c.name);
+        FocusedPane p;
+        const QUuid expected = p.idAt(c.focused);
+        p.grid().setFocus(Qt::TabFocusReason);
+        if (c.deleted.size() == 1) {
+            p.store->setKeyboardFocus(p.idAt(c.deleted.first()));
+        } else {
+            QSet<QUuid> selected;
+            for (int row : c.deleted)
+                selected.insert(p.idAt(row));
+            p.store->setSelectedBookmarks(selected);
+        }
+        QTest::keyClick(&p.grid(), Qt::Key_Delete);
+        ASSERT_EQ(p.store->bookmarks().size(), 8 - c.deleted.size());
+        EXPECT_EQ(p.store->keyboardFocus(), expected);
+        EXPECT_EQ(QApplication::focusWidget(), &p.grid());
+        const int row = *p.grid().gridModel().row(expected);
+        QTest::keyClick(&p.grid(), row + 1 < p.grid().gridModel().rowCount() ? Qt::Key_Right : Qt::Key_Left);
+        EXPECT_EQ(std::abs(*p.grid().gridModel().row(*p.store->keyboardFocus()) - row), 1);
+    }
+}
+
+// A card shows the focus ring only while the grid has the keyboard focus and the card is the focused
+// one; a selected card with the focus shows the ring over its selection, unlike every other one.
+TEST(BookmarkGridViewTest, TheFocusRingShowsWhereTheKeysActAndOverTheSelection)
+{
+    FocusedPane p;
+    const QRect first = p.grid().cardRect(0);
+    const QPoint edge(first.left() + 1, first.center().y()); // on the card's own edge ring
+    const QColor ring = Look::focusRing(p.grid().palette());
+    p.field->setFocus(Qt::TabFocusReason);
+    p.grid().setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(p.store->keyboardFocus(), p.idAt(0));
+    EXPECT_TRUE(near(p.cards().pixelColor(edge), ring));
+    const QImage unfocusedElsewhere = [&p] {
+        p.field->setFocus(Qt::TabFocusReason);
+        return p.cards();
+    }();
+    ASSERT_EQ(p.store->keyboardFocus(), p.idAt(0));
+    EXPECT_FALSE(near(unfocusedElsewhere.pixelColor(edge), ring)) << "the ring stays after the focus left";
+
+    // In selection mode: cards 0 and 1 selected, card 1 focused. Just outside each card: the ring
+    // around the focused one, nothing around the other.
+    p.store->setSelectedBookmarks({p.idAt(0), p.idAt(1)});
+    p.grid().setFocus(Qt::TabFocusReason);
+    p.store->setKeyboardFocus(p.idAt(1));
+    const QImage selected = p.cards();
+    const auto outside = [&p](int row) {
+        const QRect card = p.grid().cardRect(row);
+        return QPoint(card.left() - CardPainter::focusRingOutset + 1, card.center().y());
+    };
+    EXPECT_TRUE(near(selected.pixelColor(outside(1)), ring));
+    EXPECT_FALSE(near(selected.pixelColor(outside(0)), ring));
+    // The focused card is drawn as selected otherwise: inside its edge the two look alike.
+    const QRect a = p.grid().cardRect(0), b = p.grid().cardRect(1);
+    EXPECT_EQ(selected.pixelColor(a.left() + 1, a.center().y()),
+              selected.pixelColor(b.left() + 1, b.center().y()));
+    p.field->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(near(p.cards().pixelColor(outside(1)), ring));
+}
+
+// A search typed and cleared: the focused card comes into view when the keys come back to the grid,
+// so the next arrow goes on from a card the person sees; the field keeps the focus meanwhile.
+TEST(BookmarkGridViewTest, AfterASearchIsClearedTheFocusedCardIsInView)
+{
+    FocusedPane p(60);
+    const int far = 50;
+    p.grid().setFocus(Qt::TabFocusReason);
+    p.store->setKeyboardFocus(p.idAt(far));
+    p.grid().scrollToRow(far);
+    ASSERT_TRUE(p.inView(far));
+    p.field->setFocus(Qt::TabFocusReason);
+    p.field->setText(QStringLiteral("Page 1"));
+    p.store->setSearchText(p.field->text());
+    QApplication::processEvents();
+    p.field->clear();
+    p.store->setSearchText(QString());
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), p.field);
+    ASSERT_FALSE(p.inView(far)); // the search scrolled the grid back to the top
+
+    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::ShortcutFocusReason}) {
+        p.field->setFocus(Qt::TabFocusReason);
+        p.grid().verticalScrollBar()->setValue(0);
+        p.grid().setFocus(reason);
+        EXPECT_EQ(p.store->keyboardFocus(), p.idAt(far));
+        EXPECT_TRUE(p.inView(far));
+    }
+    QTest::keyClick(&p.grid(), Qt::Key_Right);
+    EXPECT_EQ(p.store->keyboardFocus(), p.idAt(far + 1));
 }

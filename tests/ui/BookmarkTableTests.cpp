@@ -1,11 +1,22 @@
 #include "ViewFixture.h"
 #include "platform/core/UndoManager.h"
 #include "platform/testing/ScriptedPrompter.h"
+#include "ui/theme/Look.h"
 #include "ui/views/BookmarkTableModel.h"
 #include "ui/views/BookmarkTableView.h"
+#include "ui/views/TableColumnTitles.h"
 
+#include "AccessibilityEvents.h"
+#include "DeleteCases.h"
+
+#include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -256,4 +267,169 @@ TEST(BookmarkTableModelTest, SortsByTheStoresRanksAndCollatesWhatTheyDoNotKnow)
     EXPECT_EQ(asked,
               (QList<CollationKeys::Text>{CollationKeys::Text::displayTitle, CollationKeys::Text::host}));
     EXPECT_EQ(model.bookmarkAt(0).title, QStringLiteral("Zebra")); // a.example, first in the list
+}
+
+namespace {
+
+// The table between a field and a button in a shown, active window, its column titles between the
+// field and the rows in the Tab order, as in the main window.
+struct HostedTable : TableFixture {
+    QWidget window;
+    QLineEdit* before = new QLineEdit(&window);
+    BookmarkTableView* table = new BookmarkTableView(*store, prompter, &window);
+    QPushButton* after = new QPushButton(QStringLiteral("After"), &window);
+
+    HostedTable()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(table);
+        layout->addWidget(after);
+        QWidget::setTabOrder(before, titles());
+        QWidget::setTabOrder(titles(), table);
+        window.resize(900, 600);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+    }
+    TableColumnTitles* titles() const { return qobject_cast<TableColumnTitles*>(table->horizontalHeader()); }
+    QUuid idOfRow(int row) const { return table->tableModel()->bookmarkAt(row).id; }
+    // Focus in the rows on this row, selected, as the arrows leave it.
+    void focusRow(int row)
+    {
+        table->setFocus(Qt::TabFocusReason);
+        table->setCurrentIndex(table->tableModel()->index(row, 0));
+        table->selectRow(row);
+    }
+    static QString name(const QWidget* widget)
+    {
+        return widget ? widget->metaObject()->className() : "nothing";
+    }
+};
+
+} // namespace
+
+// Tab, Shift+Tab and Ctrl+Tab leave the rows for the next or previous control, moving and selecting
+// nothing on the way; the arrows move within them.
+TEST(BookmarkTableViewTest, TabLeavesTheTableAndTheArrowsMoveWithinIt)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool forward; // to the button after the table, else to the column titles before the rows
+    };
+    const Case cases[] = {
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, true},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, false},
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, true},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostedTable h;
+        h.focusRow(2);
+        QTest::keyClick(h.table, Qt::Key_Down);
+        ASSERT_EQ(h.table->currentIndex().row(), 3);
+        ASSERT_EQ(h.table->selectedIds(), QList<QUuid>{h.idOfRow(3)});
+        QTest::keyClick(h.table, c.key, c.modifiers);
+        QWidget* expected = c.forward ? static_cast<QWidget*>(h.after) : h.titles();
+        EXPECT_EQ(QApplication::focusWidget(), expected)
+            << HostedTable::name(QApplication::focusWidget()).toStdString();
+        EXPECT_EQ(h.table->currentIndex().row(), 3);
+        EXPECT_EQ(h.table->selectedIds(), QList<QUuid>{h.idOfRow(3)});
+    }
+}
+
+// The column titles are a Tab stop: Left and Right move between the titles that sort, Space or Return
+// sorts as a click does, the focused title shows the focus ring, and a screen reader hears the sort.
+TEST(BookmarkTableViewTest, TheColumnTitlesSortFromTheKeyboardAndSaySo)
+{
+    HostedTable h;
+    TableColumnTitles* titles = h.titles();
+    ASSERT_NE(titles, nullptr);
+    h.before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(h.before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), titles);
+    EXPECT_EQ(titles->focusedSection(), BookmarkTableModel::title);
+    EXPECT_EQ(titles->accessibleName(), QStringLiteral("Title, sorted ascending"));
+
+    AccessibilityEvents heard;
+    ASSERT_TRUE(AccessibilityEvents::isActive());
+    QTest::keyClick(titles, Qt::Key_Right);
+    EXPECT_EQ(titles->focusedSection(), BookmarkTableModel::site);
+    EXPECT_EQ(titles->accessibleName(), QStringLiteral("Site"));
+    QTest::keyClick(titles, Qt::Key_Space);
+    EXPECT_EQ(h.table->tableModel()->sortColumn(), BookmarkTableModel::site);
+    EXPECT_EQ(h.table->tableModel()->sortOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(titles->sortIndicatorSection(), BookmarkTableModel::site);
+    EXPECT_EQ(titles->accessibleName(), QStringLiteral("Site, sorted ascending"));
+    QTest::keyClick(titles, Qt::Key_Return);
+    EXPECT_EQ(h.table->tableModel()->sortOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(titles->accessibleName(), QStringLiteral("Site, sorted descending"));
+    // Every change of what the focused title says was told.
+    const auto told =
+        heard.of(QAccessible::NameChanged, [titles](QObject* object) { return object == titles; });
+    EXPECT_EQ(told.size(), 3);
+
+    // Category and Tags do not sort: Right passes them to Added; Left at Title stays.
+    QTest::keyClick(titles, Qt::Key_Right);
+    EXPECT_EQ(titles->focusedSection(), BookmarkTableModel::added);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(titles, Qt::Key_Left);
+    EXPECT_EQ(titles->focusedSection(), BookmarkTableModel::title);
+    // Keys the titles do not use never reach the rows.
+    const qsizetype count = h.store->bookmarks().size();
+    h.table->selectRow(0);
+    QTest::keyClick(titles, Qt::Key_Delete);
+    EXPECT_EQ(h.store->bookmarks().size(), count);
+
+    // The focused title is ringed while the titles have focus, and only then.
+    const QRect section(titles->sectionViewportPosition(BookmarkTableModel::title), 0,
+                        titles->sectionSize(BookmarkTableModel::title), titles->height());
+    const QPoint edge(section.left() + 1, section.center().y());
+    const QColor ring = Look::focusRing(titles->palette());
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <
+               60;
+    };
+    EXPECT_TRUE(near(titles->viewport()->grab().toImage().pixelColor(edge), ring));
+    QTest::keyClick(titles, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), h.table);
+    EXPECT_FALSE(near(titles->viewport()->grab().toImage().pixelColor(edge), ring));
+}
+
+// After rows are deleted the focus stays on the rows: on the row that took the place of the first
+// one deleted, else the one before it; a change that keeps the row keeps it current.
+TEST(BookmarkTableViewTest, AfterADeleteTheRowThatTookThePlaceHasTheFocus)
+{
+    for (const DeleteCase& c : deleteCases()) {
+        SCOPED_TRACE(c.name);
+        HostedTable h;
+        ASSERT_EQ(h.table->tableModel()->rowCount(), 8);
+        const QUuid expected = h.idOfRow(c.focused);
+        h.table->setFocus(Qt::TabFocusReason);
+        for (int row : c.deleted) {
+            h.table->selectionModel()->setCurrentIndex(h.table->tableModel()->index(row, 0),
+                                                       QItemSelectionModel::Select |
+                                                           QItemSelectionModel::Rows);
+        }
+        QTest::keyClick(h.table, Qt::Key_Delete);
+        ASSERT_EQ(h.store->bookmarks().size(), 8 - c.deleted.size());
+        ASSERT_TRUE(h.table->currentIndex().isValid());
+        EXPECT_EQ(h.idOfRow(h.table->currentIndex().row()), expected);
+        EXPECT_EQ(h.table->selectedIds(), QList<QUuid>{expected});
+        EXPECT_EQ(QApplication::focusWidget(), h.table);
+        // The next arrow goes on from there.
+        const int row = h.table->currentIndex().row();
+        QTest::keyClick(h.table, row + 1 < h.table->tableModel()->rowCount() ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_EQ(std::abs(h.table->currentIndex().row() - row), 1);
+    }
+    // A change that keeps the current row (a favourite) keeps it current.
+    HostedTable h;
+    h.focusRow(5);
+    const QUuid current = h.idOfRow(5);
+    h.store->toggleFavorite(h.idOfRow(2));
+    ASSERT_TRUE(h.table->currentIndex().isValid());
+    EXPECT_EQ(h.idOfRow(h.table->currentIndex().row()), current);
 }

@@ -115,6 +115,31 @@ TEST(GridKeysTest, KeyTable)
         EXPECT_EQ(handleKey(c.key, c.n, c.focus, 3), c.outcome) << int(c.key) << " n=" << c.n;
 }
 
+// The card that takes the place of the first that left, else the one before it.
+TEST(GridKeysTest, FocusAfterRemoval)
+{
+    struct Case {
+        const char* name;
+        QString left; // one letter per card: x left, . stays
+        std::optional<qsizetype> focus;
+    };
+    const Case cases[] = {
+        {"one in the middle", QStringLiteral("..x.."), 3},
+        {"the first", QStringLiteral("x...."), 1},
+        {"the last", QStringLiteral("....x"), 3},
+        {"the last two", QStringLiteral("...xx"), 2},
+        {"several apart", QStringLiteral(".x.xx."), 2},
+        {"a run, then the rest after it", QStringLiteral(".xx.x"), 3},
+        {"nothing left", QStringLiteral("....."), std::nullopt},
+        {"everything left", QStringLiteral("xxx"), std::nullopt},
+        {"an empty list", QString(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(focusAfterRemoval(c.left.size(), [&c](qsizetype i) { return c.left[i] != u'x'; }), c.focus);
+    }
+}
+
 TEST(CardClickTest, ModifiersDecide)
 {
     EXPECT_EQ(click(true, true, false), ClickAction::extendSelection);
@@ -144,9 +169,14 @@ TEST(CardLookTest, StatesAndContent)
     EXPECT_FALSE(hovered.starFilled);
     EXPECT_EQ(hovered.tint, Palette::withAlpha(Palette::color(4), 0.16));
 
-    CardLook selected = cardLook(b, c, true, true, false, false, accent);
+    CardLook selected = cardLook(b, c, true, false, false, false, accent);
     EXPECT_EQ(selected.overlay, O::selected);
     EXPECT_EQ(selected.tint, Palette::withAlpha(accent, 0.28));
+    // With the focus it stays selected and shows the focus ring too.
+    const CardLook focusedSelected = cardLook(b, c, true, true, false, false, accent);
+    EXPECT_EQ(focusedSelected.overlay, O::selectedFocusRing);
+    EXPECT_TRUE(focusedSelected.selected());
+    EXPECT_EQ(focusedSelected.tint, selected.tint);
 
     b.isFavorite = true;
     b.tags = QStringList{"a", "b", "c", "d", "e"};

@@ -8,6 +8,9 @@
 #include "ui/root/RootPresenter.h"
 #include "ui/theme/AmbientBackground.h"
 #include "ui/theme/Chips.h"
+#include "ui/theme/Look.h"
+#include "ui/views/BookmarkCollectionView.h"
+#include "ui/views/BookmarkGridView.h"
 
 #include "platform/core/UndoManager.h"
 
@@ -167,6 +170,101 @@ TEST(ContentViewTest, ToastWaitsBehindThePillAndShowsForItsWholeTime)
         root.scheduler->advance(1ms);
         EXPECT_FALSE(root.store->toast().has_value());
         EXPECT_EQ(root.content().toastView(), nullptr);
+    }
+}
+
+// A toast stays while its action has the keyboard focus or the pointer is over it: its time stops and
+// starts again in full once it is let go. When it goes, the focus goes back where it came from.
+TEST(ContentViewTest, AHeldToastStaysAndGivesTheFocusBack)
+{
+    using namespace std::chrono_literals;
+    Root root;
+    root.fillLibrary();
+    QApplication::setActiveWindow(root.window.get());
+    QWidget* grid = root.window->pane()->grid();
+    const auto raise = [&root](std::function<void()> action = [] {}) {
+        root.store->showToast(QStringLiteral("trash"), QStringLiteral("Bookmark removed"),
+                              QStringLiteral("Undo"), std::move(action));
+        QApplication::processEvents();
+        return root.content().toastView()->actionButton();
+    };
+
+    // Held by the focus: the toast waits, then leaves its full time after the focus left.
+    grid->setFocus(Qt::TabFocusReason);
+    QPushButton* undo = raise();
+    undo->setFocus(Qt::TabFocusReason);
+    root.scheduler->advance(30s);
+    ASSERT_TRUE(root.store->toast().has_value());
+    grid->setFocus(Qt::BacktabFocusReason);
+    root.scheduler->advance(6000ms - 1ms);
+    EXPECT_TRUE(root.store->toast().has_value());
+    root.scheduler->advance(1ms);
+    EXPECT_FALSE(root.store->toast().has_value());
+
+    // Held by the pointer.
+    raise();
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(root.content().toastView(), &enter);
+    root.scheduler->advance(30s);
+    ASSERT_TRUE(root.store->toast().has_value());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(root.content().toastView(), &leave);
+    root.scheduler->advance(6s);
+    EXPECT_FALSE(root.store->toast().has_value());
+
+    // Undo pressed from the keyboard, and a toast that replaces the held one: the focus is back on
+    // the grid, where it was before Tab reached the toast.
+    bool undone = false;
+    undo = raise([&undone] { undone = true; });
+    undo->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(undo, Qt::Key_Space);
+    EXPECT_TRUE(undone);
+    EXPECT_EQ(root.content().toastView(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    undo = raise();
+    undo->setFocus(Qt::TabFocusReason);
+    root.store->showToast(QStringLiteral("star.fill"), QStringLiteral("Added to Favorites"));
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    root.scheduler->advance(2600ms);
+    EXPECT_FALSE(root.store->toast().has_value()); // the new toast is not held
+}
+
+// The toast's action shows the focus ring only while it has the focus: unfocused, its edge is the
+// edge of any other button.
+TEST(ContentViewTest, TheToastActionShowsTheFocusRingOnlyWithTheFocus)
+{
+    for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
+        SCOPED_TRACE(appearance == AppearanceChoice::light ? "light" : "dark");
+        Root root;
+        root.fillLibrary();
+        Appearance::apply(appearance);
+        QApplication::setActiveWindow(root.window.get());
+        root.store->showToast(QStringLiteral("trash"), QStringLiteral("Bookmark removed"),
+                              QStringLiteral("Undo"), [] {});
+        QApplication::processEvents();
+        QPushButton* undo = root.content().toastView()->actionButton();
+        ASSERT_NE(undo, nullptr);
+        root.window->pane()->grid()->setFocus(Qt::TabFocusReason);
+        // A plain button with the same text and font, in the same place.
+        QPushButton plain(undo->text(), undo->parentWidget());
+        plain.setFont(undo->font());
+        plain.setGeometry(undo->geometry());
+        plain.lower();
+        const QImage unfocused = undo->grab().toImage();
+        const QImage reference = plain.grab().toImage();
+        const QPoint edge(0, unfocused.height() / 2);
+        const QColor ring = Look::focusRing(undo->palette());
+        EXPECT_EQ(unfocused.pixelColor(edge), reference.pixelColor(edge));
+        EXPECT_EQ(unfocused.pixelColor(edge.x() + 1, edge.y()), reference.pixelColor(edge.x() + 1, edge.y()));
+        // Reached by Tab: the window marks that the keyboard moved the focus, as a Tab press does.
+        root.window->setAttribute(Qt::WA_KeyboardFocusChange);
+        undo->setFocus(Qt::TabFocusReason);
+        const QImage focused = undo->grab().toImage();
+        const QColor drawn = focused.pixelColor(edge.x() + 1, edge.y());
+        EXPECT_LT(std::abs(drawn.red() - ring.red()) + std::abs(drawn.green() - ring.green()) +
+                      std::abs(drawn.blue() - ring.blue()),
+                  60);
+        Appearance::apply(AppearanceChoice::light);
     }
 }
 

@@ -257,8 +257,9 @@ TEST(WindowKeys, EscapeInTheSearchFieldClearsItThenLeavesIt)
     EXPECT_EQ(QApplication::focusWidget(), f.window->pane()->currentContent());
 }
 
-// Tab leads from the search field to the bookmarks, where the focus shows (a focused card, a current
-// row); Ctrl+A there selects every bookmark shown, and Ctrl+A in the search field stays the field's.
+// Tab leads from the search field to the bookmarks (in the table, past its column titles), where the
+// focus shows (a focused card, a current row); Ctrl+A there selects every bookmark shown, and Ctrl+A in the
+// search field stays the field's.
 TEST(WindowKeys, TabReachesTheBookmarksWhereCtrlASelectsThemAll)
 {
     for (const ViewMode mode : {ViewMode::grid, ViewMode::list}) {
@@ -276,6 +277,8 @@ TEST(WindowKeys, TabReachesTheBookmarksWhereCtrlASelectsThemAll)
 
         KeysFixture::press(Qt::Key_Tab);
         QWidget* content = f.window->pane()->currentContent();
+        if (mode == ViewMode::list) // the column titles first, a Tab stop of their own
+            KeysFixture::press(Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), content)
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
                                             : "nothing");

@@ -16,6 +16,7 @@
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -58,6 +59,17 @@ protected:
         QTreeView::updateGeometries();
         if (rowsMoved)
             rowsMoved();
+    }
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+    {
+        // Qt's tree tells assistive technology that the current row has the focus whenever it
+        // changes, also while the focus is elsewhere: the rows are rebuilt and the current row set
+        // again on every change of the library, and a screen reader would announce "All Bookmarks"
+        // over whatever the person works in. Without the focus the row changes unannounced.
+        if (hasFocus())
+            QTreeView::currentChanged(current, previous);
+        else
+            QAbstractItemView::currentChanged(current, previous);
     }
     void scrollContentsBy(int dx, int dy) override
     {
@@ -117,11 +129,7 @@ private:
     {
         return QAccessibleWidget::indexOfChild(QAccessible::queryAccessibleInterface(view()->tree()));
     }
-    QWidget* linkCheck() const
-    {
-        const QModelIndex row = view()->model()->linkCheckRow();
-        return row.isValid() ? view()->tree()->indexWidget(row) : nullptr;
-    }
+    QWidget* linkCheck() const { return view()->linkCheckRow(); }
 };
 
 std::optional<QString> askTagNameDialog(QWidget* parent, const QString& tag)
@@ -251,17 +259,35 @@ void SidebarView::rebuild()
             m_tree->setExpanded(index,
                                 index.data(SidebarModel::HeaderKeyRole).toString() != QLatin1String("tags") ||
                                     tagsExpanded);
-        if (kind == Kind::linkCheck)
-            m_tree->setIndexWidget(index, new LinkCheckRow(m_store));
     }
     m_rebuilding = false;
+    // The link-check row lasts as long as the check, over whichever row stands for it: rebuilt with
+    // the rows at each step, its Stop button would lose the keyboard focus to the next control.
+    const QModelIndex linkCheck = m_model->linkCheckRow();
+    if (linkCheck.isValid() && !m_linkCheck) {
+        m_linkCheck = new LinkCheckRow(m_store, m_tree->viewport());
+        QWidget::setTabOrder(m_tree, m_linkCheck->findChild<QToolButton*>()); // Stop, after the list
+        m_linkCheck->show();
+    } else if (!linkCheck.isValid() && m_linkCheck) {
+        // The check ended: with the focus on Stop, the focus stays in the list it was part of.
+        if (m_linkCheck->isAncestorOf(QApplication::focusWidget()))
+            m_tree->setFocus(Qt::OtherFocusReason);
+        delete m_linkCheck;
+    }
     syncSelectionFromStore();
     m_tree->verticalScrollBar()->setValue(scrolled);
     placeNewCategoryButton();
 }
 
+LinkCheckRow* SidebarView::linkCheckRow() const
+{
+    return m_linkCheck;
+}
+
 void SidebarView::placeNewCategoryButton()
 {
+    if (m_linkCheck)
+        m_linkCheck->setGeometry(m_tree->visualRect(m_model->linkCheckRow()));
     const QRect row = m_tree->visualRect(m_model->header(QStringLiteral("categories")));
     const QRect viewport = m_tree->viewport()->rect();
     const QRect plus = SidebarRowDelegate::plusRect(row.adjusted(6, 1, -6, -1));

@@ -2,6 +2,7 @@
 
 #include "models/BookmarkCategory.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include <optional>
 
 class LibraryStore;
+class LinkCheckRow;
 class OrganizeStatusCard;
 class Prompter;
 class QMenu;
@@ -40,6 +42,8 @@ public:
     QToolButton* newCategoryButton() const { return m_newCategory; }
     SidebarModel* model() const { return m_model; }
     OrganizeStatusCard* statusCard() const { return m_card; }
+    // The link-check row with its Stop button, while a check runs.
+    LinkCheckRow* linkCheckRow() const;
     // The context menu of the row of that item (a category or tag); null for other rows.
     QMenu* makeContextMenu(const QModelIndex& index);
     void rebuild();
@@ -60,6 +64,7 @@ private:
     OrganizeStatusCard* m_card;
     std::unique_ptr<Prompter> m_ownPrompter;
     QToolButton* m_newCategory;
+    QPointer<LinkCheckRow> m_linkCheck; // while a link check runs
     bool m_rebuilding = false;
 };
 

@@ -192,6 +192,7 @@ void ContentView::updateToast()
 {
     const auto& toast = m_store.toast();
     if (m_toast && (!toast || m_toast->property("toastID").toUuid() != toast->id)) {
+        m_toast->handFocusBack();
         delete m_toast;
     }
     if (toast && !m_toast) {

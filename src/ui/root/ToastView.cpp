@@ -5,6 +5,8 @@
 #include "ui/theme/BoundedText.h"
 #include "ui/theme/Look.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +17,7 @@ constexpr int maxTextWidth = 520;
 } // namespace
 
 ToastView::ToastView(LibraryStore& store, const LibraryStore::Toast& toast, QWidget* parent)
-    : GlassPanel(-1, 0.12, 12, 6, parent)
+    : GlassPanel(-1, 0.12, 12, 6, parent), m_store(&store), m_id(toast.id)
 {
     Accessibility::provide("ToastView", &Accessibility::withRole<QAccessible::Notification>);
     auto* row = new QHBoxLayout(this);
@@ -42,10 +44,57 @@ ToastView::ToastView(LibraryStore& store, const LibraryStore::Toast& toast, QWid
         m_action = new QPushButton(BoundedText::elided(*toast.actionTitle, QFontMetrics(buttonFont), 260)
                                        .replace(u'&', QStringLiteral("&&")),
                                    this);
-        m_action->setDefault(true);
+        // Not a default button: Fusion edges one in the accent, which reads as the focus ring.
         m_action->setFont(buttonFont);
         connect(m_action, &QPushButton::clicked, &store, [&store] { store.runToastAction(); });
         row->addWidget(m_action);
+        m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            if (now == m_action && old && old != m_action && !isAncestorOf(old))
+                m_focusOrigin = old;
+            updateHold();
+        });
     }
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+ToastView::~ToastView()
+{
+    // Deleting the button moves the focus: no longer this toast's business.
+    disconnect(m_focusWatch);
+    if (m_store)
+        m_store->holdToast(m_id, false);
+}
+
+void ToastView::updateHold()
+{
+    if (m_store)
+        m_store->holdToast(m_id, m_pointerOver || (m_action && m_action->hasFocus()));
+}
+
+void ToastView::enterEvent(QEnterEvent* event)
+{
+    GlassPanel::enterEvent(event);
+    m_pointerOver = true;
+    updateHold();
+}
+
+void ToastView::leaveEvent(QEvent* event)
+{
+    GlassPanel::leaveEvent(event);
+    m_pointerOver = false;
+    updateHold();
+}
+
+void ToastView::handFocusBack()
+{
+    if (!m_action || !m_action->hasFocus())
+        return;
+    if (m_focusOrigin && m_focusOrigin->isVisible() && m_focusOrigin->isEnabled() &&
+        m_focusOrigin->window() == window()) {
+        m_focusOrigin->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The control it came from is gone: hidden with the focus, the toast hands it on along the Tab
+    // order, as Qt does.
+    hide();
 }

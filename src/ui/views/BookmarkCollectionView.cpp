@@ -16,9 +16,11 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QMenu>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -49,9 +51,22 @@ BookmarkCollectionView::BookmarkCollectionView(LibraryStore& store, FilePanels& 
     connect(escape, &QShortcut::activated, this, &BookmarkCollectionView::clearSelectionAndFocus);
 
     // Everything the pane shows follows from these.
-    for (auto signal : {&LibraryStore::bookmarksChanged, &LibraryStore::categoriesChanged,
-                        &LibraryStore::searchTextChanged, &LibraryStore::sortOrderChanged})
-        connect(&store, signal, this, &BookmarkCollectionView::refresh);
+    connect(&store, &LibraryStore::categoriesChanged, this, &BookmarkCollectionView::refresh);
+    for (auto signal : {&LibraryStore::searchTextChanged, &LibraryStore::sortOrderChanged}) {
+        connect(&store, signal, this, [this] {
+            refresh();
+            // In a new order or filter the focused card may stand anywhere: while the keys reach the
+            // grid, it comes into view, so the next key goes on from a card the person sees.
+            const auto& focus = m_store->keyboardFocus();
+            if (const auto row = focus && m_grid->hasFocus() ? m_model->row(*focus) : std::nullopt)
+                m_grid->scrollToRow(*row);
+        });
+    }
+    connect(&store, &LibraryStore::bookmarksChanged, this, [this] {
+        const VisibleList before = m_model->list();
+        refresh();
+        keepFocusAfterRemoval(before);
+    });
     connect(&store, &LibraryStore::selectedBookmarksChanged, this, [this] {
         m_overlay = CollectionPresenter::overlay(!m_store->selectedBookmarks().isEmpty(),
                                                  m_store->selection(), m_model->rowCount());
@@ -72,11 +87,43 @@ void BookmarkCollectionView::clearSelectionAndFocus()
     m_store->setKeyboardFocus(std::nullopt);
 }
 
+void BookmarkCollectionView::keepFocusAfterRemoval(const VisibleList& before)
+{
+    // The keyboard focus stays on the cards: when the focused card (or, without one, any card) left
+    // the list, the card that took its place has it, so the next arrow goes on from there.
+    const VisibleList& after = m_model->list();
+    if (after.size() >= before.size())
+        return;
+    const auto& focus = m_store->keyboardFocus();
+    if (focus && m_model->row(*focus))
+        return;
+    QSet<QUuid> shown;
+    shown.reserve(after.size());
+    for (const Bookmark& bookmark : after)
+        shown.insert(bookmark.id);
+    const auto next = CollectionPresenter::focusAfterRemoval(
+        before.size(), [&](qsizetype i) { return shown.contains(before.at(i).id); });
+    if (!next)
+        return;
+    m_store->setKeyboardFocus(before.at(*next).id);
+    if (m_grid->hasFocus())
+        m_grid->scrollToRow(*m_model->row(before.at(*next).id));
+}
+
 void BookmarkCollectionView::followInTabOrder(QWidget* previous)
 {
     QWidget::setTabOrder(previous, m_grid);
-    if (m_table)
-        QWidget::setTabOrder(m_grid, m_table); // the hidden one is passed over
+    if (!m_table)
+        return;
+    // The hidden one is passed over. A table's column titles, a Tab stop of their own, come before
+    // its rows, as on screen.
+    QWidget* first = m_table;
+    if (auto* table = qobject_cast<QTableView*>(m_table.data());
+        table && table->horizontalHeader()->focusPolicy() & Qt::TabFocus)
+        first = table->horizontalHeader();
+    QWidget::setTabOrder(m_grid, first);
+    if (first != m_table)
+        QWidget::setTabOrder(first, m_table);
 }
 
 QWidget* BookmarkCollectionView::currentContent() const
@@ -154,6 +201,10 @@ void BookmarkCollectionView::placeBars()
             glass->fitWidth(width() - 16);
         const QSize size = bar->sizeHint();
         room = std::max(room, barTop + size.height() - shadow.top() - shadow.bottom() + gapBelowBar);
+        // A bar going away with the keyboard focus in it (its Delete or Done was pressed) hands the
+        // focus to the bookmarks it acted on, not to whatever follows it in the Tab order.
+        if (!shown && bar->isVisible() && bar->isAncestorOf(QApplication::focusWidget()) && isVisible())
+            currentContent()->setFocus(Qt::OtherFocusReason);
         bar->setVisible(shown);
         if (!shown)
             return;
@@ -190,9 +241,12 @@ void BookmarkCollectionView::resizeEvent(QResizeEvent* event)
 void BookmarkCollectionView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The grid is where keys go when the pane appears, unless a text field is being typed in.
-    if (m_stack->currentWidget() == m_grid && !Focus::isTextField(QApplication::focusWidget()))
-        m_grid->setFocus(Qt::OtherFocusReason);
+    // The bookmarks (the grid or the table's rows) are where keys go when the pane appears, unless a
+    // text field is being typed in.
+    QWidget* content = m_stack->currentWidget();
+    if ((content == m_grid || (m_table && content == m_table)) &&
+        !Focus::isTextField(QApplication::focusWidget()))
+        content->setFocus(Qt::OtherFocusReason);
 }
 
 void BookmarkCollectionView::addToolbarItems(QToolBar* toolbar)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/VisibleList.h"
 #include "ui/app/DisplayPreferences.h"
 #include "ui/views/CollectionPresenter.h"
 
@@ -59,6 +60,7 @@ protected:
 
 private:
     void clearSelectionAndFocus();
+    void keepFocusAfterRemoval(const VisibleList& before);
     void placeBars();
 
     LibraryStore* m_store;

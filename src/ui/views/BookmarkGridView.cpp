@@ -224,8 +224,13 @@ CardLook BookmarkGridView::look(int row) const
     const auto& selection = m_store->selection();
     const bool brokenSection = selection && selection->kind() == SidebarItem::Kind::broken;
     return cardLook(bookmark, shownCategory(bookmark), m_store->selectedBookmarks().contains(bookmark.id),
-                    m_store->keyboardFocus() == bookmark.id, row == m_hovered, brokenSection,
-                    Palette::accent());
+                    showsFocus(bookmark.id), row == m_hovered, brokenSection, Palette::accent());
+}
+
+bool BookmarkGridView::showsFocus(const QUuid& id) const
+{
+    // The ring marks where the keys act: only while they reach the grid.
+    return hasFocus() && m_store->keyboardFocus() == id;
 }
 
 template <typename Visit> void BookmarkGridView::forRowsBetween(int top, int bottom, Visit&& visit) const
@@ -278,9 +283,9 @@ void BookmarkGridView::paintEvent(QPaintEvent* event)
         // Only the band along the edge to repaint (the backdrop drifted beneath it): the surface does.
         constexpr int band = CardPainter::surfaceBand;
         if (!hovered && !area.intersects(card.adjusted(band, band, -band, -band))) {
-            const CardLook surface = cardSurface(
-                bookmark, shownCategory(bookmark), m_store->selectedBookmarks().contains(bookmark.id),
-                m_store->keyboardFocus() == bookmark.id, false, Palette::accent());
+            const CardLook surface = cardSurface(bookmark, shownCategory(bookmark),
+                                                 m_store->selectedBookmarks().contains(bookmark.id),
+                                                 showsFocus(bookmark.id), false, Palette::accent());
             CardPainter::paintSurface(painter, card, surface, palette(), Palette::accent(), area);
             return;
         }
@@ -322,15 +327,29 @@ bool BookmarkGridView::handleKey(Key key)
 void BookmarkGridView::focusInEvent(QFocusEvent* event)
 {
     QAbstractItemView::focusInEvent(event);
-    // Reached by the keyboard, the focus shows on a card: the one that has it, else the first.
+    viewport()->update(); // the focused card's ring shows
+    // The focused card comes into view (the list may have changed meanwhile: a search cleared, a
+    // new sort), so the next key acts from a card the person sees. Reached by the keyboard, the grid
+    // without a focused card shows the focus on the first. Coming back to the window, or from a menu,
+    // leaves the view where the person scrolled it.
     const Qt::FocusReason reason = event->reason();
-    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)
+    const bool byKeyboard =
+        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    if (!byKeyboard && reason != Qt::OtherFocusReason)
         return;
     const auto& focus = m_store->keyboardFocus();
-    if (m_model->rowCount() > 0 && !(focus && m_model->row(*focus))) {
+    if (const auto row = focus ? m_model->row(*focus) : std::nullopt) {
+        scrollToRow(*row);
+    } else if (byKeyboard && m_model->rowCount() > 0) {
         m_store->setKeyboardFocus(m_model->bookmark(0).id);
         scrollToRow(0);
     }
+}
+
+void BookmarkGridView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractItemView::focusOutEvent(event);
+    viewport()->update(); // the ring goes with the focus
 }
 
 qsizetype BookmarkGridView::editTargetCount() const

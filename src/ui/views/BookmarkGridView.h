@@ -83,6 +83,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -107,6 +108,8 @@ private:
     // The rows whose cards lie in the band of viewport lines from top to bottom, row by row.
     template <typename Visit> void forRowsBetween(int top, int bottom, Visit&& visit) const;
     std::optional<BookmarkCategory> shownCategory(const Bookmark& bookmark) const;
+    // Whether the card of that bookmark shows the keyboard focus.
+    bool showsFocus(const QUuid& id) const;
     void setHovered(int row);
     void dragBookmark(int row);
     void announceFocus();

@@ -45,6 +45,14 @@ public:
     void sort(int column, Qt::SortOrder order) override { setSort(column, order); }
 
     const Bookmark& bookmarkAt(int row) const { return m_list.at(m_rows.at(row)); }
+    // The rows as they stand, kept at the cost of a reference (shared until the model changes).
+    struct Rows {
+        VisibleList list;
+        QList<qsizetype> order;
+        qsizetype size() const { return order.size(); }
+        QUuid idAt(qsizetype row) const { return list.at(order.at(row)).id; }
+    };
+    Rows rows() const { return {m_list, m_rows}; }
     // The row of a bookmark id, or -1.
     int rowOf(const QUuid& id) const;
 

@@ -9,7 +9,9 @@
 #include "ui/theme/Palette.h"
 #include "ui/views/BookmarkMenu.h"
 #include "ui/views/BookmarkTableModel.h"
+#include "ui/views/CollectionPresenter.h"
 #include "ui/views/OpenGuard.h"
+#include "ui/views/TableColumnTitles.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -100,6 +102,8 @@ public:
 BookmarkTableView::BookmarkTableView(LibraryStore& store, Prompter& prompter, QWidget* parent)
     : QTableView(parent), m_store(&store), m_prompter(&prompter), m_model(new BookmarkTableModel(this))
 {
+    // Column titles that the keyboard reaches too; set before the model, which they read.
+    setHorizontalHeader(new TableColumnTitles(&BookmarkTableModel::isSortable, this));
     setModel(m_model);
     setAccessibleName(QStringLiteral("Bookmarks")); // as the grid, which it stands for in list mode
     // The title and host ranks are the store's, made once per library version.
@@ -114,6 +118,8 @@ BookmarkTableView::BookmarkTableView(LibraryStore& store, Prompter& prompter, QW
     setAlternatingRowColors(false);
     setFrameShape(QFrame::NoFrame);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table, as from the grid; the arrows move within it.
+    setTabKeyNavigation(false);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // The pane's backdrop shows behind the rows.
     viewport()->setAutoFillBackground(false);
@@ -169,7 +175,9 @@ BookmarkTableView::BookmarkTableView(LibraryStore& store, Prompter& prompter, QW
     });
     connect(&IconMemo::shared(), &IconMemo::loaded, viewport(), qOverload<>(&QWidget::update));
 
-    connect(&store, &LibraryStore::bookmarksChanged, this, [this] { reload(true); });
+    // A library change keeps the focus on the rows: on the row it was on, else (that row deleted or
+    // moved out of the section) on the row that took the place of the first row that went.
+    connect(&store, &LibraryStore::bookmarksChanged, this, [this] { reload(true, true); });
     connect(&store, &LibraryStore::categoriesChanged, this, [this] { reload(true); });
     connect(&store, &LibraryStore::searchTextChanged, this, [this] { reload(true); });
     connect(&store, &LibraryStore::sortOrderChanged, this, [this] { reload(true); });
@@ -219,7 +227,7 @@ void BookmarkTableView::updateGeometries()
     m_placing = false;
 }
 
-void BookmarkTableView::reload(bool keepSelection)
+void BookmarkTableView::reload(bool keepSelection, bool followRemovals)
 {
     if (!m_store)
         return;
@@ -233,9 +241,12 @@ void BookmarkTableView::reload(bool keepSelection)
     m_stale = false;
     m_keepOnShow = true;
     const QList<QUuid> kept = keepSelection ? selectedIds() : QList<QUuid>{};
+    const QModelIndex current = currentIndex();
+    const std::optional<QUuid> currentId = keepSelection && current.isValid()
+                                               ? std::optional(m_model->bookmarkAt(current.row()).id)
+                                               : std::nullopt;
+    const BookmarkTableModel::Rows before = m_model->rows();
     m_model->setList(m_store->visibleBookmarks(), m_store->categories(), !m_store->searchText().isEmpty());
-    if (kept.isEmpty())
-        return;
     QItemSelection restored;
     for (const QUuid& id : kept) {
         const int row = m_model->rowOf(id);
@@ -243,7 +254,26 @@ void BookmarkTableView::reload(bool keepSelection)
             restored.select(m_model->index(row, 0),
                             m_model->index(row, BookmarkTableModel::columnCount_ - 1));
     }
-    selectionModel()->select(restored, QItemSelectionModel::ClearAndSelect);
+    if (!kept.isEmpty())
+        selectionModel()->select(restored, QItemSelectionModel::ClearAndSelect);
+    const int column = current.isValid() ? current.column() : 0;
+    if (currentId && m_model->rowOf(*currentId) >= 0) {
+        selectionModel()->setCurrentIndex(m_model->index(m_model->rowOf(*currentId), column),
+                                          QItemSelectionModel::NoUpdate);
+        return;
+    }
+    if (!followRemovals || m_model->rowCount() >= before.size())
+        return;
+    const auto next = CollectionPresenter::focusAfterRemoval(
+        before.size(), [&](qsizetype i) { return m_model->rowOf(before.idAt(i)) >= 0; });
+    if (!next)
+        return;
+    // The row that took the place is where the keys go on from; with nothing else selected it is
+    // selected too, as the arrows would leave it, so Delete and Return go on from there.
+    const QModelIndex place = m_model->index(m_model->rowOf(before.idAt(*next)), column);
+    selectionModel()->setCurrentIndex(place, restored.isEmpty() ? QItemSelectionModel::ClearAndSelect |
+                                                                      QItemSelectionModel::Rows
+                                                                : QItemSelectionModel::NoUpdate);
 }
 
 QList<int> BookmarkTableView::selectedRows() const
@@ -380,6 +410,12 @@ void BookmarkTableView::currentChanged(const QModelIndex& current, const QModelI
 
 void BookmarkTableView::keyPressEvent(QKeyEvent* event)
 {
+    // Tab is not the table's: Ctrl+Tab leaves too, as from any control that keeps Tab for itself.
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+        (event->modifiers() & Qt::ControlModifier)) {
+        focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

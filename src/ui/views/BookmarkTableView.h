@@ -20,8 +20,10 @@ public:
     // The ids of the selected rows, in row order.
     QList<QUuid> selectedIds() const;
 
-    // Reads the store's visible list again; `keepSelection` keeps the selected rows still shown.
-    void reload(bool keepSelection = true);
+    // Reads the store's visible list again; `keepSelection` keeps the selected rows still shown and
+    // the current row; `followRemovals` moves the current row to the one that took the place of the
+    // first row gone, when the current row is gone.
+    void reload(bool keepSelection = true, bool followRemovals = false);
 
     // Room kept above the column titles for a bar floating over the table.
     void setTopRoom(int room);

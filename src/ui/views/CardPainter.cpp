@@ -116,13 +116,30 @@ void drawSurface(QPainter& painter, const QRectF& card, const CollectionPresente
     Look::fillGlass(painter, shape, palette);
     painter.fillPath(shape, look.tint);
     if (look.overlay != Overlay::none) {
-        const QColor ring = look.overlay == Overlay::selected ? accent : Look::focusRing(palette);
+        const QColor ring = look.selected() ? accent : Look::focusRing(palette);
         painter.save();
         painter.setPen(QPen(ring, 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(Look::roundedRect(card.adjusted(1, 1, -1, -1), radius - 1));
         painter.restore();
     }
+}
+
+// The focus ring of a selected card: the selection edges the card in the accent already, so the
+// ring stands apart from it, just outside the card (within focusRingOutset of its edge).
+void drawOuterFocusRing(QPainter& painter, const QRectF& card, const CollectionPresenter::CardLook& look,
+                        const QPalette& palette, bool hovering)
+{
+    if (look.overlay != CollectionPresenter::CardLook::Overlay::selectedFocusRing)
+        return;
+    constexpr qreal width = 2;
+    constexpr qreal middle = focusRingOutset - width / 2;
+    painter.save();
+    prepare(painter, card, hovering);
+    painter.setPen(QPen(Look::focusRing(palette), width));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(Look::roundedRect(card.adjusted(-middle, -middle, middle, middle), radius + middle));
+    painter.restore();
 }
 
 // The surfaces drawn lately, by everything they are drawn from: most cards in view share a few.
@@ -187,7 +204,6 @@ void drawSurfaceKept(QPainter& painter, const QRectF& card, const CollectionPres
 Geometry geometry(const QRectF& card, const Bookmark& bookmark, const CollectionPresenter::CardLook& look)
 {
     Q_UNUSED(bookmark);
-    using Overlay = CollectionPresenter::CardLook::Overlay;
     Geometry g;
     g.card = card;
     const QRectF inner = card.adjusted(padding, padding, -padding, -padding);
@@ -195,7 +211,7 @@ Geometry geometry(const QRectF& card, const Bookmark& bookmark, const Collection
     g.check = QRectF(card.right() - 10 - checkSide, card.top() + 10, checkSide, checkSide);
     qreal right = inner.right();
     // The check mark of a selected card keeps its corner to itself: the star and tags move left of it.
-    if (look.overlay == Overlay::selected)
+    if (look.selected())
         right = std::min(right, g.check.left() - 6);
     if (look.showsStar) {
         g.star = QRectF(right - starSide, inner.top(), starSide, starSide);
@@ -317,13 +333,12 @@ void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark,
            const CollectionPresenter::CardLook& look, bool hovering, const std::optional<QImage>& icon,
            const QPalette& palette, const QColor& accent)
 {
-    if (!hovering) {
-        if (const QImage* kept = keptCard(painter, card, bookmark, look, icon, palette, accent)) {
-            painter.drawImage(card.topLeft() - QPointF(surfaceMargin, surfaceMargin), *kept);
-            return;
-        }
-    }
-    paintDrawn(painter, card, bookmark, look, hovering, icon, palette, accent);
+    const QImage* kept = hovering ? nullptr : keptCard(painter, card, bookmark, look, icon, palette, accent);
+    if (kept)
+        painter.drawImage(card.topLeft() - QPointF(surfaceMargin, surfaceMargin), *kept);
+    else
+        paintDrawn(painter, card, bookmark, look, hovering, icon, palette, accent);
+    drawOuterFocusRing(painter, card, look, palette, hovering);
 }
 
 namespace {
@@ -332,7 +347,6 @@ void paintDrawn(QPainter& painter, const QRectF& card, const Bookmark& bookmark,
                 const CollectionPresenter::CardLook& look, bool hovering, const std::optional<QImage>& icon,
                 const QPalette& palette, const QColor& accent)
 {
-    using Overlay = CollectionPresenter::CardLook::Overlay;
     const Geometry g = geometry(card, bookmark, look);
     painter.save();
     prepare(painter, card, hovering);
@@ -371,7 +385,7 @@ void paintDrawn(QPainter& painter, const QRectF& card, const Bookmark& bookmark,
         ChipPainter::paintCategory(painter, g.chip, look.chip->name, look.chip->symbol,
                                    Palette::color(look.chip->colorIndex), true, surface);
 
-    if (look.overlay == Overlay::selected) {
+    if (look.selected()) {
         // "checkmark.circle.fill": a white check mark on an accent-coloured circle.
         painter.setPen(Qt::NoPen);
         painter.setBrush(accent);
@@ -407,6 +421,8 @@ void paintSurface(QPainter& painter, const QRect& card, const CollectionPresente
         painter.setClipRegion(within, Qt::IntersectClip);
         drawSurface(painter, card, look, palette, accent);
     }
+    painter.setClipRegion(within, Qt::IntersectClip);
+    drawOuterFocusRing(painter, card, look, palette, false);
     painter.restore();
 }
 

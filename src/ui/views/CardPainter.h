@@ -22,6 +22,8 @@ constexpr qreal faviconSize = 34;
 constexpr qreal starSide = 18;
 // Only the card's surface (shadow, glass, tint and focus ring) lies nearer its edge than this.
 constexpr int surfaceBand = 8;
+// A selected card's focus ring lies outside it, up to this far from its edge.
+constexpr int focusRingOutset = 4;
 
 struct Geometry {
     QRectF card;

@@ -129,6 +129,24 @@ KeyOutcome handleKey(Key key, qsizetype n, std::optional<qsizetype> focus, int c
     return {Kind::focus, std::clamp<qsizetype>(target, 0, n - 1)};
 }
 
+std::optional<qsizetype> focusAfterRemoval(qsizetype n, const std::function<bool(qsizetype)>& stays)
+{
+    qsizetype first = 0;
+    while (first < n && stays(first))
+        ++first;
+    if (first == n)
+        return std::nullopt;
+    for (qsizetype i = first + 1; i < n; ++i) {
+        if (stays(i))
+            return i;
+    }
+    for (qsizetype i = first - 1; i >= 0; --i) {
+        if (stays(i))
+            return i;
+    }
+    return std::nullopt;
+}
+
 ClickAction click(bool shift, bool command, bool anythingSelected)
 {
     if (shift)
@@ -174,8 +192,11 @@ CardLook cardSurface(const Bookmark& bookmark, const std::optional<BookmarkCateg
         look.tint = Palette::withAlpha(accent, 0.28);
     else
         look.tint = Palette::withAlpha(look.baseColor, hovering ? 0.16 : 0.05);
-    look.overlay = selected ? CardLook::Overlay::selected
-                            : (focused ? CardLook::Overlay::focusRing : CardLook::Overlay::none);
+    using Overlay = CardLook::Overlay;
+    if (selected)
+        look.overlay = focused ? Overlay::selectedFocusRing : Overlay::selected;
+    else
+        look.overlay = focused ? Overlay::focusRing : Overlay::none;
     return look;
 }
 

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class LibraryStore;
@@ -58,13 +59,19 @@ struct KeyOutcome {
 // n visible cards, the focused position (none when nothing in the list is focused).
 KeyOutcome handleKey(Key key, qsizetype n, std::optional<qsizetype> focus, int columns);
 
+// Where the keyboard focus goes when bookmarks leave a list of n (deleted, or moved out of the
+// section): the position, in the list as it was, of the first one after the first that left, else
+// of the last one before it; none when none left or none stays. `stays(i)`: whether the i-th stays.
+std::optional<qsizetype> focusAfterRemoval(qsizetype n, const std::function<bool(qsizetype)>& stays);
+
 // --- What a click on a card does ---
 enum class ClickAction { extendSelection, toggleSelection, open };
 ClickAction click(bool shift, bool command, bool anythingSelected);
 
 // --- How a card looks ---
 struct CardLook {
-    enum class Overlay { none, focusRing, selected };
+    // A selected card with the keyboard focus keeps the selection's look and adds the focus ring.
+    enum class Overlay { none, focusRing, selected, selectedFocusRing };
     QColor tint; // surface tint, with its opacity
     Overlay overlay = Overlay::none;
     bool showsStar = false;
@@ -79,6 +86,7 @@ struct CardLook {
     qsizetype moreTags = 0;
     QString tagsHelp;
     QString accessibleLabel;
+    bool selected() const { return overlay == Overlay::selected || overlay == Overlay::selectedFocusRing; }
     friend bool operator==(const CardLook&, const CardLook&) = default;
 };
 // What a screen reader says of a card: "Title, host", then ", tagged " and the tags when it has any.
