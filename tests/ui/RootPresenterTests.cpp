@@ -5,6 +5,7 @@
 #include "models/Dates.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UndoManager.h"
+#include "store/Persistence.h"
 
 #include "ViewFixture.h"
 
@@ -106,6 +107,23 @@ TEST(RootPresenterTest, TheBannerNamesTheSystemsReason)
     EXPECT_TRUE(text.explanation.startsWith(QStringLiteral(
         "Tidewell couldn't read the backup of its library (Stale file handle), so it won't save")))
         << text.explanation.toStdString();
+}
+
+// The save banner passes the system's reason on, but says what happens to the changes when another
+// copy of Tidewell holds the library or has saved it since: neither is retried as a failed write.
+TEST(RootPresenterTest, TheSaveBannerSaysWhatHappensToTheChanges)
+{
+    EXPECT_EQ(RootPresenter::saveProblemText(QStringLiteral("No space left on device")).explanation,
+              QStringLiteral("Your changes are kept while Tidewell is open, and it keeps trying to save "
+                             "them. The system said: No space left on device."));
+    const QString anotherCopy = RootPresenter::saveProblemText(Persistence::anotherCopyReason).explanation;
+    EXPECT_TRUE(anotherCopy.startsWith(QStringLiteral("Another copy of Tidewell is running on this library")))
+        << anotherCopy.toStdString();
+    const QString savedElsewhere =
+        RootPresenter::saveProblemText(Persistence::changedElsewhereReason).explanation;
+    EXPECT_TRUE(savedElsewhere.contains(QStringLiteral("won't be saved"))) << savedElsewhere.toStdString();
+    for (const QString& explanation : {anotherCopy, savedElsewhere})
+        EXPECT_FALSE(explanation.contains(QStringLiteral("keeps trying"))) << explanation.toStdString();
 }
 
 // A library kept when the last session ended unsaved is named, with the library as last saved:

@@ -1,6 +1,7 @@
 #include "ui/root/RootPresenter.h"
 
 #include "models/Dates.h"
+#include "store/Persistence.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -127,10 +128,23 @@ BannerText saveProblemText(const QString& reason)
     BannerText text;
     text.symbol = QStringLiteral("exclamationmark.triangle.fill");
     text.title = QStringLiteral("Tidewell can't save your library");
-    text.explanation =
-        QStringLiteral("Your changes are kept while Tidewell is open, and it keeps trying to save "
-                       "them. The system said: ") +
-        inSentence(reason) + u'.';
+    // Another copy holding the library is no fault of the system's, and one that saved it since
+    // this copy read it is never written over: say what happens to the changes made here.
+    if (reason == Persistence::anotherCopyReason)
+        text.explanation =
+            QStringLiteral("Another copy of Tidewell is running on this library, so changes made here "
+                           "can't be saved while it runs. They are kept while this copy is open; it "
+                           "saves them if the other copy quits without changing the library.");
+    else if (reason == Persistence::changedElsewhereReason)
+        text.explanation =
+            QStringLiteral("Another copy of Tidewell has saved this library since this one opened it, so "
+                           "changes made here won't be saved: they would replace what it saved. To keep "
+                           "them, export your bookmarks before you quit.");
+    else
+        text.explanation =
+            QStringLiteral("Your changes are kept while Tidewell is open, and it keeps trying to save "
+                           "them. The system said: ") +
+            inSentence(reason) + u'.';
     return text;
 }
 
