@@ -67,9 +67,11 @@ void LibraryStore::deleteSelectionOrFocus()
     const QSet<QUuid> ids = targets(m_selectedBookmarks, m_keyboardFocus);
     if (ids.isEmpty())
         return;
+    // The focus stays on a deleted card while the views hear of the delete, so the one showing it
+    // can hand it to the card that took the place; only a focus no view moved is let go.
+    deleteBookmarks(ids);
     if (m_keyboardFocus && ids.contains(*m_keyboardFocus))
         setKeyboardFocus(std::nullopt);
-    deleteBookmarks(ids);
     setSelectedBookmarks({});
 }
 

@@ -375,6 +375,23 @@ TEST(BookmarkGridViewTest, AfterADeleteTheCardThatTookThePlaceHasTheFocus)
     }
 }
 
+// Cards that leave by themselves (duplicates folded as the library loads, a browser's sync) are no
+// delete of the person's: with no card focused, none takes the focus and the grid stays where it was.
+TEST(BookmarkGridViewTest, CardsThatLeaveByThemselvesMoveNoFocus)
+{
+    FocusedPane p(60);
+    p.grid().setFocus(Qt::TabFocusReason);
+    p.store->setKeyboardFocus(std::nullopt);
+    ASSERT_EQ(p.grid().verticalScrollBar()->value(), 0);
+    QList<Bookmark> left = p.store->bookmarks();
+    const QUuid farDown = p.idAt(50);
+    left.removeIf([&farDown](const Bookmark& b) { return b.id == farDown; });
+    p.store->setBookmarks(left);
+    QApplication::processEvents();
+    EXPECT_EQ(p.store->keyboardFocus(), std::nullopt);
+    EXPECT_EQ(p.grid().verticalScrollBar()->value(), 0);
+}
+
 // A card shows the focus ring only while the grid has the keyboard focus and the card is the focused
 // one; a selected card with the focus shows the ring over its selection, unlike every other one.
 TEST(BookmarkGridViewTest, TheFocusRingShowsWhereTheKeysActAndOverTheSelection)

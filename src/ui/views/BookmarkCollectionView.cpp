@@ -89,8 +89,10 @@ void BookmarkCollectionView::clearSelectionAndFocus()
 
 void BookmarkCollectionView::keepFocusAfterRemoval(const VisibleList& before)
 {
-    // The keyboard focus stays on the cards: when the focused card (or, without one, any card) left
-    // the list, the card that took its place has it, so the next arrow goes on from there.
+    // The keyboard focus stays on the cards: when the focused card (or, without one, a selected card)
+    // left the list, the card that took its place has it, so the next arrow goes on from there. Cards
+    // that leave by themselves (duplicates folded as the library loads, a browser's sync) move no
+    // focus and scroll nothing.
     const VisibleList& after = m_model->list();
     if (after.size() >= before.size())
         return;
@@ -101,6 +103,15 @@ void BookmarkCollectionView::keepFocusAfterRemoval(const VisibleList& before)
     shown.reserve(after.size());
     for (const Bookmark& bookmark : after)
         shown.insert(bookmark.id);
+    const QSet<QUuid>& selected = m_store->selectedBookmarks();
+    const auto removedByThePerson = [&] {
+        for (const Bookmark& bookmark : before)
+            if (!shown.contains(bookmark.id) && selected.contains(bookmark.id))
+                return true;
+        return false;
+    };
+    if (!focus && !removedByThePerson())
+        return;
     const auto next = CollectionPresenter::focusAfterRemoval(
         before.size(), [&](qsizetype i) { return shown.contains(before.at(i).id); });
     if (!next)
