@@ -20,7 +20,7 @@
 #include "ui/views/BookmarkTableView.h"
 #include "ui/views/SelectionBar.h"
 
-#include "ViewFixture.h"
+#include "MainWindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,37 +44,19 @@ using CommandState::Command;
 
 namespace {
 
-// The main window over a loaded store with the fixture's library, its questions answered by a script.
-struct Menus : ViewFixture {
-    std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
-    std::unique_ptr<LibraryWindow> window;
+// The main window, the windows it asks for and its ends counted.
+struct Menus : MainWindowFixture {
     QStringList windowsRequested;
     int quits = 0;
 
-    Menus() : ViewFixture(true)
+    Menus()
     {
-        fillLibrary();
-        window = std::make_unique<LibraryWindow>(
-            *store, std::shared_ptr<FilePanels>(&panels, [](FilePanels*) {}), prompter);
         window->endApplication = [this] { ++quits; };
         QObject::connect(window.get(), &LibraryWindow::windowRequested,
                          [this](const QString& identifier) { windowsRequested.append(identifier); });
-        window->resize(1180, 760);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        QApplication::processEvents();
     }
     ~Menus() { finish(); }
 
-    QAction* action(Command command) const { return window->commands()->action(command); }
-    QLineEdit* search() const { return window->libraryView()->searchField(); }
-    BookmarkGridView* grid() const { return window->pane()->grid(); }
-    BookmarkTableView* table() const
-    {
-        window->pane()->setViewMode(ViewMode::list);
-        QApplication::processEvents();
-        return qobject_cast<BookmarkTableView*>(window->pane()->currentContent());
-    }
     static QWidget* focus(QWidget* widget)
     {
         QApplication::setActiveWindow(widget->window());

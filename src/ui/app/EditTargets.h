@@ -12,9 +12,9 @@ class QObject;
 class QWidget;
 
 // Where the Edit menu's editing group (Cut, Copy, Paste, Delete, Select All) acts: on the widget with
-// keyboard focus. In a text field it edits the text; in the grid or the table it acts on the
-// bookmarks, through the same functions as their own keys and the selection bar; elsewhere it has
-// nothing to act on.
+// keyboard focus (the one that had it before the menu bar took it). In a text field it edits the
+// text; in the grid or the table it acts on the bookmarks, through the same functions as their own
+// keys and the selection bar; elsewhere it has nothing to act on.
 namespace EditTargets {
 
 // What the clipboard offers to paste; read when it changes, not at every change of focus.

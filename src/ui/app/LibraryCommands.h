@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
@@ -45,9 +46,13 @@ public:
 
     // Reads titles and enabling from the store again (its changes call this).
     void refresh();
-    // Reads the enabling of the editing group from the focused widget again (changes of focus, of
+    // Reads the enabling of the editing group from the edit target again (changes of focus, of
     // the focused field's text or selection, of the clipboard call this).
     void refreshEditing();
+    // What the Edit menu acts on: the widget with keyboard focus, or the one that had it before the
+    // menu bar or a menu took it (the menu bar takes focus when opened by Alt or F10); none when
+    // that widget is gone or hidden.
+    QWidget* editTarget() const;
 
     // A text field would take some command keys as line-editing keys of its own (Ctrl+E and Ctrl+K
     // in the emacs-like bindings of some desktops); in `field` the commands get them. Keys that
@@ -66,7 +71,8 @@ private:
     void perform(CommandState::Command command);
     void addSortMenu(QMenu* view);
     CommandState::EditFocus editFocus() const;
-    void watchFocus(QWidget* focus);
+    // Makes `focus` the edit target, unless it is the menu bar or a menu.
+    void follow(QWidget* focus);
 
     LibraryStore& m_store;
     FilePanels& m_panels;
@@ -76,5 +82,6 @@ private:
     QHash<CommandState::Menu, QMenu*> m_menus;
     QList<QAction*> m_sortActions;
     EditTargets::Clipboard m_clipboard;
+    QPointer<QWidget> m_editTarget;
     QList<QMetaObject::Connection> m_focusWatch;
 };

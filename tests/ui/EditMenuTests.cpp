@@ -1,0 +1,170 @@
+#include "MainWindowFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+// The Edit menu acts on what had focus before the menu bar took it, however the menu is opened (the
+// mouse, Alt+E, F10 and the arrows) and whatever the keys did in it before.
+namespace {
+
+using CommandState::Command;
+using Commands = QSet<Command>;
+
+const Commands group{Command::cut, Command::copy, Command::paste, Command::deleteSelection,
+                     Command::selectAll};
+
+struct EditMenu : MainWindowFixture {
+    QMenu* edit() const { return window->commands()->menu(CommandState::Menu::edit); }
+
+    // A key where the application delivers it: to the open menu, else to the focus widget.
+    static void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::activePopupWidget();
+        if (!target)
+            target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+        QApplication::processEvents();
+    }
+    // Clicks the Edit menu's title in the menu bar.
+    void clickEdit() const
+    {
+        QMenuBar* bar = window->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(edit()->menuAction()).center());
+        QApplication::processEvents();
+    }
+    Commands enabled(const Commands& among) const
+    {
+        Commands result;
+        for (Command command : among)
+            if (action(command)->isEnabled())
+                result.insert(command);
+        return result;
+    }
+
+    // The search field with focus, holding `text`, all of it selected.
+    void selectInSearch(const QString& text) const
+    {
+        search()->setFocus(Qt::MouseFocusReason);
+        search()->setText(text);
+        search()->selectAll();
+        QApplication::processEvents();
+    }
+    // The grid with focus and two cards selected.
+    QList<QUuid> selectTwoCards() const
+    {
+        search()->clear(); // every card shows
+        grid()->setFocus(Qt::MouseFocusReason);
+        const QList<QUuid> two{store->visibleBookmarks().at(0).id, store->visibleBookmarks().at(2).id};
+        store->setSelectedBookmarks(QSet<QUuid>(two.cbegin(), two.cend()));
+        QApplication::processEvents();
+        return two;
+    }
+    QString addressOf(const QUuid& id) const
+    {
+        for (const Bookmark& bookmark : store->bookmarks())
+            if (bookmark.id == id)
+                return bookmark.url.absoluteString();
+        return {};
+    }
+};
+
+// The ways the keyboard opens the Edit menu.
+struct Opening {
+    const char* name;
+    QList<std::pair<int, Qt::KeyboardModifiers>> keys;
+};
+const Opening openings[] = {
+    {"Alt+E", {{Qt::Key_E, Qt::AltModifier}}},
+    {"F10 then Right", {{Qt::Key_F10, Qt::NoModifier}, {Qt::Key_Right, Qt::NoModifier}}},
+    {"F10, Escape, Right and Down",
+     {{Qt::Key_F10, Qt::NoModifier},
+      {Qt::Key_Escape, Qt::NoModifier},
+      {Qt::Key_Right, Qt::NoModifier},
+      {Qt::Key_Down, Qt::NoModifier}}},
+};
+
+void open(EditMenu& m, const Opening& opening)
+{
+    for (const auto& [key, modifiers] : opening.keys)
+        EditMenu::press(key, modifiers);
+    ASSERT_TRUE(m.edit()->isVisible()) << "the Edit menu is open";
+}
+
+} // namespace
+
+// Opened by the keys, the menu offers what the search field's selected text or the selected cards
+// offer, and its entries act on them; the field keeps its selection while the menu is open.
+TEST(EditMenu, OpenedByTheKeysItActsOnWhatHadFocus)
+{
+    for (const Opening& opening : openings) {
+        SCOPED_TRACE(opening.name);
+        {
+            EditMenu m;
+            QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+            m.selectInSearch(QStringLiteral("tide"));
+            open(m, opening);
+            EXPECT_EQ(m.enabled(group), group);
+            EXPECT_EQ(m.search()->selectedText(), QStringLiteral("tide")) << "the selection stays";
+            EditMenu::press(Qt::Key_T); // Cu&t
+            EXPECT_FALSE(m.edit()->isVisible());
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("tide"));
+            EXPECT_TRUE(m.search()->text().isEmpty());
+        }
+        {
+            EditMenu m;
+            m.pasteboard->setString(QStringLiteral("https://clipboard.example.org/"));
+            const QList<QUuid> two = m.selectTwoCards();
+            open(m, opening);
+            EXPECT_EQ(m.enabled(group), group - Commands{Command::cut});
+            EditMenu::press(Qt::Key_C); // &Copy: the selection bar's Copy Links
+            ASSERT_TRUE(m.pasteboard->text.has_value());
+            EXPECT_TRUE(m.pasteboard->text->contains(m.addressOf(two[0])));
+            EXPECT_TRUE(m.pasteboard->text->contains(m.addressOf(two[1])));
+            const qsizetype count = m.store->bookmarks().size();
+            open(m, opening);
+            EditMenu::press(Qt::Key_D); // &Delete
+            EXPECT_EQ(m.store->bookmarks().size(), count - 2);
+        }
+    }
+}
+
+// Keys worked in the menu and the menu bar left by Escape leave nothing behind: the menu opened
+// again, by the mouse or the keys, follows what has focus then.
+TEST(EditMenu, NoStateOutlastsAMenuLeftByEscape)
+{
+    EditMenu m;
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    m.selectInSearch(QStringLiteral("wiki"));
+    EditMenu::press(Qt::Key_E, Qt::AltModifier);
+    EditMenu::press(Qt::Key_Down);
+    EditMenu::press(Qt::Key_Escape);
+    EditMenu::press(Qt::Key_Escape);
+    ASSERT_FALSE(m.edit()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), m.search()) << "focus is back in the field";
+
+    m.selectInSearch(QStringLiteral("news"));
+    m.clickEdit();
+    ASSERT_TRUE(m.edit()->isVisible());
+    EXPECT_EQ(m.enabled(group), group) << "opened by the mouse";
+    m.edit()->close();
+
+    m.selectTwoCards();
+    m.clickEdit();
+    EXPECT_EQ(m.enabled(group), Commands({Command::copy, Command::deleteSelection, Command::selectAll}))
+        << "opened by the mouse over the cards";
+    m.edit()->close();
+
+    m.selectInSearch(QStringLiteral("news"));
+    EditMenu::press(Qt::Key_E, Qt::AltModifier);
+    EXPECT_EQ(m.enabled(group), group) << "opened by the keys again";
+    EditMenu::press(Qt::Key_A); // Select &All
+    EXPECT_EQ(m.search()->selectedText(), QStringLiteral("news"));
+}
