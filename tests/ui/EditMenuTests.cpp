@@ -168,3 +168,43 @@ TEST(EditMenu, NoStateOutlastsAMenuLeftByEscape)
     EditMenu::press(Qt::Key_A); // Select &All
     EXPECT_EQ(m.search()->selectedText(), QStringLiteral("news"));
 }
+
+// Undo and Redo take back and make again the focused field's own edits while it has some, named
+// plainly; elsewhere, or while the field has none, they are the library's named steps.
+TEST(EditMenu, UndoAndRedoAreTheFieldsWhileItHasEditsToTakeBack)
+{
+    EditMenu m;
+    QAction* undo = m.window->undoAction();
+    QAction* redo = m.window->redoAction();
+    const qsizetype count = m.store->bookmarks().size();
+    m.store->deleteBookmarks({m.store->bookmarks().first().id});
+    ASSERT_EQ(m.store->bookmarks().size(), count - 1);
+
+    m.search()->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo Delete")) << "the field has nothing to take back";
+    QTest::keyClicks(m.search(), QStringLiteral("tide")); // the grid still shows a card
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo"));
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+
+    // From the menu opened by the keys, as from the mouse.
+    EditMenu::press(Qt::Key_E, Qt::AltModifier);
+    ASSERT_TRUE(m.edit()->isVisible());
+    EditMenu::press(Qt::Key_U); // &Undo
+    EXPECT_TRUE(m.search()->text().isEmpty());
+    EXPECT_EQ(m.store->bookmarks().size(), count - 1) << "the library's step stays";
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo"));
+    EXPECT_FALSE(undo->isEnabled()) << "the field's history has only a step to make again";
+    EXPECT_EQ(redo->text(), QStringLiteral("&Redo"));
+    ASSERT_TRUE(redo->isEnabled());
+    redo->trigger();
+    EXPECT_EQ(m.search()->text(), QStringLiteral("tide"));
+
+    // The grid: the library's step.
+    m.grid()->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo Delete"));
+    undo->trigger();
+    EXPECT_EQ(m.store->bookmarks().size(), count);
+    EXPECT_EQ(m.search()->text(), QStringLiteral("tide"));
+}

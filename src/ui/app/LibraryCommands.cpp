@@ -181,6 +181,7 @@ void LibraryCommands::refreshEditing()
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
         if (CommandState::isEditing(it.key()))
             it.value()->setEnabled(CommandState::enabled(it.key(), inputs));
+    emit editingChanged();
 }
 
 void LibraryCommands::perform(Command command)

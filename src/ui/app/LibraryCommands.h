@@ -66,6 +66,8 @@ protected:
 signals:
     // "settings", "tips" or "feedback".
     void windowRequested(const QString& identifier);
+    // The edit target, or what it offers the Edit menu (its text, selection, undo), may have changed.
+    void editingChanged();
 
 private:
     void perform(CommandState::Command command);
