@@ -208,3 +208,31 @@ TEST(EditMenu, UndoAndRedoAreTheFieldsWhileItHasEditsToTakeBack)
     EXPECT_EQ(m.store->bookmarks().size(), count);
     EXPECT_EQ(m.search()->text(), QStringLiteral("tide"));
 }
+
+// Paste in the table adds the clipboard's links, by its key and from the menu, as in the grid.
+TEST(EditMenu, PasteInTheTableAddsTheClipboardsLinks)
+{
+    EditMenu m;
+    BookmarkTableView* table = m.table();
+    ASSERT_NE(table, nullptr);
+    const auto pasted = [&m](const QString& address) {
+        return runUntil([&] {
+            const QList<Bookmark>& list = m.store->bookmarks();
+            return !m.store->isOrganizing() &&
+                   std::any_of(list.cbegin(), list.cend(),
+                               [&](const Bookmark& b) { return b.url.absoluteString() == address; });
+        });
+    };
+
+    table->setFocus(Qt::MouseFocusReason);
+    m.pasteboard->setString(QStringLiteral("https://key.example.org/"));
+    EditMenu::press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(pasted(QStringLiteral("https://key.example.org/")));
+
+    table->setFocus(Qt::MouseFocusReason);
+    m.pasteboard->setString(QStringLiteral("https://menu.example.org/"));
+    m.clickEdit();
+    ASSERT_TRUE(m.action(Command::paste)->isEnabled());
+    EditMenu::press(Qt::Key_P); // &Paste
+    EXPECT_TRUE(pasted(QStringLiteral("https://menu.example.org/")));
+}

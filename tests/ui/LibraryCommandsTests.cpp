@@ -447,14 +447,14 @@ TEST(LibraryCommands, TheEditingGroupIsOnWhereFocusOffersItSomething)
              Menus::focus(table);
              table->clearSelection();
          },
-         {Command::selectAll}},
+         {Command::paste, Command::selectAll}},
         {"the table with rows selected",
          [](Menus& m) {
              BookmarkTableView* table = m.table();
              Menus::focus(table);
              table->selectRow(1);
          },
-         {Command::copy, Command::deleteSelection, Command::selectAll}},
+         group - Set{Command::cut}},
         {"the sidebar", [](Menus& m) { Menus::focus(m.window->libraryView()->sidebar()); }, {}},
     };
     for (const auto& c : cases) {

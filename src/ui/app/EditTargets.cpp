@@ -136,6 +136,7 @@ EditFocus describe(QWidget* focus, const Clipboard& clipboard)
         result.target = EditFocus::Target::bookmarks;
         result.acted = table->selectedIds().size();
         result.shown = table->model() ? table->model()->rowCount() : 0;
+        result.canPaste = clipboard.links;
     }
     return result;
 }
@@ -157,6 +158,7 @@ bool perform(Command command, QWidget* focus)
                                     {Command::selectAll, &BookmarkGridView::selectAllShown}}) ||
            runOn<BookmarkTableView>(focus, command,
                                     {{Command::copy, &BookmarkTableView::copyLinks},
+                                     {Command::paste, &BookmarkTableView::pasteLinks},
                                      {Command::deleteSelection, &BookmarkTableView::deleteSelected},
                                      {Command::selectAll, &BookmarkTableView::selectAll}});
 }

@@ -20,7 +20,7 @@ namespace EditTargets {
 // What the clipboard offers to paste; read when it changes, not at every change of focus.
 struct Clipboard {
     bool text = false;  // text for a text field
-    bool links = false; // something the grid adds as links
+    bool links = false; // something the grid and the table add as links
 };
 Clipboard readClipboard(const LibraryStore& store);
 

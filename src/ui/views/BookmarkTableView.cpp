@@ -1,5 +1,6 @@
 #include "ui/views/BookmarkTableView.h"
 
+#include "platform/core/Pasteboard.h"
 #include "platform/gui/SymbolFont.h"
 #include "store/LibraryStore.h"
 #include "ui/theme/BoundedText.h"
@@ -273,6 +274,12 @@ void BookmarkTableView::copyLinks()
         m_store->copyAsMarkdown(rows);
 }
 
+void BookmarkTableView::pasteLinks()
+{
+    if (m_store)
+        m_store->addLinksFromClipboard();
+}
+
 void BookmarkTableView::openIds(const QList<QUuid>& ids)
 {
     if (!m_store || ids.isEmpty())
@@ -379,6 +386,12 @@ void BookmarkTableView::currentChanged(const QModelIndex& current, const QModelI
 
 void BookmarkTableView::keyPressEvent(QKeyEvent* event)
 {
+    // As in the grid: a clipboard with links pastes them, whether or not the menu's Paste was on.
+    if (event == QKeySequence::Paste && m_store && m_store->pasteboard().offersLinks()) {
+        pasteLinks();
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
