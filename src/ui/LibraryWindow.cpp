@@ -13,6 +13,7 @@
 #include "ui/theme/BoundedText.h"
 #include "ui/views/BookmarkCollectionView.h"
 #include "ui/views/BulkViews.h"
+#include "ui/windows/ContextMenuKeys.h"
 #include "ui/windows/WindowKeys.h"
 
 #include "ui/app/AboutDialog.h"
@@ -164,6 +165,8 @@ void LibraryWindow::installMenus()
     connect(m_commands, &LibraryCommands::windowRequested, this, &LibraryWindow::windowRequested);
     // Escape closes an open list or menu before anything of the window.
     WindowKeys::popupsTakeEscape();
+    // The Menu key and Shift+F10 open the menu of what has focus.
+    ContextMenuKeys::install();
     // F10 opens the menu bar, as it does elsewhere on the desktop.
     auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this, [this] {
