@@ -123,6 +123,9 @@ void LibraryWindow::installMenus()
     targets.setViewMode = [this](ViewMode mode) { m_pane->setViewMode(mode); };
     targets.quit = [this] { requestQuit(); };
     targets.showAbout = [this] { showAbout(); };
+    targets.renameCategory = [this](const BookmarkCategory& category) {
+        m_library->sidebar()->presentEditSheet(category);
+    };
     m_commands = new LibraryCommands(m_store, *m_panels, *m_prompter, std::move(targets), this);
 
     // Undo and Redo are the edit target's while it is a text field with edits of its own to take

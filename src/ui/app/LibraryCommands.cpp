@@ -74,7 +74,7 @@ LibraryCommands::LibraryCommands(LibraryStore& store, FilePanels& panels, Prompt
     for (auto signal : {&LibraryStore::bookmarksChanged, &LibraryStore::categoriesChanged,
                         &LibraryStore::isOrganizingChanged, &LibraryStore::previousArrangementChanged,
                         &LibraryStore::isCheckingLinksChanged, &LibraryStore::selectedBookmarksChanged,
-                        &LibraryStore::keyboardFocusChanged})
+                        &LibraryStore::keyboardFocusChanged, &LibraryStore::selectionChanged})
         connect(&store, signal, this, &LibraryCommands::refresh);
     // The editing group acts on what has focus, in whichever window, or on what had it before the
     // menu bar took it. The clipboard is read when it changes and as the Edit menu opens, never
@@ -239,6 +239,14 @@ void LibraryCommands::perform(Command command)
         break;
     case Command::newCategory:
         m_store.setPresentedSheet(LibraryStore::PresentedSheet::newCategory);
+        break;
+    case Command::renameCategory:
+        if (const auto category = CommandState::selectedCategory(m_store))
+            m_targets.renameCategory(*category);
+        break;
+    case Command::deleteCategory:
+        if (const auto category = CommandState::selectedCategory(m_store))
+            m_store.deleteCategory(category->id);
         break;
     case Command::tags:
         m_store.editTagsForSelectionOrFocus();

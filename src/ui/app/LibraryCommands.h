@@ -11,6 +11,7 @@
 
 #include <functional>
 
+struct BookmarkCategory;
 class FilePanels;
 class LibraryStore;
 class Prompter;
@@ -31,6 +32,8 @@ public:
         std::function<void(ViewMode)> setViewMode; // the pane's own switch, which keeps "viewMode"
         std::function<void()> quit;                // the application's quit request
         std::function<void()> showAbout;
+        // The sidebar's own "Rename…" of a category: its edit sheet.
+        std::function<void(const BookmarkCategory&)> renameCategory;
     };
 
     LibraryCommands(LibraryStore& store, FilePanels& panels, Prompter& prompter, Targets targets,
