@@ -236,3 +236,51 @@ TEST(EditMenu, PasteInTheTableAddsTheClipboardsLinks)
     EditMenu::press(Qt::Key_P); // &Paste
     EXPECT_TRUE(pasted(QStringLiteral("https://menu.example.org/")));
 }
+
+// The editing group with the grid focused and a card selected shows Cut off and the others on; in
+// the search field with selected text, all on; in an empty field only Paste (text on the clipboard).
+TEST(EditMenu, TheEditingGroupAsTheMenuShowsIt)
+{
+    EditMenu m;
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    m.pasteboard->setString(QStringLiteral("https://clipboard.example.org/"));
+    m.grid()->setFocus(Qt::MouseFocusReason);
+    m.store->setSelectedBookmarks({m.at(0).id});
+    m.clickEdit();
+    EXPECT_EQ(m.enabled(group), group - Commands{Command::cut});
+    m.edit()->close();
+
+    m.selectInSearch(QStringLiteral("tide"));
+    m.clickEdit();
+    EXPECT_EQ(m.enabled(group), group);
+    m.edit()->close();
+
+    m.selectInSearch(QString());
+    m.clickEdit();
+    EXPECT_EQ(m.enabled(group), Commands{Command::paste});
+    m.edit()->close();
+}
+
+// The clipboard is read when the Edit menu opens, for Paste, and as it changes, never while the
+// window and its menus are built and shown.
+TEST(EditMenu, TheClipboardIsNotReadWhileTheWindowIsBuilt)
+{
+    ViewFixture f(true);
+    f.fillLibrary();
+    f.pasteboard->setString(QStringLiteral("https://clipboard.example.org/"));
+    f.pasteboard->reads = 0;
+    LibraryWindow window(*f.store, std::shared_ptr<FilePanels>(&f.panels, [](FilePanels*) {}));
+    window.resize(1180, 760);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.pane()->grid()->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(f.pasteboard->reads, 0);
+
+    // The count sees a read: the menu's opening reads it.
+    QMenu* edit = window.commands()->menu(CommandState::Menu::edit);
+    edit->popup(window.mapToGlobal(QPoint(40, 30)));
+    QApplication::processEvents();
+    EXPECT_GT(f.pasteboard->reads, 0);
+    edit->close();
+}
