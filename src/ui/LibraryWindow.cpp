@@ -13,9 +13,11 @@
 #include "ui/theme/BoundedText.h"
 #include "ui/views/BookmarkCollectionView.h"
 #include "ui/views/BulkViews.h"
+#include "ui/windows/ContextMenuKeys.h"
 #include "ui/windows/WindowKeys.h"
 
 #include "ui/app/AboutDialog.h"
+#include "ui/app/EditTargets.h"
 #include "ui/app/LibraryCommands.h"
 #include "ui/app/QuitGuard.h"
 
@@ -95,7 +97,11 @@ LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> pa
     });
 }
 
-LibraryWindow::~LibraryWindow() = default;
+LibraryWindow::~LibraryWindow()
+{
+    // Focus moves as the children go; Undo and Redo, made after the undo manager, no longer follow it.
+    disconnect(m_commands, nullptr, this, nullptr);
+}
 
 bool LibraryWindow::showsLibrary() const
 {
@@ -113,37 +119,57 @@ void LibraryWindow::updateTitle()
 
 void LibraryWindow::installMenus()
 {
+    LibraryCommands::Targets targets;
+    targets.setViewMode = [this](ViewMode mode) { m_pane->setViewMode(mode); };
+    targets.quit = [this] { requestQuit(); };
+    targets.showAbout = [this] { showAbout(); };
+    targets.renameCategory = [this](const BookmarkCategory& category) {
+        m_library->sidebar()->presentEditSheet(category);
+    };
+    m_commands = new LibraryCommands(m_store, *m_panels, *m_prompter, std::move(targets), this);
+
+    // Undo and Redo are the edit target's while it is a text field with edits of its own to take
+    // back or make again (as its keys are), else the library's.
+    const auto step = [this](bool back) {
+        QWidget* target = m_commands->editTarget();
+        if (!EditTargets::textHistory(target).any())
+            back ? m_undo->undo() : m_undo->redo();
+        else if (back)
+            EditTargets::undoText(target);
+        else
+            EditTargets::redoText(target);
+    };
     m_undoAction = new QAction(QStringLiteral("Undo"), this);
     m_undoAction->setShortcut(QKeySequence::Undo);
-    connect(m_undoAction, &QAction::triggered, m_undo, &UndoManager::undo);
+    connect(m_undoAction, &QAction::triggered, this, [step] { step(true); });
     m_redoAction = new QAction(QStringLiteral("Redo"), this);
     m_redoAction->setShortcut(QKeySequence::Redo);
-    connect(m_redoAction, &QAction::triggered, m_undo, &UndoManager::redo);
-    // The actions name the step they would take ("Undo Delete").
+    connect(m_redoAction, &QAction::triggered, this, [step] { step(false); });
+    // The library's steps are named ("Undo Delete"); a field's are not.
     const auto update = [this] {
-        const QString undoName = m_undo->undoActionName();
-        const QString redoName = m_undo->redoActionName();
+        const EditTargets::TextHistory text = EditTargets::textHistory(m_commands->editTarget());
+        const bool library = !text.any();
+        const QString undoName = library ? m_undo->undoActionName() : QString();
+        const QString redoName = library ? m_undo->redoActionName() : QString();
         m_undoAction->setText(undoName.isEmpty()
                                   ? QStringLiteral("&Undo")
                                   : QStringLiteral("&Undo ") + BoundedText::menuText(undoName));
         m_redoAction->setText(redoName.isEmpty()
                                   ? QStringLiteral("&Redo")
                                   : QStringLiteral("&Redo ") + BoundedText::menuText(redoName));
-        m_undoAction->setEnabled(m_undo->canUndo());
-        m_redoAction->setEnabled(m_undo->canRedo());
+        m_undoAction->setEnabled(library ? m_undo->canUndo() : text.undo);
+        m_redoAction->setEnabled(library ? m_undo->canRedo() : text.redo);
     };
     connect(m_undo, &UndoManager::changed, this, update);
+    connect(m_commands, &LibraryCommands::editingChanged, this, update);
     update();
 
-    LibraryCommands::Targets targets;
-    targets.setViewMode = [this](ViewMode mode) { m_pane->setViewMode(mode); };
-    targets.quit = [this] { requestQuit(); };
-    targets.showAbout = [this] { showAbout(); };
-    m_commands = new LibraryCommands(m_store, *m_panels, *m_prompter, std::move(targets), this);
     m_commands->install(menuBar(), {m_undoAction, m_redoAction});
     connect(m_commands, &LibraryCommands::windowRequested, this, &LibraryWindow::windowRequested);
     // Escape closes an open list or menu before anything of the window.
     WindowKeys::popupsTakeEscape();
+    // The Menu key and Shift+F10 open the menu of what has focus.
+    ContextMenuKeys::install();
     // F10 opens the menu bar, as it does elsewhere on the desktop.
     auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this, [this] {

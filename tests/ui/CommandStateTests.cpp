@@ -68,6 +68,8 @@ TEST(CommandState, EnablingFollowsTheLibrary)
     Inputs focused = library();
     focused.hasKeyboardFocus = true;
     Inputs emptyUnsortedWithoutCategories = library(5, false);
+    Inputs categorySelected = library(0, true);
+    categorySelected.categorySelected = true;
     const QList<Case> cases{
         {"empty library", Inputs{}, always},
         {"empty library keeps the arrangement to restore", emptyWithArrangement,
@@ -83,6 +85,8 @@ TEST(CommandState, EnablingFollowsTheLibrary)
          always + withBookmarks - QSet<Command>{Command::checkForBrokenLinks}},
         {"a selection", selected, always + withBookmarks + QSet<Command>{Command::tags}},
         {"a keyboard focus", focused, always + withBookmarks + QSet<Command>{Command::tags}},
+        {"a category selected in the sidebar", categorySelected,
+         always + withBookmarks + QSet<Command>{Command::renameCategory, Command::deleteCategory}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(enabledCommands(c.inputs), c.expected) << c.name;
@@ -174,6 +178,8 @@ TEST(CommandState, TitlesAndShortcutsAsTheMenusShowThem)
         {Command::restorePreviousArrangement, QStringLiteral("Restore Previous Arrangement"), QString()},
         {Command::checkForBrokenLinks, QStringLiteral("Check for Broken Links"), QString()},
         {Command::newCategory, QStringLiteral("New Category\u2026"), QStringLiteral("Ctrl+Shift+N")},
+        {Command::renameCategory, QStringLiteral("Rename Category\u2026"), QString()},
+        {Command::deleteCategory, QStringLiteral("Delete Category"), QString()},
         {Command::tags, QStringLiteral("Tags\u2026"), QStringLiteral("Ctrl+T")},
         {Command::libraryInsights, QStringLiteral("Library Insights"), QStringLiteral("Ctrl+I")},
         {Command::quickOpen, QStringLiteral("Quick Open\u2026"), QStringLiteral("Ctrl+K")},

@@ -10,6 +10,7 @@
 #include "ui/app/LibraryCommands.h"
 #include "ui/library/CategorySheets.h"
 #include "ui/library/LibraryView.h"
+#include "ui/library/SidebarModel.h"
 #include "ui/library/SidebarView.h"
 #include "ui/search/QuickOpenPalette.h"
 #include "ui/sheets/ImportSheet.h"
@@ -20,7 +21,7 @@
 #include "ui/views/BookmarkTableView.h"
 #include "ui/views/SelectionBar.h"
 
-#include "ViewFixture.h"
+#include "MainWindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,37 +45,19 @@ using CommandState::Command;
 
 namespace {
 
-// The main window over a loaded store with the fixture's library, its questions answered by a script.
-struct Menus : ViewFixture {
-    std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
-    std::unique_ptr<LibraryWindow> window;
+// The main window, the windows it asks for and its ends counted.
+struct Menus : MainWindowFixture {
     QStringList windowsRequested;
     int quits = 0;
 
-    Menus() : ViewFixture(true)
+    Menus()
     {
-        fillLibrary();
-        window = std::make_unique<LibraryWindow>(
-            *store, std::shared_ptr<FilePanels>(&panels, [](FilePanels*) {}), prompter);
         window->endApplication = [this] { ++quits; };
         QObject::connect(window.get(), &LibraryWindow::windowRequested,
                          [this](const QString& identifier) { windowsRequested.append(identifier); });
-        window->resize(1180, 760);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        QApplication::processEvents();
     }
     ~Menus() { finish(); }
 
-    QAction* action(Command command) const { return window->commands()->action(command); }
-    QLineEdit* search() const { return window->libraryView()->searchField(); }
-    BookmarkGridView* grid() const { return window->pane()->grid(); }
-    BookmarkTableView* table() const
-    {
-        window->pane()->setViewMode(ViewMode::list);
-        QApplication::processEvents();
-        return qobject_cast<BookmarkTableView*>(window->pane()->currentContent());
-    }
     static QWidget* focus(QWidget* widget)
     {
         QApplication::setActiveWindow(widget->window());
@@ -135,8 +118,8 @@ TEST(LibraryCommands, MenusHoldTheirCommandsInOrder)
     EXPECT_EQ(titles(CommandState::Menu::view), QStringList({"as &Grid", "as &List", "&Sort By", "-"}));
     EXPECT_EQ(titles(CommandState::Menu::library),
               QStringList({"Re-&organize Everything…", "&Sort New Bookmarks", "&Restore Previous Arrangement",
-                           "&Check for Broken Links", "&New Category…", "&Tags…", "-", "Library &Insights",
-                           "&Quick Open…"}));
+                           "&Check for Broken Links", "&New Category…", "R&ename Category…",
+                           "&Delete Category", "&Tags…", "-", "Library &Insights", "&Quick Open…"}));
     EXPECT_EQ(titles(CommandState::Menu::help),
               QStringList({"&Tidewell Tips", "Send &Feedback…", "-", "&About Tidewell"}));
     EXPECT_EQ(m.action(Command::quit)->menuRole(), QAction::QuitRole);
@@ -155,6 +138,24 @@ TEST(LibraryCommands, EnablingAndTitlesFollowTheStoreLive)
     m.store->setSelectedBookmarks({});
     m.store->setKeyboardFocus(m.at(1).id);
     EXPECT_TRUE(m.enabled(Command::tags));
+
+    // Rename Category… and Delete Category: for the category selected in the sidebar, in the words
+    // of the sidebar category's own menu.
+    for (Command command : {Command::renameCategory, Command::deleteCategory})
+        EXPECT_FALSE(m.enabled(command)) << "All Bookmarks selected";
+    m.store->setSelection(SidebarItem::category(m.store->categories().at(1).id));
+    for (Command command : {Command::renameCategory, Command::deleteCategory})
+        EXPECT_TRUE(m.enabled(command));
+    SidebarView* sidebar = m.window->libraryView()->sidebar();
+    std::unique_ptr<QMenu> categoryMenu(
+        sidebar->makeContextMenu(sidebar->model()->indexOf(*m.store->selection())));
+    ASSERT_TRUE(categoryMenu);
+    QStringList categoryEntries;
+    for (const QAction* entry : categoryMenu->actions())
+        categoryEntries.append(entry->text());
+    EXPECT_TRUE(categoryEntries.contains(m.action(Command::deleteCategory)->text().remove(QLatin1Char('&'))));
+    m.store->setSelection(SidebarItem::favorites());
+    EXPECT_FALSE(m.enabled(Command::deleteCategory));
 
     m.store->setPreviousArrangement(Arrangement{});
     EXPECT_TRUE(m.enabled(Command::restorePreviousArrangement));
@@ -296,6 +297,19 @@ TEST(LibraryCommands, EachCommandDoesWhatItsEntrySays)
          [](Menus& m) {
              return m.store->presentedSheet() == LibraryStore::PresentedSheet::newCategory &&
                     m.window->findChild<NewCategorySheet*>() != nullptr;
+         }},
+        // The sidebar category's own actions: its edit sheet, and deleting at once.
+        {Command::renameCategory,
+         [](Menus& m) { m.store->setSelection(SidebarItem::category(m.store->categories().at(1).id)); },
+         [](Menus& m) {
+             const auto* sheet = m.window->findChild<RenameCategorySheet*>();
+             return sheet && sheet->isVisible() &&
+                    sheet->nameField()->text() == m.store->categories().at(1).name;
+         }},
+        {Command::deleteCategory,
+         [](Menus& m) { m.store->setSelection(SidebarItem::category(m.store->categories().at(1).id)); },
+         [](Menus& m) {
+             return m.store->categories().size() == 1 && m.store->categories()[0].name == "Development";
          }},
         {Command::tags, [](Menus& m) { m.store->setKeyboardFocus(m.at(2).id); },
          [](Menus& m) {
@@ -465,14 +479,14 @@ TEST(LibraryCommands, TheEditingGroupIsOnWhereFocusOffersItSomething)
              Menus::focus(table);
              table->clearSelection();
          },
-         {Command::selectAll}},
+         {Command::paste, Command::selectAll}},
         {"the table with rows selected",
          [](Menus& m) {
              BookmarkTableView* table = m.table();
              Menus::focus(table);
              table->selectRow(1);
          },
-         {Command::copy, Command::deleteSelection, Command::selectAll}},
+         group - Set{Command::cut}},
         {"the sidebar", [](Menus& m) { Menus::focus(m.window->libraryView()->sidebar()); }, {}},
     };
     for (const auto& c : cases) {

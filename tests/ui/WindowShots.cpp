@@ -2,6 +2,7 @@
 #include "ui/app/AboutDialog.h"
 #include "ui/app/DisplayPreferences.h"
 #include "ui/app/LibraryCommands.h"
+#include "ui/library/LibraryView.h"
 #include "ui/theme/AmbientBackground.h"
 #include "ui/theme/Palette.h"
 #include "ui/views/BookmarkCollectionView.h"
@@ -13,8 +14,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -130,8 +133,8 @@ TEST(ScreenshotTest, AboutBoxAndLibraryMenu)
     library->hide();
 }
 
-// The Edit menu in both appearances, with the grid focused and a card selected: its editing group
-// shows Cut off and the others on.
+// The Edit menu in both appearances, with the grid focused and a card selected (EditMenuTests checks
+// which entries are on).
 TEST(ScreenshotTest, EditMenu)
 {
     for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
@@ -144,6 +147,31 @@ TEST(ScreenshotTest, EditMenu)
         edit->popup(w->mapToGlobal(QPoint(60, 30)));
         s.save(*edit, appearance == AppearanceChoice::light ? QStringLiteral("menu-edit-light")
                                                             : QStringLiteral("menu-edit-dark"));
+        edit->hide();
+    }
+}
+
+// The Edit menu opened by Alt+E over text selected in the search field, in both appearances: the
+// menu, and the window's toolbar with the field still holding its selection.
+TEST(ScreenshotTest, EditMenuByKeyboard)
+{
+    for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
+        Shots s;
+        auto w = s.window(appearance);
+        QApplication::setActiveWindow(w.get());
+        QApplication::processEvents();
+        QLineEdit* search = w->libraryView()->searchField();
+        search->setFocus(Qt::MouseFocusReason);
+        search->setText(QStringLiteral("news"));
+        search->selectAll();
+        QApplication::processEvents();
+        QTest::keyClick(search, Qt::Key_E, Qt::AltModifier);
+        QMenu* edit = w->commands()->menu(CommandState::Menu::edit);
+        ASSERT_TRUE(edit->isVisible());
+        const QString look =
+            appearance == AppearanceChoice::light ? QStringLiteral("light") : QStringLiteral("dark");
+        s.save(*edit, QStringLiteral("menu-edit-keyboard-") + look);
+        s.save(*w, QStringLiteral("menu-edit-keyboard-window-") + look);
         edit->hide();
     }
 }

@@ -16,10 +16,19 @@ public:
         links.reset(); // like the system clipboard, a write replaces everything it held
         text = value;
     }
-    std::optional<QList<QUrl>> urls() const override { return links; }
-    std::optional<QString> string() const override { return text; }
+    std::optional<QList<QUrl>> urls() const override
+    {
+        ++reads;
+        return links;
+    }
+    std::optional<QString> string() const override
+    {
+        ++reads;
+        return text;
+    }
 
     std::optional<QString> text;
     std::optional<QList<QUrl>> links;
     int clears = 0;
+    mutable int reads = 0; // of urls() and string()
 };

@@ -38,6 +38,9 @@ const QList<Entry>& entries()
         {C::restorePreviousArrangement, M::library, QStringLiteral("Restore Previous Arrangement"), {}},
         {C::checkForBrokenLinks, M::library, QStringLiteral("Check for Broken Links"), {}},
         {C::newCategory, M::library, QStringLiteral("New Category\u2026"), CommandKeys::newCategory()},
+        // The sidebar category's "Rename…" and "Delete Category", for a keyboard without a Menu key.
+        {C::renameCategory, M::library, QStringLiteral("Rename Category\u2026"), {}},
+        {C::deleteCategory, M::library, QStringLiteral("Delete Category"), {}},
         {C::tags, M::library, QStringLiteral("Tags\u2026"), CommandKeys::tags()},
         {C::libraryInsights, M::library, QStringLiteral("Library Insights"), CommandKeys::insights(), true},
         {C::quickOpen, M::library, QStringLiteral("Quick Open\u2026"), CommandKeys::quickOpen()},
@@ -67,7 +70,16 @@ Inputs read(const LibraryStore& store)
     inputs.isCheckingLinks = store.isCheckingLinks();
     inputs.hasSelection = !store.selectedBookmarks().isEmpty();
     inputs.hasKeyboardFocus = store.keyboardFocus().has_value();
+    inputs.categorySelected = selectedCategory(store).has_value();
     return inputs;
+}
+
+std::optional<BookmarkCategory> selectedCategory(const LibraryStore& store)
+{
+    const auto& selection = store.selection();
+    if (!selection || selection->kind() != SidebarItem::Kind::category)
+        return std::nullopt;
+    return store.category(selection->categoryID());
 }
 
 bool isEditing(Command command)
@@ -130,6 +142,9 @@ bool enabled(Command command, const Inputs& in)
         return !in.libraryEmpty && !in.isCheckingLinks;
     case Command::tags:
         return in.hasSelection || in.hasKeyboardFocus;
+    case Command::renameCategory:
+    case Command::deleteCategory:
+        return in.categorySelected;
     case Command::importFromBrowsers:
     case Command::addLinkFromClipboard:
     case Command::importBookmarksFile:
@@ -196,6 +211,10 @@ QChar accessKey(Command command)
         return u'C';
     case Command::newCategory:
         return u'N';
+    case Command::renameCategory:
+        return u'E'; // "R&ename Category…": R is Restore's, C the link check's
+    case Command::deleteCategory:
+        return u'D';
     case Command::tags:
         return u'T';
     case Command::libraryInsights:

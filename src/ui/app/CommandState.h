@@ -1,8 +1,12 @@
 #pragma once
 
+#include "models/BookmarkCategory.h"
+
 #include <QKeySequence>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 class LibraryStore;
 
@@ -36,6 +40,8 @@ enum class Command {
     restorePreviousArrangement,
     checkForBrokenLinks,
     newCategory,
+    renameCategory, // the category selected in the sidebar
+    deleteCategory,
     tags,
     libraryInsights,
     quickOpen,
@@ -89,9 +95,12 @@ struct Inputs {
     bool isCheckingLinks = false;
     bool hasSelection = false;
     bool hasKeyboardFocus = false;
-    EditFocus edit; // not read from the store: the menus fill it in from the focus
+    bool categorySelected = false; // the sidebar's selection is a category
+    EditFocus edit;                // not read from the store: the menus fill it in from the focus
 };
 Inputs read(const LibraryStore& store);
+// The category selected in the sidebar, which Rename Category… and Delete Category act on.
+std::optional<BookmarkCategory> selectedCategory(const LibraryStore& store);
 
 bool enabled(Command command, const Inputs& inputs);
 // "Organize" until categories exist, then "Re-organize Everything…"; the others as listed.

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTextEdit>
 
 using CommandState::Command;
@@ -69,7 +70,27 @@ QList<QMetaObject::Connection> watchEditor(Editor* editor, QObject* context,
                                            const std::function<void()>& changed)
 {
     return {QObject::connect(editor, &Editor::selectionChanged, context, changed),
-            QObject::connect(editor, &Editor::textChanged, context, changed)};
+            QObject::connect(editor, &Editor::textChanged, context, changed),
+            QObject::connect(editor, &Editor::undoAvailable, context, changed),
+            QObject::connect(editor, &Editor::redoAvailable, context, changed)};
+}
+
+template <typename Editor> TextHistory editorHistory(const Editor* editor)
+{
+    if (editor->isReadOnly())
+        return {};
+    return {editor->document()->isUndoAvailable(), editor->document()->isRedoAvailable()};
+}
+
+// Calls `step` on `focus` as the text field or editor it is.
+template <typename Step> void onText(QWidget* focus, Step step)
+{
+    if (auto* field = qobject_cast<QLineEdit*>(focus))
+        step(field);
+    else if (auto* edit = qobject_cast<QTextEdit*>(focus))
+        step(edit);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
+        step(plain);
 }
 
 QList<QMetaObject::Connection> watchModel(QAbstractItemModel* model, QObject* context,
@@ -115,6 +136,7 @@ EditFocus describe(QWidget* focus, const Clipboard& clipboard)
         result.target = EditFocus::Target::bookmarks;
         result.acted = table->selectedIds().size();
         result.shown = table->model() ? table->model()->rowCount() : 0;
+        result.canPaste = clipboard.links;
     }
     return result;
 }
@@ -136,8 +158,32 @@ bool perform(Command command, QWidget* focus)
                                     {Command::selectAll, &BookmarkGridView::selectAllShown}}) ||
            runOn<BookmarkTableView>(focus, command,
                                     {{Command::copy, &BookmarkTableView::copyLinks},
+                                     {Command::paste, &BookmarkTableView::pasteLinks},
                                      {Command::deleteSelection, &BookmarkTableView::deleteSelected},
                                      {Command::selectAll, &BookmarkTableView::selectAll}});
+}
+
+TextHistory textHistory(QWidget* focus)
+{
+    if (auto* field = qobject_cast<QLineEdit*>(focus))
+        return {field->isUndoAvailable(), field->isRedoAvailable()};
+    if (auto* edit = qobject_cast<QTextEdit*>(focus))
+        return editorHistory(edit);
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
+        return editorHistory(plain);
+    return {};
+}
+
+void undoText(QWidget* focus)
+{
+    if (textHistory(focus).undo)
+        onText(focus, [](auto* text) { text->undo(); });
+}
+
+void redoText(QWidget* focus)
+{
+    if (textHistory(focus).redo)
+        onText(focus, [](auto* text) { text->redo(); });
 }
 
 QList<QMetaObject::Connection> watch(QWidget* focus, QObject* context, const std::function<void()>& changed)

@@ -7,7 +7,9 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -48,6 +50,12 @@ QChar sortAccessKey(SortOrder order)
     return {};
 }
 
+// The menu bar and its menus take keyboard focus while keys work them (Alt, F10, the arrows).
+bool isMenu(const QWidget* widget)
+{
+    return qobject_cast<const QMenuBar*>(widget) || qobject_cast<const QMenu*>(widget->window());
+}
+
 } // namespace
 
 LibraryCommands::LibraryCommands(LibraryStore& store, FilePanels& panels, Prompter& prompter, Targets targets,
@@ -66,32 +74,43 @@ LibraryCommands::LibraryCommands(LibraryStore& store, FilePanels& panels, Prompt
     for (auto signal : {&LibraryStore::bookmarksChanged, &LibraryStore::categoriesChanged,
                         &LibraryStore::isOrganizingChanged, &LibraryStore::previousArrangementChanged,
                         &LibraryStore::isCheckingLinksChanged, &LibraryStore::selectedBookmarksChanged,
-                        &LibraryStore::keyboardFocusChanged})
+                        &LibraryStore::keyboardFocusChanged, &LibraryStore::selectionChanged})
         connect(&store, signal, this, &LibraryCommands::refresh);
-    // The editing group acts on what has focus, in whichever window. The clipboard is read when it
-    // changes and as the Edit menu opens, never while the window starts.
+    // The editing group acts on what has focus, in whichever window, or on what had it before the
+    // menu bar took it. The clipboard is read when it changes and as the Edit menu opens, never
+    // while the window starts.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
         m_clipboard = EditTargets::readClipboard(m_store);
         refreshEditing();
     });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        watchFocus(now);
-        refreshEditing();
-    });
-    watchFocus(QApplication::focusWidget());
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { follow(now); });
+    follow(QApplication::focusWidget());
     refresh();
 }
 
-void LibraryCommands::watchFocus(QWidget* focus)
+void LibraryCommands::follow(QWidget* focus)
 {
-    for (const QMetaObject::Connection& connection : std::as_const(m_focusWatch))
-        disconnect(connection);
-    m_focusWatch = EditTargets::watch(focus, this, [this] { refreshEditing(); });
+    // Focus that left for a menu, or for another application, comes back to where it was: the
+    // target stays.
+    if (focus && !isMenu(focus) && focus != m_editTarget) {
+        m_editTarget = focus;
+        for (const QMetaObject::Connection& connection : std::as_const(m_focusWatch))
+            disconnect(connection);
+        m_focusWatch = EditTargets::watch(focus, this, [this] { refreshEditing(); });
+        if (qobject_cast<QLineEdit*>(focus))
+            focus->installEventFilter(this); // see eventFilter(): its selection outlasts the menu bar's focus
+    }
+    refreshEditing();
+}
+
+QWidget* LibraryCommands::editTarget() const
+{
+    return m_editTarget && m_editTarget->isVisible() ? m_editTarget.data() : nullptr;
 }
 
 CommandState::EditFocus LibraryCommands::editFocus() const
 {
-    return EditTargets::describe(QApplication::focusWidget(), m_clipboard);
+    return EditTargets::describe(editTarget(), m_clipboard);
 }
 
 void LibraryCommands::install(QMenuBar* bar, const QList<QAction*>& editActions)
@@ -162,13 +181,14 @@ void LibraryCommands::refreshEditing()
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
         if (CommandState::isEditing(it.key()))
             it.value()->setEnabled(CommandState::enabled(it.key(), inputs));
+    emit editingChanged();
 }
 
 void LibraryCommands::perform(Command command)
 {
     // A shortcut can arrive between a change and the refresh it causes: the rules decide again.
     CommandState::Inputs inputs = CommandState::read(m_store);
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = editTarget();
     inputs.edit = EditTargets::describe(focus, command == Command::paste ? EditTargets::readClipboard(m_store)
                                                                          : m_clipboard);
     if (!CommandState::enabled(command, inputs))
@@ -220,6 +240,14 @@ void LibraryCommands::perform(Command command)
     case Command::newCategory:
         m_store.setPresentedSheet(LibraryStore::PresentedSheet::newCategory);
         break;
+    case Command::renameCategory:
+        if (const auto category = CommandState::selectedCategory(m_store))
+            m_targets.renameCategory(*category);
+        break;
+    case Command::deleteCategory:
+        if (const auto category = CommandState::selectedCategory(m_store))
+            m_store.deleteCategory(category->id);
+        break;
     case Command::tags:
         m_store.editTagsForSelectionOrFocus();
         break;
@@ -250,6 +278,15 @@ void LibraryCommands::letShortcutsThrough(QWidget* field)
 
 bool LibraryCommands::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() == Qt::MenuBarFocusReason &&
+        qobject_cast<QLineEdit*>(watched)) {
+        // The menu bar took focus (Alt, F10): a text field would drop its selection, which the Edit
+        // menu is about to act on. It loses focus as it does to a menu opened by the mouse instead.
+        QFocusEvent toAMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+        QCoreApplication::sendEvent(watched, &toAMenu);
+        return true;
+    }
     if (event->type() != QEvent::ShortcutOverride)
         return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);

@@ -7,9 +7,11 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
+struct BookmarkCategory;
 class FilePanels;
 class LibraryStore;
 class Prompter;
@@ -30,6 +32,8 @@ public:
         std::function<void(ViewMode)> setViewMode; // the pane's own switch, which keeps "viewMode"
         std::function<void()> quit;                // the application's quit request
         std::function<void()> showAbout;
+        // The sidebar's own "Rename…" of a category: its edit sheet.
+        std::function<void(const BookmarkCategory&)> renameCategory;
     };
 
     LibraryCommands(LibraryStore& store, FilePanels& panels, Prompter& prompter, Targets targets,
@@ -45,9 +49,13 @@ public:
 
     // Reads titles and enabling from the store again (its changes call this).
     void refresh();
-    // Reads the enabling of the editing group from the focused widget again (changes of focus, of
+    // Reads the enabling of the editing group from the edit target again (changes of focus, of
     // the focused field's text or selection, of the clipboard call this).
     void refreshEditing();
+    // What the Edit menu acts on: the widget with keyboard focus, or the one that had it before the
+    // menu bar or a menu took it (the menu bar takes focus when opened by Alt or F10); none when
+    // that widget is gone or hidden.
+    QWidget* editTarget() const;
 
     // A text field would take some command keys as line-editing keys of its own (Ctrl+E and Ctrl+K
     // in the emacs-like bindings of some desktops); in `field` the commands get them. Keys that
@@ -61,12 +69,15 @@ protected:
 signals:
     // "settings", "tips" or "feedback".
     void windowRequested(const QString& identifier);
+    // The edit target, or what it offers the Edit menu (its text, selection, undo), may have changed.
+    void editingChanged();
 
 private:
     void perform(CommandState::Command command);
     void addSortMenu(QMenu* view);
     CommandState::EditFocus editFocus() const;
-    void watchFocus(QWidget* focus);
+    // Makes `focus` the edit target, unless it is the menu bar or a menu.
+    void follow(QWidget* focus);
 
     LibraryStore& m_store;
     FilePanels& m_panels;
@@ -76,5 +87,6 @@ private:
     QHash<CommandState::Menu, QMenu*> m_menus;
     QList<QAction*> m_sortActions;
     EditTargets::Clipboard m_clipboard;
+    QPointer<QWidget> m_editTarget;
     QList<QMetaObject::Connection> m_focusWatch;
 };

@@ -17,6 +17,7 @@
 #include "ui/theme/Palette.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -42,8 +43,22 @@ class SidebarTree : public QTreeView {
 public:
     using QTreeView::QTreeView;
     std::function<void()> rowsMoved;
+    // The menu of a row, to open at a point of the screen.
+    std::function<void(const QModelIndex&, const QPoint&)> menuRequested;
 
 protected:
+    // A click's menu is the clicked row's, at the pointer; the keys' (Menu, Shift+F10) the current
+    // row's, at the row.
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        if (event->reason() != QContextMenuEvent::Keyboard) {
+            menuRequested(indexAt(event->pos()), event->globalPos());
+            return;
+        }
+        const QModelIndex current = currentIndex();
+        scrollTo(current);
+        menuRequested(current, viewport()->mapToGlobal(visualRect(current).center()));
+    }
     void mousePressEvent(QMouseEvent* event) override
     {
         const QModelIndex index = indexAt(event->position().toPoint());
@@ -191,7 +206,6 @@ SidebarView::SidebarView(LibraryStore& store, QWidget* parent) : QWidget(parent)
     m_tree->setDragDropMode(QAbstractItemView::DragDrop);
     m_tree->setDefaultDropAction(Qt::MoveAction);
     m_tree->setDropIndicatorShown(true);
-    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tree->setMouseTracking(true);
     m_tree->viewport()->setAutoFillBackground(false);
     m_tree->setAutoFillBackground(false);
@@ -209,6 +223,12 @@ SidebarView::SidebarView(LibraryStore& store, QWidget* parent) : QWidget(parent)
     connect(m_newCategory, &QToolButton::clicked, this,
             [this] { m_store.setPresentedSheet(LibraryStore::PresentedSheet::newCategory); });
     tree->rowsMoved = [this] { placeNewCategoryButton(); };
+    tree->menuRequested = [this](const QModelIndex& index, const QPoint& at) {
+        if (QMenu* menu = makeContextMenu(index)) {
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(at);
+        }
+    };
     m_card = new OrganizeStatusCard(
         store, [this] { FileActions::organize(m_store, *prompter); }, this);
     auto* cardHolder = new QVBoxLayout;
@@ -223,11 +243,6 @@ SidebarView::SidebarView(LibraryStore& store, QWidget* parent) : QWidget(parent)
                 if (const auto item = m_model->itemAt(current))
                     m_store.setSelection(*item);
             });
-    connect(m_tree, &QTreeView::customContextMenuRequested, this, [this](const QPoint& point) {
-        std::unique_ptr<QMenu> menu(makeContextMenu(m_tree->indexAt(point)));
-        if (menu)
-            menu->exec(m_tree->viewport()->mapToGlobal(point));
-    });
     connect(m_tree, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         if (!m_rebuilding && index.data(SidebarModel::HeaderKeyRole).toString() == QLatin1String("tags"))
             m_store.settings().setBoolean(tagsExpandedKey, true);

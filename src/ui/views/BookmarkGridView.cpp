@@ -535,11 +535,34 @@ void BookmarkGridView::leaveEvent(QEvent* event)
 
 void BookmarkGridView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const QModelIndex index = indexAt(viewport()->mapFrom(this, event->pos()));
-    if (!index.isValid())
-        return;
-    QMenu* menu = BookmarkMenu::build(*m_store, m_model->bookmark(index.row()), this);
-    menu->popup(event->globalPos());
+    // A click's menu is the clicked card's, at the pointer; the keys' (Menu, Shift+F10) the focused
+    // card's (else the first selected one's), at the card.
+    std::optional<int> row;
+    QPoint at = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const auto& focus = m_store->keyboardFocus();
+        row = focus ? m_model->row(*focus) : std::nullopt;
+        if (!row) {
+            for (const QUuid& id : m_store->selectedBookmarks())
+                if (const auto selected = m_model->row(id); selected && (!row || *selected < *row))
+                    row = selected;
+        }
+        if (row) {
+            scrollToRow(*row);
+            if (m_scrollAnimation) { // the menu opens where the card comes to rest
+                const int end = m_scrollAnimation->endValue().toInt();
+                m_scrollAnimation->stop();
+                verticalScrollBar()->setValue(end);
+            }
+            at = viewport()->mapToGlobal(cardRect(*row).center());
+        }
+    } else if (const QModelIndex index = indexAt(viewport()->mapFrom(this, event->pos())); index.isValid()) {
+        row = index.row();
+    }
+    if (!row)
+        return; // no card: no menu, and not the window's either
+    QMenu* menu = BookmarkMenu::build(*m_store, m_model->bookmark(*row), this);
+    menu->popup(at);
 }
 
 bool BookmarkGridView::viewportEvent(QEvent* event)

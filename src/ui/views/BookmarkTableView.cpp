@@ -1,5 +1,6 @@
 #include "ui/views/BookmarkTableView.h"
 
+#include "platform/core/Pasteboard.h"
 #include "platform/gui/SymbolFont.h"
 #include "store/LibraryStore.h"
 #include "ui/theme/BoundedText.h"
@@ -13,6 +14,7 @@
 #include "ui/views/OpenGuard.h"
 #include "ui/views/TableColumnTitles.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -152,23 +154,6 @@ BookmarkTableView::BookmarkTableView(LibraryStore& store, Prompter& prompter, QW
         horizontalHeader()->setSortIndicator(column, order);
     });
 
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
-        const QModelIndex at = indexAt(point);
-        if (!at.isValid())
-            return;
-        QList<QUuid> ids = selectedIds();
-        const QUuid clicked = m_model->bookmarkAt(at.row()).id;
-        if (!ids.contains(clicked)) {
-            // A click outside the selection acts on the clicked row alone.
-            selectRow(at.row());
-            ids = {clicked};
-        }
-        if (QMenu* menu = menuFor(ids, this)) {
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(viewport()->mapToGlobal(point));
-        }
-    });
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             openIds({m_model->bookmarkAt(index.row()).id});
@@ -304,6 +289,12 @@ void BookmarkTableView::copyLinks()
         m_store->copyAsMarkdown(rows);
 }
 
+void BookmarkTableView::pasteLinks()
+{
+    if (m_store)
+        m_store->addLinksFromClipboard();
+}
+
 void BookmarkTableView::openIds(const QList<QUuid>& ids)
 {
     if (!m_store || ids.isEmpty())
@@ -364,6 +355,33 @@ QMenu* BookmarkTableView::menuFor(const QList<QUuid>& ids, QWidget* parent)
     return menu;
 }
 
+void BookmarkTableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A click's menu is the clicked row's, at the pointer; the keys' (Menu, Shift+F10) the focused
+    // row's, at the row.
+    const bool keys = event->reason() == QContextMenuEvent::Keyboard;
+    const QModelIndex at = keys ? currentIndex() : indexAt(event->pos());
+    if (!at.isValid())
+        return; // no row: no menu, and not the window's either
+    QList<QUuid> ids = selectedIds();
+    const QUuid row = m_model->bookmarkAt(at.row()).id;
+    if (!ids.contains(row)) {
+        // A row outside the selection is acted on alone (whatever modifier is held: Shift of Shift+F10).
+        selectionModel()->setCurrentIndex(at,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ids = {row};
+    }
+    QPoint place = event->globalPos();
+    if (keys) {
+        scrollTo(at);
+        place = viewport()->mapToGlobal(visualRect(at).center());
+    }
+    if (QMenu* menu = menuFor(ids, this)) {
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(place);
+    }
+}
+
 void BookmarkTableView::showEvent(QShowEvent* event)
 {
     QTableView::showEvent(event);
@@ -414,6 +432,12 @@ void BookmarkTableView::keyPressEvent(QKeyEvent* event)
     if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
         (event->modifiers() & Qt::ControlModifier)) {
         focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        return;
+    }
+    // As in the grid: a clipboard with links pastes them, whether or not the menu's Paste was on.
+    if (event == QKeySequence::Paste && m_store && m_store->pasteboard().offersLinks()) {
+        pasteLinks();
+        event->accept();
         return;
     }
     switch (event->key()) {

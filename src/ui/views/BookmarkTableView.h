@@ -33,11 +33,14 @@ public:
     void deleteSelected();
     // The selected rows' links as a Markdown list, in row order (as the selection bar's Copy Links).
     void copyLinks();
+    // Adds the links on the clipboard, as the grid's Paste does.
+    void pasteLinks();
     // The menu for these rows (one row: the bookmark's menu); none for no rows.
     QMenu* menuFor(const QList<QUuid>& ids, QWidget* parent);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
