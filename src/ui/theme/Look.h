@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QPalette>
 
@@ -31,8 +32,30 @@ inline constexpr qreal largeTitle = 26, title3 = 15, headline = 13, body = 13, c
 
 // Whether a palette is a dark one (its window colour is dark).
 bool isDark(const QPalette& palette);
-// The window's text colour faded, never below the contrast small text needs on the window colour
-// (WCAG AA, 4.5:1).
+
+// The contrast the look holds: small text at WCAG AA (4.5:1) and a control's edge, mark or ring at
+// 3:1, each with a little to spare for rounding.
+inline constexpr double textContrast = 4.6, edgeContrast = 3.1;
+
+// How strongly a card is tinted: with its colour at rest and under the pointer, with the accent while
+// selected; and how strongly the accent marks the highlighted row of Quick Open and of the tray's
+// search. Text is drawn on each.
+inline constexpr double cardTint = 0.05, cardTintHovered = 0.16, cardTintSelected = 0.28;
+inline constexpr double quickOpenHighlight = 0.16, trayHighlight = 0.18;
+
+// The surfaces of the look, opaque, as the palette's colours meet them. What lies under glass (a
+// card, a bar, a panel): the window colour, or the collection pane's backdrop at any point in any
+// tint it takes.
+QList<QColor> underGlass(const QPalette& palette);
+// What a card tinted `tint` shows on its glass over each of underGlass(): what its words sit on.
+QList<QColor> cardSurfaces(const QColor& tint, const QPalette& palette);
+// Every colour text is drawn on: the window and base colours, the backdrops at every point in every
+// tint and strength the windows show them, the glass and every card tint over them, and the
+// highlighted rows of the searches.
+QList<QColor> surfaces(const QPalette& palette);
+
+// The window's text colour faded, never below the contrast small text needs (WCAG AA, 4.5:1) on any
+// of surfaces().
 QColor secondaryText(const QPalette& palette);
 QColor tertiaryText(const QPalette& palette);
 // The edge of a text field or box: as faint as still tells where the control is (3:1).
@@ -42,7 +65,10 @@ QColor fieldEdge(const QPalette& palette);
 QColor focusRing(const QPalette& palette);
 
 // The glass material: a translucent fill of the window colour with a hairline light border.
+inline constexpr double glassOpacity = 0.9;
 void fillGlass(QPainter& painter, const QPainterPath& shape, const QPalette& palette);
+// The glass laid over `under`.
+QColor glassOver(const QColor& under, const QPalette& palette);
 
 // A label of plain text (never read as rich text) in a font and an ink (the palette's text unless told).
 QLabel* plainLabel(const QString& text, const QFont& font, const Ink& ink, QWidget* parent);

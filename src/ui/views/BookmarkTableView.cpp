@@ -2,6 +2,7 @@
 
 #include "platform/gui/SymbolFont.h"
 #include "store/LibraryStore.h"
+#include "ui/theme/AmbientBackground.h"
 #include "ui/theme/BoundedText.h"
 #include "ui/theme/Chips.h"
 #include "ui/theme/FaviconView.h"
@@ -23,7 +24,7 @@ namespace {
 // in the secondary style. Text is drawn as it stands, never as rich text.
 class CellDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit CellDelegate(BookmarkTableView* table) : QStyledItemDelegate(table), m_table(table) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -41,6 +42,8 @@ public:
         const QPalette& pal = option.palette;
         const QColor ink = selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
         const QColor secondary = selected ? ink : Look::secondaryText(pal);
+        // An unselected row's words and chips lie on the pane's backdrop.
+        const QList<QColor> under = m_table->rowSurfaces();
         const QString text = index.data(Qt::DisplayRole).toString();
         painter->setFont(Look::font(Look::body));
         const QFontMetrics metrics(painter->font());
@@ -76,11 +79,12 @@ public:
                     text, index.data(BookmarkTableModel::CategorySymbolRole).toString(),
                     index.data(BookmarkTableModel::CategoryColorRole).value<QColor>(), true,
                     // On a selected row the chip is a capsule of the selection's text colour.
-                    option.palette.color(selected ? QPalette::HighlightedText : QPalette::Base), selected);
+                    selected ? QList<QColor>{option.palette.color(QPalette::HighlightedText)} : under,
+                    selected);
             }
             break;
         default: {
-            const QColor tags = Palette::readableOn(Palette::accent(), option.palette.color(QPalette::Base));
+            const QColor tags = Palette::readableOn(Palette::accent(), under);
             const QColor color =
                 index.column() == BookmarkTableModel::tags ? (selected ? ink : tags) : secondary;
             painter->setPen(color);
@@ -93,6 +97,9 @@ public:
     }
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {100, 28}; }
+
+private:
+    const BookmarkTableView* m_table;
 };
 
 } // namespace
@@ -175,6 +182,19 @@ BookmarkTableView::BookmarkTableView(LibraryStore& store, Prompter& prompter, QW
     // Another sidebar item: the rows selected before are gone from view, so nothing stays selected.
     connect(&store, &LibraryStore::selectionChanged, this, [this] { reload(false); });
     reload(false);
+}
+
+void BookmarkTableView::setBackdrop(const AmbientBackground* backdrop)
+{
+    m_backdrop = backdrop;
+    viewport()->update();
+}
+
+QList<QColor> BookmarkTableView::rowSurfaces() const
+{
+    if (m_backdrop)
+        return m_backdrop->shownColors();
+    return {palette().color(QPalette::Base)};
 }
 
 void BookmarkTableView::resizeEvent(QResizeEvent* event)
