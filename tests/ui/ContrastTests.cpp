@@ -1,3 +1,4 @@
+#include "platform/gui/DialogPrompter.h"
 #include "ui/LibraryWindow.h"
 #include "ui/app/DisplayPreferences.h"
 #include "ui/library/CategorySheets.h"
@@ -33,6 +34,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -422,6 +424,126 @@ TEST(ContrastTest, PaletteTextsReadWhereTheyAreDrawn)
                               QRect(chart.left() + int(plot.left()), chart.top() + int(plot.bottom()) + 2,
                                     int(plot.width()), 14),
                               chart.left() + 1));
+        readings.check();
+    }
+    Appearance::apply(AppearanceChoice::light);
+}
+
+namespace {
+
+// A switch without focus, off and on: its track on the line down into it (away from its knob)
+// against what is around it, and its knob against the track.
+void readSwitch(const std::string& what, QWidget& window, ToggleSwitch* toggle, Readings& readings)
+{
+    toggle->clearFocus();
+    for (const bool on : {false, true}) {
+        toggle->setChecked(on);
+        QApplication::processEvents();
+        const QImage shot = window.grab().toImage();
+        const QRect r = rectIn(toggle, &window)
+                            .adjusted(ToggleSwitch::ringRoom, ToggleSwitch::ringRoom, -ToggleSwitch::ringRoom,
+                                      -ToggleSwitch::ringRoom);
+        const int track = r.left() + int(r.width() * (on ? 0.33 : 0.67));
+        const int knob = r.left() + int(r.width() * (on ? 0.75 : 0.25));
+        const std::string state = on ? " that is on" : " that is off";
+        readings.edge(what + state + ": its track",
+                      boundary(shot, QPoint(track, r.top() - 2), QPoint(track, r.center().y())));
+        readings.edge(what + state + ": its knob on the track",
+                      Palette::contrastRatio(shot.pixelColor(knob, r.center().y()),
+                                             shot.pixelColor(track, r.center().y())));
+    }
+}
+
+} // namespace
+
+// Every control's edge and mark stands out at 3:1 from both its fill and what is around it, in both
+// appearances, read off the windows the controls live in: a check box unchecked and checked, a switch
+// off and on, a drop-down, a push button, a text field and a field of several lines.
+TEST(ContrastTest, ControlEdgesAndMarksStandOut)
+{
+    for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
+        SCOPED_TRACE(nameOf(appearance));
+        Appearance::apply(appearance);
+        Readings readings;
+        ViewFixture f;
+        f.fillLibrary();
+        SecondaryWindows windows(*f.store, windowDoubles(f.folder));
+
+        // Settings: a switch and a drop-down in a form's box.
+        auto* settings = qobject_cast<SettingsWindow*>(windows.show(SecondaryWindows::settings));
+        ASSERT_NE(settings, nullptr);
+        readSwitch("a switch", *settings, settings->autoSyncSwitch(), readings);
+        {
+            const QImage shot = settings->grab().toImage();
+            const QRect combo = rectIn(settings->appearancePicker(), settings);
+            const int x = combo.left() + combo.width() * 3 / 5;
+            readings.edge("a drop-down's edge",
+                          boundary(shot, QPoint(x, combo.top() - 3), QPoint(x, combo.top() + 4)));
+        }
+
+        // The import sheet's check box, unchecked and checked.
+        ImportSheet import(*f.store, f.panels);
+        import.show();
+        QApplication::processEvents();
+        QCheckBox* box = import.sortAfterBox();
+        box->clearFocus();
+        for (const bool checked : {false, true}) {
+            box->setChecked(checked);
+            QApplication::processEvents();
+            const QImage shot = import.grab().toImage();
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QRect indicator = box->style()
+                                        ->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box)
+                                        .translated(rectIn(box, &import).topLeft());
+            if (checked)
+                readings.edge("a check box's mark",
+                              strongestIn(shot, indicator.adjusted(2, 2, -2, -2),
+                                          shot.pixelColor(indicator.left() + 2, indicator.top() + 2)));
+            else
+                readings.edge(
+                    "an unchecked check box's edge",
+                    boundary(shot, QPoint(indicator.left() - 3, indicator.center().y()), indicator.center()));
+        }
+
+        // A confirmation's push button, and the feedback window's e-mail field.
+        const std::unique_ptr<QDialog> confirmation = DialogPrompter::dialogFor(
+            DialogPrompter::question(Prompter::Confirmation{QStringLiteral("Delete?"), QString(),
+                                                            QStringLiteral("Delete"), false}),
+            nullptr);
+        confirmation->show();
+        QApplication::processEvents();
+        for (QPushButton* button : confirmation->findChildren<QPushButton*>())
+            button->clearFocus();
+        {
+            const QImage shot = confirmation->grab().toImage();
+            const QRect r =
+                rectIn(confirmation->findChildren<QPushButton*>().constFirst(), confirmation.get());
+            readings.edge("a push button's edge", boundary(shot, QPoint(r.left() + 6, r.top() - 3),
+                                                           QPoint(r.left() + 6, r.top() + 4)));
+        }
+        auto* feedback = qobject_cast<FeedbackWindow*>(windows.show(SecondaryWindows::feedback));
+        ASSERT_NE(feedback, nullptr);
+        feedback->cancelButton()->setFocus();
+        {
+            const QImage shot = feedback->grab().toImage();
+            const QRect field = rectIn(feedback->emailField(), feedback);
+            readings.edge("a text field's edge", boundary(shot, QPoint(field.left() - 8, field.center().y()),
+                                                          QPoint(field.left() + 1, field.center().y())));
+        }
+
+        // A category's "What belongs here": a field of several lines.
+        NewCategorySheet sheet(*f.store);
+        sheet.show();
+        sheet.nameField()->setFocus();
+        QApplication::processEvents();
+        {
+            const QImage shot = sheet.grab().toImage();
+            const QRect field = rectIn(sheet.summaryField(), &sheet);
+            readings.edge("a field of several lines' edge",
+                          boundary(shot, QPoint(field.center().x(), field.bottom() + 3),
+                                   QPoint(field.center().x(), field.bottom() - 3)));
+        }
         readings.check();
     }
     Appearance::apply(AppearanceChoice::light);

@@ -255,15 +255,33 @@ TEST(TextColoursTest, RedAndAccentTextsReadInBothPalettes)
         places.push_back({"Erase Library…", s.window->eraseButton()->palette().color(QPalette::ButtonText),
                           GlassButton::surface(palette)});
 
-        const std::unique_ptr<QDialog> confirmation = DialogPrompter::dialogFor(
-            DialogPrompter::question(
-                Prompter::Confirmation{QStringLiteral("Delete?"), QString(), QStringLiteral("Delete"), true}),
-            nullptr);
-        for (const QPushButton* button : confirmation->findChildren<QPushButton*>())
-            if (button->text() == QStringLiteral("Delete"))
-                places.push_back({"a confirmation's destructive button",
-                                  button->palette().color(QPalette::ButtonText),
-                                  button->palette().color(QPalette::Button)});
+        // A confirmation's destructive button: its words on the fill the style gives it (a default
+        // button, and one that is not), as drawn.
+        const std::unique_ptr<QDialog> confirmation =
+            DialogPrompter::dialogFor(DialogPrompter::question(Prompter::Choice{
+                                          QStringLiteral("Quit?"),
+                                          QString(),
+                                          {QStringLiteral("Keep Trying"), QStringLiteral("Quit Anyway"),
+                                           QStringLiteral("Export Bookmarks…")},
+                                          1}),
+                                      nullptr);
+        confirmation->show();
+        QApplication::processEvents();
+        for (QPushButton* button : confirmation->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Quit Anyway"))
+                for (const bool isDefault : {false, true}) {
+                    button->setDefault(isDefault);
+                    button->clearFocus();
+                    QApplication::processEvents();
+                    const QImage shot = button->grab().toImage();
+                    const QColor fill = shot.pixelColor(4, shot.height() / 2);
+                    double words = 1;
+                    for (int y = 4; y < shot.height() - 4; ++y)
+                        for (int x = 8; x < shot.width() - 8; ++x)
+                            words = std::max(words, Palette::contrastRatio(shot.pixelColor(x, y), fill));
+                    EXPECT_GE(words, 4.5)
+                        << "a confirmation's destructive button" << (isDefault ? ", default" : "");
+                }
 
         RenameCategorySheet rename(
             *s.store, ViewFixture::category(QStringLiteral("Reading"), QStringLiteral("folder"), 0));
@@ -315,7 +333,7 @@ TEST(TextColoursTest, RedAndAccentTextsReadInBothPalettes)
                 places.push_back({label->text().toStdString() + " placed",
                                   label->palette().color(QPalette::WindowText), window});
 
-        ASSERT_EQ(places.size(), 15u + Palette::count) << "every place was found";
+        ASSERT_EQ(places.size(), 14u + Palette::count) << "every place was found";
         for (const Place& place : places)
             EXPECT_GE(Palette::contrastRatio(Palette::over(place.ink, place.under), place.under), 4.5)
                 << place.name << ": " << place.ink.name().toStdString() << " on "

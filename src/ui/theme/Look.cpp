@@ -95,9 +95,15 @@ template <typename Make> QList<QColor> kept(const QPalette& palette, int which, 
     return list;
 }
 
+// How a faded colour is laid on what it is drawn over: words are drawn onto the surface they are read
+// against, so the text can stay translucent and darken with it; an edge runs between two surfaces
+// and is read against both, so it is opaque, the text mixed into the window colour.
+enum class Laid { translucent, opaque };
+
 // The window's text colour at `opacity`, or as much more as it takes to reach `contrast` on each of
 // `surfaces`.
-QColor faded(const QPalette& palette, float opacity, double contrast, const QList<QColor>& surfaces)
+QColor faded(const QPalette& palette, float opacity, double contrast, const QList<QColor>& surfaces,
+             Laid laid = Laid::translucent)
 {
     const QColor text = palette.color(QPalette::WindowText);
     struct Known {
@@ -105,6 +111,7 @@ QColor faded(const QPalette& palette, float opacity, double contrast, const QLis
         SurfacesKey key;
         float opacity;
         double contrast;
+        Laid laid;
         QColor result;
     };
     static thread_local std::array<Known, 8> known{};
@@ -112,10 +119,15 @@ QColor faded(const QPalette& palette, float opacity, double contrast, const QLis
     const SurfacesKey key = keyOf(palette);
     for (const Known& entry : known)
         if (entry.text == text.rgba() && entry.key == key && entry.opacity == opacity &&
-            entry.contrast == contrast && entry.result.isValid())
+            entry.contrast == contrast && entry.laid == laid && entry.result.isValid())
             return entry.result;
-    const auto reads = [&](double alpha) {
+    const QColor window = palette.color(QPalette::Window);
+    const auto inkAt = [&](double alpha) {
         const QColor ink = Palette::withAlpha(text, alpha);
+        return laid == Laid::opaque ? Palette::over(ink, window) : ink;
+    };
+    const auto reads = [&](double alpha) {
+        const QColor ink = inkAt(alpha);
         return std::all_of(surfaces.cbegin(), surfaces.cend(), [&](const QColor& surface) {
             return Palette::contrastRatio(Palette::over(ink, surface), surface) >= contrast;
         });
@@ -130,8 +142,8 @@ QColor faded(const QPalette& palette, float opacity, double contrast, const QLis
         }
         alpha = high;
     }
-    const QColor result = Palette::withAlpha(text, alpha);
-    known[next] = {text.rgba(), key, opacity, contrast, result};
+    const QColor result = inkAt(alpha);
+    known[next] = {text.rgba(), key, opacity, contrast, laid, result};
     next = (next + 1) % known.size();
     return result;
 }
@@ -195,9 +207,33 @@ QColor tertiaryText(const QPalette& palette)
     return faded(palette, 0.35f, textContrast, surfaces(palette));
 }
 
+QColor sectionFill(const QPalette& palette)
+{
+    return isDark(palette) ? QColor(255, 255, 255, 14) : palette.color(QPalette::Base);
+}
+
+QColor buttonFill(const QPalette& palette, bool hovered, bool pressed)
+{
+    // Deeper in both palettes: towards the text in a light one, towards black in a dark one.
+    const QColor deeper = isDark(palette) ? QColor(Qt::black) : palette.color(QPalette::ButtonText);
+    const double wash = pressed ? 0.1 : (hovered ? 0.04 : 0);
+    return Palette::over(Palette::withAlpha(deeper, wash), palette.color(QPalette::Button));
+}
+
+QList<QColor> controlSurfaces(const QPalette& palette)
+{
+    const QColor window = palette.color(QPalette::Window);
+    return {window,
+            palette.color(QPalette::Base),
+            Palette::over(sectionFill(palette), window),
+            buttonFill(palette, false, false),
+            buttonFill(palette, true, false),
+            buttonFill(palette, false, true)};
+}
+
 QColor fieldEdge(const QPalette& palette)
 {
-    return faded(palette, 0.15f, edgeContrast, {palette.color(QPalette::Window)});
+    return faded(palette, 0.15f, edgeContrast, controlSurfaces(palette), Laid::opaque);
 }
 
 QColor focusRing(const QPalette& palette)

@@ -58,7 +58,17 @@ QList<QColor> surfaces(const QPalette& palette);
 // of surfaces().
 QColor secondaryText(const QPalette& palette);
 QColor tertiaryText(const QPalette& palette);
-// The edge of a text field or box: as faint as still tells where the control is (3:1).
+// The fill of a grouped box of a form (the settings' sections): the base colour, or in a dark
+// palette a faint lightening of what is beneath.
+QColor sectionFill(const QPalette& palette);
+// The fill of a push button or a drop-down: the button colour, a shade deeper under the pointer and
+// deeper still pressed.
+QColor buttonFill(const QPalette& palette, bool hovered, bool pressed);
+// What controls are filled with and stand on: the window and base colours, a form's box, and a
+// button at rest, under the pointer and pressed.
+QList<QColor> controlSurfaces(const QPalette& palette);
+// The edge of a text field, box, drop-down or button, and the track of a switch that is off: as faint
+// as still tells where the control is (3:1) against any of controlSurfaces().
 QColor fieldEdge(const QPalette& palette);
 // The ring around the control that has keyboard focus: the accent, opaque, darkened or lightened
 // where it would not stand out from the window and base colours at 3:1.
