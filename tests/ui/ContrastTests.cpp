@@ -10,6 +10,7 @@
 #include "ui/sheets/InsightsSheet.h"
 #include "ui/theme/AmbientBackground.h"
 #include "ui/theme/Chips.h"
+#include "ui/theme/GlassButton.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 #include "ui/theme/ToggleSwitch.h"
@@ -46,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 using namespace ContrastReadings;
@@ -59,6 +61,16 @@ namespace {
 const char* nameOf(AppearanceChoice appearance)
 {
     return appearance == AppearanceChoice::dark ? "dark" : "light";
+}
+
+// Runs `check` in the light appearance and in the dark one, then goes back to light.
+void inBothAppearances(const std::function<void(AppearanceChoice)>& check)
+{
+    for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
+        SCOPED_TRACE(nameOf(appearance));
+        check(appearance);
+    }
+    Appearance::apply(AppearanceChoice::light);
 }
 
 // A category of each colour with a tagged bookmark in it, and a broken link.
@@ -83,10 +95,9 @@ void fillColours(ViewFixture& f)
     f.store->setBookmarks(library);
 }
 
-// The main window in `appearance`, showing a library of every colour.
-std::unique_ptr<LibraryWindow> colouredWindow(ViewFixture& f, AppearanceChoice appearance)
+// The main window in `appearance`.
+std::unique_ptr<LibraryWindow> shownWindow(ViewFixture& f, AppearanceChoice appearance)
 {
-    fillColours(f);
     Appearance::store(*f.settings, appearance); // which the window applies when it shows
     auto window =
         std::make_unique<LibraryWindow>(*f.store, std::shared_ptr<FilePanels>(&f.panels, [](FilePanels*) {}));
@@ -94,6 +105,13 @@ std::unique_ptr<LibraryWindow> colouredWindow(ViewFixture& f, AppearanceChoice a
     window->show();
     QApplication::processEvents();
     return window;
+}
+
+// The main window in `appearance`, showing a library of every colour.
+std::unique_ptr<LibraryWindow> colouredWindow(ViewFixture& f, AppearanceChoice appearance)
+{
+    fillColours(f);
+    return shownWindow(f, appearance);
 }
 
 // Every section of the sidebar, so the pane's backdrop takes every tint it has.
@@ -431,6 +449,25 @@ TEST(ContrastTest, PaletteTextsReadWhereTheyAreDrawn)
 
 namespace {
 
+// The library, the settings window shown and the feedback window to come, in an appearance.
+struct ControlWindows : ViewFixture {
+    SecondaryWindows windows{*store, windowDoubles(folder)};
+    SettingsWindow* settings = nullptr;
+
+    explicit ControlWindows(AppearanceChoice appearance)
+    {
+        Appearance::apply(appearance);
+        fillLibrary();
+        settings = qobject_cast<SettingsWindow*>(windows.show(SecondaryWindows::settings));
+        if (!settings)
+            ADD_FAILURE() << "no settings window";
+    }
+    FeedbackWindow* feedback()
+    {
+        return qobject_cast<FeedbackWindow*>(windows.show(SecondaryWindows::feedback));
+    }
+};
+
 // A switch without focus, off and on: its track on the line down into it (away from its knob)
 // against what is around it, and its knob against the track.
 void readSwitch(const std::string& what, QWidget& window, ToggleSwitch* toggle, Readings& readings)
@@ -461,17 +498,12 @@ void readSwitch(const std::string& what, QWidget& window, ToggleSwitch* toggle, 
 // off and on, a drop-down, a push button, a text field and a field of several lines.
 TEST(ContrastTest, ControlEdgesAndMarksStandOut)
 {
-    for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
-        SCOPED_TRACE(nameOf(appearance));
-        Appearance::apply(appearance);
+    inBothAppearances([](AppearanceChoice appearance) {
+        ControlWindows f(appearance);
         Readings readings;
-        ViewFixture f;
-        f.fillLibrary();
-        SecondaryWindows windows(*f.store, windowDoubles(f.folder));
 
         // Settings: a switch and a drop-down in a form's box.
-        auto* settings = qobject_cast<SettingsWindow*>(windows.show(SecondaryWindows::settings));
-        ASSERT_NE(settings, nullptr);
+        SettingsWindow* settings = f.settings;
         readSwitch("a switch", *settings, settings->autoSyncSwitch(), readings);
         {
             const QImage shot = settings->grab().toImage();
@@ -522,7 +554,7 @@ TEST(ContrastTest, ControlEdgesAndMarksStandOut)
             readings.edge("a push button's edge", boundary(shot, QPoint(r.left() + 6, r.top() - 3),
                                                            QPoint(r.left() + 6, r.top() + 4)));
         }
-        auto* feedback = qobject_cast<FeedbackWindow*>(windows.show(SecondaryWindows::feedback));
+        FeedbackWindow* feedback = f.feedback();
         ASSERT_NE(feedback, nullptr);
         feedback->cancelButton()->setFocus();
         {
@@ -544,6 +576,168 @@ TEST(ContrastTest, ControlEdgesAndMarksStandOut)
                           boundary(shot, QPoint(field.center().x(), field.bottom() + 3),
                                    QPoint(field.center().x(), field.bottom() - 3)));
         }
+        readings.check();
+    });
+}
+
+namespace {
+
+// The ring `control` takes with keyboard focus in `window`, on the line from `outside` to `inside`
+// (window coordinates): against what lies on either side of it.
+double focusRingOf(QWidget& window, QWidget* control, QPoint outside, QPoint inside)
+{
+    window.setAttribute(Qt::WA_KeyboardFocusChange); // as after Tab: styles mark keyboard focus only
+    control->clearFocus();
+    QApplication::processEvents();
+    const QImage without = window.grab().toImage();
+    control->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    return ring(without, window.grab().toImage(), outside, inside);
+}
+
+// The same across the top edge of `control` (a ring may lie a little outside it), `across` pixels in
+// from its left.
+double ringAtTop(QWidget& window, QWidget* control, int across)
+{
+    const QRect r = rectIn(control, &window);
+    return focusRingOf(window, control, QPoint(r.left() + across, r.top() - 6),
+                       QPoint(r.left() + across, r.top() + 6));
+}
+
+} // namespace
+
+// Every focus ring lies on whole pixels and stands out at 3:1 from what lies on either side of it, in
+// both appearances, in the windows the controls live in: a tab of the settings, a switch, a field of
+// several lines, the feedback kinds, a glass button and a prominent one, whose ring keeps a pixel
+// apart from its fill.
+TEST(ContrastTest, FocusRingsStandOutOnWholePixels)
+{
+    inBothAppearances([](AppearanceChoice appearance) {
+        ControlWindows f(appearance);
+        Readings readings;
+        SettingsWindow* settings = f.settings;
+        focusIn(*settings, settings->tabs()->tabBar());
+        QTabBar* tabs = settings->tabs()->tabBar();
+        const QRect tab = tabs->tabRect(tabs->currentIndex()).translated(tabs->mapTo(settings, QPoint(0, 0)));
+        readings.edge("a settings tab's ring, on the tab",
+                      focusRingOf(*settings, tabs, QPoint(tab.left() + 6, tab.top()),
+                                  QPoint(tab.left() + 6, tab.center().y())));
+        readings.edge("a switch's ring", ringAtTop(*settings, settings->autoSyncSwitch(),
+                                                   settings->autoSyncSwitch()->width() / 2));
+
+        f.store->setDetectedSources({f.readSource(QStringLiteral("Chrome"))});
+        ImportSheet import(*f.store, f.panels);
+        focusIn(import, import.sortAfterBox());
+        QPushButton* importButton = nullptr; // "Import 3"
+        for (auto* button : import.findChildren<GlassButton*>())
+            if (button->kind() == GlassButton::Kind::prominent)
+                importButton = button;
+        ASSERT_NE(importButton, nullptr);
+        ASSERT_TRUE(importButton->isEnabled());
+        readings.edge("a prominent button's ring",
+                      ringAtTop(import, importButton, importButton->width() / 2));
+
+        FeedbackWindow* feedback = f.feedback();
+        ASSERT_NE(feedback, nullptr);
+        focusIn(*feedback, feedback->emailField());
+        readings.edge("a glass button's ring",
+                      ringAtTop(*feedback, feedback->cancelButton(), feedback->cancelButton()->width() / 2));
+        readings.edge("a feedback kind's ring", ringAtTop(*feedback, feedback->kindButton(0), 6));
+
+        NewCategorySheet sheet(*f.store);
+        focusIn(sheet, sheet.nameField());
+        const QRect summary = rectIn(sheet.summaryField(), &sheet);
+        readings.edge("a field of several lines' ring",
+                      focusRingOf(sheet, sheet.summaryField(),
+                                  QPoint(summary.center().x(), summary.bottom() + 3),
+                                  QPoint(summary.center().x(), summary.bottom() - 3)));
+        readings.check();
+    });
+}
+
+// Selected rows of the table with its focus ring, the search field with focus, and a glass button, a
+// push button, a drop-down, a check box and a tab with keyboard focus, and the organize card's Sort
+// button, in light and dark: the rows' words read on the selection at 4.5:1, and every ring stands
+// out at 3:1 from what lies on either side of it.
+TEST(ContrastTest, SelectedRowsAndFocusRingsRead)
+{
+    for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
+        SCOPED_TRACE(nameOf(appearance));
+        ViewFixture f;
+        f.fillLibrary();
+        f.store->updateBookmarks([&](QList<Bookmark>& list) {
+            for (qsizetype i = 0; i < list.size(); ++i)
+                list[i].dateAdded = f.clock->now().addDays(-int(i));
+        });
+        const auto window = shownWindow(f, appearance);
+        Readings readings;
+        window->pane()->setViewMode(ViewMode::list);
+        auto* table = window->findChild<BookmarkTableView*>();
+        ASSERT_NE(table, nullptr);
+        focusIn(*window, table);
+        table->setCurrentIndex(table->model()->index(2, 0));
+        for (const int row : {1, 2, 4})
+            table->selectionModel()->select(table->model()->index(row, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QApplication::processEvents();
+        const QImage shot = window->grab().toImage();
+        const QPoint rowsAt = table->viewport()->mapTo(window.get(), QPoint(0, 0));
+        const auto cell = [&](int row, int column) {
+            return table->visualRect(table->model()->index(row, column)).translated(rowsAt);
+        };
+        for (const int row : {1, 2, 4}) {
+            for (const auto& [column, what] :
+                 {std::pair{BookmarkTableModel::title, "title"}, std::pair{BookmarkTableModel::site, "site"},
+                  std::pair{BookmarkTableModel::tags, "tags"},
+                  std::pair{BookmarkTableModel::added, "date"}}) {
+                if (table->model()->index(row, column).data().toString().isEmpty())
+                    continue;
+                const QRect r = cell(row, column);
+                readings.text(std::string("a selected row's ") + what,
+                              wordsOn(shot,
+                                      r.adjusted(column == BookmarkTableModel::title ? 32 : 6, 6, -6, -6),
+                                      r.right() - 2));
+            }
+        }
+        // The table's ring on its current row: a selected one under a selected one, and one not
+        // selected under a selected one.
+        const int x = cell(2, BookmarkTableModel::site).center().x();
+        readings.edge(
+            "the table's ring on a selected row",
+            focusRingOf(*window, table, QPoint(x, cell(1, 0).center().y()), QPoint(x, cell(2, 0).top() + 6)));
+        table->selectionModel()->setCurrentIndex(table->model()->index(3, 0), QItemSelectionModel::NoUpdate);
+        readings.edge(
+            "the table's ring on a row not selected",
+            focusRingOf(*window, table, QPoint(x, cell(2, 0).center().y()), QPoint(x, cell(3, 0).top() + 6)));
+
+        // The search field's ring, between the toolbar and the field.
+        QLineEdit* search = window->libraryView()->searchField();
+        const QRect field = rectIn(search, window.get());
+        readings.edge("the search field's ring",
+                      focusRingOf(*window, search, QPoint(field.center().x(), field.top() - 4),
+                                  QPoint(field.center().x(), field.top() + 4)));
+
+        // The organize card's Sort button.
+        auto* card = window->findChild<OrganizeStatusCard*>();
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(card->sortButton()->isVisible());
+        readings.edge("the organize card's Sort button's ring",
+                      ringAtTop(*window, card->sortButton(), card->sortButton()->width() / 2));
+
+        // Controls of each kind with keyboard focus.
+        FocusRingHost host;
+        focusIn(host.widget, host.button);
+        readings.edge("a glass button's ring", ringAtTop(host.widget, host.button, host.button->width() / 2));
+        for (const auto& [what, control] :
+             {std::pair{"a push button's ring", static_cast<QWidget*>(host.push)},
+              std::pair{"a drop-down's ring", static_cast<QWidget*>(host.combo)},
+              std::pair{"a tab's ring", static_cast<QWidget*>(host.tabs)}})
+            readings.edge(what, ringAtTop(host.widget, control, 6));
+        // A check box's ring frames its words: across its top, above the letters.
+        const QRect check = host.check->geometry();
+        readings.edge("a check box's ring",
+                      focusRingOf(host.widget, host.check, QPoint(check.center().x(), check.top() - 3),
+                                  QPoint(check.center().x(), check.top() + 3)));
         readings.check();
     }
     Appearance::apply(AppearanceChoice::light);

@@ -158,7 +158,8 @@ void AppStyle::drawControl(ControlElement element, const QStyleOption* option, Q
             QProxyStyle::drawControl(element, &unfocused, painter, widget);
             QStyleOptionFocusRect frame;
             frame.QStyleOption::operator=(*tab);
-            const int inset = 1 + proxy()->pixelMetric(PM_DefaultFrameWidth, option, widget);
+            // A pixel of the tab's own fill between the ring and the light line along the tab's edge.
+            const int inset = 2 + proxy()->pixelMetric(PM_DefaultFrameWidth, option, widget);
             frame.rect = tab->rect.adjusted(inset, inset, -inset, -inset);
             proxy()->drawPrimitive(PE_FrameFocusRect, &frame, painter, widget);
             return;

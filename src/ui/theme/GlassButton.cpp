@@ -105,7 +105,10 @@ void GlassButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
+    // With keyboard focus the capsule draws in a little: its ring takes the two outermost pixels and a
+    // pixel of what is around keeps it apart from the fill, whatever the fill's colour.
+    const QRectF area = hasFocus() ? bounds.adjusted(2, 2, -2, -2) : bounds;
     const QPainterPath shape = Look::roundedRect(area, area.height() / 2);
     const bool enabled = isEnabled();
     const bool pressed = isDown();
@@ -132,7 +135,8 @@ void GlassButton::paintEvent(QPaintEvent*)
     }
     if (hasFocus()) {
         painter.setPen(QPen(Look::focusRing(palette()), 2));
-        painter.drawPath(Look::roundedRect(area.adjusted(-0.5, -0.5, 0.5, 0.5), area.height() / 2 + 0.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(Look::roundedRect(bounds, bounds.height() / 2));
     }
 
     const QFontMetrics metrics(font());

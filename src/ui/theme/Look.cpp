@@ -238,10 +238,7 @@ QColor fieldEdge(const QPalette& palette)
 
 QColor focusRing(const QPalette& palette)
 {
-    QColor ring = Palette::accent();
-    for (const QPalette::ColorRole surface : {QPalette::Window, QPalette::Base})
-        ring = Palette::readableOn(ring, palette.color(surface), edgeContrast);
-    return ring;
+    return Palette::readableOn(Palette::accent(), surfaces(palette) + controlSurfaces(palette), edgeContrast);
 }
 
 void fillGlass(QPainter& painter, const QPainterPath& shape, const QPalette& palette)

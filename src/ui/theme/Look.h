@@ -71,7 +71,9 @@ QList<QColor> controlSurfaces(const QPalette& palette);
 // as still tells where the control is (3:1) against any of controlSurfaces().
 QColor fieldEdge(const QPalette& palette);
 // The ring around the control that has keyboard focus: the accent, opaque, darkened or lightened
-// where it would not stand out from the window and base colours at 3:1.
+// where it would not stand out at 3:1 from any of surfaces() and controlSurfaces(). A ring is drawn on
+// whole pixels, and where it meets a fill it may not stand out from (a prominent button's), a pixel
+// apart from it.
 QColor focusRing(const QPalette& palette);
 
 // The glass material: a translucent fill of the window colour with a hairline light border.

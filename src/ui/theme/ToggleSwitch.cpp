@@ -68,9 +68,9 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     painter.drawEllipse(knobRect);
 
     if (hasFocus()) {
-        QPen ring(Look::focusRing(palette()), 2.5);
-        painter.setPen(ring);
+        // Two whole pixels wide, a pixel clear of the track.
+        painter.setPen(QPen(Look::focusRing(palette()), 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(track.adjusted(-1.5, -1.5, 1.5, 1.5), radius + 1.5, radius + 1.5);
+        painter.drawRoundedRect(track.adjusted(-2, -2, 2, 2), radius + 2, radius + 2);
     }
 }

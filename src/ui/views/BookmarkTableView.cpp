@@ -374,8 +374,10 @@ void BookmarkTableView::paintEvent(QPaintEvent* event)
     // On a selected row (drawn in the accent) the ring takes the selection's text colour.
     const bool selected =
         selectionModel() && selectionModel()->isRowSelected(current.row(), current.parent());
-    painter.setPen(QPen(selected ? palette().color(QPalette::HighlightedText) : Palette::accent(), 2));
-    painter.drawRoundedRect(QRectF(row).adjusted(1, 1, -1, -1), 4, 4);
+    painter.setPen(
+        QPen(selected ? palette().color(QPalette::HighlightedText) : Look::focusRing(palette()), 2));
+    // Two whole pixels wide, a pixel of the row's own fill apart from a selected row beside it.
+    painter.drawRoundedRect(QRectF(row).adjusted(2, 2, -2, -2), 4, 4);
 }
 
 // The ring spans the row: the whole view is drawn again when it moves, comes or goes.
