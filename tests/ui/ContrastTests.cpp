@@ -64,11 +64,12 @@ const char* nameOf(AppearanceChoice appearance)
 }
 
 // Runs `check` in the light appearance and in the dark one, then goes back to light.
-void inBothAppearances(const std::function<void(AppearanceChoice)>& check)
+void inBothAppearances(const std::function<void()>& check)
 {
     for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
         SCOPED_TRACE(nameOf(appearance));
-        check(appearance);
+        Appearance::apply(appearance);
+        check();
     }
     Appearance::apply(AppearanceChoice::light);
 }
@@ -449,14 +450,13 @@ TEST(ContrastTest, PaletteTextsReadWhereTheyAreDrawn)
 
 namespace {
 
-// The library, the settings window shown and the feedback window to come, in an appearance.
+// The library, the settings window shown and the feedback window to come.
 struct ControlWindows : ViewFixture {
     SecondaryWindows windows{*store, windowDoubles(folder)};
     SettingsWindow* settings = nullptr;
 
-    explicit ControlWindows(AppearanceChoice appearance)
+    ControlWindows()
     {
-        Appearance::apply(appearance);
         fillLibrary();
         settings = qobject_cast<SettingsWindow*>(windows.show(SecondaryWindows::settings));
         if (!settings)
@@ -498,8 +498,8 @@ void readSwitch(const std::string& what, QWidget& window, ToggleSwitch* toggle, 
 // off and on, a drop-down, a push button, a text field and a field of several lines.
 TEST(ContrastTest, ControlEdgesAndMarksStandOut)
 {
-    inBothAppearances([](AppearanceChoice appearance) {
-        ControlWindows f(appearance);
+    inBothAppearances([] {
+        ControlWindows f;
         Readings readings;
 
         // Settings: a switch and a drop-down in a form's box.
@@ -612,8 +612,8 @@ double ringAtTop(QWidget& window, QWidget* control, int across)
 // apart from its fill.
 TEST(ContrastTest, FocusRingsStandOutOnWholePixels)
 {
-    inBothAppearances([](AppearanceChoice appearance) {
-        ControlWindows f(appearance);
+    inBothAppearances([] {
+        ControlWindows f;
         Readings readings;
         SettingsWindow* settings = f.settings;
         focusIn(*settings, settings->tabs()->tabBar());
@@ -741,4 +741,55 @@ TEST(ContrastTest, SelectedRowsAndFocusRingsRead)
         readings.check();
     }
     Appearance::apply(AppearanceChoice::light);
+}
+
+namespace {
+
+// Along the row `row` of `shot` (a line one pixel high), each run of pixels apart from `card`: the
+// contrast of the faintest run's middle pixel against the card.
+double faintestBar(const QImage& shot, const QRect& row, const QColor& card)
+{
+    double faintest = 21;
+    int start = -1;
+    for (int x = row.left(); x <= row.right() + 1; ++x) {
+        const bool bar =
+            x <= row.right() && Palette::contrastRatio(shot.pixelColor(x, row.top()), card) > 1.05;
+        if (bar && start < 0)
+            start = x;
+        if (!bar && start >= 0) {
+            faintest = std::min(
+                faintest, Palette::contrastRatio(shot.pixelColor((start + x - 1) / 2, row.top()), card));
+            start = -1;
+        }
+    }
+    return faintest;
+}
+
+} // namespace
+
+// The insights chart's bars, the busiest year's and the others' (a paler accent), stand out at 3:1
+// from the card they stand on, in both appearances.
+TEST(ContrastTest, InsightsBarsStandOutFromTheirCard)
+{
+    inBothAppearances([] {
+        ViewFixture f;
+        f.fillLibrary();
+        f.store->updateBookmarks([&](QList<Bookmark>& list) {
+            const int yearsAgo[] = {0, 1, 1, 2, 2, 2, 3, 3};
+            for (qsizetype i = 0; i < list.size(); ++i)
+                list[i].dateAdded = f.clock->now().addYears(-yearsAgo[i % 8]);
+        });
+        InsightsSheet insights(*f.store);
+        insights.show();
+        QApplication::processEvents();
+        ASSERT_NE(insights.chart(), nullptr);
+        const QImage shot = insights.grab().toImage();
+        const QRect chart = rectIn(insights.chart(), &insights);
+        const QRectF plot = insights.chart()->chart()->plotArea();
+        const int above = chart.top() + int(plot.bottom()) - 3; // just above the axis
+        const QColor card = shot.pixelColor(chart.left() + 1, above);
+        const double faintest =
+            faintestBar(shot, QRect(chart.left() + int(plot.left()), above, int(plot.width()), 1), card);
+        EXPECT_GE(faintest, 3.0) << "the faintest bar against the card " << card.name().toStdString();
+    });
 }
