@@ -81,6 +81,27 @@ void expectDrawn(std::initializer_list<Drawn> places)
     }
 }
 
+// A button as drawn at rest (without focus): its fill `side` pixels in from its left, and the
+// strongest contrast against it of the pixels within `words` of its edges.
+struct Shown {
+    QColor fill;
+    double words;
+};
+
+Shown shownAtRest(QPushButton* button, int side, const QMargins& words)
+{
+    button->clearFocus();
+    QApplication::processEvents();
+    const QImage shot = button->grab().toImage();
+    const QColor fill = shot.pixelColor(side, shot.height() / 2);
+    double strongest = 1;
+    const QRect inside = shot.rect().marginsRemoved(words);
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            strongest = std::max(strongest, Palette::contrastRatio(shot.pixelColor(x, y), fill));
+    return {fill, strongest};
+}
+
 struct SettingsShown : ViewFixture {
     ScriptedPrompter prompter;
     std::unique_ptr<SettingsPresenter> presenter;
@@ -271,15 +292,7 @@ TEST(TextColoursTest, RedAndAccentTextsReadInBothPalettes)
             if (button->text() == QStringLiteral("Quit Anyway"))
                 for (const bool isDefault : {false, true}) {
                     button->setDefault(isDefault);
-                    button->clearFocus();
-                    QApplication::processEvents();
-                    const QImage shot = button->grab().toImage();
-                    const QColor fill = shot.pixelColor(4, shot.height() / 2);
-                    double words = 1;
-                    for (int y = 4; y < shot.height() - 4; ++y)
-                        for (int x = 8; x < shot.width() - 8; ++x)
-                            words = std::max(words, Palette::contrastRatio(shot.pixelColor(x, y), fill));
-                    EXPECT_GE(words, 4.5)
+                    EXPECT_GE(shownAtRest(button, 4, QMargins(8, 4, 8, 4)).words, 4.5)
                         << "a confirmation's destructive button" << (isDefault ? ", default" : "");
                 }
 
@@ -338,6 +351,52 @@ TEST(TextColoursTest, RedAndAccentTextsReadInBothPalettes)
             EXPECT_GE(Palette::contrastRatio(Palette::over(place.ink, place.under), place.under), 4.5)
                 << place.name << ": " << place.ink.name().toStdString() << " on "
                 << place.under.name().toStdString();
+    }
+    Appearance::apply(AppearanceChoice::light);
+}
+
+// A disabled prominent button reads as disabled in both palettes: its fill all but grey where the
+// enabled one is the accent, its words dim on it where the enabled one's read at 4.5:1. Send before
+// and after a message is written, and the welcome screen's "Import & Organize" with nothing to import.
+TEST(DrawnButtonsTest, ADisabledProminentButtonReadsAsDisabled)
+{
+    for (const AppearanceChoice choice : {AppearanceChoice::light, AppearanceChoice::dark}) {
+        SCOPED_TRACE(choice == AppearanceChoice::light ? "light" : "dark");
+        Appearance::apply(choice);
+        const auto shownOf = [](QPushButton* button) {
+            return shownAtRest(button, 8, QMargins(14, 6, 14, 6));
+        };
+        const auto expectDisabled = [](const Shown& shown, const char* what) {
+            EXPECT_LT(shown.fill.hsvSaturationF(), 0.3f)
+                << what << ": its fill " << shown.fill.name().toStdString();
+            EXPECT_LT(shown.words, 3.0) << what << ": its words";
+        };
+        const auto expectEnabled = [](const Shown& shown, const char* what) {
+            EXPECT_GT(shown.fill.hsvSaturationF(), 0.6f)
+                << what << ": its fill " << shown.fill.name().toStdString();
+            EXPECT_GE(shown.words, 4.5) << what << ": its words";
+        };
+
+        ViewFixture f;
+        FeedbackPresenter presenter({[](Feedback::Report) -> QCoro::Task<Feedback::Outcome> { co_return {}; },
+                                     f.workspace.get(), QString(), QStringLiteral("help@example.org")});
+        FeedbackWindow feedback(presenter);
+        feedback.show();
+        QApplication::processEvents();
+        ASSERT_FALSE(feedback.sendButton()->isEnabled());
+        expectDisabled(shownOf(feedback.sendButton()), "Send, with nothing written");
+        feedback.messageEditor()->setPlainText(QStringLiteral("Lovely."));
+        QApplication::processEvents();
+        ASSERT_TRUE(feedback.sendButton()->isEnabled());
+        expectEnabled(shownOf(feedback.sendButton()), "Send");
+
+        WelcomeView welcome(*f.store, f.panels);
+        welcome.resize(1180, 760);
+        welcome.show();
+        QApplication::processEvents();
+        auto* primary = welcome.findChild<SourcePicker*>()->primaryButton();
+        ASSERT_FALSE(primary->isEnabled());
+        expectDisabled(shownOf(primary), "Import & Organize, with nothing to import");
     }
     Appearance::apply(AppearanceChoice::light);
 }
