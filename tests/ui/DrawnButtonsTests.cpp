@@ -81,25 +81,41 @@ void expectDrawn(std::initializer_list<Drawn> places)
     }
 }
 
-// A button as drawn at rest (without focus): its fill `side` pixels in from its left, and the
-// strongest contrast against it of the pixels within `words` of its edges.
-struct Shown {
-    QColor fill;
-    double words;
+// A button as drawn at rest (without focus), `width` wide (its own width when 0): its height, its fill
+// `side` pixels in from its left, its edge in the middle of its top, and of its pixels within `margins`
+// of its edges, the one that stands out most from the fill (its words) and by how much.
+struct Drawing {
+    int height;
+    QColor fill, edge, words;
+    double contrast = 1;
 };
 
-Shown shownAtRest(QPushButton* button, int side, const QMargins& words)
+Drawing drawingOf(QPushButton* button, int side, const QMargins& margins, int width = 0)
 {
+    const QSize size = button->size();
     button->clearFocus();
+    button->resize(width > 0 ? width : size.width(), size.height());
     QApplication::processEvents();
     const QImage shot = button->grab().toImage();
-    const QColor fill = shot.pixelColor(side, shot.height() / 2);
-    double strongest = 1;
-    const QRect inside = shot.rect().marginsRemoved(words);
+    button->resize(size);
+    Drawing drawing{
+        shot.height(), shot.pixelColor(side, shot.height() / 2), shot.pixelColor(shot.width() / 2, 1), {}};
+    const QRect inside = shot.rect().marginsRemoved(margins);
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x)
-            strongest = std::max(strongest, Palette::contrastRatio(shot.pixelColor(x, y), fill));
-    return {fill, strongest};
+            if (const double ratio = Palette::contrastRatio(shot.pixelColor(x, y), drawing.fill);
+                ratio > drawing.contrast) {
+                drawing.contrast = ratio;
+                drawing.words = shot.pixelColor(x, y);
+            }
+    return drawing;
+}
+
+// Two colours a person cannot tell apart (antialiasing aside).
+bool alike(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
+           std::abs(a.blue() - b.blue()) <= 6;
 }
 
 struct SettingsShown : ViewFixture {
@@ -149,25 +165,59 @@ TEST(DrawnButtonsTest, TheFeedbackPromptAndTheTraysEmptyLibraryOfferProminentBut
 }
 
 // The banners over the library ("couldn't be read", "can't save") offer their answers as the
-// window's other buttons: a glass one to look at the file, a prominent one for the main answer.
+// window's other buttons: a glass one to look at the file, a prominent one for the main answer,
+// drawn as the feedback window's Cancel and Send are: the same fill, edge and words, in light and dark.
 TEST(DrawnButtonsTest, BannerButtonsAreDrawnLikeTheWindowsOthers)
 {
-    ViewFixture f;
-    LibraryStore::LoadProblem problem;
-    problem.keptAt = f.folder.file(QStringLiteral("library-unreadable.json"));
-    LoadProblemBanner unreadable(*f.store, problem);
-    SaveProblemBanner unsaved(*f.store, QStringLiteral("No space left on device"));
-    unreadable.show();
-    unsaved.show();
-    QApplication::processEvents();
-    ASSERT_TRUE(unreadable.okButton()->isVisible());
-    ASSERT_TRUE(unsaved.retryButton()->isVisible());
-    expectDrawn({
-        {"couldn't be read: Show in Folder", unreadable.revealButton(), GlassButton::Kind::glass},
-        {"couldn't be read: OK", unreadable.okButton(), GlassButton::Kind::prominent},
-        {"can't save: Show in Folder", unsaved.revealButton(), GlassButton::Kind::glass},
-        {"can't save: Try Again", unsaved.retryButton(), GlassButton::Kind::prominent},
-    });
+    for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
+        SCOPED_TRACE(appearance == AppearanceChoice::dark ? "dark" : "light");
+        Appearance::apply(appearance);
+        ViewFixture f;
+        LibraryStore::LoadProblem problem;
+        problem.keptAt = f.folder.file(QStringLiteral("library-unreadable.json"));
+        LoadProblemBanner unreadable(*f.store, problem);
+        SaveProblemBanner unsaved(*f.store, QStringLiteral("No space left on device"));
+        unreadable.show();
+        unsaved.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(unreadable.okButton()->isVisible());
+        ASSERT_TRUE(unsaved.retryButton()->isVisible());
+        expectDrawn({
+            {"couldn't be read: Show in Folder", unreadable.revealButton(), GlassButton::Kind::glass},
+            {"couldn't be read: OK", unreadable.okButton(), GlassButton::Kind::prominent},
+            {"can't save: Show in Folder", unsaved.revealButton(), GlassButton::Kind::glass},
+            {"can't save: Try Again", unsaved.retryButton(), GlassButton::Kind::prominent},
+        });
+
+        FeedbackPresenter presenter({[](Feedback::Report) -> QCoro::Task<Feedback::Outcome> { co_return {}; },
+                                     f.workspace.get(), QString(), QStringLiteral("help@example.org")});
+        FeedbackWindow feedback(presenter);
+        feedback.show();
+        feedback.messageEditor()->setPlainText(QStringLiteral("Lovely."));
+        QApplication::processEvents();
+        ASSERT_TRUE(feedback.sendButton()->isEnabled());
+        for (const auto& [what, banner, other] :
+             {std::tuple{"couldn't be read: Show in Folder", unreadable.revealButton(),
+                         feedback.cancelButton()},
+              std::tuple{"couldn't be read: OK", unreadable.okButton(), feedback.sendButton()},
+              std::tuple{"can't save: Show in Folder", unsaved.revealButton(), feedback.cancelButton()},
+              std::tuple{"can't save: Try Again", unsaved.retryButton(), feedback.sendButton()}}) {
+            SCOPED_TRACE(what);
+            // At one width, room for either's words.
+            const int width = std::max(banner->width(), other->width());
+            const QMargins words(12, 6, 12, 6);
+            const Drawing drawn = drawingOf(banner, 8, words, width),
+                          like = drawingOf(other, 8, words, width);
+            EXPECT_EQ(drawn.height, like.height);
+            EXPECT_TRUE(alike(drawn.fill, like.fill))
+                << "fill " << drawn.fill.name().toStdString() << " and " << like.fill.name().toStdString();
+            EXPECT_TRUE(alike(drawn.edge, like.edge))
+                << "edge " << drawn.edge.name().toStdString() << " and " << like.edge.name().toStdString();
+            EXPECT_TRUE(alike(drawn.words, like.words))
+                << "words " << drawn.words.name().toStdString() << " and " << like.words.name().toStdString();
+        }
+    }
+    Appearance::apply(AppearanceChoice::light);
 }
 
 TEST(DrawnButtonsTest, SettingsButtonsAreGlassWithRoomBesideTheirTitles)
@@ -292,7 +342,7 @@ TEST(TextColoursTest, RedAndAccentTextsReadInBothPalettes)
             if (button->text() == QStringLiteral("Quit Anyway"))
                 for (const bool isDefault : {false, true}) {
                     button->setDefault(isDefault);
-                    EXPECT_GE(shownAtRest(button, 4, QMargins(8, 4, 8, 4)).words, 4.5)
+                    EXPECT_GE(drawingOf(button, 4, QMargins(8, 4, 8, 4)).contrast, 4.5)
                         << "a confirmation's destructive button" << (isDefault ? ", default" : "");
                 }
 
@@ -363,18 +413,16 @@ TEST(DrawnButtonsTest, ADisabledProminentButtonReadsAsDisabled)
     for (const AppearanceChoice choice : {AppearanceChoice::light, AppearanceChoice::dark}) {
         SCOPED_TRACE(choice == AppearanceChoice::light ? "light" : "dark");
         Appearance::apply(choice);
-        const auto shownOf = [](QPushButton* button) {
-            return shownAtRest(button, 8, QMargins(14, 6, 14, 6));
-        };
-        const auto expectDisabled = [](const Shown& shown, const char* what) {
+        const auto shownOf = [](QPushButton* button) { return drawingOf(button, 8, QMargins(14, 6, 14, 6)); };
+        const auto expectDisabled = [](const Drawing& shown, const char* what) {
             EXPECT_LT(shown.fill.hsvSaturationF(), 0.3f)
                 << what << ": its fill " << shown.fill.name().toStdString();
-            EXPECT_LT(shown.words, 3.0) << what << ": its words";
+            EXPECT_LT(shown.contrast, 3.0) << what << ": its words";
         };
-        const auto expectEnabled = [](const Shown& shown, const char* what) {
+        const auto expectEnabled = [](const Drawing& shown, const char* what) {
             EXPECT_GT(shown.fill.hsvSaturationF(), 0.6f)
                 << what << ": its fill " << shown.fill.name().toStdString();
-            EXPECT_GE(shown.words, 4.5) << what << ": its words";
+            EXPECT_GE(shown.contrast, 4.5) << what << ": its words";
         };
 
         ViewFixture f;
