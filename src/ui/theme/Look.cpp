@@ -66,34 +66,37 @@ QList<QColor> paneTints()
 // What a palette's surfaces are worked out from, and the lists kept for it: painting asks for them
 // all the time, and the palette seldom changes.
 struct SurfacesKey {
-    QRgb window = 0, base = 0, button = 0;
+    QRgb window = 0, base = 0, button = 0, buttonText = 0;
     bool operator==(const SurfacesKey&) const = default;
 };
 
 SurfacesKey keyOf(const QPalette& palette)
 {
     return {palette.color(QPalette::Window).rgba(), palette.color(QPalette::Base).rgba(),
-            palette.color(QPalette::Button).rgba()};
+            palette.color(QPalette::Button).rgba(), palette.color(QPalette::ButtonText).rgba()};
 }
 
-template <typename Make> QList<QColor> kept(const QPalette& palette, int which, Make&& make)
+// What make() gives for `palette`, kept for the palette: the `which` of them.
+template <typename Value, typename Make> Value kept(const QPalette& palette, int which, Make&& make)
 {
     struct Known {
         SurfacesKey key;
         int which = -1;
-        QList<QColor> list;
+        Value value;
     };
     static thread_local std::array<Known, 8> known{};
     static thread_local std::size_t next = 0;
     const SurfacesKey key = keyOf(palette);
     for (const Known& entry : known)
         if (entry.which == which && entry.key == key)
-            return entry.list;
-    const QList<QColor> list = distinct(make()); // (which may keep lists of its own first)
-    known[next] = {key, which, list};
+            return entry.value;
+    const Value value = make(); // (which may keep values of its own first)
+    known[next] = {key, which, value};
     next = (next + 1) % known.size();
-    return list;
+    return value;
 }
+
+enum KeptValue { underGlassKept, surfacesKept, focusRingKept };
 
 // How a faded colour is laid on what it is drawn over: words are drawn onto the surface they are read
 // against, so the text can stay translucent and darken with it; an edge runs between two surfaces
@@ -157,12 +160,12 @@ QColor glassOver(const QColor& under, const QPalette& palette)
 
 QList<QColor> underGlass(const QPalette& palette)
 {
-    return kept(palette, 0, [&] {
+    return kept<QList<QColor>>(palette, underGlassKept, [&] {
         const QColor window = palette.color(QPalette::Window);
         QList<QColor> under{window};
         for (const QColor& tint : paneTints())
             under += AmbientMesh::shown(tint, isDark(palette), AmbientBackground::paneIntensity, window);
-        return under;
+        return distinct(under);
     });
 }
 
@@ -176,7 +179,7 @@ QList<QColor> cardSurfaces(const QColor& tint, const QPalette& palette)
 
 QList<QColor> surfaces(const QPalette& palette)
 {
-    return kept(palette, 1, [&] {
+    return kept<QList<QColor>>(palette, surfacesKept, [&] {
         const QColor window = palette.color(QPalette::Window);
         QList<QColor> list = underGlass(palette);
         list.append(palette.color(QPalette::Base));
@@ -193,7 +196,7 @@ QList<QColor> surfaces(const QPalette& palette)
         }
         for (const double highlight : {quickOpenHighlight, trayHighlight})
             list.append(Palette::over(Palette::withAlpha(Palette::accent(), highlight), window));
-        return list;
+        return distinct(list);
     });
 }
 
@@ -238,7 +241,10 @@ QColor fieldEdge(const QPalette& palette)
 
 QColor focusRing(const QPalette& palette)
 {
-    return Palette::readableOn(Palette::accent(), surfaces(palette) + controlSurfaces(palette), edgeContrast);
+    return kept<QColor>(palette, focusRingKept, [&] {
+        return Palette::readableOn(Palette::accent(), surfaces(palette) + controlSurfaces(palette),
+                                   edgeContrast);
+    });
 }
 
 void fillGlass(QPainter& painter, const QPainterPath& shape, const QPalette& palette)
