@@ -81,6 +81,43 @@ void expectDrawn(std::initializer_list<Drawn> places)
     }
 }
 
+// A button as drawn at rest (without focus), `width` wide (its own width when 0): its height, its fill
+// `side` pixels in from its left, its edge in the middle of its top, and of its pixels within `margins`
+// of its edges, the one that stands out most from the fill (its words) and by how much.
+struct Drawing {
+    int height;
+    QColor fill, edge, words;
+    double contrast = 1;
+};
+
+Drawing drawingOf(QPushButton* button, int side, const QMargins& margins, int width = 0)
+{
+    const QSize size = button->size();
+    button->clearFocus();
+    button->resize(width > 0 ? width : size.width(), size.height());
+    QApplication::processEvents();
+    const QImage shot = button->grab().toImage();
+    button->resize(size);
+    Drawing drawing{
+        shot.height(), shot.pixelColor(side, shot.height() / 2), shot.pixelColor(shot.width() / 2, 1), {}};
+    const QRect inside = shot.rect().marginsRemoved(margins);
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (const double ratio = Palette::contrastRatio(shot.pixelColor(x, y), drawing.fill);
+                ratio > drawing.contrast) {
+                drawing.contrast = ratio;
+                drawing.words = shot.pixelColor(x, y);
+            }
+    return drawing;
+}
+
+// Two colours a person cannot tell apart (antialiasing aside).
+bool alike(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
+           std::abs(a.blue() - b.blue()) <= 6;
+}
+
 struct SettingsShown : ViewFixture {
     ScriptedPrompter prompter;
     std::unique_ptr<SettingsPresenter> presenter;
@@ -128,25 +165,59 @@ TEST(DrawnButtonsTest, TheFeedbackPromptAndTheTraysEmptyLibraryOfferProminentBut
 }
 
 // The banners over the library ("couldn't be read", "can't save") offer their answers as the
-// window's other buttons: a glass one to look at the file, a prominent one for the main answer.
+// window's other buttons: a glass one to look at the file, a prominent one for the main answer,
+// drawn as the feedback window's Cancel and Send are: the same fill, edge and words, in light and dark.
 TEST(DrawnButtonsTest, BannerButtonsAreDrawnLikeTheWindowsOthers)
 {
-    ViewFixture f;
-    LibraryStore::LoadProblem problem;
-    problem.keptAt = f.folder.file(QStringLiteral("library-unreadable.json"));
-    LoadProblemBanner unreadable(*f.store, problem);
-    SaveProblemBanner unsaved(*f.store, QStringLiteral("No space left on device"));
-    unreadable.show();
-    unsaved.show();
-    QApplication::processEvents();
-    ASSERT_TRUE(unreadable.okButton()->isVisible());
-    ASSERT_TRUE(unsaved.retryButton()->isVisible());
-    expectDrawn({
-        {"couldn't be read: Show in Folder", unreadable.revealButton(), GlassButton::Kind::glass},
-        {"couldn't be read: OK", unreadable.okButton(), GlassButton::Kind::prominent},
-        {"can't save: Show in Folder", unsaved.revealButton(), GlassButton::Kind::glass},
-        {"can't save: Try Again", unsaved.retryButton(), GlassButton::Kind::prominent},
-    });
+    for (const AppearanceChoice appearance : {AppearanceChoice::light, AppearanceChoice::dark}) {
+        SCOPED_TRACE(appearance == AppearanceChoice::dark ? "dark" : "light");
+        Appearance::apply(appearance);
+        ViewFixture f;
+        LibraryStore::LoadProblem problem;
+        problem.keptAt = f.folder.file(QStringLiteral("library-unreadable.json"));
+        LoadProblemBanner unreadable(*f.store, problem);
+        SaveProblemBanner unsaved(*f.store, QStringLiteral("No space left on device"));
+        unreadable.show();
+        unsaved.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(unreadable.okButton()->isVisible());
+        ASSERT_TRUE(unsaved.retryButton()->isVisible());
+        expectDrawn({
+            {"couldn't be read: Show in Folder", unreadable.revealButton(), GlassButton::Kind::glass},
+            {"couldn't be read: OK", unreadable.okButton(), GlassButton::Kind::prominent},
+            {"can't save: Show in Folder", unsaved.revealButton(), GlassButton::Kind::glass},
+            {"can't save: Try Again", unsaved.retryButton(), GlassButton::Kind::prominent},
+        });
+
+        FeedbackPresenter presenter({[](Feedback::Report) -> QCoro::Task<Feedback::Outcome> { co_return {}; },
+                                     f.workspace.get(), QString(), QStringLiteral("help@example.org")});
+        FeedbackWindow feedback(presenter);
+        feedback.show();
+        feedback.messageEditor()->setPlainText(QStringLiteral("Lovely."));
+        QApplication::processEvents();
+        ASSERT_TRUE(feedback.sendButton()->isEnabled());
+        for (const auto& [what, banner, other] :
+             {std::tuple{"couldn't be read: Show in Folder", unreadable.revealButton(),
+                         feedback.cancelButton()},
+              std::tuple{"couldn't be read: OK", unreadable.okButton(), feedback.sendButton()},
+              std::tuple{"can't save: Show in Folder", unsaved.revealButton(), feedback.cancelButton()},
+              std::tuple{"can't save: Try Again", unsaved.retryButton(), feedback.sendButton()}}) {
+            SCOPED_TRACE(what);
+            // At one width, room for either's words.
+            const int width = std::max(banner->width(), other->width());
+            const QMargins words(12, 6, 12, 6);
+            const Drawing drawn = drawingOf(banner, 8, words, width),
+                          like = drawingOf(other, 8, words, width);
+            EXPECT_EQ(drawn.height, like.height);
+            EXPECT_TRUE(alike(drawn.fill, like.fill))
+                << "fill " << drawn.fill.name().toStdString() << " and " << like.fill.name().toStdString();
+            EXPECT_TRUE(alike(drawn.edge, like.edge))
+                << "edge " << drawn.edge.name().toStdString() << " and " << like.edge.name().toStdString();
+            EXPECT_TRUE(alike(drawn.words, like.words))
+                << "words " << drawn.words.name().toStdString() << " and " << like.words.name().toStdString();
+        }
+    }
+    Appearance::apply(AppearanceChoice::light);
 }
 
 TEST(DrawnButtonsTest, SettingsButtonsAreGlassWithRoomBesideTheirTitles)
@@ -255,15 +326,25 @@ TEST(TextColoursTest, RedAndAccentTextsReadInBothPalettes)
         places.push_back({"Erase Library…", s.window->eraseButton()->palette().color(QPalette::ButtonText),
                           GlassButton::surface(palette)});
 
-        const std::unique_ptr<QDialog> confirmation = DialogPrompter::dialogFor(
-            DialogPrompter::question(
-                Prompter::Confirmation{QStringLiteral("Delete?"), QString(), QStringLiteral("Delete"), true}),
-            nullptr);
-        for (const QPushButton* button : confirmation->findChildren<QPushButton*>())
-            if (button->text() == QStringLiteral("Delete"))
-                places.push_back({"a confirmation's destructive button",
-                                  button->palette().color(QPalette::ButtonText),
-                                  button->palette().color(QPalette::Button)});
+        // A confirmation's destructive button: its words on the fill the style gives it (a default
+        // button, and one that is not), as drawn.
+        const std::unique_ptr<QDialog> confirmation =
+            DialogPrompter::dialogFor(DialogPrompter::question(Prompter::Choice{
+                                          QStringLiteral("Quit?"),
+                                          QString(),
+                                          {QStringLiteral("Keep Trying"), QStringLiteral("Quit Anyway"),
+                                           QStringLiteral("Export Bookmarks…")},
+                                          1}),
+                                      nullptr);
+        confirmation->show();
+        QApplication::processEvents();
+        for (QPushButton* button : confirmation->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Quit Anyway"))
+                for (const bool isDefault : {false, true}) {
+                    button->setDefault(isDefault);
+                    EXPECT_GE(drawingOf(button, 4, QMargins(8, 4, 8, 4)).contrast, 4.5)
+                        << "a confirmation's destructive button" << (isDefault ? ", default" : "");
+                }
 
         RenameCategorySheet rename(
             *s.store, ViewFixture::category(QStringLiteral("Reading"), QStringLiteral("folder"), 0));
@@ -315,11 +396,55 @@ TEST(TextColoursTest, RedAndAccentTextsReadInBothPalettes)
                 places.push_back({label->text().toStdString() + " placed",
                                   label->palette().color(QPalette::WindowText), window});
 
-        ASSERT_EQ(places.size(), 15u + Palette::count) << "every place was found";
+        ASSERT_EQ(places.size(), 14u + Palette::count) << "every place was found";
         for (const Place& place : places)
             EXPECT_GE(Palette::contrastRatio(Palette::over(place.ink, place.under), place.under), 4.5)
                 << place.name << ": " << place.ink.name().toStdString() << " on "
                 << place.under.name().toStdString();
+    }
+    Appearance::apply(AppearanceChoice::light);
+}
+
+// A disabled prominent button reads as disabled in both palettes: its fill all but grey where the
+// enabled one is the accent, its words dim on it where the enabled one's read at 4.5:1. Send before
+// and after a message is written, and the welcome screen's "Import & Organize" with nothing to import.
+TEST(DrawnButtonsTest, ADisabledProminentButtonReadsAsDisabled)
+{
+    for (const AppearanceChoice choice : {AppearanceChoice::light, AppearanceChoice::dark}) {
+        SCOPED_TRACE(choice == AppearanceChoice::light ? "light" : "dark");
+        Appearance::apply(choice);
+        const auto shownOf = [](QPushButton* button) { return drawingOf(button, 8, QMargins(14, 6, 14, 6)); };
+        const auto expectDisabled = [](const Drawing& shown, const char* what) {
+            EXPECT_LT(shown.fill.hsvSaturationF(), 0.3f)
+                << what << ": its fill " << shown.fill.name().toStdString();
+            EXPECT_LT(shown.contrast, 3.0) << what << ": its words";
+        };
+        const auto expectEnabled = [](const Drawing& shown, const char* what) {
+            EXPECT_GT(shown.fill.hsvSaturationF(), 0.6f)
+                << what << ": its fill " << shown.fill.name().toStdString();
+            EXPECT_GE(shown.contrast, 4.5) << what << ": its words";
+        };
+
+        ViewFixture f;
+        FeedbackPresenter presenter({[](Feedback::Report) -> QCoro::Task<Feedback::Outcome> { co_return {}; },
+                                     f.workspace.get(), QString(), QStringLiteral("help@example.org")});
+        FeedbackWindow feedback(presenter);
+        feedback.show();
+        QApplication::processEvents();
+        ASSERT_FALSE(feedback.sendButton()->isEnabled());
+        expectDisabled(shownOf(feedback.sendButton()), "Send, with nothing written");
+        feedback.messageEditor()->setPlainText(QStringLiteral("Lovely."));
+        QApplication::processEvents();
+        ASSERT_TRUE(feedback.sendButton()->isEnabled());
+        expectEnabled(shownOf(feedback.sendButton()), "Send");
+
+        WelcomeView welcome(*f.store, f.panels);
+        welcome.resize(1180, 760);
+        welcome.show();
+        QApplication::processEvents();
+        auto* primary = welcome.findChild<SourcePicker*>()->primaryButton();
+        ASSERT_FALSE(primary->isEnabled());
+        expectDisabled(shownOf(primary), "Import & Organize, with nothing to import");
     }
     Appearance::apply(AppearanceChoice::light);
 }

@@ -20,6 +20,7 @@
 #include "ui/windows/FeedbackPresenter.h"
 #include "ui/windows/FeedbackWindow.h"
 
+#include "ContrastReadings.h"
 #include "FocusRingHost.h"
 #include "ViewFixture.h"
 #include "support/DefaultLocale.h"
@@ -45,6 +46,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ContrastReadings;
+
 namespace {
 
 // A library with dates over several years and two sources, for the insights sheet.
@@ -66,57 +69,6 @@ std::unique_ptr<LibraryWindow> shownWindow(ViewFixture& f)
     QApplication::processEvents();
     return window;
 }
-
-// The strongest contrast against `under` of the pixels of `shot` on the straight line from `from` to
-// `to`: where an edge or a ring crosses it.
-double strongestOnLine(const QImage& shot, QPoint from, QPoint to, const QColor& under)
-{
-    const QPoint step((to.x() > from.x()) - (to.x() < from.x()), (to.y() > from.y()) - (to.y() < from.y()));
-    double strongest = 1;
-    for (QPoint at = from;; at += step) {
-        strongest = std::max(strongest, Palette::contrastRatio(shot.pixelColor(at), under));
-        if (at == to)
-            return strongest;
-    }
-}
-
-QRect rectIn(const QWidget* widget, const QWidget* ancestor)
-{
-    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
-}
-
-// Shows `widget` as the active window and gives keyboard focus to `control` within it.
-void focusIn(QWidget& widget, QWidget* control)
-{
-    widget.show();
-    widget.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&widget));
-    control->setFocus(Qt::TabFocusReason);
-    QApplication::processEvents();
-    ASSERT_TRUE(control->hasFocus());
-}
-
-// Contrasts measured on what is drawn: text at 4.5:1, edges and focus rings at 3:1.
-struct Readings {
-    struct Reading {
-        std::string what;
-        double ratio, least;
-    };
-    std::vector<Reading> list;
-
-    void text(const std::string& what, const QColor& ink, const QColor& under)
-    {
-        list.push_back({what, Palette::contrastRatio(Palette::over(ink, under), under), 4.5});
-    }
-    // Words measured on a grab: their strongest pixel.
-    void text(const std::string& what, double ratio) { list.push_back({what, ratio, 4.5}); }
-    void edge(const std::string& what, double ratio) { list.push_back({what, ratio, 3.0}); }
-    void check() const
-    {
-        for (const Reading& reading : list)
-            EXPECT_GE(reading.ratio, reading.least) << reading.what;
-    }
-};
 
 // The focus mark of `control` in `window`: of the pixels around it (and `margin` outside it) that
 // change as it takes keyboard focus, the strongest contrast against what was there before.
@@ -143,12 +95,7 @@ double focusMark(QWidget& window, QWidget* control, int margin = 4)
 // `fill`: the words on a button.
 double strongestInside(const QImage& shot, const QRect& rect, const QColor& fill)
 {
-    double strongest = 1;
-    const QRect inside = rect.adjusted(6, 3, -6, -3);
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            strongest = std::max(strongest, Palette::contrastRatio(shot.pixelColor(x, y), fill));
-    return strongest;
+    return strongestIn(shot, rect.adjusted(6, 3, -6, -3), fill);
 }
 
 // On the row `y` of `shot` across `cell`, a category chip on a selected row: its fill (the commonest

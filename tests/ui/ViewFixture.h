@@ -137,6 +137,17 @@ struct ViewFixture {
         store->setBookmarks(list);
     }
 
+    // A browser's store found and read: its `count` bookmarks ready to import.
+    DetectedSource readSource(const QString& browserName, qsizetype count = 3) const
+    {
+        DetectedSource source;
+        source.kind = BrowserKind::chrome;
+        source.browserName = browserName;
+        source.fileURL = folder.file(QStringLiteral("Bookmarks"));
+        source.count = count;
+        return source;
+    }
+
     static QStringList titles(const QList<Bookmark>& list)
     {
         QStringList result;

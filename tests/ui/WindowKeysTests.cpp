@@ -321,11 +321,7 @@ TEST(WindowKeys, TheFocusedRowOfTheTableIsDrawn)
 TEST(WindowKeys, ReturnInTheImportSheetPressesImport)
 {
     KeysFixture f;
-    DetectedSource source;
-    source.kind = BrowserKind::chrome;
-    source.browserName = QStringLiteral("Chromium");
-    source.fileURL = f.folder.file(QStringLiteral("Bookmarks"));
-    source.count = 3;
+    const DetectedSource source = f.readSource(QStringLiteral("Chromium"));
     f.store->setDetectedSources({source});
     f.store->setPresentedSheet(LibraryStore::PresentedSheet::importSources);
     auto* sheet = f.window->findChild<ImportSheet*>();

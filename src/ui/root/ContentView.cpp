@@ -83,7 +83,7 @@ ContentView::ContentView(LibraryStore& store, FilePanels& panels, QWidget* libra
     setAcceptDrops(true);
     m_backdrop = new AmbientBackground(this);
     m_backdrop->setTint(Palette::colors()[0]);
-    m_backdrop->setIntensity(1.0);
+    m_backdrop->setIntensity(AmbientBackground::fullIntensity);
     m_library->setParent(this);
     m_dropHighlight = new DropHighlight(this);
     m_dropHighlight->hide();

@@ -351,7 +351,7 @@ WelcomeView::WelcomeView(LibraryStore& store, FilePanels& panels, QWidget* paren
     stack->setStackingMode(QStackedLayout::StackAll);
     auto* backdrop = new AmbientBackground(this);
     backdrop->setTint(Palette::colors()[0]);
-    backdrop->setIntensity(1.0);
+    backdrop->setIntensity(AmbientBackground::fullIntensity);
 
     auto* front = new QWidget(this);
     auto* column = new QVBoxLayout(front);

@@ -44,8 +44,8 @@ struct Metrics {
 Metrics metrics(QuickSearchModel::Flavor flavor)
 {
     if (flavor == QuickSearchModel::Flavor::quickOpen)
-        return {560, 10, 16, 8, 12, 7, 10, 0.16, 24, 1};
-    return {380, 8, 12, 6, 10, 6, 8, 0.18, 22, 0};
+        return {560, 10, 16, 8, 12, 7, 10, Look::quickOpenHighlight, 24, 1};
+    return {380, 8, 12, 6, 10, 6, 8, Look::trayHighlight, 22, 0};
 }
 
 // One bookmark: site icon, title over host, its category and, in Quick Open, the Return marker on

@@ -155,8 +155,10 @@ void nameYears(QCategoryAxis* axis, const QList<LibraryInsights::YearCount>& per
             axis->append(QString::number(perYear[i].year), qreal(i));
 }
 
-// The axes' labels and lines in the secondary text colour of `palette`.
-void colourAxes(QChart* chart, const QPalette& palette)
+// The axes' labels and lines in the secondary text colour of `palette`, and the bars of the years but
+// the busiest in the faded accent, as much darker (or lighter) as it takes to stand out from the card
+// at 3:1.
+void colourChart(QChart* chart, const QPalette& palette)
 {
     const QColor ink = Look::secondaryText(palette);
     const QColor grid = Palette::withAlpha(ink, 0.2);
@@ -165,6 +167,13 @@ void colourAxes(QChart* chart, const QPalette& palette)
         axis->setLinePenColor(grid);
         axis->setGridLineColor(grid);
     }
+    const QColor card = Look::glassOver(palette.color(QPalette::Window), palette);
+    const QColor bar = Palette::readableOn(Palette::over(Palette::withAlpha(Palette::accent(), 0.45), card),
+                                           card, Look::edgeContrast);
+    for (QAbstractSeries* series : chart->series())
+        if (auto* bars = qobject_cast<QBarSeries*>(series))
+            for (QBarSet* set : bars->barSets())
+                set->setColor(bar);
 }
 
 QChartView* yearsChart(const QList<LibraryInsights::YearCount>& perYear, qsizetype busiest)
@@ -172,7 +181,6 @@ QChartView* yearsChart(const QList<LibraryInsights::YearCount>& perYear, qsizety
     auto* set = new QBarSet(QStringLiteral("Bookmarks"));
     for (const LibraryInsights::YearCount& year : perYear)
         set->append(static_cast<qreal>(year.count));
-    set->setColor(Palette::withAlpha(Palette::accent(), 0.45));
     set->setBorderColor(Qt::transparent);
     set->setSelectedColor(Palette::accent());
     set->selectBar(static_cast<int>(busiest));
@@ -286,7 +294,7 @@ InsightsSheet::InsightsSheet(LibraryStore& store, QWidget* parent) : QDialog(par
     // The chart draws its axes in colours of its own: they follow the sheet's palette.
     Inks::follow(this, QStringLiteral("chart"), [this] {
         if (m_chart)
-            colourAxes(m_chart->chart(), palette());
+            colourChart(m_chart->chart(), palette());
     });
     connect(&store, &LibraryStore::bookmarksChanged, this, &InsightsSheet::libraryChanged);
     connect(&store, &LibraryStore::categoriesChanged, this, &InsightsSheet::libraryChanged);
@@ -336,7 +344,7 @@ void InsightsSheet::rebuild()
                 plainLabel(InsightsPresenter::busiestSentence(insights.perYear[*busiest], locale),
                            Look::font(Look::callout), secondary, card));
         m_chart = yearsChart(insights.perYear, busiest.value_or(-1));
-        colourAxes(m_chart->chart(), palette());
+        colourChart(m_chart->chart(), palette());
         m_chart->setParent(card);
         card->column()->addWidget(m_chart);
         stack->addWidget(card);

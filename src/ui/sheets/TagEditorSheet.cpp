@@ -54,7 +54,7 @@ protected:
     {
         QPainter painter(this);
         ChipPainter::paintTag(painter, QPointF(0, 0), m_tag, std::nullopt, true, false, Palette::accent(),
-                              Look::secondaryText(palette()), palette().color(QPalette::Window));
+                              Look::secondaryText(palette()), {palette().color(QPalette::Window)});
         if (hasFocus()) {
             const QRectF edge = QRectF(rect()).adjusted(1, 1, -1, -1);
             Focus::drawRing(painter, Look::roundedRect(edge, edge.height() / 2), palette());

@@ -76,6 +76,17 @@ AmbientMesh AmbientMesh::at(double t, const QColor& tint, bool dark)
     return mesh;
 }
 
+QList<QColor> AmbientMesh::shown(const QColor& tint, bool dark, double intensity, const QColor& window)
+{
+    QList<QColor> colors;
+    for (const QColor& point : at(0, tint, dark).colors) {
+        const QColor laid = Palette::over(Palette::withAlpha(point, point.alphaF() * intensity), window);
+        if (!colors.contains(laid))
+            colors.append(laid);
+    }
+    return colors;
+}
+
 QImage AmbientMesh::render(QSize size) const
 {
     const int width = size.width(), height = size.height();
@@ -234,6 +245,12 @@ void AmbientBackground::setTint(const QColor& tint)
     }
     m_tint = tint;
     redraw();
+}
+
+QList<QColor> AmbientBackground::shownColors() const
+{
+    return AmbientMesh::shown(m_tint, Look::isDark(palette()), m_intensity,
+                              palette().color(QPalette::Window));
 }
 
 void AmbientBackground::setIntensity(double intensity)

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QPointF>
 #include <QPointer>
 #include <QRegion>
@@ -28,6 +29,9 @@ struct AmbientMesh {
     static AmbientMesh at(double t, const QColor& tint, bool dark);
     // The mesh rasterised into a small image (drawn scaled with smoothing).
     QImage render(QSize size) const;
+    // The colours a backdrop of `tint` shows at the points of its mesh, laid over `window` at
+    // `intensity`: every colour it shows lies between them, wherever the points drift.
+    static QList<QColor> shown(const QColor& tint, bool dark, double intensity, const QColor& window);
 };
 
 // The tinted mesh-gradient backdrop. It drifts only while a person can see it move: shown in the
@@ -36,6 +40,10 @@ struct AmbientMesh {
 class AmbientBackground : public QWidget {
     Q_OBJECT
 public:
+    // How strongly the windows show it: behind the collection pane, and alone (while the library
+    // loads, behind the welcome screen).
+    static constexpr double paneIntensity = 0.55, fullIntensity = 1.0;
+
     explicit AmbientBackground(QWidget* parent = nullptr);
     ~AmbientBackground() override;
 
@@ -43,6 +51,8 @@ public:
     QColor tint() const { return m_tint; }
     void setIntensity(double intensity);
     double intensity() const { return m_intensity; }
+    // What it shows now, as AmbientMesh::shown() gives it: what lies under text drawn over it.
+    QList<QColor> shownColors() const;
 
     // Where the steps of the drift and the time come from (the system's timers and clock until
     // set; tests pass virtual time).
@@ -85,7 +95,7 @@ private:
     double now() const;
 
     QColor m_tint;
-    double m_intensity = 0.55;
+    double m_intensity = paneIntensity;
     double m_time = 0;
     QImage m_picture;
     QImage m_previous; // the picture of the tint before, fading out

@@ -4,9 +4,10 @@
 
 // Fusion, with the controls that must not look like its defaults: thin overlay scroll bars without
 // arrow buttons, laid over the content instead of taking its width (so a grid's column count does
-// not change when a bar comes or goes), text fields whose edge and focus ring stand out from what
-// is around them in both palettes, and keyboard focus on buttons, drop-downs, check boxes and tabs
-// marked in that same ring.
+// not change when a bar comes or goes), text fields (of one line or several), check boxes, push
+// buttons and drop-downs whose edges stand out from their fills and from what is around them in both
+// palettes, and keyboard focus on fields, buttons, drop-downs, check boxes and tabs marked in the
+// focus ring.
 class AppStyle : public QProxyStyle {
     Q_OBJECT
 public:

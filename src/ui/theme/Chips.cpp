@@ -171,7 +171,7 @@ QString categoryShown(const QString& name, bool compact, qreal width)
 }
 
 void paintCategory(QPainter& painter, const QRectF& rect, const QString& name, const QString& symbol,
-                   const QColor& color, bool compact, const QColor& surface, bool backed)
+                   const QColor& color, bool compact, const QList<QColor>& surfaces, bool backed)
 {
     const ChipMetrics m = categoryMetrics(compact);
     const QFontMetricsF metrics(m.font);
@@ -179,10 +179,10 @@ void paintCategory(QPainter& painter, const QRectF& rect, const QString& name, c
     painter.setClipRect(rect);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(backed ? Palette::chipBackground(color, surface)
+    painter.setBrush(backed ? Palette::chipBackground(color, surfaces.value(0))
                             : Palette::withAlpha(color, Palette::chipTintOpacity));
     painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
-    const QColor ink = Palette::chipText(color, surface);
+    const QColor ink = Palette::chipText(color, surfaces);
     const qreal side = metrics.height();
     SymbolFont::draw(painter, QRectF(rect.left() + m.padX, rect.top() + m.padY, side, side), symbol, ink,
                      side * 0.95);
@@ -230,12 +230,20 @@ QColor tagBackground(const QColor& accent, const QColor& surface)
 
 QColor tagInk(const QColor& accent, const QColor& surface)
 {
-    return Palette::readableOn(accent, tagBackground(accent, surface));
+    return tagInk(accent, QList<QColor>{surface});
+}
+
+QColor tagInk(const QColor& accent, const QList<QColor>& surfaces)
+{
+    QList<QColor> backgrounds;
+    for (const QColor& surface : surfaces)
+        backgrounds.append(tagBackground(accent, surface));
+    return Palette::readableOn(accent, backgrounds);
 }
 
 void paintTag(QPainter& painter, const QPointF& topLeft, const QString& tag,
               const std::optional<QString>& detail, bool compact, bool removable, const QColor& accent,
-              const QColor& secondary, const QColor& surface, std::optional<qreal> width)
+              const QColor& secondary, const QList<QColor>& surfaces, std::optional<qreal> width)
 {
     const ChipMetrics m = tagMetrics(compact);
     const QFontMetricsF metrics(m.font);
@@ -254,7 +262,7 @@ void paintTag(QPainter& painter, const QPointF& topLeft, const QString& tag,
         text.text = tagShown(tag, compact, rect.width());
         text.width = metrics.horizontalAdvance(text.text);
     }
-    painter.setPen(tagInk(accent, surface));
+    painter.setPen(tagInk(accent, surfaces));
     painter.drawText(QRectF(x, rect.top() + m.padY, text.width + 1, metrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text.text);
     x += text.width + itemSpacing;
@@ -356,7 +364,7 @@ void CategoryChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     ChipPainter::paintCategory(painter, QRectF(QPointF(0, 0), ChipPainter::categorySize(m_name, m_compact)),
-                               m_name, m_symbol, m_color, m_compact, surface());
+                               m_name, m_symbol, m_color, m_compact, {surface()});
 }
 
 TagChip::TagChip(QString tag, std::optional<QString> detail, bool compact, std::function<void()> onRemove,
@@ -398,7 +406,7 @@ void TagChip::paintEvent(QPaintEvent*)
     QPainter painter(this);
     ChipPainter::paintTag(painter, QPointF(0, 0), m_tag, m_detail, m_compact, bool(m_onRemove),
                           Palette::accent(), Look::secondaryText(palette()),
-                          palette().color(QPalette::Window));
+                          {palette().color(QPalette::Window)});
     if (hasFocus() && m_onRemove) {
         // A ring around the remove mark alone: it is what Space or Return presses.
         const qreal pad = m_compact ? 6 : 9;

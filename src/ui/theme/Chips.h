@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QPointF>
 #include <QSize>
 #include <QString>
@@ -23,10 +24,11 @@ qreal categoryLeastWidth(const QString& name, bool compact);
 // The name as a chip `width` wide shows it.
 QString categoryShown(const QString& name, bool compact, qreal width);
 // The chip in `rect` (its height is the chip's; a narrower width than categorySize elides the name),
-// its text coloured to read on `surface`, the colour the chip sits on. A chip `backed` is opaque, its
-// tint laid over `surface` (on a selected row, where it must stand out from the selection).
+// its text coloured to read on `surfaces`, each a colour the chip may sit on (a card's glass over
+// the drifting backdrop, a row anywhere on it). A chip `backed` is opaque, its tint laid over the first
+// surface (on a selected row, where it must stand out from the selection).
 void paintCategory(QPainter& painter, const QRectF& rect, const QString& name, const QString& symbol,
-                   const QColor& color, bool compact, const QColor& surface, bool backed = false);
+                   const QColor& color, bool compact, const QList<QColor>& surfaces, bool backed = false);
 
 QSize tagSize(const QString& tag, const std::optional<QString>& detail, bool compact, bool removable);
 // Of a chip without detail or remove mark.
@@ -34,13 +36,15 @@ qreal tagLeastWidth(const QString& tag, bool compact);
 // "#tag" as a chip without detail or remove mark `width` wide shows it.
 QString tagShown(const QString& tag, bool compact, qreal width);
 // A tag chip on `surface`: a faint capsule of the accent colour, its text the accent colour as far
-// as it reads there.
+// as it reads there (on each of `surfaces`, where it may sit on any).
 QColor tagBackground(const QColor& accent, const QColor& surface);
 QColor tagInk(const QColor& accent, const QColor& surface);
+QColor tagInk(const QColor& accent, const QList<QColor>& surfaces);
 // `width`: a chip without detail or remove mark narrower than tagSize, its text cut to fit.
 void paintTag(QPainter& painter, const QPointF& topLeft, const QString& tag,
               const std::optional<QString>& detail, bool compact, bool removable, const QColor& accent,
-              const QColor& secondary, const QColor& surface, std::optional<qreal> width = std::nullopt);
+              const QColor& secondary, const QList<QColor>& surfaces,
+              std::optional<qreal> width = std::nullopt);
 
 } // namespace ChipPainter
 

@@ -105,20 +105,30 @@ void GlassButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
+    // With keyboard focus the capsule draws in a little: its ring takes the two outermost pixels and a
+    // pixel of what is around keeps it apart from the fill, whatever the fill's colour.
+    const QRectF area = hasFocus() ? bounds.adjusted(2, 2, -2, -2) : bounds;
     const QPainterPath shape = Look::roundedRect(area, area.height() / 2);
     const bool enabled = isEnabled();
     const bool pressed = isDown();
     QColor ink;
-    if (m_kind == Kind::prominent) {
+    if (m_kind == Kind::prominent && !enabled) {
+        // Unmistakably off: the accent all but grey and faint, the words in the palette's disabled
+        // colour.
+        QColor fill = Palette::accent().toHsv();
+        fill.setHsvF(fill.hsvHueF(), fill.hsvSaturationF() * 0.2f, fill.valueF(), 0.35f);
+        painter.fillPath(shape, fill);
+        ink = palette().color(QPalette::Disabled, QPalette::ButtonText);
+    } else if (m_kind == Kind::prominent) {
         // The accent, as dark as white words need to read on it; under the pointer a shade darker.
         QColor fill = Palette::readableOn(Palette::accent(), Qt::white);
         if (pressed)
             fill = Palette::mixedWithBlack(fill, 0.15);
-        else if (m_hovering && enabled)
+        else if (m_hovering)
             fill = Palette::mixedWithBlack(fill, 0.07);
-        painter.fillPath(shape, enabled ? fill : Palette::withAlpha(fill, 0.35));
-        ink = enabled ? QColor(Qt::white) : Palette::withAlpha(Qt::white, 0.75);
+        painter.fillPath(shape, fill);
+        ink = Qt::white;
     } else {
         if (m_kind == Kind::glass) {
             Look::fillGlass(painter, shape, palette());
@@ -132,7 +142,8 @@ void GlassButton::paintEvent(QPaintEvent*)
     }
     if (hasFocus()) {
         painter.setPen(QPen(Look::focusRing(palette()), 2));
-        painter.drawPath(Look::roundedRect(area.adjusted(-0.5, -0.5, 0.5, 0.5), area.height() / 2 + 0.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(Look::roundedRect(bounds, bounds.height() / 2));
     }
 
     const QFontMetrics metrics(font());
@@ -150,7 +161,13 @@ void GlassButton::paintEvent(QPaintEvent*)
     painter.drawText(QRect(left, 0, textWidth, QWidget::height()), Qt::AlignVCenter | Qt::AlignLeft, label);
     if (!icon().isNull()) {
         const QSize side = iconSize();
-        const QPixmap pixmap = icon().pixmap(side, enabled ? QIcon::Normal : QIcon::Disabled);
+        QPixmap pixmap = icon().pixmap(side, enabled ? QIcon::Normal : QIcon::Disabled);
+        if (m_kind == Kind::prominent && !enabled) {
+            // The symbol white on the accent, off it in the words' disabled colour.
+            QPainter tint(&pixmap);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(pixmap.rect(), ink);
+        }
         painter.drawPixmap(QPoint(left + textWidth + iconRoom(label) - side.width(),
                                   (QWidget::height() - side.height()) / 2),
                            pixmap);

@@ -42,8 +42,9 @@ QColor Ink::in(const QPalette& palette, QPalette::ColorGroup group) const
         return group == QPalette::Disabled ? Palette::withAlpha(*m_fixed, m_fixed->alphaF() * 0.5) : *m_fixed;
     if (m_readable) {
         QPalette of;
-        of.setColor(QPalette::WindowText, palette.color(group, QPalette::WindowText));
-        of.setColor(QPalette::Window, palette.color(group, QPalette::Window));
+        for (const QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Window, QPalette::Base, QPalette::Button})
+            of.setColor(role, palette.color(group, role));
         return m_readable(of);
     }
     return Palette::withAlpha(palette.color(group, m_role), palette.color(group, m_role).alphaF() * m_alpha);

@@ -1,5 +1,6 @@
 #include "ui/theme/Look.h"
 
+#include "ui/theme/AmbientBackground.h"
 #include "ui/theme/Palette.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QSet>
 #include <QWidget>
 #include <QtMath>
 
@@ -39,60 +41,210 @@ bool isDark(const QPalette& palette)
 
 namespace {
 
-// The window's text colour at `opacity`, or as much more as it takes to reach `contrast` on the
-// window colour (the faintest surface text sits on: the base colour sets it off further).
-QColor faded(const QPalette& palette, float opacity, double contrast)
+// Opaque colours once each, as they reach the screen (8 bits a channel).
+QList<QColor> distinct(const QList<QColor>& colors)
+{
+    QSet<QRgb> seen;
+    QList<QColor> result;
+    for (const QColor& color : colors)
+        if (!seen.contains(color.rgb())) {
+            seen.insert(color.rgb());
+            result.append(QColor(color.rgb()));
+        }
+    return result;
+}
+
+// Every colour the collection pane's backdrop takes (a category's, or a section's own).
+QList<QColor> paneTints()
+{
+    QList<QColor> tints(Palette::colors().cbegin(), Palette::colors().cend());
+    tints << Palette::accent() << Palette::yellow() << Palette::teal() << Palette::gray() << Palette::red()
+          << Palette::orange() << Palette::green();
+    return tints;
+}
+
+// What a palette's surfaces are worked out from, and the lists kept for it: painting asks for them
+// all the time, and the palette seldom changes.
+struct SurfacesKey {
+    QRgb window = 0, base = 0, button = 0, buttonText = 0;
+    bool operator==(const SurfacesKey&) const = default;
+};
+
+SurfacesKey keyOf(const QPalette& palette)
+{
+    return {palette.color(QPalette::Window).rgba(), palette.color(QPalette::Base).rgba(),
+            palette.color(QPalette::Button).rgba(), palette.color(QPalette::ButtonText).rgba()};
+}
+
+// What make() gives for `palette`, kept for the palette: the `which` of them.
+template <typename Value, typename Make> Value kept(const QPalette& palette, int which, Make&& make)
+{
+    struct Known {
+        SurfacesKey key;
+        int which = -1;
+        Value value;
+    };
+    static thread_local std::array<Known, 8> known{};
+    static thread_local std::size_t next = 0;
+    const SurfacesKey key = keyOf(palette);
+    for (const Known& entry : known)
+        if (entry.which == which && entry.key == key)
+            return entry.value;
+    const Value value = make(); // (which may keep values of its own first)
+    known[next] = {key, which, value};
+    next = (next + 1) % known.size();
+    return value;
+}
+
+enum KeptValue { underGlassKept, surfacesKept, focusRingKept };
+
+// How a faded colour is laid on what it is drawn over: words are drawn onto the surface they are read
+// against, so the text can stay translucent and darken with it; an edge runs between two surfaces
+// and is read against both, so it is opaque, the text mixed into the window colour.
+enum class Laid { translucent, opaque };
+
+// The window's text colour at `opacity`, or as much more as it takes to reach `contrast` on each of
+// `surfaces`.
+QColor faded(const QPalette& palette, float opacity, double contrast, const QList<QColor>& surfaces,
+             Laid laid = Laid::translucent)
 {
     const QColor text = palette.color(QPalette::WindowText);
-    const QColor window = palette.color(QPalette::Window);
-    // Painting asks for these colours all the time, and the palette seldom changes.
     struct Known {
-        QRgb text, window;
+        QRgb text;
+        SurfacesKey key;
         float opacity;
+        double contrast;
+        Laid laid;
         QColor result;
     };
-    static thread_local std::array<Known, 4> known{};
+    static thread_local std::array<Known, 8> known{};
     static thread_local std::size_t next = 0;
+    const SurfacesKey key = keyOf(palette);
     for (const Known& entry : known)
-        if (entry.text == text.rgba() && entry.window == window.rgba() && entry.opacity == opacity &&
-            entry.result.isValid())
+        if (entry.text == text.rgba() && entry.key == key && entry.opacity == opacity &&
+            entry.contrast == contrast && entry.laid == laid && entry.result.isValid())
             return entry.result;
-    QColor result = Palette::withAlpha(text, opacity);
-    for (int step = 1;
-         step <= 100 && Palette::contrastRatio(Palette::over(result, window), window) < contrast; ++step)
-        result = Palette::withAlpha(text, std::min(1.0, opacity + step * 0.01));
-    known[next] = {text.rgba(), window.rgba(), opacity, result};
+    const QColor window = palette.color(QPalette::Window);
+    const auto inkAt = [&](double alpha) {
+        const QColor ink = Palette::withAlpha(text, alpha);
+        return laid == Laid::opaque ? Palette::over(ink, window) : ink;
+    };
+    const auto reads = [&](double alpha) {
+        const QColor ink = inkAt(alpha);
+        return std::all_of(surfaces.cbegin(), surfaces.cend(), [&](const QColor& surface) {
+            return Palette::contrastRatio(Palette::over(ink, surface), surface) >= contrast;
+        });
+    };
+    // The least opacity that reads (more always reads better): halved down to a two-hundredth.
+    double alpha = opacity;
+    if (!reads(alpha)) {
+        double low = alpha, high = 1;
+        while (high - low > 0.005) {
+            const double middle = (low + high) / 2;
+            (reads(middle) ? high : low) = middle;
+        }
+        alpha = high;
+    }
+    const QColor result = inkAt(alpha);
+    known[next] = {text.rgba(), key, opacity, contrast, laid, result};
     next = (next + 1) % known.size();
     return result;
 }
 
-// Small text reads at WCAG AA (4.5:1), with a little to spare for rounding; a control's edge at 3:1.
-constexpr double textContrast = 4.6;
-constexpr double edgeContrast = 3.1;
-
 } // namespace
+
+QColor glassOver(const QColor& under, const QPalette& palette)
+{
+    return Palette::over(Palette::withAlpha(palette.color(QPalette::Window), glassOpacity), under);
+}
+
+QList<QColor> underGlass(const QPalette& palette)
+{
+    return kept<QList<QColor>>(palette, underGlassKept, [&] {
+        const QColor window = palette.color(QPalette::Window);
+        QList<QColor> under{window};
+        for (const QColor& tint : paneTints())
+            under += AmbientMesh::shown(tint, isDark(palette), AmbientBackground::paneIntensity, window);
+        return distinct(under);
+    });
+}
+
+QList<QColor> cardSurfaces(const QColor& tint, const QPalette& palette)
+{
+    QList<QColor> list;
+    for (const QColor& under : underGlass(palette))
+        list.append(Palette::over(tint, glassOver(under, palette)));
+    return distinct(list);
+}
+
+QList<QColor> surfaces(const QPalette& palette)
+{
+    return kept<QList<QColor>>(palette, surfacesKept, [&] {
+        const QColor window = palette.color(QPalette::Window);
+        QList<QColor> list = underGlass(palette);
+        list.append(palette.color(QPalette::Base));
+        list += AmbientMesh::shown(Palette::colors()[0], isDark(palette), AmbientBackground::fullIntensity,
+                                   window);
+        QList<QColor> cardTints{Palette::withAlpha(Palette::accent(), cardTintSelected)};
+        for (const QColor& color : Palette::colors())
+            cardTints << Palette::withAlpha(color, cardTint) << Palette::withAlpha(color, cardTintHovered);
+        for (const QColor& under : underGlass(palette)) {
+            const QColor glass = glassOver(under, palette);
+            list.append(glass);
+            for (const QColor& tint : cardTints)
+                list.append(Palette::over(tint, glass));
+        }
+        for (const double highlight : {quickOpenHighlight, trayHighlight})
+            list.append(Palette::over(Palette::withAlpha(Palette::accent(), highlight), window));
+        return distinct(list);
+    });
+}
 
 QColor secondaryText(const QPalette& palette)
 {
-    return faded(palette, 0.6f, textContrast);
+    return faded(palette, 0.6f, textContrast, surfaces(palette));
 }
 
 QColor tertiaryText(const QPalette& palette)
 {
-    return faded(palette, 0.35f, textContrast);
+    return faded(palette, 0.35f, textContrast, surfaces(palette));
+}
+
+QColor sectionFill(const QPalette& palette)
+{
+    return isDark(palette) ? QColor(255, 255, 255, 14) : palette.color(QPalette::Base);
+}
+
+QColor buttonFill(const QPalette& palette, bool hovered, bool pressed)
+{
+    // Deeper in both palettes: towards the text in a light one, towards black in a dark one.
+    const QColor deeper = isDark(palette) ? QColor(Qt::black) : palette.color(QPalette::ButtonText);
+    const double wash = pressed ? 0.1 : (hovered ? 0.04 : 0);
+    return Palette::over(Palette::withAlpha(deeper, wash), palette.color(QPalette::Button));
+}
+
+QList<QColor> controlSurfaces(const QPalette& palette)
+{
+    const QColor window = palette.color(QPalette::Window);
+    return {window,
+            palette.color(QPalette::Base),
+            Palette::over(sectionFill(palette), window),
+            buttonFill(palette, false, false),
+            buttonFill(palette, true, false),
+            buttonFill(palette, false, true)};
 }
 
 QColor fieldEdge(const QPalette& palette)
 {
-    return faded(palette, 0.15f, edgeContrast);
+    return faded(palette, 0.15f, edgeContrast, controlSurfaces(palette), Laid::opaque);
 }
 
 QColor focusRing(const QPalette& palette)
 {
-    QColor ring = Palette::accent();
-    for (const QPalette::ColorRole surface : {QPalette::Window, QPalette::Base})
-        ring = Palette::readableOn(ring, palette.color(surface), edgeContrast);
-    return ring;
+    return kept<QColor>(palette, focusRingKept, [&] {
+        return Palette::readableOn(Palette::accent(), surfaces(palette) + controlSurfaces(palette),
+                                   edgeContrast);
+    });
 }
 
 void fillGlass(QPainter& painter, const QPainterPath& shape, const QPalette& palette)
@@ -100,7 +252,7 @@ void fillGlass(QPainter& painter, const QPainterPath& shape, const QPalette& pal
     painter.save();
     QColor fill = palette.color(QPalette::Window);
     // Without a blur behind it, a lighter fill lets the text underneath compete with the panel's own.
-    fill.setAlphaF(0.9f);
+    fill.setAlphaF(float(glassOpacity));
     painter.fillPath(shape, fill);
     QColor border = isDark(palette) ? QColor(255, 255, 255, 40) : QColor(255, 255, 255, 170);
     painter.setPen(QPen(border, 0.5));

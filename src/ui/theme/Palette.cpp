@@ -162,13 +162,34 @@ QColor chipText(const QColor& color, const QColor& surface)
     return readableOn(color, chipBackground(color, surface));
 }
 
+QColor chipText(const QColor& color, const QList<QColor>& surfaces)
+{
+    QList<QColor> backgrounds;
+    backgrounds.reserve(surfaces.size());
+    for (const QColor& surface : surfaces)
+        backgrounds.append(chipBackground(color, surface));
+    return readableOn(color, backgrounds);
+}
+
 QColor readableOn(const QColor& color, const QColor& background, double contrast)
 {
-    // The colour itself where it reads well enough; otherwise darkened (on a light background) or
-    // lightened (on a dark one) step by step until it does.
-    const bool darkBackground = background.lightnessF() < 0.5;
+    return readableOn(color, QList<QColor>{background}, contrast);
+}
+
+QColor readableOn(const QColor& color, const QList<QColor>& backgrounds, double contrast)
+{
+    if (backgrounds.isEmpty())
+        return color;
+    // The colour itself where it reads well enough; otherwise darkened (on light backgrounds) or
+    // lightened (on dark ones) step by step until it does on the least favourable of them.
+    const bool darkBackground = backgrounds.first().lightnessF() < 0.5;
+    const auto reads = [&](const QColor& text) {
+        return std::all_of(backgrounds.cbegin(), backgrounds.cend(), [&](const QColor& background) {
+            return contrastRatio(text, background) >= contrast;
+        });
+    };
     QColor text = color;
-    for (int step = 1; step <= 20 && contrastRatio(text, background) < contrast; ++step) {
+    for (int step = 1; step <= 20 && !reads(text); ++step) {
         const double amount = step * 0.05;
         text = darkBackground ? over(withAlpha(Qt::white, amount), color) : mixedWithBlack(color, amount);
     }

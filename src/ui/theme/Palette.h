@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QLinearGradient>
+#include <QList>
 #include <QRectF>
 #include <QString>
 
@@ -48,8 +49,13 @@ inline constexpr double chipTintOpacity = 0.14;
 inline constexpr double chipTextContrast = 4.6; // AA for small text is 4.5
 QColor chipBackground(const QColor& color, const QColor& surface);
 QColor chipText(const QColor& color, const QColor& surface);
+// The same where the chip may sit on any of `surfaces` (a row over the drifting backdrop): its text
+// reads on its tint over each.
+QColor chipText(const QColor& color, const QList<QColor>& surfaces);
 // `color`, darkened (on a light background) or lightened (on a dark one) as little as it takes to
 // read on the opaque `background` at `contrast`.
 QColor readableOn(const QColor& color, const QColor& background, double contrast = chipTextContrast);
+// The same on every one of `backgrounds`, all light or all dark (as the first one is).
+QColor readableOn(const QColor& color, const QList<QColor>& backgrounds, double contrast = chipTextContrast);
 
 } // namespace Palette

@@ -43,12 +43,12 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette& pal = palette();
-    const bool dark = Look::isDark(pal);
     const QSizeF size = trackSize();
     const QRectF track(QPointF((width() - size.width()) / 2.0, (height() - size.height()) / 2.0), size);
     const qreal radius = track.height() / 2.0;
 
-    QColor fill = isChecked() ? Palette::accent() : (dark ? QColor(255, 255, 255, 40) : QColor(0, 0, 0, 36));
+    // Off, the track is as faint as still tells where the switch is (3:1), as a field's edge is.
+    QColor fill = isChecked() ? Palette::accent() : Look::fieldEdge(pal);
     if (!isEnabled())
         fill = Palette::withAlpha(fill, fill.alphaF() * 0.45);
     painter.setPen(Qt::NoPen);
@@ -61,16 +61,16 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     const QRectF knobRect(x, track.top() + inset, knob, knob);
     painter.setBrush(QColor(0, 0, 0, 40)); // a soft edge under the knob
     painter.drawEllipse(knobRect.translated(0, 0.5).adjusted(-0.5, -0.5, 0.5, 0.5));
-    QColor knobColor = dark && !isChecked() ? QColor(0xd8, 0xd8, 0xdc) : QColor(Qt::white);
+    QColor knobColor = Qt::white;
     if (!isEnabled())
         knobColor.setAlphaF(0.7);
     painter.setBrush(knobColor);
     painter.drawEllipse(knobRect);
 
     if (hasFocus()) {
-        QPen ring(Look::focusRing(palette()), 2.5);
-        painter.setPen(ring);
+        // Two whole pixels wide, a pixel clear of the track.
+        painter.setPen(QPen(Look::focusRing(palette()), 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(track.adjusted(-1.5, -1.5, 1.5, 1.5), radius + 1.5, radius + 1.5);
+        painter.drawRoundedRect(track.adjusted(-2, -2, 2, 2), radius + 2, radius + 2);
     }
 }

@@ -147,7 +147,7 @@ void BookmarkCollectionView::refresh()
     const VisibleList visible = m_store->visibleBookmarks();
     m_headerRecord = CollectionPresenter::header(m_store->selection(), m_store->categories());
     m_backdrop->setTint(m_headerRecord.color);
-    m_backdrop->setIntensity(0.55);
+    m_backdrop->setIntensity(AmbientBackground::paneIntensity);
     m_model->setList(visible);
     m_grid->header()->set(m_headerRecord, visible.size());
     QWidget* content = m_grid;

@@ -3,6 +3,7 @@
 #include "platform/core/Pasteboard.h"
 #include "platform/gui/SymbolFont.h"
 #include "store/LibraryStore.h"
+#include "ui/theme/AmbientBackground.h"
 #include "ui/theme/BoundedText.h"
 #include "ui/theme/Chips.h"
 #include "ui/theme/FaviconView.h"
@@ -27,7 +28,7 @@ namespace {
 // in the secondary style. Text is drawn as it stands, never as rich text.
 class CellDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit CellDelegate(BookmarkTableView* table) : QStyledItemDelegate(table), m_table(table) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -45,6 +46,8 @@ public:
         const QPalette& pal = option.palette;
         const QColor ink = selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
         const QColor secondary = selected ? ink : Look::secondaryText(pal);
+        // An unselected row's words and chips lie on the pane's backdrop.
+        const QList<QColor> under = m_table->rowSurfaces();
         const QString text = index.data(Qt::DisplayRole).toString();
         painter->setFont(Look::font(Look::body));
         const QFontMetrics metrics(painter->font());
@@ -80,11 +83,12 @@ public:
                     text, index.data(BookmarkTableModel::CategorySymbolRole).toString(),
                     index.data(BookmarkTableModel::CategoryColorRole).value<QColor>(), true,
                     // On a selected row the chip is a capsule of the selection's text colour.
-                    option.palette.color(selected ? QPalette::HighlightedText : QPalette::Base), selected);
+                    selected ? QList<QColor>{option.palette.color(QPalette::HighlightedText)} : under,
+                    selected);
             }
             break;
         default: {
-            const QColor tags = Palette::readableOn(Palette::accent(), option.palette.color(QPalette::Base));
+            const QColor tags = Palette::readableOn(Palette::accent(), under);
             const QColor color =
                 index.column() == BookmarkTableModel::tags ? (selected ? ink : tags) : secondary;
             painter->setPen(color);
@@ -97,6 +101,9 @@ public:
     }
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {100, 28}; }
+
+private:
+    const BookmarkTableView* m_table;
 };
 
 } // namespace
@@ -169,6 +176,19 @@ BookmarkTableView::BookmarkTableView(LibraryStore& store, Prompter& prompter, QW
     // Another sidebar item: the rows selected before are gone from view, so nothing stays selected.
     connect(&store, &LibraryStore::selectionChanged, this, [this] { reload(false); });
     reload(false);
+}
+
+void BookmarkTableView::setBackdrop(const AmbientBackground* backdrop)
+{
+    m_backdrop = backdrop;
+    viewport()->update();
+}
+
+QList<QColor> BookmarkTableView::rowSurfaces() const
+{
+    if (m_backdrop)
+        return m_backdrop->shownColors();
+    return {palette().color(QPalette::Base)};
 }
 
 void BookmarkTableView::resizeEvent(QResizeEvent* event)
@@ -403,8 +423,10 @@ void BookmarkTableView::paintEvent(QPaintEvent* event)
     // On a selected row (drawn in the accent) the ring takes the selection's text colour.
     const bool selected =
         selectionModel() && selectionModel()->isRowSelected(current.row(), current.parent());
-    painter.setPen(QPen(selected ? palette().color(QPalette::HighlightedText) : Palette::accent(), 2));
-    painter.drawRoundedRect(QRectF(row).adjusted(1, 1, -1, -1), 4, 4);
+    painter.setPen(
+        QPen(selected ? palette().color(QPalette::HighlightedText) : Look::focusRing(palette()), 2));
+    // Two whole pixels wide, a pixel of the row's own fill apart from a selected row beside it.
+    painter.drawRoundedRect(QRectF(row).adjusted(2, 2, -2, -2), 4, 4);
 }
 
 // The ring spans the row: the whole view is drawn again when it moves, comes or goes.

@@ -4,6 +4,7 @@
 #include <QTableView>
 #include <QUuid>
 
+class AmbientBackground;
 class BookmarkTableModel;
 class LibraryStore;
 class Prompter;
@@ -27,6 +28,10 @@ public:
 
     // Room kept above the column titles for a bar floating over the table.
     void setTopRoom(int room);
+    // What the rows lie on, the pane's backdrop showing through: the words of unselected rows read on
+    // it wherever it drifts. Until told, the base colour.
+    void setBackdrop(const AmbientBackground* backdrop);
+    QList<QColor> rowSurfaces() const;
 
     // Opens the bookmarks in library order, asking first when there are many.
     void openIds(const QList<QUuid>& ids);
@@ -53,6 +58,7 @@ private:
     QList<int> selectedRows() const; // in row order
 
     QPointer<LibraryStore> m_store;
+    QPointer<const AmbientBackground> m_backdrop;
     Prompter* m_prompter;
     BookmarkTableModel* m_model;
     bool m_stale = false;     // the store changed while the table was hidden

@@ -13,6 +13,7 @@ namespace BulkViews {
 void install(BookmarkCollectionView& pane, LibraryStore& store, Prompter& prompter, QWidget& window)
 {
     auto* table = new BookmarkTableView(store, prompter);
+    table->setBackdrop(pane.backdrop());
     pane.setTable(table);
     QObject::connect(&pane, &BookmarkCollectionView::barRoomChanged, table, &BookmarkTableView::setTopRoom);
     pane.setBars(new SelectionBar(store), new BrokenLinksBar(store, prompter));

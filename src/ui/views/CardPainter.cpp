@@ -269,11 +269,16 @@ Geometry geometry(const QRectF& card, const Bookmark& bookmark, const Collection
     return g;
 }
 
+QList<QColor> surfaces(const CollectionPresenter::CardLook& look, const QPalette& palette)
+{
+    return Look::cardSurfaces(look.tint, palette);
+}
+
 QColor siteInk(const CollectionPresenter::CardLook& look, const QPalette& palette)
 {
     if (!look.siteInRed)
         return Look::secondaryText(palette);
-    return Palette::readableOn(Palette::red(), Palette::over(look.tint, palette.color(QPalette::Window)));
+    return Palette::readableOn(Palette::red(), surfaces(look, palette));
 }
 
 namespace {
@@ -354,11 +359,11 @@ void paintDrawn(QPainter& painter, const QRectF& card, const Bookmark& bookmark,
 
     FaviconPainter::paint(painter, g.favicon, bookmark.host(), icon);
 
-    // What the chips sit on: the card's tint over its glass.
-    const QColor surface = Palette::over(look.tint, palette.color(QPalette::Window));
+    // What the chips sit on: the card's tint over its glass, wherever the card lies.
+    const QList<QColor> under = surfaces(look, palette);
     for (qsizetype i = 0; i < g.tagChips.size(); ++i)
         ChipPainter::paintTag(painter, g.tagChips[i].topLeft(), look.chipTags[i], std::nullopt, true, false,
-                              accent, Look::secondaryText(palette), surface, g.tagChips[i].width());
+                              accent, Look::secondaryText(palette), under, g.tagChips[i].width());
     if (g.moreCount > 0) {
         painter.setFont(moreTagsFont());
         painter.setPen(Look::secondaryText(palette));
@@ -383,7 +388,7 @@ void paintDrawn(QPainter& painter, const QRectF& card, const Bookmark& bookmark,
                      BoundedText::elided(look.siteText, QFontMetricsF(caption), g.site.width()));
     if (look.chip && !g.chip.isEmpty())
         ChipPainter::paintCategory(painter, g.chip, look.chip->name, look.chip->symbol,
-                                   Palette::color(look.chip->colorIndex), true, surface);
+                                   Palette::color(look.chip->colorIndex), true, under);
 
     if (look.selected()) {
         // "checkmark.circle.fill": a white check mark on an accent-coloured circle.

@@ -49,6 +49,9 @@ void paint(QPainter& painter, const QRectF& card, const Bookmark& bookmark,
 void paintSurface(QPainter& painter, const QRect& card, const CollectionPresenter::CardLook& look,
                   const QPalette& palette, const QColor& accent, const QRegion& within);
 
+// What a card's words sit on: its tint on its glass, over whatever lies under the card. Its chips'
+// words read on their tints over each.
+QList<QColor> surfaces(const CollectionPresenter::CardLook& look, const QPalette& palette);
 // The colour of the site line: secondary text, or red (as dark or light as reads on the card) where
 // it gives a broken link's reason.
 QColor siteInk(const CollectionPresenter::CardLook& look, const QPalette& palette);

@@ -2,6 +2,7 @@
 
 #include "ui/app/CommandKeys.h"
 #include "ui/theme/BoundedText.h"
+#include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
 namespace CollectionPresenter {
@@ -189,9 +190,9 @@ CardLook cardSurface(const Bookmark& bookmark, const std::optional<BookmarkCateg
     CardLook look;
     look.baseColor = category ? Palette::color(category->colorIndex) : Palette::hostColor(bookmark.host());
     if (selected)
-        look.tint = Palette::withAlpha(accent, 0.28);
+        look.tint = Palette::withAlpha(accent, Look::cardTintSelected);
     else
-        look.tint = Palette::withAlpha(look.baseColor, hovering ? 0.16 : 0.05);
+        look.tint = Palette::withAlpha(look.baseColor, hovering ? Look::cardTintHovered : Look::cardTint);
     using Overlay = CardLook::Overlay;
     if (selected)
         look.overlay = focused ? Overlay::selectedFocusRing : Overlay::selected;

@@ -95,7 +95,10 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const bool dark = Look::isDark(palette());
-        const QRectF area = QRectF(rect()).adjusted(2, 2, -2, -2);
+        // With keyboard focus the segment draws in a pixel: its ring lies on the two outermost pixels,
+        // a pixel of the track apart from it.
+        const qreal inset = hasFocus() ? 3 : 2;
+        const QRectF area = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
         if (isChecked()) {
             painter.fillPath(Look::roundedRect(area.translated(0, 0.5), 5), QColor(0, 0, 0, dark ? 60 : 22));
             painter.fillPath(Look::roundedRect(area, 5),
@@ -106,8 +109,8 @@ protected:
             painter.fillPath(Look::roundedRect(area, 5), hover);
         }
         if (hasFocus()) {
-            painter.setPen(QPen(Look::focusRing(palette()), 1.5));
-            painter.drawPath(Look::roundedRect(area, 5));
+            painter.setPen(QPen(Look::focusRing(palette()), 2));
+            painter.drawPath(Look::roundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6));
         }
         painter.setPen(palette().color(QPalette::WindowText));
         painter.setFont(font());

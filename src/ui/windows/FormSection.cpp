@@ -23,8 +23,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const bool dark = Look::isDark(palette());
         const QPainterPath shape = Look::roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8);
-        QColor fill = dark ? QColor(255, 255, 255, 14) : palette().color(QPalette::Base);
-        painter.fillPath(shape, fill);
+        painter.fillPath(shape, Look::sectionFill(palette()));
         QColor line = palette().color(QPalette::WindowText);
         line.setAlphaF(dark ? 0.14f : 0.1f);
         painter.setPen(QPen(line, 1));
