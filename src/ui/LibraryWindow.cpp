@@ -12,6 +12,7 @@
 #include "ui/sheets/SheetPresentation.h"
 #include "ui/theme/BoundedText.h"
 #include "ui/views/BookmarkCollectionView.h"
+#include "ui/views/BookmarkTableView.h"
 #include "ui/views/BulkViews.h"
 #include "ui/windows/ContextMenuKeys.h"
 #include "ui/windows/WindowKeys.h"
@@ -25,6 +26,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QItemSelectionModel>
 #include <QMenuBar>
 #include <QShortcut>
 
@@ -54,6 +56,11 @@ LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> pa
     installMenus();
     connect(m_content, &ContentView::windowRequested, this, &LibraryWindow::windowRequested);
     BulkViews::install(*m_pane, store, *m_prompter, *this);
+    // The commands on the selection follow the view that shows, and the rows selected in the list.
+    connect(m_pane, &BookmarkCollectionView::viewModeChanged, m_commands, &LibraryCommands::refresh);
+    if (auto* table = m_pane->findChild<BookmarkTableView*>())
+        connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, m_commands,
+                &LibraryCommands::refresh);
     SheetPresentation::installMainWindowSheets(*this, store, *m_panels);
     auto* toolbar = addToolBar(QStringLiteral("Library"));
     m_toolbar = toolbar;
@@ -125,6 +132,12 @@ void LibraryWindow::installMenus()
     targets.showAbout = [this] { showAbout(); };
     targets.renameCategory = [this](const BookmarkCategory& category) {
         m_library->sidebar()->presentEditSheet(category);
+    };
+    targets.listSelection = [this]() -> std::optional<QList<QUuid>> {
+        auto* table = m_pane->findChild<BookmarkTableView*>();
+        if (m_pane->viewMode() != ViewMode::list || !table)
+            return std::nullopt;
+        return table->selectedIds();
     };
     m_commands = new LibraryCommands(m_store, *m_panels, *m_prompter, std::move(targets), this);
 

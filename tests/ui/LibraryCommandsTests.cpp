@@ -649,6 +649,39 @@ TEST(LibraryCommands, TheEditingKeysActWhereFocusIs)
         EXPECT_FALSE(warning.contains("Ambiguous")) << warning.toStdString();
 }
 
+// In the list, "Tags…" acts on the rows selected there, never on the card the hidden grid had in focus,
+// and is off while no row is selected; back in the grid, it is the grid's again.
+TEST(LibraryCommands, TagsActsOnTheRowsSelectedInTheList)
+{
+    Menus m;
+    const QList<QUuid> shown = m.shownIds();
+    m.store->setKeyboardFocus(shown[0]); // the grid's focused card
+    BookmarkTableView* table = m.table();
+    ASSERT_NE(table, nullptr);
+    Menus::focus(table);
+    table->clearSelection();
+    QApplication::processEvents();
+    ASSERT_TRUE(table->selectedIds().isEmpty());
+    EXPECT_FALSE(m.enabled(Command::tags));
+
+    table->selectionModel()->select(table->model()->index(2, 0),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QApplication::processEvents();
+    const QList<QUuid> row = table->selectedIds();
+    ASSERT_EQ(row.size(), 1);
+    ASSERT_NE(row.first(), shown[0]);
+    EXPECT_TRUE(m.enabled(Command::tags));
+    m.action(Command::tags)->trigger();
+    EXPECT_EQ(m.store->tagEditorTargets(), QSet<QUuid>{row.first()});
+    m.store->setPresentedSheet(std::nullopt);
+
+    m.window->pane()->setViewMode(ViewMode::grid);
+    QApplication::processEvents();
+    EXPECT_TRUE(m.enabled(Command::tags));
+    m.action(Command::tags)->trigger();
+    EXPECT_EQ(m.store->tagEditorTargets(), QSet<QUuid>{shown[0]});
+}
+
 TEST(LibraryCommands, ClosingTheWindowQuitsUnlessTheTrayKeepsTheApplication)
 {
     Menus m;

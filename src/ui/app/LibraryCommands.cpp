@@ -163,9 +163,24 @@ void LibraryCommands::addSortMenu(QMenu* view)
     view->addSeparator();
 }
 
-void LibraryCommands::refresh()
+std::optional<QList<QUuid>> LibraryCommands::listSelection() const
+{
+    return m_targets.listSelection ? m_targets.listSelection() : std::nullopt;
+}
+
+CommandState::Inputs LibraryCommands::read() const
 {
     CommandState::Inputs inputs = CommandState::read(m_store);
+    if (const auto rows = listSelection()) {
+        inputs.hasSelection = !rows->isEmpty();
+        inputs.hasKeyboardFocus = false;
+    }
+    return inputs;
+}
+
+void LibraryCommands::refresh()
+{
+    CommandState::Inputs inputs = read();
     inputs.edit = editFocus();
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         it.value()->setText(CommandState::withAccessKey(CommandState::title(it.key(), inputs),
@@ -187,7 +202,7 @@ void LibraryCommands::refreshEditing()
 void LibraryCommands::perform(Command command)
 {
     // A shortcut can arrive between a change and the refresh it causes: the rules decide again.
-    CommandState::Inputs inputs = CommandState::read(m_store);
+    CommandState::Inputs inputs = read();
     QWidget* focus = editTarget();
     inputs.edit = EditTargets::describe(focus, command == Command::paste ? EditTargets::readClipboard(m_store)
                                                                          : m_clipboard);
@@ -249,7 +264,10 @@ void LibraryCommands::perform(Command command)
             m_store.deleteCategory(category->id);
         break;
     case Command::tags:
-        m_store.editTagsForSelectionOrFocus();
+        if (const auto rows = listSelection())
+            m_store.editTags(QSet<QUuid>(rows->begin(), rows->end()));
+        else
+            m_store.editTagsForSelectionOrFocus();
         break;
     case Command::libraryInsights:
         m_store.setPresentedSheet(LibraryStore::PresentedSheet::insights);

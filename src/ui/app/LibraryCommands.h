@@ -6,10 +6,13 @@
 #include "ui/app/EditTargets.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QUuid>
 
 #include <functional>
+#include <optional>
 
 struct BookmarkCategory;
 class FilePanels;
@@ -34,6 +37,9 @@ public:
         std::function<void()> showAbout;
         // The sidebar's own "Rename…" of a category: its edit sheet.
         std::function<void(const BookmarkCategory&)> renameCategory;
+        // While the list shows, the rows selected in it: the grid's selection and focus do not show
+        // there, so the commands on the selection ("Tags…") act on these. Empty in the grid.
+        std::function<std::optional<QList<QUuid>>()> listSelection;
     };
 
     LibraryCommands(LibraryStore& store, FilePanels& panels, Prompter& prompter, Targets targets,
@@ -74,6 +80,9 @@ signals:
 
 private:
     void perform(CommandState::Command command);
+    // The store's state for the rules, with the list's selection standing for the grid's.
+    CommandState::Inputs read() const;
+    std::optional<QList<QUuid>> listSelection() const;
     void addSortMenu(QMenu* view);
     CommandState::EditFocus editFocus() const;
     // Makes `focus` the edit target, unless it is the menu bar or a menu.
