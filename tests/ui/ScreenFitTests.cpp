@@ -277,6 +277,15 @@ std::string text(const QRect& rect)
         .toStdString();
 }
 
+// Small screens in device-independent pixels: a scale factor makes a screen smaller by as much.
+struct SmallScreen {
+    const char* name;
+    QRect area;
+};
+const SmallScreen screen1280at15{"1280x720 at 1.5", QRect(0, 0, 853, 480)};
+const SmallScreen screen1024{"1024x600 at 1", QRect(0, 0, 1024, 600)};
+const SmallScreen screen1280at2{"1280x720 at 2", QRect(0, 0, 640, 360)};
+
 void settle()
 {
     for (int i = 0; i < 3; ++i)
@@ -544,6 +553,62 @@ TEST(ScreenFitTest, AnAreaSmallerInOneDimensionOnlyTakesOnlyThatOneFromAWindow)
             }
             EXPECT_TRUE(reachable(made.window.get(), made.first));
             EXPECT_TRUE(reachable(made.window.get(), made.last));
+        }
+    }
+}
+
+namespace {
+
+// A few hundred bookmarks whose titles say "guide", none ever opened or dated: Quick Open opens
+// on "No matches" and fills its list as "guide" is typed.
+QList<Bookmark> guides()
+{
+    QList<Bookmark> list;
+    for (int i = 0; i < 300; ++i)
+        list.append(
+            ViewFixture::bookmark(QStringLiteral("https://site%1.example/guide/%2").arg(i % 40).arg(i),
+                                  QStringLiteral("Guide number %1 to things").arg(i)));
+    return list;
+}
+
+} // namespace
+
+// Quick Open opens small in the middle of the main window and grows as typing brings results: it
+// stays where it was, moved up only as far as it must to stay inside the area. Where the area is
+// too low for every row the list scrolls inside, under the field, to the highlighted row.
+TEST(ScreenFitTest, QuickOpenGrowingWithItsResultsStaysInsideTheAreaWhereItWas)
+{
+    for (const SmallScreen& screen : {screen1280at15, screen1024, screen1280at2}) {
+        SCOPED_TRACE(screen.name);
+        const AvailableArea small(screen.area);
+        Screen s;
+        s.store->setBookmarks(guides());
+        s.window->setGeometry(screen.area.marginsRemoved(ScreenFit::frameOf(*s.window)));
+        s.store->setQuickOpenPresented(true);
+        auto* palette = shownSheet<QuickOpenPalette>(s);
+        ASSERT_NE(palette, nullptr);
+        settle();
+        const QRect opened = palette->geometry();
+        ASSERT_TRUE(palette->view()->rows().isEmpty());
+        ASSERT_TRUE(screen.area.contains(opened)) << text(opened);
+
+        palette->view()->field()->setText(QStringLiteral("guide"));
+        settle();
+        const QRect grown = palette->geometry();
+        const QList<QWidget*> rows = palette->view()->rows();
+        ASSERT_EQ(rows.size(), 8);
+        EXPECT_GT(grown.height(), opened.height());
+        EXPECT_TRUE(screen.area.contains(grown)) << text(grown);
+        EXPECT_EQ(grown.x(), opened.x());
+        EXPECT_EQ(grown.y(), std::min(opened.y(), screen.area.bottom() + 1 - grown.height()))
+            << "moved up only as far as it must";
+        EXPECT_EQ(palette->windowHandle()->geometry(), grown) << "the window system is told so";
+        EXPECT_EQ(ScreenFit::scrollArea(*palette), nullptr) << "only the list scrolls";
+        EXPECT_TRUE(visible(palette, palette->view()->field()));
+        for (int i = 0; i < rows.size(); ++i) {
+            EXPECT_TRUE(visible(palette, rows[i])) << "highlighted row " << i;
+            palette->view()->model().press(QuickSearchModel::Key::down);
+            settle();
         }
     }
 }
