@@ -11,6 +11,7 @@
 #include "ui/sheets/ImportSheet.h"
 #include "ui/sheets/InsightsSheet.h"
 #include "ui/sheets/TagEditorSheet.h"
+#include "ui/theme/ToggleSwitch.h"
 #include "ui/windows/FeedbackWindow.h"
 #include "ui/windows/SecondaryWindows.h"
 #include "ui/windows/SettingsWindow.h"
@@ -20,6 +21,7 @@
 #include "WindowDoubles.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -285,6 +287,8 @@ struct SmallScreen {
 const SmallScreen screen1280at15{"1280x720 at 1.5", QRect(0, 0, 853, 480)};
 const SmallScreen screen1024{"1024x600 at 1", QRect(0, 0, 1024, 600)};
 const SmallScreen screen1280at2{"1280x720 at 2", QRect(0, 0, 640, 360)};
+// The one the pictures of sheets and windows on a small screen are taken on.
+const SmallScreen screen1600at2{"1600x1000 at 2, less a panel", QRect(0, 0, 800, 470)};
 
 void settle()
 {
@@ -323,6 +327,31 @@ TEST(ScreenFitTest, EverySheetAndWindowFitsTheAvailableAreaAndItsPrimaryControlC
         EXPECT_TRUE(area.contains(framed(*opened.window)))
             << "designed " << designed.width() << "x" << designed.height();
         EXPECT_TRUE(reachable(opened.window, opened.primary));
+    }
+}
+
+// The import sheet with nine stores on small screens: its list of stores gives up height and
+// scrolls, so Import and the checkbox under it show as the sheet opens, and every store can still
+// be scrolled to.
+TEST(ScreenFitTest, TheImportSheetsListOfStoresGivesWaySoImportAndItsCheckboxShow)
+{
+    for (const SmallScreen& screen : {screen1280at15, screen1280at2, screen1600at2}) {
+        SCOPED_TRACE(screen.name);
+        const AvailableArea small(screen.area);
+        Screen s;
+        s.window->setGeometry(screen.area.marginsRemoved(ScreenFit::frameOf(*s.window)));
+        s.store->setPresentedSheet(LibraryStore::PresentedSheet::importSources);
+        auto* sheet = shownSheet<ImportSheet>(s);
+        ASSERT_NE(sheet, nullptr);
+        settle();
+        EXPECT_TRUE(screen.area.contains(sheet->geometry())) << text(sheet->geometry());
+        EXPECT_EQ(ScreenFit::scrollArea(*sheet), nullptr) << "the sheet itself does not scroll";
+        EXPECT_TRUE(visible(sheet, sheet->picker()->primaryButton()));
+        EXPECT_TRUE(visible(sheet, sheet->sortAfterBox()));
+        const QList<ToggleSwitch*> switches = sheet->picker()->findChildren<ToggleSwitch*>();
+        ASSERT_EQ(switches.size(), 9);
+        EXPECT_FALSE(visible(sheet, switches.last())) << "the list is lower than its rows";
+        EXPECT_TRUE(reachable(sheet, switches.last()));
     }
 }
 
