@@ -641,3 +641,36 @@ TEST(ScreenFitTest, QuickOpenGrowingWithItsResultsStaysInsideTheAreaWhereItWas)
         }
     }
 }
+
+// The tips window on a screen a little lower than it (as 1280 × 720 at 1.5 is, with a title bar):
+// its column of tips takes more of the screen's width, so the tips wrap onto fewer lines and every
+// line of them shows, nothing scrolled.
+TEST(ScreenFitTest, TheTipsWindowOnAScreenALittleLowerThanItIsWiderAndShowsEveryLine)
+{
+    QSize designed;
+    QMargins frame;
+    {
+        const AvailableArea large(QRect(0, 0, 2400, 1600));
+        Screen s;
+        QWidget* tips = s.windows->show(SecondaryWindows::tips);
+        settle();
+        designed = tips->size();
+        frame = ScreenFit::frameOf(*tips);
+    }
+    const QRect area(0, 0, 853, designed.height() + frame.top() + frame.bottom() - 24);
+    const AvailableArea small(area);
+    Screen s;
+    QWidget* tips = s.windows->show(SecondaryWindows::tips);
+    settle();
+    EXPECT_TRUE(area.contains(framed(*tips))) << text(framed(*tips));
+    EXPECT_GT(tips->width(), designed.width());
+    EXPECT_EQ(ScreenFit::scrollArea(*tips), nullptr);
+    EXPECT_EQ(tips->minimumSize(), tips->maximumSize()) << "still not resizable";
+    for (QLabel* label : tips->findChildren<QLabel*>()) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_TRUE(visible(tips, label));
+        if (label->wordWrap()) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "no line cut";
+        }
+    }
+}
