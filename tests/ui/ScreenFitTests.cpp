@@ -100,10 +100,12 @@ struct Screen : ViewFixture {
     }
 };
 
-// A window that opens on the screen, and the control of it that must be reachable.
+// A window that opens on the screen, the control of it that must be reachable, and the control at
+// its end where that is another (the import sheet's checkbox below its buttons).
 struct Opened {
     QWidget* window = nullptr;
     QWidget* primary = nullptr;
+    QWidget* last = nullptr;
 };
 
 struct Case {
@@ -137,7 +139,8 @@ const Case cases[] = {
      [](Screen& s) {
          s.store->setPresentedSheet(LibraryStore::PresentedSheet::importSources);
          auto* sheet = shownSheet<ImportSheet>(s);
-         return Opened{sheet, sheet ? sheet->picker()->primaryButton() : nullptr};
+         return Opened{sheet, sheet ? sheet->picker()->primaryButton() : nullptr,
+                       sheet ? sheet->sortAfterBox() : nullptr};
      }},
     {"the insights sheet",
      [](Screen& s) {
@@ -328,6 +331,29 @@ TEST(ScreenFitTest, EverySheetAndWindowFitsTheAvailableAreaAndItsPrimaryControlC
             << "designed " << designed.width() << "x" << designed.height();
         EXPECT_TRUE(reachable(opened.window, opened.primary));
     }
+}
+
+// On each small screen every sheet and window opens wholly inside the available area, with its
+// primary control (and the import sheet's checkbox under it) in view as it opens: not cut by the
+// screen, by the window or by a scroll area it would have to be scrolled in.
+TEST(ScreenFitTest, OnSmallScreensEverySheetAndWindowOpensInsideTheAreaWithItsPrimaryControlInView)
+{
+    for (const SmallScreen& screen : {screen1280at15, screen1024, screen1600at2})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(screen.name) + ", " + c.name);
+            const AvailableArea small(screen.area);
+            Screen s;
+            s.window->setGeometry(screen.area.marginsRemoved(ScreenFit::frameOf(*s.window)));
+            const Opened opened = c.open(s);
+            ASSERT_NE(opened.window, nullptr);
+            ASSERT_NE(opened.primary, nullptr);
+            settle();
+            EXPECT_TRUE(screen.area.contains(framed(*opened.window))) << text(framed(*opened.window));
+            EXPECT_TRUE(visible(opened.window, opened.primary));
+            if (opened.last) {
+                EXPECT_TRUE(visible(opened.window, opened.last));
+            }
+        }
 }
 
 // The import sheet with nine stores on small screens: its list of stores gives up height and
