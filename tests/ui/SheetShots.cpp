@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
-// The import and insights sheets, Quick Open and the tray search, light and dark; and sheets and
-// windows on a small screen.
+// Pictures of the import and insights sheets, Quick Open and the tray search, light and dark; and
+// of sheets and windows on a small screen.
 namespace {
 
 struct SheetShots : ScreenshotFixture {
@@ -141,9 +141,9 @@ TEST(ScreenshotTest, SheetsAndPalettes)
     }
 }
 
-// A screen of 1600 × 1000 at twice the scale, less a panel: the insights sheet is lower and scrolls
-// inside with Done in view; the import sheet with many stores and the tips window, a little wider
-// than the screen, scroll as a whole.
+// Pictures of the insights sheet, the import sheet with nine stores and the tips window on a screen
+// of 1600 × 1000 at twice the scale, less a panel. (How sheets and windows fit small screens is
+// tested by ScreenFitTest.)
 TEST(ScreenshotTest, SheetsAndWindowsOnASmallScreen)
 {
     ScreenFit::setAvailableAreaSource([](const QWidget&) { return QRect(0, 0, 800, 470); });

@@ -1,3 +1,4 @@
+#include "platform/gui/ScreenFit.h"
 #include "ui/LibraryWindow.h"
 #include "ui/app/DisplayPreferences.h"
 #include "ui/library/CategorySheets.h"
@@ -36,6 +37,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -463,10 +465,13 @@ TEST(SheetsAndPalettesTest, TypingWithThePointerRestingOverARowHighlightsTheFirs
         EXPECT_EQ(f.workspace->openings.last().urls.value(0), first.url.toQUrl());
     };
 
+    // Beside the main window: the offscreen pointer moves into the first window under it. That is off
+    // the offscreen platform's small screen, so the screen fitter is given room for the palette there.
+    ScreenFit::setAvailableAreaSource([](const QWidget&) { return QRect(0, 0, 4000, 3000); });
+    const auto everyScreen = qScopeGuard([] { ScreenFit::setAvailableAreaSource({}); });
     f.store->setQuickOpenPresented(true);
     auto* palette = window->findChild<QuickOpenPalette*>();
     ASSERT_NE(palette, nullptr);
-    // Beside the main window: the offscreen pointer moves into the first window under it.
     palette->move(window->frameGeometry().right() + 40, 0);
     QApplication::setActiveWindow(palette);
     check(*palette->view(), "Quick Open");

@@ -3,6 +3,7 @@
 #include "ai/FoundationModelOrganizer.h"
 #include "platform/core/PlatformWording.h"
 #include "platform/core/Workspace.h"
+#include "platform/gui/ScreenFit.h"
 #include "platform/gui/SymbolFont.h"
 #include "store/LibraryStore.h"
 #include "ui/app/FileActions.h"
@@ -178,11 +179,11 @@ SourcePicker::SourcePicker(LibraryStore& store, FilePanels& panels, QString prim
             [this](bool shown) { m_refresh->setVisible(!shown); });
     column->addLayout(header);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    // Rows keep their natural height; the list grows with them up to 260 points, then scrolls. In a
+    // sheet too tall for the screen it is the part that gives way, down to about one row.
+    auto* list = new ScreenFit::ShrinkingScrollArea(this);
+    list->setHeights(48, 260);
+    m_scroll = list;
     // Tab goes from switch to switch (the list scrolls to the one with focus), never to the list.
     m_scroll->setFocusPolicy(Qt::NoFocus);
     Focus::keepInView(m_scroll);
@@ -299,13 +300,12 @@ void SourcePicker::rebuild()
     stops << m_importFile << m_primary;
     for (qsizetype i = 1; i < stops.size(); ++i)
         setTabOrder(stops[i - 1], stops[i]);
-    // Rows keep their natural height; the list grows with them up to 260 points, then scrolls.
     m_rowLayout->addStretch();
     for (int i = 0; i < m_rowLayout->count(); ++i)
         if (QWidget* row = m_rowLayout->itemAt(i)->widget())
             row->show(); // a layout counts shown rows only, and would show these only later
-    constexpr int maxListHeight = 260;
-    m_scroll->setFixedHeight(std::min(maxListHeight, m_rows->sizeHint().height()));
+    // As tall as the new rows.
+    m_scroll->updateGeometry();
     // Pressed again only once the look has ended.
     m_refresh->setEnabled(!m_store.isDiscovering());
     m_discovering->setBusy(m_store.isDiscovering());

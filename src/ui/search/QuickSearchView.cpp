@@ -1,5 +1,6 @@
 #include "ui/search/QuickSearchView.h"
 
+#include "platform/gui/ScreenFit.h"
 #include "platform/gui/SymbolFont.h"
 #include "store/LibraryStore.h"
 #include "ui/theme/Accessibility.h"
@@ -12,6 +13,7 @@
 
 #include <QCursor>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -209,12 +212,22 @@ QuickSearchView::QuickSearchView(LibraryStore& store, QuickSearchModel::Flavor f
     column->addLayout(search);
     column->addWidget(Look::divider(this));
 
-    m_list = new QWidget(this);
+    // On a screen too low for every row the list gives way, down to about one row, and scrolls
+    // under the field (ScreenFit); keys stay in the field.
+    auto* listScroll = new ScreenFit::ShrinkingScrollArea(this);
+    m_listScroll = listScroll;
+    m_listScroll->setFocusPolicy(Qt::NoFocus);
+    listScroll->setHeights(2 * m.listPadding + 2 * m.rowTopBottom +
+                           std::max(m.iconSize, QFontMetrics(Look::font(Look::body)).height() +
+                                                    QFontMetrics(Look::font(Look::caption)).height()));
+    m_list = new QWidget;
     Accessibility::provideFor(m_list, &Accessibility::withRole<QAccessible::List>);
     m_list->setAccessibleName(QStringLiteral("Bookmarks"));
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(m.listPadding, m.listPadding, m.listPadding, m.listPadding);
     m_listLayout->setSpacing(2);
+    m_listScroll->setWidget(m_list);
+    m_list->setAutoFillBackground(false); // setWidget() turns it on
     if (!quickOpen) {
         m_heading =
             plainLabel(QString(), Look::font(Look::caption, QFont::DemiBold), Ink::secondary(), m_list);
@@ -224,7 +237,7 @@ QuickSearchView::QuickSearchView(LibraryStore& store, QuickSearchModel::Flavor f
     m_empty->setAlignment(Qt::AlignCenter);
     // The label's own margin: Qt sets a label's contents margins anew when the label is first shown.
     m_empty->setMargin(20);
-    column->addWidget(m_list);
+    column->addWidget(m_listScroll);
     column->addWidget(m_empty);
 
     if (!quickOpen) {
@@ -325,6 +338,12 @@ void QuickSearchView::refresh()
         rebuildRows();
     for (qsizetype i = 0; i < m_rows.size(); ++i)
         static_cast<SearchRow*>(m_rows[i])->setHighlighted(i == m_model->highlighted());
+    // Where the list scrolls: the highlighted row in view, once the rows are laid out.
+    QTimer::singleShot(0, this, [this] {
+        const int highlighted = m_model->highlighted();
+        if (highlighted >= 0 && highlighted < m_rows.size())
+            m_listScroll->ensureWidgetVisible(m_rows[highlighted], 0, metrics(m_model->flavor()).listPadding);
+    });
 
     const bool emptyLibrary = m_model->showsEmptyLibrary();
     if (m_emptyLibrary)
@@ -333,7 +352,7 @@ void QuickSearchView::refresh()
         m_heading->setText(m_model->suggestionsTitle());
         m_heading->setVisible(!m_model->suggestionsTitle().isEmpty());
     }
-    m_list->setVisible(!emptyLibrary && !m_rows.isEmpty());
+    m_listScroll->setVisible(!emptyLibrary && !m_rows.isEmpty());
     m_empty->setText(m_model->emptyText());
     m_empty->setVisible(!emptyLibrary && m_rows.isEmpty());
 }
@@ -361,4 +380,5 @@ void QuickSearchView::rebuildRows()
         row->show();
         m_rows.append(row);
     }
+    m_listScroll->updateGeometry(); // as tall as the new rows, without waiting for them to be laid out
 }

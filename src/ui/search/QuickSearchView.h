@@ -11,6 +11,7 @@
 
 class LibraryStore;
 class QLabel;
+class QScrollArea;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -57,6 +58,7 @@ private:
     LibraryStore& m_store;
     QuickSearchModel* m_model;
     QLineEdit* m_field;
+    QScrollArea* m_listScroll;
     QWidget* m_list;
     QVBoxLayout* m_listLayout;
     QLabel* m_heading = nullptr;

@@ -26,7 +26,9 @@ TipsWindow::TipsWindow(const QList<Tip>& tips, const QList<ShortcutTip>& shortcu
     row->setSpacing(margin);
 
     auto* tipsColumn = new QWidget(this);
-    tipsColumn->setFixedWidth(tipsWidth);
+    // As designed; wider only where a screen too low for the window has the width, so the tips
+    // wrap onto fewer lines (ScreenFit).
+    tipsColumn->setMinimumWidth(tipsWidth);
     m_tips = new QVBoxLayout(tipsColumn);
     m_tips->setContentsMargins(0, 0, 0, 0);
     m_tips->setSpacing(16);
