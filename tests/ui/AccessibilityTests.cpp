@@ -29,6 +29,7 @@
 #include "ui/windows/SettingsWindow.h"
 #include "ui/windows/TipsWindow.h"
 
+#include "AccessibilityEvents.h"
 #include "PaneFixture.h"
 
 #include <QAbstractButton>
@@ -359,6 +360,36 @@ TEST(AccessibilityTest, TagChipsAndTheirRemoveMark)
     CategoryChip category(QStringLiteral("News & Reading"), QStringLiteral("globe"), Qt::red, true);
     EXPECT_EQ(accessible(&category)->role(), QAccessible::StaticText);
     EXPECT_EQ(name(accessible(&category)), "News & Reading");
+}
+
+// A removable chip that has the keyboard focus is its remove mark to a screen reader: the focus is
+// told on the button "Remove tag news", which says it has it, not on the chip's words.
+TEST(AccessibilityTest, AFocusedTagChipIsHeardAsItsRemoveMark)
+{
+    QWidget window;
+    auto* removable = new TagChip(
+        QStringLiteral("news"), std::nullopt, false, [] {}, &window);
+    auto* field = new QLineEdit(&window);
+    field->move(0, 40);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus(Qt::TabFocusReason);
+    AccessibilityEvents heard;
+    ASSERT_TRUE(AccessibilityEvents::isActive());
+
+    removable->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QAccessibleInterface* remove = accessible(removable)->child(0);
+    ASSERT_NE(remove, nullptr);
+    const QList<AccessibilityEvents::Event> focus = heard.of(QAccessible::Focus);
+    ASSERT_FALSE(focus.isEmpty());
+    EXPECT_EQ(focus.last().object, removable);
+    EXPECT_EQ(focus.last().child, 0);
+    EXPECT_TRUE(remove->state().focusable);
+    EXPECT_TRUE(remove->state().focused);
+
+    field->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(remove->state().focused);
 }
 
 TEST(AccessibilityTest, ToastAndBannerAreAnnounced)

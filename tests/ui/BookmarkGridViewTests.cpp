@@ -286,11 +286,7 @@ TEST(FileActionsTest, FileNameUsesTheUtcDate)
 TEST(BookmarkGridViewTest, ColumnsDoNotJumpWhenTheScrollBarGoes)
 {
     Pane p;
-    QList<Bookmark> many = p.store->bookmarks();
-    for (int i = 0; i < 60; ++i)
-        many.append(ViewFixture::bookmark(QStringLiteral("https://site%1.example.org/").arg(i),
-                                          QStringLiteral("Page %1").arg(i)));
-    p.store->setBookmarks(many);
+    p.addPages(60);
     // Just wider than where 3, 4 and 5 columns of 210 points (14 apart) begin to fit, where a bar
     // taking its width from the content would drop a column.
     const int margins = 2 * BookmarkGridView::sideMargin;

@@ -485,6 +485,47 @@ TEST(ContentViewTest, EditMenuFollowsTheWindowUndoManager)
     EXPECT_EQ(value, 0);
 }
 
+// The overlay takes the keys while it covers the window (Escape cancels the run); when it goes, as the
+// run moves on to sorting or is cancelled, the focus is back where it was, and when that control is
+// gone meanwhile it goes on to another of the window, never to nothing.
+TEST(ContentViewTest, TheOverlayGivesTheFocusBackWhenItGoes)
+{
+    Root root;
+    root.fillLibrary();
+    QApplication::setActiveWindow(root.window.get());
+    QWidget* grid = root.window->pane()->grid();
+    const auto cover = [&root] {
+        OrganizeProgress progress;
+        progress.phase = OrganizeProgress::Phase::preparing;
+        root.store->organizeRunState().setOrganizing(true);
+        root.store->organizeRunState().setProgress(progress);
+        QApplication::processEvents();
+        EXPECT_NE(root.content().overlay(), nullptr);
+        EXPECT_TRUE(root.content().overlay()->isAncestorOf(QApplication::focusWidget()) ||
+                    QApplication::focusWidget() == root.content().overlay());
+    };
+
+    grid->setFocus(Qt::TabFocusReason);
+    cover();
+    root.store->organizeRunState().setProgress(sortingProgress());
+    ASSERT_EQ(root.content().overlay(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    root.store->organizeRunState().setOrganizing(false);
+
+    cover();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_EQ(root.content().overlay(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+
+    // The grid gave way to the table while the overlay was up.
+    cover();
+    root.window->pane()->setViewMode(ViewMode::list);
+    root.store->organizeRunState().setOrganizing(false);
+    ASSERT_EQ(root.content().overlay(), nullptr);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(root.window->isAncestorOf(QApplication::focusWidget()));
+}
+
 TEST(ContentViewTest, EscapeCancelsTheRunAndDragsShowTheHighlight)
 {
     Root root;

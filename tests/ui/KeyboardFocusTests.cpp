@@ -15,8 +15,10 @@
 #include "ViewFixture.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -143,6 +145,49 @@ TEST(KeyboardFocusTest, TabReachesTheColumnTitlesThenTheRowsThenLeaves)
     EXPECT_TRUE(table->selectedIds().isEmpty());
     QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), table) << Window::name(QApplication::focusWidget()).toStdString();
+}
+
+// The rows reached by the keyboard show their current row, wherever the list was scrolled or sorted
+// meanwhile, so the next arrow acts on a row the person sees; a click or the window coming back leaves
+// the rows where they were scrolled.
+TEST(KeyboardFocusTest, TheRowsReachedByTheKeysShowTheCurrentRow)
+{
+    Window w;
+    w.addPages(120);
+    w.window->pane()->setViewMode(ViewMode::list);
+    auto* table = qobject_cast<BookmarkTableView*>(w.window->pane()->currentContent());
+    ASSERT_NE(table, nullptr);
+    QHeaderView* titles = table->horizontalHeader();
+    table->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(table, Qt::Key_Down);
+    const int current = table->currentIndex().row();
+    ASSERT_GE(current, 0);
+    const auto shown = [table, current] {
+        QApplication::processEvents();
+        return table->viewport()->rect().intersects(table->visualRect(table->model()->index(current, 0)));
+    };
+    ASSERT_TRUE(shown());
+
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        titles->setFocus(Qt::TabFocusReason);
+        table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+        ASSERT_FALSE(shown());
+        if (key == Qt::Key_Tab) {
+            QTest::keyClick(titles, Qt::Key_Tab);
+        } else {
+            QTest::keyClick(titles, Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), table)
+            << Window::name(QApplication::focusWidget()).toStdString();
+        EXPECT_TRUE(shown()) << "after " << (key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+    }
+
+    titles->setFocus(Qt::TabFocusReason);
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    table->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(shown());
 }
 
 // The selection bar's Delete, pressed from the keyboard, takes the bar away: the focus goes back to

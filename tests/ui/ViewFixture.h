@@ -85,6 +85,16 @@ struct ViewFixture {
         return result;
     }
 
+    // `count` bookmarks more after those in the library: "Page 0" at https://site0.example.org/, and on.
+    void addPages(int count)
+    {
+        QList<Bookmark> list = store->bookmarks();
+        for (int i = 0; i < count; ++i)
+            list.append(bookmark(QStringLiteral("https://site%1.example.org/").arg(i),
+                                 QStringLiteral("Page %1").arg(i)));
+        store->setBookmarks(list);
+    }
+
     static BookmarkCategory category(const QString& name, const QString& symbol, qint64 colorIndex,
                                      const QString& summary = {})
     {

@@ -13,9 +13,11 @@
 #include "ui/root/ToastView.h"
 #include "ui/root/WelcomeView.h"
 #include "ui/theme/AmbientBackground.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/Look.h"
 #include "ui/theme/Palette.h"
 
+#include <QApplication>
 #include <QCoroTask>
 #include <QDragEnterEvent>
 #include <QGuiApplication>
@@ -168,10 +170,14 @@ void ContentView::updateOverlays()
     const bool overlay = RootPresenter::showsOrganizingOverlay(organizing, phase);
     const bool pill = RootPresenter::showsSortingPill(organizing, phase);
     if (overlay && !m_overlay) {
+        // It takes the keys while it covers the window (Escape cancels), and gives them back as it goes.
+        QWidget* focus = QApplication::focusWidget();
+        m_overlayFocusOrigin = focus && focus->window() == window() ? focus : nullptr;
         m_overlay = new OrganizingOverlay(m_store, this);
         m_overlay->show();
         m_overlay->setFocus();
     } else if (!overlay && m_overlay) {
+        Focus::handBack(m_overlay, m_overlayFocusOrigin);
         delete m_overlay;
     }
     if (pill && !m_pill) {

@@ -86,6 +86,7 @@ private:
     QPointer<WelcomeView> m_welcome;
     bool m_showsLibrary = false; // the library was the content at the last update
     QPointer<OrganizingOverlay> m_overlay;
+    QPointer<QWidget> m_overlayFocusOrigin; // where the keyboard focus was when the overlay took it
     QPointer<SortingPill> m_pill;
     QPointer<ToastView> m_toast;
     QPointer<LoadProblemBanner> m_banner;

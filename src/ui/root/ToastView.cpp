@@ -3,6 +3,7 @@
 #include "platform/gui/SymbolFont.h"
 #include "ui/theme/Accessibility.h"
 #include "ui/theme/BoundedText.h"
+#include "ui/theme/Focus.h"
 #include "ui/theme/Look.h"
 
 #include <QApplication>
@@ -87,14 +88,6 @@ void ToastView::leaveEvent(QEvent* event)
 
 void ToastView::handFocusBack()
 {
-    if (!m_action || !m_action->hasFocus())
-        return;
-    if (m_focusOrigin && m_focusOrigin->isVisible() && m_focusOrigin->isEnabled() &&
-        m_focusOrigin->window() == window()) {
-        m_focusOrigin->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    // The control it came from is gone: hidden with the focus, the toast hands it on along the Tab
-    // order, as Qt does.
-    hide();
+    // Only the action takes the focus here.
+    Focus::handBack(this, m_focusOrigin);
 }

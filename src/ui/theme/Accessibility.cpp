@@ -166,6 +166,10 @@ QAccessible::State PaintedButtonAccessible::state() const
     state.invisible = !m_widget->isVisible();
     state.offscreen =
         !m_widget->rect().intersects(QRect(m_widget->mapFromGlobal(rect().topLeft()), rect().size()));
+    if (m_hooks.focused) {
+        state.focusable = true;
+        state.focused = m_hooks.focused();
+    }
     return state;
 }
 

@@ -62,6 +62,8 @@ public:
         std::function<QString()> name;
         std::function<QRect()> screenRect;
         std::function<void()> press;
+        // Set for a button that takes the keyboard focus (through its owner): whether it has it.
+        std::function<bool()> focused;
     };
     PaintedButtonAccessible(QWidget* widget, QAccessibleInterface* parent, Hooks hooks);
 

@@ -309,6 +309,7 @@ public:
                 return Accessibility::onScreen(chip, chip->removeRect().toAlignedRect());
             };
             hooks.press = [chip] { chip->remove(); };
+            hooks.focused = [chip] { return chip && chip->hasFocus(); };
             return hooks;
         });
     }
@@ -416,6 +417,25 @@ void TagChip::paintEvent(QPaintEvent*)
         ring.addEllipse(mark, radius, radius);
         Focus::drawRing(painter, ring, palette());
     }
+}
+
+void TagChip::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (!m_onRemove)
+        return;
+    // The focus is the remove mark's (what Space presses): a screen reader hears that button, told
+    // once Qt has told the focus of the chip itself.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!hasFocus())
+                return;
+            QAccessibleEvent focus(this, QAccessible::Focus);
+            focus.setChild(0);
+            QAccessible::updateAccessibility(&focus);
+        },
+        Qt::QueuedConnection);
 }
 
 void TagChip::keyPressEvent(QKeyEvent* event)

@@ -33,6 +33,18 @@ bool isReturn(const QKeyEvent* event)
            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
+void handBack(QWidget* holder, QWidget* origin)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!holder || !focus || (focus != holder && !holder->isAncestorOf(focus)))
+        return;
+    if (origin && origin->isVisible() && origin->isEnabled() && origin->window() == holder->window()) {
+        origin->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    holder->hide();
+}
+
 void keepInView(QScrollArea* area)
 {
     QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget*, QWidget* now) {

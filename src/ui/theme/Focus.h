@@ -22,6 +22,11 @@ bool isReturn(const QKeyEvent* event);
 // inside or outside the area, Shift+Tab, a click, the program). Qt scrolls only for Tab inside it.
 void keepInView(QScrollArea* area);
 
+// A layer that took the keyboard focus (`holder`, or a control in it) is going: the focus goes back to
+// `origin`, where it came from, while that is still shown and usable in the same window; else along
+// the Tab order, as Qt hands it on from a hidden control. Nothing when the holder lacks the focus.
+void handBack(QWidget* holder, QWidget* origin);
+
 // The focus ring along `shape`, 2 pixels wide, as the drawn buttons show it.
 void drawRing(QPainter& painter, const QPainterPath& shape, const QPalette& palette);
 

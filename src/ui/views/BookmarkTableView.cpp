@@ -434,6 +434,14 @@ void BookmarkTableView::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
     viewport()->update();
+    // As the grid does with its focused card: reached by the keys (or handed back by a layer that
+    // went), the current row comes into view, wherever the rows were scrolled or sorted meanwhile.
+    // A click, a closing menu or the window coming back leave them where they are.
+    const Qt::FocusReason reason = event->reason();
+    if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+         reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason) &&
+        currentIndex().isValid())
+        scrollTo(currentIndex());
 }
 
 void BookmarkTableView::focusOutEvent(QFocusEvent* event)
