@@ -597,6 +597,26 @@ TEST(AccessibilityTest, QuickOpenResultsAreListItemsWhoseSelectionFollowsTheKeys
     EXPECT_EQ(selectedRows(), QList<int>{1});
 }
 
+// A result's category, shown as a chip in Quick Open and as a symbol alone in the tray, is heard with
+// the row: its description is the site, then the category.
+TEST(AccessibilityTest, SearchResultsSayTheirCategory)
+{
+    Windows w;
+    for (QuickSearchView* view : {w.quickOpen()->view(), w.traySearch()->view()}) {
+        ASSERT_FALSE(view->rows().isEmpty());
+        int categorised = 0;
+        for (int i = 0; i < view->rows().size(); ++i) {
+            const Bookmark& shown = view->model().results().at(i);
+            const auto category = w.store->category(shown.categoryID);
+            categorised += category.has_value();
+            EXPECT_EQ(description(accessible(view->rows()[i])),
+                      category ? shown.readableHost() + ", " + category->name : shown.readableHost())
+                << i;
+        }
+        EXPECT_GT(categorised, 0);
+    }
+}
+
 // The lists of the main window are named, and the search field and its clear button are too.
 TEST(AccessibilityTest, TheMainWindowsListsAndSearchFieldAreNamed)
 {

@@ -66,7 +66,10 @@ public:
         setAttribute(Qt::WA_Hover);
         setMouseTracking(true); // moves within the row count too
         setAccessibleName(BoundedText::cut(bookmark.displayTitle()));
-        setAccessibleDescription(BoundedText::cut(bookmark.readableHost()));
+        // The category shows as a chip or, in the tray, a symbol alone: a screen reader hears it here.
+        setAccessibleDescription(
+            BoundedText::cut(bookmark.readableHost()) +
+            (category ? QStringLiteral(", ") + BoundedText::cut(category->name) : QString()));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(m_metrics.rowSide, m_metrics.rowTopBottom, m_metrics.rowSide,
                                 m_metrics.rowTopBottom);
