@@ -433,3 +433,20 @@ TEST(BookmarkTableViewTest, AfterADeleteTheRowThatTookThePlaceHasTheFocus)
     ASSERT_TRUE(h.table->currentIndex().isValid());
     EXPECT_EQ(h.idOfRow(h.table->currentIndex().row()), current);
 }
+
+// Rows that leave by themselves (a browser's sync) while no row is current make none current and
+// select nothing.
+TEST(BookmarkTableViewTest, RowsThatLeaveByThemselvesMakeNoRowCurrent)
+{
+    HostedTable h;
+    h.table->setFocus(Qt::TabFocusReason);
+    h.table->selectionModel()->clear();
+    ASSERT_FALSE(h.table->currentIndex().isValid());
+    const QUuid gone = h.idOfRow(3);
+    QList<Bookmark> left = h.store->bookmarks();
+    left.removeIf([&gone](const Bookmark& b) { return b.id == gone; });
+    h.store->setBookmarks(left);
+    ASSERT_EQ(h.table->tableModel()->rowCount(), 7);
+    EXPECT_FALSE(h.table->currentIndex().isValid());
+    EXPECT_TRUE(h.table->selectedIds().isEmpty());
+}

@@ -267,7 +267,9 @@ void BookmarkTableView::reload(bool keepSelection, bool followRemovals)
                                           QItemSelectionModel::NoUpdate);
         return;
     }
-    if (!followRemovals || m_model->rowCount() >= before.size())
+    // Only a current row that left is followed: rows that leave by themselves (a sync) while no row
+    // is current make none current.
+    if (!followRemovals || !currentId || m_model->rowCount() >= before.size())
         return;
     const auto next = CollectionPresenter::focusAfterRemoval(
         before.size(), [&](qsizetype i) { return m_model->rowOf(before.idAt(i)) >= 0; });
