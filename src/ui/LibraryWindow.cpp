@@ -58,7 +58,7 @@ LibraryWindow::LibraryWindow(LibraryStore& store, std::shared_ptr<FilePanels> pa
     BulkViews::install(*m_pane, store, *m_prompter, *this);
     // The commands on the selection follow the view that shows, and the rows selected in the list.
     connect(m_pane, &BookmarkCollectionView::viewModeChanged, m_commands, &LibraryCommands::refresh);
-    if (auto* table = m_pane->findChild<BookmarkTableView*>())
+    if (auto* table = qobject_cast<BookmarkTableView*>(m_pane->table()))
         connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, m_commands,
                 &LibraryCommands::refresh);
     SheetPresentation::installMainWindowSheets(*this, store, *m_panels);
@@ -134,7 +134,7 @@ void LibraryWindow::installMenus()
         m_library->sidebar()->presentEditSheet(category);
     };
     targets.listSelection = [this]() -> std::optional<QList<QUuid>> {
-        auto* table = m_pane->findChild<BookmarkTableView*>();
+        auto* table = qobject_cast<BookmarkTableView*>(m_pane->table());
         if (m_pane->viewMode() != ViewMode::list || !table)
             return std::nullopt;
         return table->selectedIds();

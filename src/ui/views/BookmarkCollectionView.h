@@ -28,6 +28,7 @@ public:
     void addToolbarItems(QToolBar* toolbar);
     // The table shown in list mode (until there is one, list mode shows the cards).
     void setTable(QWidget* table);
+    QWidget* table() const { return m_table; }
     // The bars floating over the top edge: the selection bar and the broken-links bar.
     void setBars(QWidget* selectionBar, QWidget* brokenLinksBar);
     // The room at the top of the content kept for a bar whether one shows or not (0 without bars):
